@@ -1,0 +1,85 @@
+#include "model/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace morvane {
+namespace {
+
+constexpr int kExponentCap = 500;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<double> ParseNumberText(std::string_view text, char decimalSeparator) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+
+  // Significant digits without leading zeros; fraction digits shift the exponent.
+  std::string digits;
+  long fractionDigits = 0;
+  bool tookMantissa = false;
+  for (; i < n && IsDigit(text[i]); ++i) {
+    tookMantissa = true;
+    if (!digits.empty() || text[i] != '0') digits.push_back(text[i]);
+  }
+  if (i < n && text[i] == decimalSeparator) {
+    tookMantissa = true;
+    for (++i; i < n && IsDigit(text[i]); ++i) {
+      if (!digits.empty() || text[i] != '0') digits.push_back(text[i]);
+      ++fractionDigits;
+    }
+  }
+  if (!tookMantissa) return std::nullopt;
+
+  long exponent = 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      negativeExponent = text[i] == '-';
+      ++i;
+    }
+    for (; i < n && IsDigit(text[i]) && exponent < kExponentCap; ++i) exponent = exponent * 10 + (text[i] - '0');
+    if (negativeExponent) exponent = -exponent;
+  }
+
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) return std::nullopt;
+
+  if (digits.empty()) return negative ? -0.0 : 0.0;
+
+  // Decimal exponent of the leading digit: the value lies in [10^lead, 10^(lead+1)).
+  const long scale = exponent - fractionDigits;
+  const long lead = scale + static_cast<long>(digits.size()) - 1;
+  double magnitude = 0.0;
+  if (lead > 308) return std::nullopt;  // beyond the double range
+  if (lead >= -325) {
+    // Hand the digits to the correctly rounded conversion of the C++ library.
+    std::string canonical = digits;
+    canonical.push_back('e');
+    canonical += std::to_string(scale);
+    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude);
+    if (end != canonical.data() + canonical.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+      if (lead > 0) return std::nullopt;
+      magnitude = 0.0;  // below the smallest subnormal
+    } else if (ec != std::errc{}) {
+      return std::nullopt;
+    }
+    if (std::isinf(magnitude)) return std::nullopt;
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace morvane

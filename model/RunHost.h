@@ -1,0 +1,33 @@
+#pragma once
+// What a calculation run needs from its surroundings.
+//
+// The desktop window and the command line each implement this; the run has
+// one code path for both, and tests drive it with a recording fake.
+
+#include <string>
+
+namespace morvane {
+
+class TRunHost {
+ public:
+  virtual ~TRunHost() = default;
+
+  // A modal message with a single OK button: the rejected-input message and
+  // "File can not open!". Returns once it has been acknowledged.
+  virtual void ShowMessage(const std::string& text) = 0;
+
+  // An error that ended the run unhandled (a floating-point fault, an
+  // input-output error after the report was opened), shown as an error box.
+  virtual void ShowError(const std::string& text) = 0;
+
+  // Removes an unfinished report by name; whether it succeeds is not asked.
+  virtual void DeleteReport(const std::string& fileName) = 0;
+
+  // Makes the file list read its directory again.
+  virtual void RefreshFileList() = 0;
+
+  // Shows the completion dialog modally and returns once it has been closed.
+  virtual void ShowFinished() = 0;
+};
+
+}  // namespace morvane

@@ -1,0 +1,151 @@
+#include "report/ResultFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "report/FormatFixed.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// One value line: its label, then the value as FormatFixed writes it.
+struct TValueLine {
+  std::string_view Label;
+  double TCalcData::*Member;
+  int Precision;
+  int Digits;
+};
+
+class TSectionText {
+ public:
+  explicit TSectionText(char separator) : Separator_(separator) { Text_.reserve(1024); }
+  void Line(std::string_view text) {
+    Text_ += text;
+    Text_ += kLineEnd;
+  }
+  void Value(std::string_view label, double value, int precision, int digits) {
+    Text_ += label;
+    Text_ += FormatFixed(value, precision, digits, Separator_);
+    Text_ += kLineEnd;
+  }
+  void Values(const TCalcData& data, std::initializer_list<TValueLine> lines) {
+    for (const TValueLine& line : lines) Value(line.Label, data.*line.Member, line.Precision, line.Digits);
+  }
+  std::string Take() { return std::move(Text_); }
+
+ private:
+  char Separator_;
+  std::string Text_;
+};
+
+constexpr std::string_view kOutputLabel = "    Output (kg/hr)                             =  ";
+constexpr std::string_view kQdLabel = "      Drag Flow       Qd (cm3/sec)     =  ";
+constexpr std::string_view kQpLabel = "      Pressure Flow   Qp (cm3/sec)     =  ";
+
+enum class TOpenMode { CreateTruncate, AppendExisting };
+
+std::string IoErrorText(const char* action, const std::string& fileName, int error) {
+  return std::string("I/O error ") + action + " \"" + fileName + "\": " + std::strerror(error) + ".";
+}
+
+// Opens, writes and closes one section. An open failure is the writer's to
+// report; a failure after the file was opened leaves as TReportIoError.
+void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, const std::string& text,
+                  TRunHost& host) {
+  std::FILE* file = std::fopen(fileName.c_str(), mode == TOpenMode::CreateTruncate ? "wb" : "r+b");
+  if (file != nullptr && mode == TOpenMode::AppendExisting && std::fseek(file, 0, SEEK_END) != 0) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (file == nullptr) {
+    data.FileWritten = false;
+    host.ShowMessage("File can not open!");
+    return;
+  }
+  // The section is already one string: write it straight through, no buffer.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    const int error = errno != 0 ? errno : EIO;
+    std::fclose(file);
+    throw TReportIoError(IoErrorText("writing", fileName, error));
+  }
+  if (std::fclose(file) != 0) throw TReportIoError(IoErrorText("closing", fileName, errno != 0 ? errno : EIO));
+  data.FileWritten = true;
+}
+
+}  // namespace
+
+std::string FormatResult1(const TCalcData& d, char sep) {
+  TSectionText s(sep);
+  s.Line("");
+  s.Line("    [ Input data ] ");
+  s.Values(d, {
+                  {"    Barrel Diameter (cm)                        =  ", &TCalcData::BarrelDiameter, 5, 2},
+                  {"    Channel Depth (cm)                          =  ", &TCalcData::ChannelDepth, 5, 2},
+                  {"    Screw Pitch (cm)                            =  ", &TCalcData::ScrewPitch, 5, 2},
+                  {"    Flight Width para. to Screw Axis (cm)       =  ", &TCalcData::FlightWidth, 5, 2},
+                  {"    L/D (-)                                     =  ", &TCalcData::LengthRatio, 4, 1},
+                  {"    Viscosity (poise)                           =  ", &TCalcData::Viscosity, 7, 1},
+                  {"    Density (g/cm3)                             =  ", &TCalcData::Density, 5, 3},
+                  {"    R.P.M. (rpm)                                =  ", &TCalcData::ScrewSpeed, 5, 1},
+                  {"    Pressure Difference (kgf/cm2)               =  ", &TCalcData::PressureDifference, 6, 1},
+              });
+  s.Line("");
+  s.Line("    [ Result (1): barrel dia. base, with correct. factors] ");
+  s.Values(d, {
+                  {kOutputLabel, &TCalcData::Output, 8, 2},
+                  {kQdLabel, &TCalcData::Qd, 8, 3},
+                  {kQpLabel, &TCalcData::Qp, 8, 3},
+                  {"      Correction Factor   Fde (-)      =  ", &TCalcData::Fde, 6, 4},
+                  {"      Correction Factor   Fdc (-)      =  ", &TCalcData::Fdc, 6, 4},
+                  {"      Correction Factor   Fpe (-)      =  ", &TCalcData::Fpe, 6, 4},
+                  {"      Correction Factor   Fpc (-)      =  ", &TCalcData::Fpc, 6, 4},
+                  {"      Cor. Dr. Fl.    Qdr (cm3/sec)    =  ", &TCalcData::Qdr, 8, 3},
+                  {"      Cor. Pr. Fl.    Qpr (cm3/sec)    =  ", &TCalcData::Qpr, 8, 3},
+              });
+  return s.Take();
+}
+
+std::string FormatResult2(const TCalcData& d, char sep) {
+  TSectionText s(sep);
+  s.Line("");
+  s.Line("    [ Result (2): average dia. base, without correct. factors] ");
+  s.Values(d, {
+                  {kOutputLabel, &TCalcData::MeanOutput, 8, 2},
+                  {"      Drag Flow       Qdav (cm3/sec)   =  ", &TCalcData::Qdav, 8, 3},
+                  {"      Pressure Flow   Qpav (cm3/sec)   =  ", &TCalcData::Qpav, 8, 3},
+              });
+  return s.Take();
+}
+
+std::string FormatWats(const TCalcData& d, char sep) {
+  TSectionText s(sep);
+  s.Line("");
+  s.Line("    [ Weighted average total strain ] ");
+  s.Values(d, {
+                  {"    Weighted Average Total Strain - WATS (-)   =  ", &TCalcData::Wats, 9, 3},
+                  {kQdLabel, &TCalcData::Qd, 8, 3},
+                  {kQpLabel, &TCalcData::Qp, 8, 3},
+              });
+  s.Value("      Flow Ratio      -Qp/Qd (-)       =  ", -d.FlowRatio, 7, 3);
+  return s.Take();
+}
+
+void WriteResult1(TCalcData& data, const std::string& fileName, char sep, TRunHost& host) {
+  WriteSection(data, fileName, TOpenMode::CreateTruncate, FormatResult1(data, sep), host);
+}
+
+void WriteResult2(TCalcData& data, const std::string& fileName, char sep, TRunHost& host) {
+  WriteSection(data, fileName, TOpenMode::AppendExisting, FormatResult2(data, sep), host);
+}
+
+void WriteWats(TCalcData& data, const std::string& fileName, char sep, TRunHost& host) {
+  WriteSection(data, fileName, TOpenMode::AppendExisting, FormatWats(data, sep), host);
+}
+
+}  // namespace morvane

@@ -1,0 +1,36 @@
+#pragma once
+// The result report: a 33-line plain-text file in three sections, every line
+// ended with CR LF.
+//
+// WriteResult1 creates the file (emptying one of that name) and writes the
+// inputs and result (1); WriteResult2 appends result (2); WriteWats appends
+// the strain section. Sections 2 and 3 open the existing file and never
+// create it. Each writer opens, writes and closes the file and sets
+// FileWritten; when the file cannot be opened it writes nothing, shows
+// "File can not open!" and sets FileWritten false. A write or close failure
+// after a successful open throws TReportIoError and leaves FileWritten as it
+// was.
+
+#include <stdexcept>
+#include <string>
+
+#include "model/CalcData.h"
+#include "model/RunHost.h"
+
+namespace morvane {
+
+class TReportIoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The text of each section, lines ended with CR LF; numbers use `decimalSeparator`.
+std::string FormatResult1(const TCalcData& data, char decimalSeparator);
+std::string FormatResult2(const TCalcData& data, char decimalSeparator);
+std::string FormatWats(const TCalcData& data, char decimalSeparator);
+
+void WriteResult1(TCalcData& data, const std::string& fileName, char decimalSeparator, TRunHost& host);
+void WriteResult2(TCalcData& data, const std::string& fileName, char decimalSeparator, TRunHost& host);
+void WriteWats(TCalcData& data, const std::string& fileName, char decimalSeparator, TRunHost& host);
+
+}  // namespace morvane

@@ -1,0 +1,47 @@
+#pragma once
+// Fixtures shared by the test layers.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/RunHost.h"
+
+namespace morvane::test {
+
+// Records everything the run asks of its surroundings, in order.
+class TRecordingHost : public TRunHost {
+ public:
+  std::vector<std::string> Events;  // "message:...", "error:...", "delete:...", "refresh", "finished"
+  std::vector<std::string> Messages;
+  std::vector<std::string> Errors;
+  // Runs before the completion dialog returns, as a user looking at the list would.
+  std::vector<std::string> FilesWhenFinished;
+
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void DeleteReport(const std::string& fileName) override;
+  void RefreshFileList() override;
+  void ShowFinished() override;
+};
+
+// A fresh directory under the system's temporary directory, removed afterwards;
+// the process's current directory is moved into it for the fixture's lifetime.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const std::filesystem::path& Path() const { return Path_; }
+
+ private:
+  std::filesystem::path Path_;
+  std::filesystem::path Previous_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string Golden(const std::string& name);
+
+}  // namespace morvane::test
