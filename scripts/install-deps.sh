@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Morvane needs to build, test and run.
+# Idempotent: does nothing when every package is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # core and command line
+  libcli11-dev nlohmann-json3-dev
+  # desktop program
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev fonts-ipafont-gothic
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev valgrind hyperfine
+  xvfb xauth xdotool imagemagick x11-utils
+  # fuzzing, sanitizers and style checks
+  clang libclang-rt-14-dev clang-format clang-tidy cppcheck
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
