@@ -127,9 +127,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.add_option("--output", fileName, "Report file name, relative to the current directory (default \"result.txt\")")
       ->option_text("NAME");
   std::string separator;
-  const CLI::Option* separatorOption = app.add_option("--decimal-separator", separator,
-                 "Decimal separator for input and report (default: the locale's, \".\" when it gives none)")
-      ->option_text("C");
+  const CLI::Option* separatorOption =
+      app.add_option("--decimal-separator", separator,
+                     "Decimal separator for input and report (default: the locale's, \".\" when it gives none)")
+          ->option_text("C");
   bool json = false;
   app.add_flag("--json", json, "Print the outcome and every computed field as one JSON object");
 

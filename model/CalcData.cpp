@@ -2,6 +2,8 @@
 
 namespace morvane {
 
+// One field per cell keeps the table readable.
+// clang-format off
 #define MORVANE_FIELD(name) TCalcField{#name, &TCalcData::name}
 
 const std::array<TCalcField, 32> kCalcFields = {
@@ -17,6 +19,8 @@ const std::array<TCalcField, 32> kCalcFields = {
     MORVANE_FIELD(Qpav),           MORVANE_FIELD(MeanOutput),    MORVANE_FIELD(Wats),
     MORVANE_FIELD(FlowRatio),      MORVANE_FIELD(AxialLength),
 };
+
+// clang-format on
 
 #undef MORVANE_FIELD
 

@@ -27,10 +27,9 @@ void CalcCurvatureFactors(TCalcData& d) {
   const long double oneMinusA = 1 - a;
 
   d.Fdc = scope.Store((tanPhi * (tanPhi * (C * A))) / (delta * (sinPhi * (sinPhi * oneMinusA))), "Fdc");
-  d.Fpc = scope.Store(
-      (tanPhi * (tanPhi * ((3 * B) * A))) /
-          (delta * (sinPhi * (sinPhi * ((((oneMinusA * 2) * oneMinusA) * oneMinusA))))),
-      "Fpc");
+  d.Fpc = scope.Store((tanPhi * (tanPhi * ((3 * B) * A))) /
+                          (delta * (sinPhi * (sinPhi * ((((oneMinusA * 2) * oneMinusA) * oneMinusA))))),
+                      "Fpc");
 }
 
 namespace {

@@ -18,7 +18,8 @@ struct TDecimal {
 
 TDecimal Decompose(double magnitude) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kMaxDigits - 1);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kMaxDigits - 1);
   // buffer: d.ddddddddddddddddde[+-]xx
   TDecimal d{};
   d.Digits[0] = buffer[0];
