@@ -1,1 +1,227 @@
+// The calculation run end to end: every outcome, what it leaves on disk and
+// what it asks of its surroundings.
+#include "model/CalcRun.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/model/FopenFaults.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TRecordingHost;
+using test::TTempDir;
+using test::WriteFile;
+
+constexpr const char* kOldReport = "an older report\r\n";
+
+class CalcRunTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  TRecordingHost Host;
+  TInputTexts Texts = InitialInputTexts();
+
+  TRunResult Run(const std::string& fileName = "result.txt") {
+    return RunCalculation(Texts, fileName, '.', Host);
+  }
+  static std::size_t Lines(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++n;
+    return n;
+  }
+};
+
+TEST_F(CalcRunTest, InitialInputsCompleteTheReport) {
+  const TRunResult r = Run();
+  EXPECT_EQ(r.Outcome, TRunOutcome::Complete);
+  EXPECT_EQ(Host.Events, (std::vector<std::string>{"finished", "refresh"}));
+  // The report is complete on disk before the dialog shows; the list re-reads after it.
+  EXPECT_EQ(Host.FilesWhenFinished, std::vector<std::string>{"result.txt"});
+  const std::string report = ReadFile("result.txt");
+  EXPECT_EQ(report.size(), 1532u);
+  EXPECT_EQ(Lines(report), 33u);
+
+  const TCalcData& d = r.Data;
+  EXPECT_NEAR(d.Qdr, 24.046, 5e-4);
+  EXPECT_NEAR(d.Qpr, 2.338, 5e-4);
+  EXPECT_NEAR(d.Output, 78.15, 5e-3);
+  EXPECT_NEAR(d.MeanOutput, 75.50, 5e-3);
+  EXPECT_EQ(d.AxialLength, 90.0);
+  EXPECT_EQ(d.Wats, 2123.6012688501683);
+  EXPECT_EQ(d.FlowRatio, 0.09617426570099029);
+  for (const TCalcField& field : kCalcFields) EXPECT_TRUE(IsSet(d.*field.Member)) << field.Name;
+}
+
+TEST_F(CalcRunTest, AxialLengthIsPitchTimesLengthRatio) {
+  Texts[2] = "4.5";  // pitch
+  const TRunResult r = Run();
+  ASSERT_EQ(r.Outcome, TRunOutcome::Complete);
+  EXPECT_EQ(r.Data.AxialLength, 45.0);
+}
+
+TEST_F(CalcRunTest, RejectedInputShowsOneMessageAndTouchesNothing) {
+  WriteFile("result.txt", kOldReport);
+  Texts[1] = "0,28";
+  Texts[4] = "ten";
+  const TRunResult r = Run();
+  EXPECT_EQ(r.Outcome, TRunOutcome::InputRejected);
+  EXPECT_EQ(Host.Events, std::vector<std::string>{"message:Input data is not proper, change and try again!"});
+  EXPECT_EQ(ReadFile("result.txt"), kOldReport);
+  // The fields before the bad one were read; the rest were not.
+  EXPECT_EQ(r.Data.BarrelDiameter, 9.0);
+  EXPECT_FALSE(IsSet(r.Data.ChannelDepth));
+  EXPECT_FALSE(IsSet(r.Data.LengthRatio));
+  EXPECT_FALSE(r.Data.InputValid);
+}
+
+TEST_F(CalcRunTest, ValueTooLargeForADoubleIsRejectedInput) {
+  Texts[8] = "1e400";
+  EXPECT_EQ(Run().Outcome, TRunOutcome::InputRejected);
+  EXPECT_EQ(Host.Messages.size(), 1u);
+}
+
+TEST_F(CalcRunTest, FaultBeforeTheReportLeavesAnOlderReportUnchanged) {
+  WriteFile("result.txt", kOldReport);
+  Texts[0] = "0";  // barrel diameter
+  const TRunResult r = Run();
+  EXPECT_EQ(r.Outcome, TRunOutcome::FloatFault);
+  ASSERT_EQ(Host.Errors.size(), 1u);
+  EXPECT_EQ(Host.Errors[0], "Floating point division by zero in the barrel-diameter flows (HelixAngle).");
+  EXPECT_EQ(Host.Events.size(), 1u);  // no deletion, no refresh, no dialog
+  EXPECT_EQ(ReadFile("result.txt"), kOldReport);
+}
+
+struct TFaultRow {
+  const char* Name;
+  std::size_t Field;
+  const char* Text;
+  std::size_t Sections;  // report sections on disk afterwards
+  const char* MessageStart;
+};
+
+TEST_F(CalcRunTest, FaultsLeaveTheSectionsWrittenBeforeThem) {
+  const TFaultRow rows[] = {
+      {"zero L/D", 4, "0", 0, "Floating point division by zero in the barrel-diameter flows"},
+      {"no channel depth", 1, "0", 0, "Invalid floating point operation in the curvature correction factors"},
+      {"depth half the diameter", 1, "4.5", 0, "Floating point division by zero in the curvature correction factors"},
+      {"flight as wide as the pitch", 3, "9.0", 0, "Floating point division by zero in the drag-flow edge-effect"},
+      {"screw standing still", 7, "0", 2, "Floating point division by zero in the weighted average total strain"},
+  };
+  for (const TFaultRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TRecordingHost host;
+    TInputTexts texts = InitialInputTexts();
+    texts[row.Field] = row.Text;
+    fs::remove("result.txt");
+    const TRunResult r = RunCalculation(texts, "result.txt", '.', host);
+    EXPECT_EQ(r.Outcome, TRunOutcome::FloatFault);
+    ASSERT_EQ(host.Events.size(), 1u);
+    EXPECT_EQ(host.Errors.at(0).rfind(row.MessageStart, 0), 0u) << host.Errors.at(0);
+    const std::size_t lines[] = {0, 22, 27, 33};
+    if (row.Sections == 0) {
+      EXPECT_FALSE(fs::exists("result.txt"));
+    } else {
+      EXPECT_EQ(Lines(ReadFile("result.txt")), lines[row.Sections]);
+    }
+  }
+}
+
+TEST_F(CalcRunTest, FaultInTheMeanOutputLeavesTheFirstSection) {
+  // The corrected flows nearly cancel, the mean-diameter ones do not: with
+  // an enormous density only the second output rate leaves the double range.
+  Texts[9 - 1] = "1028.29";
+  Texts[6] = "1e308";
+  const TRunResult r = Run();
+  ASSERT_EQ(r.Outcome, TRunOutcome::FloatFault) << r.Message;
+  EXPECT_EQ(Host.Errors.at(0), "Floating point overflow in the output rate (2) (MeanOutput).");
+  EXPECT_EQ(Lines(ReadFile("result.txt")), 22u);
+}
+
+TEST_F(CalcRunTest, ReportThatCannotBeCreatedIsReportedOnly) {
+  const TRunResult r = Run("no-such-directory/result.txt");
+  EXPECT_EQ(r.Outcome, TRunOutcome::FileNotOpened);
+  EXPECT_EQ(Host.Events, std::vector<std::string>{"message:File can not open!"});
+  EXPECT_FALSE(r.Data.FileWritten);
+}
+
+TEST_F(CalcRunTest, EmptyNameAndDirectoryNameCannotBeCreated) {
+  fs::create_directory("reports");
+  for (const char* name : {"", "reports", "."}) {
+    SCOPED_TRACE(std::string("name \"") + name + "\"");
+    TRecordingHost host;
+    EXPECT_EQ(RunCalculation(Texts, name, '.', host).Outcome, TRunOutcome::FileNotOpened);
+    EXPECT_EQ(host.Events, std::vector<std::string>{"message:File can not open!"});
+  }
+}
+
+TEST_F(CalcRunTest, SectionThatCannotBeReopenedDeletesTheUnfinishedReport) {
+  for (int section : {2, 3}) {
+    SCOPED_TRACE("section " + std::to_string(section));
+    TRecordingHost host;
+    test::FailReopen(section - 1);  // the reopen for this section fails
+    const TRunResult r = RunCalculation(Texts, "result.txt", '.', host);
+    test::FailReopen(0);
+    EXPECT_EQ(r.Outcome, TRunOutcome::FileNotOpened);
+    EXPECT_EQ(host.Events,
+              (std::vector<std::string>{"message:File can not open!", "delete:result.txt", "refresh"}));
+    EXPECT_FALSE(fs::exists("result.txt"));
+  }
+}
+
+TEST_F(CalcRunTest, WriteFailureAfterOpeningIsAnInputOutputError) {
+  const TRunResult r = Run("/dev/full");
+  EXPECT_EQ(r.Outcome, TRunOutcome::IoError);
+  ASSERT_EQ(Host.Events.size(), 1u);
+  EXPECT_NE(Host.Errors.at(0).find("No space left on device"), std::string::npos) << Host.Errors.at(0);
+}
+
+TEST_F(CalcRunTest, RelativeNameWithDirectoryResolvesBelowTheCurrentDirectory) {
+  fs::create_directory("sub");
+  EXPECT_EQ(Run("sub/study-1.txt").Outcome, TRunOutcome::Complete);
+  EXPECT_EQ(ReadFile("sub/study-1.txt").size(), 1532u);
+}
+
+TEST_F(CalcRunTest, FileNameIsCutToItsFirst255Characters) {
+  const std::string longName = std::string(250, 'a') + "bcdefghij.txt";
+  const TRunResult r = Run(longName);
+  EXPECT_EQ(r.ResultFileName, longName.substr(0, 255));
+  EXPECT_EQ(r.Outcome, TRunOutcome::Complete);
+  EXPECT_TRUE(fs::exists(longName.substr(0, 255)));
+}
+
+TEST_F(CalcRunTest, FileNameCutNeverSplitsACharacter) {
+  std::string name;
+  for (int i = 0; i < 300; ++i) name += "\xc3\xa9";  // e with acute accent, two bytes
+  const TRunResult r = Run(name);
+  EXPECT_EQ(r.ResultFileName.size(), 510u);  // 255 characters of two bytes
+}
+
+TEST_F(CalcRunTest, AnExistingReportIsReplacedWhole) {
+  WriteFile("result.txt", std::string(5000, 'x'));
+  ASSERT_EQ(Run().Outcome, TRunOutcome::Complete);
+  EXPECT_EQ(ReadFile("result.txt").size(), 1532u);
+}
+
+TEST_F(CalcRunTest, CommaSeparatorReadsAndWritesCommas) {
+  for (auto& text : Texts) std::replace(text.begin(), text.end(), '.', ',');
+  const TRunResult r = RunCalculation(Texts, "result.txt", ',', Host);
+  ASSERT_EQ(r.Outcome, TRunOutcome::Complete);
+  const std::string report = ReadFile("result.txt");
+  EXPECT_NE(report.find("=  9,00\r\n"), std::string::npos);
+  EXPECT_NE(report.find("=  -0,096\r\n"), std::string::npos);
+  // No value anywhere is written with a dot.
+  for (std::size_t eq = report.find("=  "); eq != std::string::npos; eq = report.find("=  ", eq + 1)) {
+    const std::string value = report.substr(eq + 3, report.find("\r\n", eq) - eq - 3);
+    EXPECT_EQ(value.find('.'), std::string::npos) << value;
+  }
+}
+
+}  // namespace
+}  // namespace morvane
