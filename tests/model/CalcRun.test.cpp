@@ -28,9 +28,7 @@ class CalcRunTest : public ::testing::Test {
   TRecordingHost Host;
   TInputTexts Texts = InitialInputTexts();
 
-  TRunResult Run(const std::string& fileName = "result.txt") {
-    return RunCalculation(Texts, fileName, '.', Host);
-  }
+  TRunResult Run(const std::string& fileName = "result.txt") { return RunCalculation(Texts, fileName, '.', Host); }
   static std::size_t Lines(const std::string& text) {
     std::size_t n = 0;
     for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++n;
@@ -169,8 +167,7 @@ TEST_F(CalcRunTest, SectionThatCannotBeReopenedDeletesTheUnfinishedReport) {
     const TRunResult r = RunCalculation(Texts, "result.txt", '.', host);
     test::FailReopen(0);
     EXPECT_EQ(r.Outcome, TRunOutcome::FileNotOpened);
-    EXPECT_EQ(host.Events,
-              (std::vector<std::string>{"message:File can not open!", "delete:result.txt", "refresh"}));
+    EXPECT_EQ(host.Events, (std::vector<std::string>{"message:File can not open!", "delete:result.txt", "refresh"}));
     EXPECT_FALSE(fs::exists("result.txt"));
   }
 }

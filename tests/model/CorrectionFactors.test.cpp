@@ -33,12 +33,9 @@ struct TFactorRow {
 
 // Reference factors to seven decimals, other inputs at their initial values.
 const TFactorRow kFactorTable[] = {
-    {0.28, 9.0, 0.9868298, 1.0043529, 0.9769619, 1.0258307},
-    {1.0, 9.0, 0.9416619, 1.0122076, 0.9185987, 1.0962545},
-    {2.7, 9.0, 0.8137550, 0.9968024, 0.7793220, 1.2781119},
-    {4.4, 9.0, 0.6926441, 0.8858268, 0.6432726, 1.3544308},
-    {0.28, 18.0, 0.9933649, 0.9917612, 0.9876208, 1.0129698},
-    {-0.28, 9.0, 1.0092997, 0.9950940, 1.0236384, 0.9750568},
+    {0.28, 9.0, 0.9868298, 1.0043529, 0.9769619, 1.0258307},  {1.0, 9.0, 0.9416619, 1.0122076, 0.9185987, 1.0962545},
+    {2.7, 9.0, 0.8137550, 0.9968024, 0.7793220, 1.2781119},   {4.4, 9.0, 0.6926441, 0.8858268, 0.6432726, 1.3544308},
+    {0.28, 18.0, 0.9933649, 0.9917612, 0.9876208, 1.0129698}, {-0.28, 9.0, 1.0092997, 0.9950940, 1.0236384, 0.9750568},
 };
 
 TEST(CorrectionFactors, ReferenceTable) {
@@ -96,8 +93,7 @@ TEST(CorrectionFactors, FaultsEndTheStepBeforeTheFactorIsStored) {
       {"depth half the diameter", 4.5, 9.0, 0.9, TFaultKind::DivisionByZero, "the curvature correction factors"},
       {"depth above half the diameter", 5.0, 9.0, 0.9, TFaultKind::InvalidOperation,
        "the curvature correction factors"},
-      {"flight as wide as the pitch", 0.28, 9.0, 9.0, TFaultKind::DivisionByZero,
-       "the drag-flow edge-effect factor"},
+      {"flight as wide as the pitch", 0.28, 9.0, 9.0, TFaultKind::DivisionByZero, "the drag-flow edge-effect factor"},
       {"flight far wider than the pitch", 3.0, 9.0, 9.02, TFaultKind::Overflow, "the drag-flow edge-effect factor"},
   };
   for (const TFaultRow& row : rows) {

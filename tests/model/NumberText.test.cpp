@@ -124,8 +124,7 @@ TEST(NumberText, ExponentDigitsStopAtTheCap) {
 TEST(NumberText, RoundsToNearestDouble) {
   // Halfway between 1 and its successor rounds to even; just above rounds up.
   EXPECT_EQ(*ParseNumberText("1.00000000000000011102230246251565404236316680908203125", '.'), 1.0);
-  EXPECT_EQ(*ParseNumberText("1.00000000000000011102230246251565404236316680908203126", '.'),
-            std::nextafter(1.0, 2.0));
+  EXPECT_EQ(*ParseNumberText("1.00000000000000011102230246251565404236316680908203126", '.'), std::nextafter(1.0, 2.0));
 }
 
 }  // namespace

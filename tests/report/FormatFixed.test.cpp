@@ -19,8 +19,8 @@ struct TCase {
 
 void ExpectAll(const TCase* begin, const TCase* end) {
   for (const TCase* c = begin; c != end; ++c) {
-    SCOPED_TRACE(testing::Message() << "value " << std::hexfloat << c->Value << std::defaultfloat << " ("
-                                    << c->Value << "), precision " << c->Precision << ", digits " << c->Digits);
+    SCOPED_TRACE(testing::Message() << "value " << std::hexfloat << c->Value << std::defaultfloat << " (" << c->Value
+                                    << "), precision " << c->Precision << ", digits " << c->Digits);
     EXPECT_EQ(FormatFixed(c->Value, c->Precision, c->Digits), c->Text);
   }
 }
@@ -59,14 +59,9 @@ TEST(FormatFixed, ScientificWhenTheIntegerPartOutgrowsThePrecision) {
 
 TEST(FormatFixed, HalvesGoAwayFromZeroOnTheStoredValue) {
   const TCase cases[] = {
-      {0.125, 8, 2, "0.13"},
-      {-0.125, 8, 2, "-0.13"},
-      {2.675, 8, 2, "2.67"},  // stored just below the half
-      {1.005, 8, 2, "1.00"},  // likewise
-      {0.5, 8, 0, "1"},
-      {999.9996, 6, 4, "1000.0000"},
-      {9.995, 8, 2, "9.99"},
-      {9.9951, 8, 2, "10.00"},
+      {0.125, 8, 2, "0.13"}, {-0.125, 8, 2, "-0.13"},       {2.675, 8, 2, "2.67"},  // stored just below the half
+      {1.005, 8, 2, "1.00"},                                                        // likewise
+      {0.5, 8, 0, "1"},      {999.9996, 6, 4, "1000.0000"}, {9.995, 8, 2, "9.99"}, {9.9951, 8, 2, "10.00"},
   };
   ExpectAll(std::begin(cases), std::end(cases));
 }
