@@ -1,0 +1,125 @@
+// ParseNumberText against the grammar checker and the exact rational parse.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "model/NumberText.h"
+#include "tests/exact/BigUInt.h"
+#include "tests/exact/DifferentialCount.h"
+#include "tests/exact/ExactDecimal.h"
+#include "tests/exact/ExactNumberText.h"
+
+namespace morvane::exact {
+namespace {
+
+// Both reject, or both accept with the same bits (the sign of zero included).
+::testing::AssertionResult SameParse(const std::string& text, char separator) {
+  const std::optional<double> actual = ParseNumberText(text, separator);
+  const std::optional<double> expected = ExactParseNumberText(text, separator);
+  if (actual.has_value() != expected.has_value() ||
+      (actual && std::bit_cast<std::uint64_t>(*actual) != std::bit_cast<std::uint64_t>(*expected))) {
+    auto failure = ::testing::AssertionFailure() << "\"" << text << "\" with '" << separator << "': ";
+    failure << (actual ? "accepted" : "rejected");
+    if (actual) failure << " as " << std::hexfloat << *actual;
+    failure << ", exact parse " << (expected ? "accepts" : "rejects");
+    if (expected) failure << " as " << std::hexfloat << *expected;
+    return failure;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(NumberTextDifferential, Table) {
+  const char* const texts[] = {
+      " 1.5E1 ", ".", "1e-400", "1E", "-.5e+", "1e400", "9,0", "", " ", "-", "9.0cm", "9.0.1", "1 000", "\t9",
+      "1e5000", "1e4999", "1e-4999", "1e499", "-0", "-0.0e-5", "+", "+.", "e5", ".e", "1e+-5", "1ee5", "1e 5",
+      "00000000000000000000000000000001.5", "0.000000000000000000000000000000000000000000000000001e50",
+      "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953"
+      "514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236"
+      "90323973284416195463264010657", "2.4703282292062327208828439643411068618252990130716238221279284125033775363e-324",
+      "2.4703282292062327208828439643411068618252990130716238221279284125033775364e-324",
+      "9007199254740993", "9007199254740993.00000000000000000000000000000000000000001", "1.7976931348623158e308",
+      "1.7976931348623159e308", "4.9406564584124654e-324", "1,5", "1;5",
+  };
+  for (const char* text : texts) {
+    EXPECT_TRUE(SameParse(text, '.'));
+    EXPECT_TRUE(SameParse(text, ','));
+  }
+}
+
+// The exact decimal text of a double, or of the midpoint of two neighbours.
+std::string DecimalText(const BigUInt& mantissa, int exponent2) {
+  if (exponent2 >= 0) return BigUInt(mantissa).ShiftLeft(exponent2).ToDecimal();
+  return BigUInt(mantissa).MulPow5(-exponent2).ToDecimal() + "e" + std::to_string(exponent2);
+}
+
+// Every double's exact expansion reads back as itself; the midpoint between
+// two neighbours goes to the even one, and a hair above it goes up.
+TEST(NumberTextDifferential, ExactExpansionsAndMidpoints) {
+  std::mt19937_64 random(42);
+  const long count = DifferentialCount(20000);
+  for (long i = 0; i < count; ++i) {
+    const auto bits = random() & 0x7FEFFFFFFFFFFFFFULL;  // finite, positive, below the largest exponent
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int exponent2 = biased == 0 ? -1074 : biased - 1075;
+    const double value = std::bit_cast<double>(bits);
+
+    const std::string exact = DecimalText(BigUInt(mantissa), exponent2);
+    ASSERT_EQ(ParseNumberText(exact, '.'), value) << exact;
+
+    // (2m + 1) * 2^(e - 1) lies halfway to the next double up.
+    BigUInt twice(mantissa);
+    twice.MulSmall(2).AddSmall(1);
+    const std::string midpoint = DecimalText(twice, exponent2 - 1);
+    const double up = std::nextafter(value, std::numeric_limits<double>::infinity());
+    const double even = (mantissa & 1) == 0 ? value : up;
+    ASSERT_TRUE(SameParse(midpoint, '.'));
+    ASSERT_EQ(ParseNumberText(midpoint, '.'), even) << midpoint;
+    // A trailing 1 far out tips it up (the text is d...de-k; make it d...d1e-(k+1)).
+    const std::size_t e = midpoint.find('e');
+    if (e != std::string::npos) {
+      const std::string above =
+          midpoint.substr(0, e) + "000001e" + std::to_string(std::stol(midpoint.substr(e + 1)) - 6);
+      ASSERT_TRUE(SameParse(above, '.'));
+      ASSERT_EQ(ParseNumberText(above, '.'), up) << above;
+    }
+  }
+}
+
+// Random texts built from the rule's pieces, with now and then a piece that breaks it.
+TEST(NumberTextDifferential, RandomTexts) {
+  std::mt19937_64 random(7);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const auto digits = [&](std::size_t maxLength) {
+    std::string s(pick(maxLength + 1), '0');
+    for (char& c : s) c = static_cast<char>('0' + pick(10));
+    if (!s.empty() && pick(3) == 0) s[0] = '0';
+    return s;
+  };
+  static const char* const kNoise[] = {" ", "\t", ",", ".", "e", "E", "+", "-", "x", "\xC2\xA0", "0", "5"};
+  const long count = DifferentialCount(200000);
+  for (long i = 0; i < count; ++i) {
+    const char separator = pick(4) == 0 ? ',' : '.';
+    std::string text(pick(3), ' ');
+    if (pick(2) == 0) text += pick(2) == 0 ? "-" : "+";
+    text += digits(pick(4) == 0 ? 40 : 8);
+    if (pick(2) == 0) text += separator + digits(pick(4) == 0 ? 40 : 8);
+    if (pick(2) == 0) {
+      text += pick(2) == 0 ? "e" : "E";
+      if (pick(2) == 0) text += pick(2) == 0 ? "-" : "+";
+      text += digits(pick(3) == 0 ? 6 : 3);
+    }
+    text += std::string(pick(3), ' ');
+    if (pick(5) == 0) text.insert(pick(text.size() + 1), kNoise[pick(std::size(kNoise))]);
+    ASSERT_TRUE(SameParse(text, separator));
+  }
+}
+
+}  // namespace
+}  // namespace morvane::exact
