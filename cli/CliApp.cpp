@@ -46,6 +46,12 @@ constexpr std::array<TOptionSpec, kInputCount> kInputOptions = {{
     {"--pressure-difference", "Pressure difference in kgf/cm2 (default \"100.0\")"},
 }};
 
+constexpr const char* kUsage =
+    "Usage: morvane-cli [--barrel-diameter TEXT] [--channel-depth TEXT] [--screw-pitch TEXT] [--flight-width TEXT]\n"
+    "                   [--length-ratio TEXT] [--viscosity TEXT] [--density TEXT] [--screw-speed TEXT]\n"
+    "                   [--pressure-difference TEXT] [--output NAME] [--decimal-separator C] [--json]\n"
+    "Run 'morvane-cli --help' for more.\n";
+
 const char* OutcomeName(TRunOutcome outcome) {
   switch (outcome) {
     case TRunOutcome::Complete:
@@ -134,7 +140,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   bool json = false;
   app.add_flag("--json", json, "Print the outcome and every computed field as one JSON object");
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  // CLI11 takes "--opt=" as a missing value; an empty text is a text like any
+  // other here (the run rejects it), so hand it over as a separate argument.
+  std::vector<std::string> reversed;
+  for (auto arg = args.rbegin(); arg != args.rend(); ++arg) {
+    if (arg->size() > 3 && arg->rfind("--", 0) == 0 && arg->back() == '=') {
+      reversed.emplace_back();
+      reversed.push_back(arg->substr(0, arg->size() - 1));
+    } else {
+      reversed.push_back(*arg);
+    }
+  }
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
@@ -142,7 +158,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       app.exit(e, out, err);
       return kExitComplete;
     }
-    err << "morvane-cli: " << e.what() << "\n\n" << app.help() << std::flush;
+    err << "morvane-cli: " << e.what() << "\n" << kUsage << std::flush;
     return kExitUsage;
   }
 
@@ -152,8 +168,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } else if (UsableSeparator(separator)) {
     sep = separator[0];
   } else {
-    err << "morvane-cli: --decimal-separator takes one printable character other than a digit, a sign or E\n\n"
-        << app.help() << std::flush;
+    err << "morvane-cli: --decimal-separator takes one printable character other than a digit, a sign or E\n"
+        << kUsage << std::flush;
     return kExitUsage;
   }
 

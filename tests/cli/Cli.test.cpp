@@ -1,1 +1,204 @@
+// The command line's contract: options, exit status, messages, JSON, reports.
+#include "cli/CliApp.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace morvane::cli {
+namespace {
+
+using test::Golden;
+using test::ReadFile;
+using test::TTempDir;
+
+struct TCliRun {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  TCliRun Run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+  }
+};
+
+TEST_F(CliTest, NoOptionsWritesTheDefaultReport) {
+  const TCliRun r = Run({});
+  EXPECT_EQ(r.Status, kExitComplete);
+  EXPECT_EQ(ReadFile("result.txt"), Golden("default-report.txt"));
+  EXPECT_NE(r.Out.find("result.txt"), std::string::npos);
+  EXPECT_NE(r.Out.find("78.15 kg/hr"), std::string::npos);
+  EXPECT_NE(r.Out.find("75.50 kg/hr"), std::string::npos);
+  EXPECT_NE(r.Out.find("2123.601"), std::string::npos);
+  EXPECT_EQ(r.Err, "");
+}
+
+// Reports for other studies, kept byte for byte.
+TEST_F(CliTest, GoldenReports) {
+  const struct {
+    const char* Golden;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {"default-comma.txt",
+       {"--decimal-separator=,", "--barrel-diameter=9,0", "--channel-depth=0,28", "--screw-pitch=9,0",
+        "--flight-width=0,9", "--length-ratio=10,0", "--viscosity=2000,0", "--density=1,0", "--screw-speed=50,0",
+        "--pressure-difference=100,0"}},
+      {"deep-channel.txt", {"--channel-depth", "4.4", "--pressure-difference", "250"}},
+      {"large-extruder.txt",
+       {"--barrel-diameter=250", "--channel-depth=12.5", "--screw-pitch=250", "--flight-width=25", "--length-ratio=8",
+        "--viscosity=35000", "--density=0.78", "--screw-speed=90", "--pressure-difference=300"}},
+      {"back-pressure.txt", {"--pressure-difference=-1500"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Golden);
+    std::vector<std::string> args = c.Args;
+    args.push_back(std::string("--output=") + c.Golden);
+    const TCliRun r = Run(args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    EXPECT_EQ(ReadFile(c.Golden), Golden(c.Golden));
+  }
+}
+
+TEST_F(CliTest, JsonCarriesEveryFieldAsTheSameDouble) {
+  const TCliRun r = Run({"--json"});
+  ASSERT_EQ(r.Status, kExitComplete);
+  const auto doc = nlohmann::ordered_json::parse(r.Out);
+  EXPECT_EQ(doc["outcome"], "complete");
+  const auto& f = doc["fields"];
+  EXPECT_EQ(f.size(), 32u);
+  EXPECT_EQ(f["Qd"].get<double>(), 24.261083792481077);
+  EXPECT_EQ(f["Qp"].get<double>(), 2.333291918852064);
+  EXPECT_EQ(f["HelixAngle"].get<double>(), 0.30816907111598496);
+  EXPECT_EQ(f["Wats"].get<double>(), 2123.6012688501683);
+  EXPECT_EQ(f["FlowRatio"].get<double>(), 0.09617426570099029);
+  EXPECT_NEAR(f["Fde"].get<double>(), 0.9868298, 5e-8);
+  EXPECT_NEAR(f["Fdc"].get<double>(), 1.0043529, 5e-8);
+  EXPECT_NEAR(f["Fpe"].get<double>(), 0.9769619, 5e-8);
+  EXPECT_NEAR(f["Fpc"].get<double>(), 1.0258307, 5e-8);
+  EXPECT_EQ(f.begin().key(), "BarrelDiameter");  // in the record's order
+}
+
+TEST_F(CliTest, ExitStatusAndMessagePerOutcome) {
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Outcome;
+    const char* Message;
+  } cases[] = {
+      {{"--channel-depth=abc"},
+       kExitInputRejected,
+       "input-rejected",
+       "Input data is not proper, change and try again!"},
+      {{"--length-ratio="}, kExitInputRejected, "input-rejected", "Input data is not proper, change and try again!"},
+      {{"--output=missing-dir/r.txt"}, kExitFileNotOpened, "file-not-opened", "File can not open!"},
+      {{"--barrel-diameter=0"},
+       kExitFloatFault,
+       "fp-fault",
+       "Floating point division by zero in the barrel-diameter flows (HelixAngle)."},
+      {{"--output=/dev/full"}, kExitIoError, "io-error", "I/O error writing \"/dev/full\": No space left on device."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Outcome);
+    for (bool json : {false, true}) {
+      std::vector<std::string> args = c.Args;
+      if (json) args.push_back("--json");
+      const TCliRun r = Run(args);
+      EXPECT_EQ(r.Status, c.Status);
+      EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+      if (!json) {
+        EXPECT_EQ(r.Out, "");
+        continue;
+      }
+      const auto doc = nlohmann::json::parse(r.Out);
+      EXPECT_EQ(doc["outcome"], c.Outcome);
+      EXPECT_EQ(doc["message"], c.Message);
+    }
+  }
+}
+
+TEST_F(CliTest, JsonHoldsOnlyTheFieldsTheRunReached) {
+  const TCliRun r = Run({"--json", "--screw-pitch=1", "--length-ratio", "0"});
+  ASSERT_EQ(r.Status, kExitFloatFault);
+  const auto f = nlohmann::json::parse(r.Out)["fields"];
+  EXPECT_TRUE(f.contains("DragShape"));
+  EXPECT_FALSE(f.contains("PressureShape"));  // the faulting value is not stored
+  EXPECT_FALSE(f.contains("Wats"));
+}
+
+TEST_F(CliTest, TextsBeginningWithAMinusAreValues) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--pressure-difference=-100"}, {"--pressure-difference", "-100"}}) {
+    const TCliRun r = Run(args);
+    EXPECT_EQ(r.Status, kExitComplete) << r.Err;
+    EXPECT_NE(ReadFile("result.txt").find("(kgf/cm2)               =  -100.0\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(CliTest, OutputNameIsCutTo255Characters) {
+  const std::string name = std::string(260, 'r');
+  ASSERT_EQ(Run({"--output=" + name}).Status, kExitComplete);
+  EXPECT_TRUE(std::filesystem::exists(name.substr(0, 255)));
+}
+
+TEST_F(CliTest, UnusableCommandLines) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--barrel-diameter"},
+      {"--decimal-separator=ab"},
+      {"--decimal-separator="},
+      {"--decimal-separator=5"},
+      {"--decimal-separator", "e"},
+      {"--channel-depth=1", "--channel-depth=2"},
+      {"stray"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front());
+    const TCliRun r = Run(args);
+    EXPECT_EQ(r.Status, kExitUsage);
+    EXPECT_NE(r.Err.find("Usage: morvane-cli"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("result.txt"));
+  }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  TCliRun r = Run({"--help"});
+  EXPECT_EQ(r.Status, kExitComplete);
+  EXPECT_NE(r.Out.find("--pressure-difference TEXT"), std::string::npos);
+  EXPECT_NE(r.Out.find("Exit status"), std::string::npos);
+  r = Run({"--version"});
+  EXPECT_EQ(r.Status, kExitComplete);
+  EXPECT_EQ(r.Out.rfind("morvane-cli ", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists("result.txt"));
+}
+
+TEST_F(CliTest, DecimalSeparatorComesFromTheLocaleByDefault) {
+  // Only locales that this machine has can be tried; C gives ".".
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(Run({"--channel-depth=0,28"}).Status, kExitInputRejected);
+  for (const char* locale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+    setenv("LC_ALL", locale, 1);
+    if (std::setlocale(LC_NUMERIC, locale) == nullptr) continue;
+    std::setlocale(LC_NUMERIC, "C");
+    const TCliRun r = Run({"--channel-depth=0,28"});
+    EXPECT_EQ(r.Status, kExitComplete) << locale;
+    EXPECT_NE(ReadFile("result.txt").find("=  0,28\r\n"), std::string::npos);
+    break;
+  }
+  unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace morvane::cli
