@@ -131,6 +131,7 @@ TRunOutcome Run(TRunResult& result, const TInputTexts& texts, char sep, TRunHost
 TRunResult RunCalculation(const TInputTexts& texts, std::string_view fileName, char decimalSeparator, TRunHost& host) {
   TRunResult result;
   result.ResultFileName = std::string(FirstCharacters(fileName, kMaxFileNameLength));
+  ResetFloatingPointEnvironment();
   try {
     result.Outcome = Run(result, texts, decimalSeparator, host);
   } catch (const TFloatFault& fault) {

@@ -38,6 +38,11 @@ TFloatFault::TFloatFault(TFaultKind kind, std::string step, std::string quantity
       Step_(std::move(step)),
       Quantity_(std::move(quantity)) {}
 
+void ResetFloatingPointEnvironment() {
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TFaultScope::TFaultScope(std::string_view step) : Step_(step) { std::feclearexcept(FE_ALL_EXCEPT); }
 
 void TFaultScope::Check(std::string_view quantity) const {

@@ -37,6 +37,11 @@ class TFloatFault : public std::runtime_error {
   std::string Quantity_;
 };
 
+// Puts the floating-point environment in the state the model expects:
+// rounding to nearest, no fault flags raised. Every run starts with it, so a
+// library that changed the rounding mode cannot change the figures.
+void ResetFloatingPointEnvironment();
+
 class TFaultScope {
  public:
   // Clears the fault flags; `step` names the calculation in an engineer's words.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +56,15 @@ TEST_F(CalcRunTest, InitialInputsCompleteTheReport) {
   EXPECT_EQ(d.Wats, 2123.6012688501683);
   EXPECT_EQ(d.FlowRatio, 0.09617426570099029);
   for (const TCalcField& field : kCalcFields) EXPECT_TRUE(IsSet(d.*field.Member)) << field.Name;
+}
+
+TEST_F(CalcRunTest, RoundingModeLeftByOthersDoesNotChangeTheFigures) {
+  std::fesetround(FE_UPWARD);
+  const TRunResult r = Run();
+  std::fesetround(FE_TONEAREST);
+  ASSERT_EQ(r.Outcome, TRunOutcome::Complete);
+  EXPECT_EQ(r.Data.Wats, 2123.6012688501683);
+  EXPECT_EQ(r.Data.Qd, 24.261083792481077);
 }
 
 TEST_F(CalcRunTest, AxialLengthIsPitchTimesLengthRatio) {
