@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string actual = morvane::FormatFixed(value, precision, digits, separator);
   const std::string expected = morvane::exact::ReferenceFormatFixed(value, precision, digits, separator);
   if (actual != expected) {
-    std::fprintf(stderr, "FormatFixed(%a, %d, %d, '%c') = \"%s\", exact \"%s\"\n", value, precision, digits,
-                 separator, actual.c_str(), expected.c_str());
+    std::fprintf(stderr, "FormatFixed(%a, %d, %d, '%c') = \"%s\", exact \"%s\"\n", value, precision, digits, separator,
+                 actual.c_str(), expected.c_str());
     std::abort();
   }
   return 0;

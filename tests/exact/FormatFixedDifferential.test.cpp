@@ -121,8 +121,7 @@ TEST(FormatFixedDifferential, ReportFormatsOverRandomDoubles) {
       ++compared;
       if (actual != expected && ++mismatches <= 20) {
         ADD_FAILURE() << "FormatFixed(" << std::hexfloat << value << std::defaultfloat << " = " << value << ", "
-                      << f.Precision << ", " << f.Digits << ") gave \"" << actual << "\", exact \"" << expected
-                      << "\"";
+                      << f.Precision << ", " << f.Digits << ") gave \"" << actual << "\", exact \"" << expected << "\"";
       }
     }
   }
