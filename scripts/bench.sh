@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Benchmarks (make bench): builds the release preset's benchmark programs,
+# runs them, and prints at the end
+#   - the whole run's median over the I/O floor's (goal: at most 1.25),
+#   - the instructions of one whole calculation under callgrind (goal: at most 25,000),
+#   - one morvane-cli process against a minimal writer of the same bytes, by
+#     hyperfine (goal: at most 1.5), and whether morvane-cli links a GUI library.
+# BUILD_DIR chooses another build directory (default build/); REPETITIONS the
+# number of repetitions of the disk benchmarks (default 15).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+repetitions=${REPETITIONS:-15}
+bin=$build/bin
+
+if [ "$build" = build ]; then
+  cmake --preset release >/dev/null
+fi
+cmake --build "$build" --target morvane-bench morvane-one-calculation morvane-minimal-writer morvane-cli
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+echo "== Steps, formatting and the whole calculation"
+"$bin/morvane-bench" --benchmark_filter='^BM_(Read|Calc|Format|WholeCalculation)'
+
+echo
+echo "== Whole run against the I/O floor, $repetitions repetitions, same directory ($work)"
+MORVANE_BENCH_DIR=$work "$bin/morvane-bench" --benchmark_filter='^BM_(WholeRun|Floor)' \
+  --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$work/disk.json" --benchmark_out_format=json
+
+echo
+echo "== One whole calculation under callgrind"
+valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/callgrind.out" \
+  "$bin/morvane-one-calculation" >/dev/null 2>"$work/callgrind.log"
+instructions=$(grep -oE 'Collected : [0-9]+' "$work/callgrind.log" | grep -oE '[0-9]+')
+callgrind_annotate "$work/callgrind.out" 2>/dev/null | sed -n '/PROGRAM TOTALS/,$p' | head -12
+
+echo
+echo "== One morvane-cli process against a minimal writer (hyperfine)"
+cli=$(realpath "$bin/morvane-cli")
+minimal=$(realpath "$bin/morvane-minimal-writer")
+(cd "$work" && hyperfine -N --warmup 20 --min-runs 300 --export-json "$work/hyperfine.json" \
+  "$cli" "$minimal" >"$work/hyperfine.log" 2>&1) || { cat "$work/hyperfine.log"; exit 1; }
+grep -E "Time|Benchmark" "$work/hyperfine.log"
+gui=$(ldd "$cli" | grep -ciE 'libQt|libX11|libxcb|libwayland|libgtk|libGL|libEGL' || true)
+
+python3 - "$work/disk.json" "$work/hyperfine.json" "$instructions" "$gui" <<'PY'
+import json, sys
+disk = json.load(open(sys.argv[1]))
+median = {b["run_name"]: b["real_time"] for b in disk["benchmarks"] if b.get("aggregate_name") == "median"}
+run = median["BM_WholeRun/real_time"]
+floor = median["BM_Floor/real_time"]
+hf = {r["command"]: r for r in json.load(open(sys.argv[2]))["results"]}
+cli, minimal = [r["median"] for r in hf.values()]
+instructions, gui = int(sys.argv[3]), int(sys.argv[4])
+def verdict(ok): return "goal met" if ok else "GOAL MISSED"
+print()
+print("== Summary")
+print(f"whole run / I/O floor (medians): {run/1000:.1f} us / {floor/1000:.1f} us = {run/floor:.2f}  (goal <= 1.25: {verdict(run/floor <= 1.25)})")
+print(f"instructions of one whole calculation: {instructions}  (goal <= 25000: {verdict(instructions <= 25000)})")
+print(f"morvane-cli / minimal writer (hyperfine medians): {cli*1e3:.3f} ms / {minimal*1e3:.3f} ms = {cli/minimal:.2f}  (goal <= 1.5: {verdict(cli/minimal <= 1.5)})")
+print(f"GUI libraries linked by morvane-cli: {gui}  ({verdict(gui == 0)})")
+PY
