@@ -101,7 +101,7 @@ void PrintJson(const TRunResult& result, std::ostream& out) {
   doc["outcome"] = OutcomeName(result.Outcome);
   doc["message"] = result.Outcome == TRunOutcome::Complete ? "Calculation is successfully finished !" : result.Message;
   doc["fields"] = std::move(fields);
-  out << doc.dump(2) << '\n';
+  out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 void PrintSummary(const TRunResult& result, char sep, std::ostream& out) {

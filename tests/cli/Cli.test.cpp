@@ -138,6 +138,14 @@ TEST_F(CliTest, JsonHoldsOnlyTheFieldsTheRunReached) {
   EXPECT_FALSE(f.contains("Wats"));
 }
 
+TEST_F(CliTest, JsonSurvivesANameThatIsNotUtf8) {
+  // A write failure names the report in its message; the JSON must stay valid.
+  std::filesystem::create_symlink("/dev/full", "full-\xff");
+  const TCliRun r = Run({"--json", "--output=full-\xff"});
+  EXPECT_EQ(r.Status, kExitIoError);
+  EXPECT_NO_THROW(nlohmann::json::parse(r.Out)) << r.Out;
+}
+
 TEST_F(CliTest, TextsBeginningWithAMinusAreValues) {
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"--pressure-difference=-100"}, {"--pressure-difference", "-100"}}) {
