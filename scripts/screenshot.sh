@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Takes screenshots of the desktop program under a virtual X server: the main
+# window, and the completion dialog after one run with the initial inputs.
+#
+#   scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
+#
+# Writes OUT_DIR/main-window.png and OUT_DIR/finish-dialog.png (default
+# OUT_DIR: BUILD_DIR/screenshots). The run's report goes to a temporary
+# directory that is removed afterwards.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+out=${2:-$build/screenshots}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+[ -x "$build/bin/morvane" ] || { echo "screenshot: $build/bin/morvane is not built"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work"
+timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
+  cd "$WORK"
+  "$MORVANE_BIN" & pid=$!
+  trap "kill $pid 2>/dev/null || true" EXIT
+  main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Morvane\$" | head -1)
+  sleep 1   # let the first paint finish
+  import -window "$main" "$OUT/main-window.png"
+  xdotool windowfocus --sync "$main"
+  xdotool key --clearmodifiers Return
+  finish=$(timeout 20 xdotool search --sync --onlyvisible --name "^Finsh\$" | head -1)
+  sleep 1
+  import -window "$finish" "$OUT/finish-dialog.png"
+  import -window root "$OUT/screen.png"
+  xdotool windowfocus --sync "$finish"
+  xdotool key --clearmodifiers Return
+  sleep 0.5
+  xdotool windowfocus --sync "$main"
+  xdotool key --clearmodifiers alt+c
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+'
+echo "screenshots in $out: main-window.png finish-dialog.png screen.png"

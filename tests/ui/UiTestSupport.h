@@ -1,0 +1,90 @@
+#pragma once
+// Shared machinery of the window tests:
+//  - TTempDirectory: a fresh temporary directory made the current directory
+//    for one test, the old one restored afterwards;
+//  - TRecordingPresenter: records the boxes the window would show, and runs a
+//    hook while the completion dialog "is up";
+//  - TModalGuard: closes any modal window nobody expected and remembers it,
+//    so that a fault makes a test fail instead of hang.
+
+#include <QDir>
+#include <QListWidget>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/DialogPresenter.h"
+
+namespace morvane::ui::test {
+
+class TTempDirectory {
+ public:
+  TTempDirectory();
+  ~TTempDirectory();
+  TTempDirectory(const TTempDirectory&) = delete;
+  TTempDirectory& operator=(const TTempDirectory&) = delete;
+  bool IsValid() const { return Dir_.isValid(); }
+  QString Path() const;
+  QString FilePath(const QString& name) const;
+
+ private:
+  QString Previous_;
+  QTemporaryDir Dir_;
+};
+
+struct TShownBox {
+  enum Kind { Message, Error };
+  Kind What;
+  QString Caption;
+  QString Text;
+};
+
+class TRecordingPresenter final : public TDialogPresenter {
+ public:
+  void Message(const QString& caption, const QString& text) override;
+  void Error(const QString& caption, const QString& text) override;
+  void Finished(TFinishForm& form) override;
+
+  std::vector<TShownBox> Boxes;
+  int FinishedCount = 0;
+  // Runs while the completion dialog would be shown.
+  std::function<void()> WhileFinishedShown;
+
+  QStringList Texts() const;
+};
+
+class TModalGuard : public QObject {
+  Q_OBJECT
+ public:
+  // Modal windows in `allowed` are left alone.
+  explicit TModalGuard(std::vector<const QWidget*> allowed = {});
+  QStringList Unexpected() const { return Unexpected_; }
+
+ private:
+  void Check();
+  std::vector<const QWidget*> Allowed_;
+  QStringList Unexpected_;
+  QTimer Timer_;
+};
+
+// Waits (bounded, about ten seconds) until `widget` is the active modal
+// window, then runs `action` on it; returns false if it never came.
+bool WhenModalShown(QWidget* widget, std::function<void()> action);
+
+// A double click on a list entry as the mouse makes it: a click, then the
+// second press that the system reports as a double click.
+void DoubleClickItem(QListWidget* list, QListWidgetItem* item);
+
+// The whole content of a file, or a null array when it cannot be read.
+QByteArray FileBytes(const QString& path);
+
+// Writes `bytes` to `path`.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace morvane::ui::test

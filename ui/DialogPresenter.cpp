@@ -1,0 +1,32 @@
+#include "ui/DialogPresenter.h"
+
+#include <QMessageBox>
+
+#include "ui/AppTitle.h"
+#include "ui/CalcFinished.h"
+
+namespace morvane::ui {
+namespace {
+
+// A box without a parent is centred on the screen, not over the window; being
+// application-modal, it still keeps the main window from taking input.
+void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok);
+  box.setFont(UiFont(12));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace
+
+void TModalPresenter::Message(const QString& caption, const QString& text) {
+  ShowBox(QMessageBox::NoIcon, caption, text);
+}
+
+void TModalPresenter::Error(const QString& caption, const QString& text) {
+  ShowBox(QMessageBox::Critical, caption, text);
+}
+
+void TModalPresenter::Finished(TFinishForm& form) { form.exec(); }
+
+}  // namespace morvane::ui

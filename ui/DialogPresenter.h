@@ -1,0 +1,30 @@
+#pragma once
+// How the main window shows its modal boxes. The program uses the modal
+// presenter; window tests put a recording one in its place, so that a test
+// never waits on a box nobody will close.
+
+#include <QString>
+
+namespace morvane::ui {
+
+class TFinishForm;
+
+class TDialogPresenter {
+ public:
+  virtual ~TDialogPresenter() = default;
+  // A message with one OK button, centred on the screen.
+  virtual void Message(const QString& caption, const QString& text) = 0;
+  // An error box: the error icon, the text and one OK button.
+  virtual void Error(const QString& caption, const QString& text) = 0;
+  // The completion dialog, shown modally; returns once it has been closed.
+  virtual void Finished(TFinishForm& form) = 0;
+};
+
+class TModalPresenter final : public TDialogPresenter {
+ public:
+  void Message(const QString& caption, const QString& text) override;
+  void Error(const QString& caption, const QString& text) override;
+  void Finished(TFinishForm& form) override;
+};
+
+}  // namespace morvane::ui

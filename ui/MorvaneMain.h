@@ -1,0 +1,111 @@
+#pragma once
+// The main window: nine input fields, the screw diagram, the file controls,
+// the report's name and the OK and Close buttons. OK (or Enter in a field)
+// runs one calculation; the window adds no arithmetic of its own.
+//
+//   Edit1..Edit9, Edit10 --> ReadInputData --> flow steps --> report (3 sections)
+//        (BitBtn1Click)        (model/CalcRun.h, through TRunHost)     |
+//                                                                      v
+//   FileListBox1 re-read  <-- FinishForm closed  <-- FinishForm shown modally
+//
+// The window is the run's host: it shows the run's messages and errors,
+// deletes an unfinished report, shows the completion dialog and re-reads the
+// file list when the run asks.
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "model/RunHost.h"
+#include "ui/CalcFinished.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace morvane::ui {
+
+class TBevelPanel;
+class TDialogPresenter;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+
+// Client area of the main window at 96 dpi (outer size 647 x 446 with the frame).
+inline constexpr int kFormClientWidth = 639;
+inline constexpr int kFormClientHeight = 419;
+
+class TForm1 : public QWidget, public TRunHost {
+  Q_OBJECT
+ public:
+  // `presenter` shows the modal boxes; without one the window shows real
+  // boxes. It is not owned and must outlive the window.
+  explicit TForm1(TDialogPresenter* presenter = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The completion dialog the run shows; created once, hidden, at start-up.
+  void SetFinishForm(TFinishForm* form);
+  // The decimal separator the run uses: the locale's, re-read when the
+  // regional settings change.
+  char DecimalSeparator() const { return DecimalSeparator_; }
+
+  // TRunHost
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void DeleteReport(const std::string& fileName) override;
+  void RefreshFileList() override;
+  void ShowFinished() override;
+
+  TBevelPanel* Panel1;
+  QGroupBox* GroupBox1;
+  std::array<QLabel*, 9> Labels{};     // Label1..Label9
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QLineEdit* Edit5;
+  QLineEdit* Edit6;
+  QLineEdit* Edit7;
+  QLineEdit* Edit8;
+  QLineEdit* Edit9;
+  TBevelPanel* Panel2;
+  QLabel* Image1;
+  TDriveComboBox* DriveComboBox1;
+  TDirectoryListBox* DirectoryListBox1;
+  TFileListBox* FileListBox1;
+  QGroupBox* GroupBox2;
+  QLineEdit* Edit10;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+
+  // Edit1..Edit9 in reading order.
+  std::array<QLineEdit*, 9> InputEdits() const;
+
+ public slots:
+  void BitBtn1Click();
+  void BitBtn2Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormClose(QCloseEvent* event);
+  void BuildInputGroup();
+  void BuildDiagram();
+  void BuildFileControls();
+  void BuildButtons();
+
+  std::unique_ptr<TDialogPresenter> OwnPresenter_;
+  TDialogPresenter* Presenter_;
+  QPointer<TFinishForm> FinishForm_;
+  bool Running_ = false;
+  char DecimalSeparator_ = '.';
+  bool Centred_ = false;
+};
+
+}  // namespace morvane::ui

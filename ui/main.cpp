@@ -1,0 +1,21 @@
+// morvane: the desktop program.
+//
+// Start-up: the application object, the main window, the completion dialog
+// (hidden), then the event loop until the main window closes.
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+#include "ui/CalcFinished.h"
+#include "ui/MorvaneMain.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1();
+  auto FinishForm = std::make_unique<morvane::ui::TFinishForm>();
+  Form1->SetFinishForm(FinishForm.get());
+  Form1->show();
+  const int status = QApplication::exec();
+  delete Form1.data();  // still there when the loop ended some other way
+  return status;
+}
