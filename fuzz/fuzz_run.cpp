@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case morvane::TRunOutcome::FloatFault:
       // Nothing before section 1, one section, or two.
       if (exists) {
-        const std::size_t lines = bytes.size() > 0 && bytes.find("Result (2)") != std::string::npos ? 27 : 22;
+        const std::size_t lines = bytes.find("Result (2)") != std::string::npos ? 27 : 22;
         CheckReport(bytes, separator, lines);
       }
       break;

@@ -11,7 +11,7 @@ packages=(
   # desktop program
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev fonts-ipafont-gothic
   # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev valgrind hyperfine
+  googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3
   xvfb xauth xdotool imagemagick x11-utils
   # fuzzing, sanitizers and style checks
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck

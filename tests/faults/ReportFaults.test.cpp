@@ -36,18 +36,20 @@ constexpr const char* kNoSpace = "No space left on device";
 struct TDefaultReport {
   TRunResult Run;
   std::string Section1, Section2, Section3;
-  TDefaultReport() {
-    TTempDir dir;
-    TRecordingHost host;
-    Run = RunCalculation(InitialInputTexts(), "default.txt", '.', host);
-    Section1 = FormatResult1(Run.Data, '.');
-    Section2 = FormatResult2(Run.Data, '.');
-    Section3 = FormatWats(Run.Data, '.');
-  }
 };
 
+TDefaultReport MakeDefaultReport() {
+  TTempDir dir;
+  TRecordingHost host;
+  TDefaultReport report{RunCalculation(InitialInputTexts(), "default.txt", '.', host), {}, {}, {}};
+  report.Section1 = FormatResult1(report.Run.Data, '.');
+  report.Section2 = FormatResult2(report.Run.Data, '.');
+  report.Section3 = FormatWats(report.Run.Data, '.');
+  return report;
+}
+
 const TDefaultReport& Default() {
-  static const TDefaultReport report;
+  static const TDefaultReport report = MakeDefaultReport();
   return report;
 }
 
@@ -75,15 +77,18 @@ class DiskFull : public ::testing::Test {
 
   // Fills every free block with a filler file.
   void Fill() {
-    const int fd = ::open((Mount_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
+    struct TFd {
+      int Fd;
+      ~TFd() {
+        if (Fd >= 0) ::close(Fd);
+      }
+    } const filler{::open((Mount_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+    ASSERT_GE(filler.Fd, 0);
     const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
+    while (::write(filler.Fd, block.data(), block.size()) > 0) {
     }
-    const std::string byte(1, 'x');
-    while (::write(fd, byte.data(), 1) > 0) {
+    while (::write(filler.Fd, block.data(), 1) > 0) {
     }
-    ::close(fd);
   }
 
   TTempDir Dir_;

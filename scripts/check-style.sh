@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Style and static checks over the project's own C++ (model, report, cli, ui,
+# tests, bench, fuzz); generated code, third-party code and build trees are
+# never looked at. Fails on
+#   - any difference from .clang-format,
+#   - any clang-tidy finding (.clang-tidy), using build/compile_commands.json
+#     (and build-fuzz/compile_commands.json for fuzz/ when it exists),
+#   - any cppcheck warning, performance or portability finding.
+# BUILD_DIR chooses another build directory for the compilation database.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+dirs=(model report cli ui tests bench fuzz)
+status=0
+
+mapfile -t sources < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')
+
+echo "== clang-format (${#sources[@]} files)"
+unformatted=()
+for f in "${sources[@]}"; do
+  if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then unformatted+=("$f"); fi
+done
+if [ ${#unformatted[@]} -gt 0 ]; then
+  printf 'not formatted: %s\n' "${unformatted[@]}"
+  echo "fix with: clang-format -i <file>"
+  status=1
+fi
+
+if [ ! -f "$build/compile_commands.json" ]; then
+  cmake --preset release >/dev/null
+fi
+
+# The translation units of one database that belong to the project.
+units() {
+  python3 - "$1" "$PWD" "${dirs[@]}" <<'PY'
+import json, os, sys
+db, root, dirs = sys.argv[1], sys.argv[2], sys.argv[3:]
+seen = set()
+for entry in json.load(open(db)):
+    path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
+    if path.split(os.sep)[0] in dirs and path not in seen:
+        seen.add(path)
+        print(path)
+PY
+}
+
+echo "== clang-tidy"
+tidy_log=$(mktemp)
+trap 'rm -f "$tidy_log"' EXIT
+run_tidy() {
+  local db=$1
+  shift
+  [ $# -eq 0 ] && return 0
+  # One file per process, two at a time; only findings are printed.
+  printf '%s\n' "$@" | xargs -P 2 -n 1 clang-tidy -p "$db" --quiet 2>/dev/null | grep -E "^[^ ].*(warning|error):" -A3 >>"$tidy_log" || true
+}
+mapfile -t main_units < <(units "$build/compile_commands.json" | grep -v '^fuzz/')
+run_tidy "$build" "${main_units[@]}"
+if [ -f build-fuzz/compile_commands.json ]; then
+  mapfile -t fuzz_units < <(units build-fuzz/compile_commands.json | grep '^fuzz/')
+  run_tidy build-fuzz "${fuzz_units[@]}"
+fi
+if [ -s "$tidy_log" ]; then
+  cat "$tidy_log"
+  status=1
+fi
+
+echo "== cppcheck"
+# Project sources only: build trees (generated code) and system headers are left out.
+if ! cppcheck --project="$build/compile_commands.json" --quiet --error-exitcode=1 -j 2 \
+  --enable=warning,performance,portability --inline-suppr --std=c++20 \
+  --library=googletest --library=qt --library=posix \
+  --suppress=missingIncludeSystem --suppress='*:/usr/*' -i"$PWD/$build"; then
+  status=1
+fi
+
+if [ $status -eq 0 ]; then echo "style checks passed"; else echo "style checks failed" >&2; fi
+exit $status
