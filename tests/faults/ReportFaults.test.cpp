@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -75,20 +76,18 @@ class DiskFull : public ::testing::Test {
     if (Mounted_) ::umount2(Mount_.c_str(), MNT_DETACH);
   }
 
-  // Fills every free block with a filler file.
+  // Fills every free block with a filler file, unbuffered so that the last
+  // partial block is used too.
   void Fill() {
-    struct TFd {
-      int Fd;
-      ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-      }
-    } const filler{::open((Mount_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
-    ASSERT_GE(filler.Fd, 0);
+    std::FILE* filler = std::fopen((Mount_ / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::setvbuf(filler, nullptr, _IONBF, 0);
     const std::string block(4096, 'x');
-    while (::write(filler.Fd, block.data(), block.size()) > 0) {
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
     }
-    while (::write(filler.Fd, block.data(), 1) > 0) {
+    while (std::fwrite(block.data(), 1, 1, filler) == 1) {
     }
+    std::fclose(filler);
   }
 
   TTempDir Dir_;
