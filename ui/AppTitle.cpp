@@ -13,9 +13,7 @@ QString ApplicationTitleFromFileName(const QString& programFile) {
   return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
-QString ApplicationTitle() {
-  return ApplicationTitleFromFileName(QCoreApplication::applicationFilePath());
-}
+QString ApplicationTitle() { return ApplicationTitleFromFileName(QCoreApplication::applicationFilePath()); }
 
 QFont UiFont(int pixels) {
   QFont font;

@@ -84,11 +84,14 @@ void BreakEnd(QPainter& p, double x, double bulge) {
 void Flight(QPainter& p, double x0) {
   const double flank = 3;
   const QPolygonF face({QPointF(x0, kTipTop), QPointF(x0 + kFlightWidth, kTipTop),
-                        QPointF(EdgeX(x0 + kFlightWidth, kTipBottom), kTipBottom), QPointF(EdgeX(x0, kTipBottom), kTipBottom)});
-  const QPolygonF leftFlank({QPointF(x0 - flank, kTipTop + 4), QPointF(x0, kTipTop), QPointF(EdgeX(x0, kTipBottom), kTipBottom),
+                        QPointF(EdgeX(x0 + kFlightWidth, kTipBottom), kTipBottom),
+                        QPointF(EdgeX(x0, kTipBottom), kTipBottom)});
+  const QPolygonF leftFlank({QPointF(x0 - flank, kTipTop + 4), QPointF(x0, kTipTop),
+                             QPointF(EdgeX(x0, kTipBottom), kTipBottom),
                              QPointF(EdgeX(x0, kTipBottom) - flank, kTipBottom - 4)});
   const double r = x0 + kFlightWidth;
-  const QPolygonF rightFlank({QPointF(r, kTipTop), QPointF(r + flank, kTipTop + 4), QPointF(EdgeX(r, kTipBottom) + flank, kTipBottom - 4),
+  const QPolygonF rightFlank({QPointF(r, kTipTop), QPointF(r + flank, kTipTop + 4),
+                              QPointF(EdgeX(r, kTipBottom) + flank, kTipBottom - 4),
                               QPointF(EdgeX(r, kTipBottom), kTipBottom)});
   p.save();
   p.setBrush(kDarkGrey);
@@ -140,7 +143,8 @@ QImage ScrewDiagram() {
   const QRectF turn(kRootLeft + 5, kAxis - 14, 12, 28);
   p.drawArc(turn, 90 * 16, 250 * 16);
   const double end = (90.0 + 250.0) * M_PI / 180.0;
-  const QPointF tip(turn.center().x() + turn.width() / 2 * std::cos(end), turn.center().y() - turn.height() / 2 * std::sin(end));
+  const QPointF tip(turn.center().x() + turn.width() / 2 * std::cos(end),
+                    turn.center().y() - turn.height() / 2 * std::sin(end));
   ArrowHead(p, tip + QPointF(-3, -3), tip);
   p.restore();
 
@@ -161,7 +165,8 @@ QImage ScrewDiagram() {
   // D: over the flights, right, between the flight-tip lines.
   const double dX = 231;
   p.drawLine(QPointF(EdgeX(kFlightTop + kPitch + kFlightWidth, kTipTop) + 4, kTipTop), QPointF(dX + 3, kTipTop));
-  p.drawLine(QPointF(EdgeX(kFlightTop + kPitch + kFlightWidth, kTipBottom) + 4, kTipBottom), QPointF(dX + 3, kTipBottom));
+  p.drawLine(QPointF(EdgeX(kFlightTop + kPitch + kFlightWidth, kTipBottom) + 4, kTipBottom),
+             QPointF(dX + 3, kTipBottom));
   Dimension(p, QPointF(dX, kTipTop), QPointF(dX, kTipBottom));
   Label(p, 236, 118, QStringLiteral("D"));
 
@@ -192,7 +197,8 @@ QImage ScrewDiagram() {
     const double r = 30;
     // The flight runs up and to the left from its lower corner.
     const double flightAngle = std::atan2(kTipBottom - kTipTop, -kSlant) * 180.0 / M_PI;  // from +x, y up
-    p.drawArc(QRectF(corner.x() - r, corner.y() - r, 2 * r, 2 * r), 90 * 16, static_cast<int>((flightAngle - 90.0) * 16.0));
+    p.drawArc(QRectF(corner.x() - r, corner.y() - r, 2 * r, 2 * r), 90 * 16,
+              static_cast<int>((flightAngle - 90.0) * 16.0));
     Label(p, corner.x() - 19, corner.y() - 42, QString(QChar(0x03C6)));
   }
 

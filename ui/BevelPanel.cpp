@@ -1,7 +1,7 @@
 #include "ui/BevelPanel.h"
 
-#include <QPainter>
 #include <qdrawutil.h>
+#include <QPainter>
 
 namespace morvane::ui {
 

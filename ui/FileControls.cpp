@@ -45,7 +45,8 @@ QString EnterFolder(const QString& path) {
   }
   std::filesystem::current_path(target, ec);
   if (ec) {
-    return QStringLiteral("Cannot enter the folder \"%1\": %2.").arg(path, QString::fromLocal8Bit(ec.message().c_str()));
+    return QStringLiteral("Cannot enter the folder \"%1\": %2.")
+        .arg(path, QString::fromLocal8Bit(ec.message().c_str()));
   }
   return {};
 }
@@ -61,9 +62,7 @@ QStringList AvailableDrives() {
   return drives;
 }
 
-QStringList ListedFiles(const QString& dir) {
-  return QDir(dir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-}
+QStringList ListedFiles(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase); }
 
 QStringList ListedFolders(const QString& dir) {
   return QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
@@ -117,7 +116,7 @@ void TDirectoryListBox::ShowDirectory(const QString& dir) {
 
   // The chain from the root down to the current folder.
   QStringList chain;
-  for (QDir d(Directory_);; ) {
+  for (QDir d(Directory_);;) {
     chain.prepend(d.absolutePath());
     if (d.isRoot() || !d.cdUp()) break;
   }

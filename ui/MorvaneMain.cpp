@@ -149,7 +149,8 @@ void TForm1::BuildFileControls() {
     // Staying on the volume that holds the current folder keeps the folder;
     // another volume is entered at its root.
     const QString here = QDir::currentPath();
-    const bool sameVolume = here == root || here.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    const bool sameVolume =
+        here == root || here.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
     if (!DirectoryListBox1->EnterDirectory(sameVolume ? here : root)) DriveComboBox1->ShowDriveOf(QDir::currentPath());
   });
   connect(DirectoryListBox1, &TDirectoryListBox::DirectoryEntered, this, [this](const QString& dir) {
@@ -218,7 +219,9 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() { close(); }
 
-void TForm1::ShowMessage(const std::string& text) { Presenter_->Message(ApplicationTitle(), QString::fromStdString(text)); }
+void TForm1::ShowMessage(const std::string& text) {
+  Presenter_->Message(ApplicationTitle(), QString::fromStdString(text));
+}
 
 void TForm1::ShowError(const std::string& text) { Presenter_->Error(ApplicationTitle(), QString::fromStdString(text)); }
 

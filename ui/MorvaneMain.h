@@ -60,7 +60,7 @@ class TForm1 : public QWidget, public TRunHost {
 
   TBevelPanel* Panel1;
   QGroupBox* GroupBox1;
-  std::array<QLabel*, 9> Labels{};     // Label1..Label9
+  std::array<QLabel*, 9> Labels{};  // Label1..Label9
   QLineEdit* Edit1;
   QLineEdit* Edit2;
   QLineEdit* Edit3;

@@ -47,7 +47,8 @@ void TModalGuard::Check() {
   for (const QWidget* allowed : Allowed_) {
     if (modal == allowed) return;
   }
-  Unexpected_ << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+  Unexpected_
+      << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
   if (auto* dialog = qobject_cast<QDialog*>(modal)) {
     dialog->reject();
   } else {
@@ -55,8 +56,9 @@ void TModalGuard::Check() {
   }
 }
 
-bool WhenModalShown(QWidget* widget, std::function<void()> action) {
-  const bool shown = QTest::qWaitFor([widget] { return QApplication::activeModalWidget() == widget && widget->isVisible(); }, 10000);
+bool WhenModalShown(QWidget* widget, const std::function<void()>& action) {
+  const bool shown =
+      QTest::qWaitFor([widget] { return QApplication::activeModalWidget() == widget && widget->isVisible(); }, 10000);
   if (shown) action();
   return shown;
 }

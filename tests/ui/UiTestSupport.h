@@ -75,7 +75,7 @@ class TModalGuard : public QObject {
 
 // Waits (bounded, about ten seconds) until `widget` is the active modal
 // window, then runs `action` on it; returns false if it never came.
-bool WhenModalShown(QWidget* widget, std::function<void()> action);
+bool WhenModalShown(QWidget* widget, const std::function<void()>& action);
 
 // A double click on a list entry as the mouse makes it: a click, then the
 // second press that the system reports as a double click.

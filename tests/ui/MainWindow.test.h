@@ -1,0 +1,459 @@
+#pragma once
+// The main window driven on the offscreen platform: its controls, Enter and
+// Tab, where the report goes, and what each outcome of a run shows.
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "model/CalcRun.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/AppTitle.h"
+#include "ui/BevelPanel.h"
+#include "ui/FileControls.h"
+#include "ui/MorvaneMain.h"
+
+using namespace morvane;
+using namespace morvane::ui;
+using test::FileBytes;
+
+namespace {
+
+// A host that shows nothing: the reference report is written by the core
+// alone, with no window involved.
+class TSilentHost final : public TRunHost {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string&) override {}
+  void DeleteReport(const std::string&) override {}
+  void RefreshFileList() override {}
+  void ShowFinished() override {}
+};
+
+QLineEdit* EditNamed(TForm1& form, const QString& name) { return form.findChild<QLineEdit*>(name); }
+
+// Sets the window's fields; `texts` holds Edit1..Edit9 in order.
+void Type(TForm1& form, const TInputTexts& texts) {
+  const auto edits = form.InputEdits();
+  for (std::size_t i = 0; i < texts.size(); ++i) edits[i]->setText(QString::fromStdString(texts[i]));
+}
+
+TInputTexts ChangedInputs() {
+  TInputTexts texts = InitialInputTexts();
+  texts[0] = "8.5";
+  texts[1] = "0.3";
+  texts[8] = "120";
+  return texts;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TTempDirectory> Dir_;
+  std::unique_ptr<test::TModalGuard> Guard_;
+  test::TRecordingPresenter* Presenter_ = nullptr;
+  QPointer<TForm1> Form_;
+  std::unique_ptr<TFinishForm> Finish_;
+
+  // The window under test, created in the test's own directory after any
+  // files the test set up first.
+  TForm1& MakeForm() {
+    Form_ = new TForm1(Presenter_);
+    Finish_ = std::make_unique<TFinishForm>();
+    Form_->SetFinishForm(Finish_.get());
+    return *Form_;
+  }
+
+ private slots:
+  void init() {
+    Dir_ = std::make_unique<test::TTempDirectory>();
+    QVERIFY(Dir_->IsValid());
+    Guard_ = std::make_unique<test::TModalGuard>();
+    Presenter_ = new test::TRecordingPresenter;
+  }
+
+  void cleanup() {
+    const QStringList unexpected = Guard_->Unexpected();
+    delete Form_.data();
+    Finish_.reset();
+    delete Presenter_;
+    Presenter_ = nullptr;
+    Guard_.reset();
+    Dir_.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
+  }
+
+  void initialTextsAndStates_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Edit1") << "Edit1"
+                           << "9.0" << true;
+    QTest::newRow("Edit2") << "Edit2"
+                           << "0.28" << true;
+    QTest::newRow("Edit3") << "Edit3"
+                           << "9.0" << true;
+    QTest::newRow("Edit4") << "Edit4"
+                           << "0.9" << true;
+    QTest::newRow("Edit5") << "Edit5"
+                           << "10.0" << true;
+    QTest::newRow("Edit6") << "Edit6"
+                           << "2000.0" << false;
+    QTest::newRow("Edit7") << "Edit7"
+                           << "1.0" << false;
+    QTest::newRow("Edit8") << "Edit8"
+                           << "50.0" << false;
+    QTest::newRow("Edit9") << "Edit9"
+                           << "100.0" << true;
+    QTest::newRow("Edit10") << "Edit10"
+                            << "result.txt" << true;
+  }
+  void initialTextsAndStates() {
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    TForm1& form = MakeForm();
+    QLineEdit* field = EditNamed(form, edit);
+    QVERIFY(field);
+    QCOMPARE(field->text(), text);
+    QCOMPARE(field->isEnabled(), enabled);
+    QCOMPARE(field->maxLength(), 32767);  // no length limit of our own
+    QVERIFY(field->inputMask().isEmpty());
+  }
+
+  void labelsAndCaptions_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("Label1") << "Label1"
+                            << "Barrel Diameter (cm)" << QPoint(15, 28);
+    QTest::newRow("Label2") << "Label2"
+                            << "Channel Depth (cm)" << QPoint(15, 46);
+    QTest::newRow("Label3") << "Label3"
+                            << "Screw Pitch (cm)" << QPoint(15, 65);
+    QTest::newRow("Label4") << "Label4"
+                            << "Flight Width para. to Screw Axis (cm)" << QPoint(15, 83);
+    QTest::newRow("Label5") << "Label5"
+                            << "L/D (-)" << QPoint(15, 101);
+    QTest::newRow("Label6") << "Label6"
+                            << "Viscosity (poise)" << QPoint(15, 120);
+    QTest::newRow("Label7") << "Label7"
+                            << "Density (g/cm3)" << QPoint(15, 139);
+    QTest::newRow("Label8") << "Label8"
+                            << "R.P.M. (rpm)" << QPoint(15, 158);
+    QTest::newRow("Label9") << "Label9"
+                            << "Pressure Difference (kgf/cm2)" << QPoint(15, 178);
+  }
+  void labelsAndCaptions() {
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(QPoint, at);
+    TForm1& form = MakeForm();
+    auto* l = form.GroupBox1->findChild<QLabel*>(label);
+    QVERIFY(l);
+    QCOMPARE(l->text(), text);
+    QCOMPARE(l->pos(), at);
+    QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  }
+
+  void controlPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(12, 18, 339, 207);
+    QTest::newRow("Edit1") << "Edit1" << QRect(249, 25, 70, 20);
+    QTest::newRow("Edit5") << "Edit5" << QRect(249, 97, 70, 20);
+    QTest::newRow("Edit9") << "Edit9" << QRect(249, 169, 70, 20);
+    QTest::newRow("Panel2") << "Panel2" << QRect(370, 23, 253, 217);
+    QTest::newRow("Image1") << "Image1" << QRect(2, 2, 249, 213);
+    QTest::newRow("DriveComboBox1") << "DriveComboBox1" << QRect(34, 246, 152, 22);
+    QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(35, 272, 150, 121);
+    QTest::newRow("FileListBox1") << "FileListBox1" << QRect(201, 246, 139, 148);
+    QTest::newRow("GroupBox2") << "GroupBox2" << QRect(398, 271, 143, 53);
+    QTest::newRow("Edit10") << "Edit10" << QRect(20, 20, 103, 20);
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(381, 350, 90, 30);
+    QTest::newRow("BitBtn2") << "BitBtn2" << QRect(502, 349, 90, 30);
+  }
+  void controlPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    TForm1& form = MakeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* widget = form.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    // Resizing moves nothing but Panel1, which fills the window.
+    form.resize(900, 700);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(form.Panel1->geometry(), QRect(0, 0, 900, 700));
+  }
+
+  void captionsColoursAndButtons() {
+    TForm1& form = MakeForm();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Morvane"));
+    QCOMPARE(form.size(), QSize(kFormClientWidth, kFormClientHeight));
+    QCOMPARE(form.GroupBox1->title(), QStringLiteral("Input Data"));
+    QCOMPARE(form.GroupBox2->title(), QStringLiteral("Save File Name"));
+    QCOMPARE(form.GroupBox2->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(form.Edit10->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(form.BitBtn1->text(), QStringLiteral("OK"));
+    QVERIFY(form.BitBtn1->isDefault());
+    QCOMPARE(form.BitBtn2->text(), QStringLiteral("Close(&C)"));
+    QCOMPARE(form.BitBtn1->font().pixelSize(), 15);
+    QCOMPARE(form.Edit1->font().pixelSize(), 12);
+  }
+
+  // Enter in any field presses OK: the same report, the same dialog.
+  void enterRunsLikeOk_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("OK clicked") << "BitBtn1";
+    QTest::newRow("Enter in Edit1") << "Edit1";
+    QTest::newRow("Enter in Edit5") << "Edit5";
+    QTest::newRow("Enter in Edit9") << "Edit9";
+    QTest::newRow("Enter in Edit10") << "Edit10";
+  }
+  void enterRunsLikeOk() {
+    QFETCH(QString, trigger);
+    TSilentHost silent;
+    const TRunResult reference = RunCalculation(ChangedInputs(), "reference.txt", '.', silent);
+    QCOMPARE(reference.Outcome, TRunOutcome::Complete);
+
+    TForm1& form = MakeForm();
+    Type(form, ChangedInputs());
+    if (trigger == QLatin1String("BitBtn1")) {
+      QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    } else {
+      QTest::keyClick(EditNamed(form, trigger), Qt::Key_Return);
+    }
+    QCOMPARE(Presenter_->FinishedCount, 1);
+    QVERIFY(Presenter_->Boxes.empty());
+    const QByteArray report = FileBytes(Dir_->FilePath(QStringLiteral("result.txt")));
+    QVERIFY(!report.isEmpty());
+    QCOMPARE(report, FileBytes(Dir_->FilePath(QStringLiteral("reference.txt"))));
+    QVERIFY(form.FileListBox1->FileNames().contains(QStringLiteral("result.txt")));
+  }
+
+  void keypadEnterRunsToo() {
+    TForm1& form = MakeForm();
+    QTest::keyClick(form.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(Presenter_->FinishedCount, 1);
+  }
+
+  void tabWalksTheEnabledFields_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Edit1 -> Edit2") << "Edit1" << false << "Edit2";
+    QTest::newRow("Edit4 -> Edit5") << "Edit4" << false << "Edit5";
+    QTest::newRow("Edit5 -> Edit9") << "Edit5" << false << "Edit9";
+    QTest::newRow("Edit9 -> Edit1") << "Edit9" << false << "Edit1";
+    QTest::newRow("Edit9 <- Edit5") << "Edit9" << true << "Edit5";
+    QTest::newRow("Edit1 <- Edit9") << "Edit1" << true << "Edit9";
+  }
+  void tabWalksTheEnabledFields() {
+    QFETCH(QString, from);
+    QFETCH(bool, backwards);
+    QFETCH(QString, to);
+    TForm1& form = MakeForm();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit* start = EditNamed(form, from);
+    start->setFocus();
+    QCOMPARE(QApplication::focusWidget(), start);
+    QTest::keyClick(start, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), EditNamed(form, to));
+  }
+
+  void onlyTheInputFieldsAreTabStops() {
+    TForm1& form = MakeForm();
+    const QList<QWidget*> others = {form.Edit10,
+                                    form.BitBtn1,
+                                    form.BitBtn2,
+                                    form.findChild<QWidget*>(QStringLiteral("DriveComboBox1")),
+                                    form.findChild<QWidget*>(QStringLiteral("DirectoryListBox1")),
+                                    form.findChild<QWidget*>(QStringLiteral("FileListBox1"))};
+    for (QWidget* widget : others) {
+      QVERIFY(widget);
+      QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), qPrintable(widget->objectName()));
+    }
+    for (QLineEdit* edit : form.InputEdits()) QVERIFY(edit->focusPolicy() & Qt::TabFocus);
+  }
+
+  void startsFocusedOnEdit1() {
+    TForm1& form = MakeForm();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.Edit1);
+  }
+
+  // Bad input: its message once, no file created, changed or deleted, no
+  // dialog, and the file list is not read again.
+  void badInputShowsItsMessageOnce_data() {
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("letters") << QStringList{"Edit2"} << QStringList{"abc"};
+    QTest::newRow("two bad fields") << QStringList{"Edit1", "Edit9"} << QStringList{"", "x"};
+    QTest::newRow("comma with a point separator") << QStringList{"Edit3"} << QStringList{"9,0"};
+    QTest::newRow("unit after the number") << QStringList{"Edit4"} << QStringList{"0.9cm"};
+    QTest::newRow("beyond the double range") << QStringList{"Edit5"} << QStringList{"1e400"};
+  }
+  void badInputShowsItsMessageOnce() {
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, texts);
+    test::WriteFile(Dir_->FilePath(QStringLiteral("result.txt")), "an older report\r\n");
+    TForm1& form = MakeForm();
+    form.DecimalSeparator();
+    test::WriteFile(Dir_->FilePath(QStringLiteral("late.txt")), "made after the list was read");
+    for (qsizetype i = 0; i < edits.size(); ++i) EditNamed(form, edits[i])->setText(texts[i]);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(Presenter_->Texts(), QStringList{QString::fromUtf8(kInputMessage.data(), kInputMessage.size())});
+    QCOMPARE(Presenter_->Boxes.front().What, test::TShownBox::Message);
+    QCOMPARE(Presenter_->Boxes.front().Caption, ApplicationTitle());
+    QCOMPARE(Presenter_->FinishedCount, 0);
+    QCOMPARE(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))), QByteArray("an older report\r\n"));
+    QCOMPARE(QDir(Dir_->Path()).entryList(QDir::Files, QDir::Name), (QStringList{"late.txt", "result.txt"}));
+    QCOMPARE(form.FileListBox1->FileNames(), QStringList{"result.txt"});
+    // The texts stay as typed, ready to be corrected.
+    QCOMPARE(EditNamed(form, edits.front())->text(), texts.front());
+  }
+
+  void reportThatCannotBeCreated() {
+    TForm1& form = MakeForm();
+    form.Edit10->setText(QStringLiteral("no-such-folder/result.txt"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->Texts(), QStringList{QString::fromUtf8(kFileMessage.data(), kFileMessage.size())});
+    QCOMPARE(Presenter_->Boxes.front().What, test::TShownBox::Message);
+    QCOMPARE(Presenter_->FinishedCount, 0);
+    QVERIFY(QDir(Dir_->Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  }
+
+  // A floating-point fault: an error box, no report, and the window carries on.
+  void faultShowsAnErrorAndTheWindowStaysUsable() {
+    test::WriteFile(Dir_->FilePath(QStringLiteral("result.txt")), "kept");
+    TForm1& form = MakeForm();
+    form.Edit1->setText(QStringLiteral("0"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QCOMPARE(Presenter_->Boxes.front().What, test::TShownBox::Error);
+    QVERIFY(!Presenter_->Boxes.front().Text.isEmpty());
+    QCOMPARE(Presenter_->FinishedCount, 0);
+    QCOMPARE(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))), QByteArray("kept"));
+
+    form.Edit1->setText(QStringLiteral("9.0"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->FinishedCount, 1);
+    QVERIFY(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))).size() > 100);
+  }
+
+  // A double-clicked folder receives the report; the list shows it only once
+  // the completion dialog has been closed.
+  void doubleClickedFolderReceivesTheReport() {
+    QVERIFY(QDir(Dir_->Path()).mkdir(QStringLiteral("sub")));
+    TForm1& form = MakeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListWidgetItem* sub = nullptr;
+    for (int i = 0; i < form.DirectoryListBox1->count(); ++i) {
+      if (form.DirectoryListBox1->item(i)->text() == QLatin1String("sub")) sub = form.DirectoryListBox1->item(i);
+    }
+    QVERIFY(sub);
+    test::DoubleClickItem(form.DirectoryListBox1, sub);
+    const QString subPath = Dir_->FilePath(QStringLiteral("sub"));
+    QCOMPARE(QDir::currentPath(), subPath);
+    QCOMPARE(form.FileListBox1->Directory(), subPath);
+
+    QStringList listedWhileShown;
+    bool reportOnDiskWhileShown = false;
+    Presenter_->WhileFinishedShown = [&] {
+      listedWhileShown = form.FileListBox1->FileNames();
+      reportOnDiskWhileShown = QFile::exists(subPath + QStringLiteral("/result.txt"));
+    };
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->FinishedCount, 1);
+    QVERIFY(reportOnDiskWhileShown);
+    QVERIFY(!listedWhileShown.contains(QStringLiteral("result.txt")));
+    QCOMPARE(form.FileListBox1->FileNames(), QStringList{"result.txt"});
+    QVERIFY(!QFile::exists(Dir_->FilePath(QStringLiteral("result.txt"))));
+  }
+
+  void singleClickedFolderDoesNot() {
+    QVERIFY(QDir(Dir_->Path()).mkdir(QStringLiteral("sub")));
+    TForm1& form = MakeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListWidgetItem* sub = form.DirectoryListBox1->findItems(QStringLiteral("sub"), Qt::MatchExactly).value(0);
+    QVERIFY(sub);
+    QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                      form.DirectoryListBox1->visualItemRect(sub).center());
+    QCOMPARE(form.DirectoryListBox1->currentItem(), sub);
+    QCOMPARE(QDir::currentPath(), Dir_->Path());
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->FinishedCount, 1);
+    QVERIFY(QFile::exists(Dir_->FilePath(QStringLiteral("result.txt"))));
+    QVERIFY(!QFile::exists(Dir_->FilePath(QStringLiteral("sub/result.txt"))));
+  }
+
+  void absolutePathWritesThere() {
+    QVERIFY(QDir(Dir_->Path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = Dir_->FilePath(QStringLiteral("elsewhere/absolute.txt"));
+    TForm1& form = MakeForm();
+    form.Edit10->setText(target);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->FinishedCount, 1);
+    QVERIFY(QFile::exists(target));
+    QVERIFY(!QFile::exists(Dir_->FilePath(QStringLiteral("result.txt"))));
+    QCOMPARE(QDir::currentPath(), Dir_->Path());
+    QCOMPARE(form.FileListBox1->Directory(), Dir_->Path());
+    QVERIFY(form.FileListBox1->FileNames().isEmpty());
+  }
+
+  // Only the first 255 characters of the name are used.
+  void longNameIsCut() {
+    TForm1& form = MakeForm();
+    const QString name = QString(250, QLatin1Char('n')) + QStringLiteral(".txt-and-more");
+    form.Edit10->setText(name);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->FinishedCount, 1);
+    QVERIFY(QFile::exists(Dir_->FilePath(name.left(255))));
+  }
+
+  void secondRunShowsTheDialogAgain() {
+    TForm1& form = MakeForm();
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    form.Edit9->setText(QStringLiteral("50"));
+    QTest::keyClick(form.Edit9, Qt::Key_Return);
+    QCOMPARE(Presenter_->FinishedCount, 2);
+    QVERIFY(Presenter_->Boxes.empty());
+  }
+
+  // Alt+C is the Close button's mnemonic; pressing it for real is the
+  // end-to-end test's job (the offscreen platform delivers no mnemonics).
+  void closeButtonEndsTheWindow() {
+    TForm1& form = MakeForm();
+    QCOMPARE(form.BitBtn2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QVERIFY(!Form_ || !Form_->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(Form_.isNull());  // freed on close
+  }
+
+  void closeBoxEndsTheWindowToo() {
+    TForm1& form = MakeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(Form_.isNull());
+  }
+};
