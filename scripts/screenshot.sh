@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Takes screenshots of the desktop program under a virtual X server: the main
-# window, and the completion dialog after one run with the initial inputs.
+# window, the completion dialog after one run with the initial inputs, and
+# the main window once more with the new report in its file list.
 #
 #   scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #
-# Writes OUT_DIR/main-window.png and OUT_DIR/finish-dialog.png (default
-# OUT_DIR: BUILD_DIR/screenshots). The run's report goes to a temporary
-# directory that is removed afterwards.
+# Writes OUT_DIR/main-window.png, OUT_DIR/finish-dialog.png and
+# OUT_DIR/main-window-after-run.png (default OUT_DIR: BUILD_DIR/screenshots).
+# The program runs in a temporary directory with two subfolders and a file,
+# removed afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -21,6 +23,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/project-a" "$work/project-b"
+echo "notes" >"$work/notes.txt"
 
 export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work"
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
@@ -38,9 +42,10 @@ timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   import -window root "$OUT/screen.png"
   xdotool windowfocus --sync "$finish"
   xdotool key --clearmodifiers Return
-  sleep 0.5
+  sleep 1
+  import -window "$main" "$OUT/main-window-after-run.png"
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers alt+c
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 '
-echo "screenshots in $out: main-window.png finish-dialog.png screen.png"
+echo "screenshots in $out: main-window.png finish-dialog.png main-window-after-run.png screen.png"
