@@ -213,6 +213,8 @@ void TForm1::BitBtn1Click() {
     // Nothing may leave an event handler; whatever escaped the run is shown
     // like the run's own errors and the window carries on.
     ShowError(error.what());
+  } catch (...) {
+    ShowError("The calculation ended with an unexpected error.");
   }
   Running_ = false;
 }

@@ -5,13 +5,16 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "MorvaneVersion.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/AppTitle.h"
 #include "ui/CalcFinished.h"
 #include "ui/FileControls.h"
 #include "ui/MorvaneMain.h"
@@ -123,6 +126,52 @@ class TestFinishForm : public QObject {
     QCOMPARE(finish.windowTitle(), QStringLiteral("Finsh"));
     QVERIFY(guard.Unexpected().isEmpty());
     delete form;
+  }
+
+  // The real boxes the window shows: caption, icon and text, and centred on
+  // the screen rather than over the window.
+  void realBoxesOfTheWindow_data() {
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("rejected input") << "x" << int(QMessageBox::NoIcon)
+                                    << "Input data is not proper, change and try again!";
+    QTest::newRow("floating-point fault") << "0" << int(QMessageBox::Critical) << "";
+  }
+  void realBoxesOfTheWindow() {
+    QFETCH(QString, edit1);
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    test::TTempDirectory dir;
+    TForm1 form;
+    TFinishForm finish;
+    form.SetFinishForm(&finish);
+    form.Edit1->setText(edit1);
+    QMessageBox* seen = nullptr;
+    QString caption, shownText;
+    int shownIcon = -1;
+    bool centred = false;
+    QTimer::singleShot(0, &form, [&] {
+      const bool came = QTest::qWaitFor(
+          [&] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 10000);
+      if (!came) return;
+      seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      caption = seen->windowTitle();
+      shownText = seen->text();
+      shownIcon = int(seen->icon());
+      const QRect screen = seen->screen()->availableGeometry();
+      centred = (seen->frameGeometry().center() - screen.center()).manhattanLength() <= 4;
+      QTest::keyClick(seen, Qt::Key_Return);
+    });
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QVERIFY(seen);
+    QCOMPARE(caption, ApplicationTitle());
+    QCOMPARE(shownIcon, icon);
+    if (!text.isEmpty()) QCOMPARE(shownText, text);
+    QVERIFY(!shownText.isEmpty());
+    QVERIFY(centred);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(form.isEnabled());
   }
 
   // The real message box of a rejected input, closed by the guard: the run
