@@ -55,7 +55,10 @@ QStringList AvailableDrives() {
   QStringList drives;
   for (const QFileInfo& drive : QDir::drives()) drives << Normalised(drive.absoluteFilePath());
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (volume.isValid() && volume.isReady()) drives << Normalised(volume.rootPath());
+    // Containers bind single files over others; only folders can be entered.
+    if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir()) {
+      drives << Normalised(volume.rootPath());
+    }
   }
   drives.removeDuplicates();
   std::sort(drives.begin(), drives.end());
