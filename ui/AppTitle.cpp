@@ -10,7 +10,7 @@ QString ApplicationTitleFromFileName(const QString& programFile) {
   const qsizetype dot = name.indexOf(QLatin1Char('.'));
   if (dot >= 0) name.truncate(dot);
   if (name.isEmpty()) return name;
-  return name.left(1).toUpper() + name.mid(1).toLower();
+  return name.left(1) + name.mid(1).toLower();  // the first character stays as it is
 }
 
 QString ApplicationTitle() { return ApplicationTitleFromFileName(QCoreApplication::applicationFilePath()); }

@@ -9,9 +9,9 @@
 namespace morvane::ui {
 
 // The application title, derived from the program file's name: the name
-// without its folder, cut at the first full stop, first character in upper
-// case and the rest in lower case.
-//   "/usr/bin/morvane" -> "Morvane",  "MORVANE.EXE" -> "Morvane"
+// without its folder, cut at the first full stop, first character unchanged
+// and the rest in lower case.
+//   "/usr/bin/morvane" -> "morvane",  "MORVANE.EXE" -> "Morvane"
 QString ApplicationTitleFromFileName(const QString& programFile);
 
 // The title of the running program (its message boxes carry it).

@@ -15,17 +15,17 @@ class TestAppTitle : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
     QTest::newRow("linux program") << "/usr/bin/morvane"
-                                   << "Morvane";
+                                   << "morvane";
     QTest::newRow("windows program") << "C:/Programs/MORVANE.EXE"
                                      << "Morvane";
-    QTest::newRow("cut at the first full stop") << "/opt/morvane.bin.old"
+    QTest::newRow("cut at the first full stop") << "/opt/Morvane.bin.old"
                                                 << "Morvane";
     QTest::newRow("mixed case") << "mOrVaNe"
-                                << "Morvane";
+                                << "morvane";
     QTest::newRow("leading full stop") << "/tmp/.morvane"
                                        << "";
     QTest::newRow("one letter") << "m"
-                                << "M";
+                                << "m";
   }
   void titleFromProgramFile() {
     QFETCH(QString, file);
