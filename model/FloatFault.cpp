@@ -3,23 +3,6 @@
 #include <cfenv>
 
 namespace morvane {
-namespace {
-
-constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-
-// Forces `value` into memory before anything that follows, so that the
-// optimiser can neither sink its computation below the flag test nor drop it.
-inline void Materialise(double& value) {
-#if defined(__GNUC__)
-  asm volatile("" : "+m"(value) : : "memory");
-#else
-  volatile double sink = value;
-  value = sink;
-#endif
-}
-
-}  // namespace
-
 std::string_view FaultKindText(TFaultKind kind) {
   switch (kind) {
     case TFaultKind::DivisionByZero:
@@ -43,11 +26,7 @@ void ResetFloatingPointEnvironment() {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-TFaultScope::TFaultScope(std::string_view step) : Step_(step) { std::feclearexcept(FE_ALL_EXCEPT); }
-
-void TFaultScope::Check(std::string_view quantity) const {
-  const int raised = std::fetestexcept(kFaultFlags);
-  if (raised == 0) return;
+void TFaultScope::Raise(int raised, std::string_view quantity) const {
   // Several flags can come from one expression (1/0 followed by inf - inf);
   // the division by zero is then the cause, the invalid operation its echo.
   TFaultKind kind = TFaultKind::Overflow;
@@ -57,13 +36,6 @@ void TFaultScope::Check(std::string_view quantity) const {
     kind = TFaultKind::InvalidOperation;
   std::feclearexcept(FE_ALL_EXCEPT);
   throw TFloatFault(kind, std::string(Step_), std::string(quantity));
-}
-
-double TFaultScope::Store(long double value, std::string_view quantity) const {
-  double stored = static_cast<double>(value);
-  Materialise(stored);
-  Check(quantity);
-  return stored;
 }
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace morvane {
@@ -38,6 +39,10 @@ void AppendZeros(std::string& out, int count) {
 }  // namespace
 
 std::string FormatFixed(double value, int precision, int digits, char decimalSeparator) {
+  // The report never receives these (a run faults first), but the function
+  // stays total: the conventional words, never digits made up.
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   precision = std::clamp(precision, 2, kMaxDigits);
   digits = std::clamp(digits, 0, kMaxDigits);
 

@@ -6,7 +6,8 @@
 // exact decimal expansion of the stored double. When the integer part needs
 // more digits than `precision`, the scientific form is written instead, its
 // exponent zero-filled to at least `digits` digits (one digit when `digits`
-// is above 4). A value that rounds to zero loses its sign.
+// is above 4). A value that rounds to zero loses its sign. Infinities and
+// NaN, which no report holds, come out as "INF", "-INF" and "NAN".
 //
 //   (9, 5, 2)            -> "9.00"       (1234.567, 5, 2) -> "1234.60"
 //   (99999.7, 5, 2)      -> "1E05"       (123456.7, 5, 2) -> "1.2346E05"

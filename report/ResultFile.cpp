@@ -57,6 +57,9 @@ std::string IoErrorText(const char* action, const std::string& fileName, int err
 void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, const std::string& text,
                   TRunHost& host) {
   std::FILE* file = std::fopen(fileName.c_str(), mode == TOpenMode::CreateTruncate ? "wb" : "r+b");
+  // The section is already one string: write it straight through, without a
+  // stream buffer (which would also make the seek read the file back).
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
   if (file != nullptr && mode == TOpenMode::AppendExisting && std::fseek(file, 0, SEEK_END) != 0) {
     std::fclose(file);
     file = nullptr;
@@ -66,8 +69,6 @@ void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, 
     host.ShowMessage("File can not open!");
     return;
   }
-  // The section is already one string: write it straight through, no buffer.
-  std::setvbuf(file, nullptr, _IONBF, 0);
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
     const int error = errno != 0 ? errno : EIO;

@@ -93,6 +93,12 @@ TEST(FormatFixed, PrecisionAndDigitsAreClamped) {
   ExpectAll(std::begin(cases), std::end(cases));
 }
 
+TEST(FormatFixed, NonFiniteValuesAreNamed) {
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 8, 3), "INF");
+  EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 8, 3), "-INF");
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::quiet_NaN(), 8, 3), "NAN");
+}
+
 TEST(FormatFixed, DecimalSeparatorIsTheCallersChoice) {
   EXPECT_EQ(FormatFixed(9, 5, 2, ','), "9,00");
   EXPECT_EQ(FormatFixed(-0.096, 7, 3, ','), "-0,096");
