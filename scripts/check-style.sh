@@ -66,11 +66,21 @@ if [ -s "$tidy_log" ]; then
 fi
 
 echo "== cppcheck"
-# Project sources only: build trees (generated code) and system headers are left out.
-if ! cppcheck --project="$build/compile_commands.json" --quiet --error-exitcode=1 -j 2 \
+# Project sources only: a compilation database cut down to the project's own
+# translation units, so that generated code (moc) and system headers are left out.
+project_db=$(mktemp -d)
+trap 'rm -f "$tidy_log"; rm -rf "$project_db"' EXIT
+python3 - "$build/compile_commands.json" "$PWD" "$project_db/compile_commands.json" "${dirs[@]}" <<'PY'
+import json, os, sys
+db, root, out, dirs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+keep = [e for e in json.load(open(db))
+        if os.path.relpath(os.path.join(e["directory"], e["file"]), root).split(os.sep)[0] in dirs]
+json.dump(keep, open(out, "w"))
+PY
+if ! cppcheck --project="$project_db/compile_commands.json" --quiet --error-exitcode=1 -j 2 \
   --enable=warning,performance,portability --inline-suppr --std=c++20 \
   --library=googletest --library=qt --library=posix \
-  --suppress=missingIncludeSystem --suppress='*:/usr/*' -i"$PWD/$build"; then
+  --suppress=missingIncludeSystem --suppress='*:/usr/*' --suppress='*:*_autogen/*'; then
   status=1
 fi
 

@@ -373,6 +373,8 @@ class TestMainWindow : public QObject {
 
     QStringList listedWhileShown;
     bool reportOnDiskWhileShown = false;
+    // The presenter, and the hook with it, is deleted in cleanup() before these locals go.
+    // cppcheck-suppress danglingLifetime
     Presenter_->WhileFinishedShown = [&] {
       listedWhileShown = form.FileListBox1->FileNames();
       reportOnDiskWhileShown = QFile::exists(subPath + QStringLiteral("/result.txt"));
