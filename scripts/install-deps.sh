@@ -9,23 +9,30 @@ packages=(
   # core and command line
   libcli11-dev nlohmann-json3-dev
   # desktop program
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev fonts-ipafont-gothic
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic
   # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3
+  googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3 locales
   xvfb xauth xdotool imagemagick x11-utils
   # fuzzing, sanitizers and style checks
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
 )
 
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A locale that writes a decimal comma, for the tests of the user's separator.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

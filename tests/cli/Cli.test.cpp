@@ -193,19 +193,25 @@ TEST_F(CliTest, HelpAndVersion) {
 }
 
 TEST_F(CliTest, DecimalSeparatorComesFromTheLocaleByDefault) {
-  // Only locales that this machine has can be tried; C gives ".".
+  const std::vector<std::string> commaTexts = {
+      "--barrel-diameter=9,0", "--channel-depth=0,28", "--screw-pitch=9,0",
+      "--flight-width=0,9",    "--length-ratio=10,0",  "--viscosity=2000,0",
+      "--density=1,0",         "--screw-speed=50,0",   "--pressure-difference=100,0"};
   setenv("LC_ALL", "C", 1);
-  EXPECT_EQ(Run({"--channel-depth=0,28"}).Status, kExitInputRejected);
-  for (const char* locale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-    setenv("LC_ALL", locale, 1);
-    if (std::setlocale(LC_NUMERIC, locale) == nullptr) continue;
-    std::setlocale(LC_NUMERIC, "C");
-    const TCliRun r = Run({"--channel-depth=0,28"});
-    EXPECT_EQ(r.Status, kExitComplete) << locale;
-    EXPECT_NE(ReadFile("result.txt").find("=  0,28\r\n"), std::string::npos);
-    break;
+  EXPECT_EQ(Run(commaTexts).Status, kExitInputRejected);
+  // The installer generates de_DE.UTF-8; elsewhere the comma half is skipped.
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  const bool haveComma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  std::setlocale(LC_NUMERIC, "C");
+  if (haveComma) {
+    const TCliRun r = Run(commaTexts);
+    EXPECT_EQ(r.Status, kExitComplete) << r.Err;
+    EXPECT_EQ(ReadFile("result.txt"), Golden("default-comma.txt"));
+    // Texts written with the dot are now the ones that break the rule.
+    EXPECT_EQ(Run({}).Status, kExitInputRejected);
   }
   unsetenv("LC_ALL");
+  if (!haveComma) GTEST_SKIP() << "no de_DE.UTF-8 locale here (scripts/install-deps.sh generates it)";
 }
 
 }  // namespace
