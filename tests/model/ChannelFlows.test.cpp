@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/FloatFault.h"
-#include "tests/model/ModelFixture.h"
+#include "tests/support/ModelFixture.h"
 
 namespace morvane {
 namespace {

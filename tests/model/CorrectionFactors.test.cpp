@@ -8,7 +8,7 @@
 
 #include "model/ChannelFlows.h"
 #include "model/FloatFault.h"
-#include "tests/model/ModelFixture.h"
+#include "tests/support/ModelFixture.h"
 
 namespace morvane {
 namespace {

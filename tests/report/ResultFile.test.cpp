@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane {
@@ -20,16 +21,7 @@ using test::TTempDir;
 
 // The record behind the default report, as the run leaves it.
 TCalcData DefaultRecord() {
-  TCalcData d;
-  d.BarrelDiameter = 9.0;
-  d.ChannelDepth = 0.28;
-  d.ScrewPitch = 9.0;
-  d.FlightWidth = 0.9;
-  d.LengthRatio = 10.0;
-  d.Viscosity = 2000.0;
-  d.Density = 1.0;
-  d.ScrewSpeed = 50.0;
-  d.PressureDifference = 100.0;
+  TCalcData d = test::InitialInputs();
   d.Qd = 24.261083792481077;
   d.Qp = 2.333291918852064;
   d.Fdc = 1.0043528962530708;
