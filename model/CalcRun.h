@@ -26,7 +26,6 @@ inline constexpr std::size_t kMaxFileNameLength = 255;
 inline constexpr int kWatsSliceCount = 40;
 
 inline constexpr std::string_view kInputMessage = "Input data is not proper, change and try again!";
-inline constexpr std::string_view kFileMessage = "File can not open!";
 
 // The input fields in reading order, with the names and initial texts the
 // window and the command line show.

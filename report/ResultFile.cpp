@@ -66,7 +66,7 @@ void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, 
   }
   if (file == nullptr) {
     data.FileWritten = false;
-    host.ShowMessage("File can not open!");
+    host.ShowMessage(std::string(kFileMessage));
     return;
   }
   errno = 0;

@@ -13,11 +13,15 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "model/CalcData.h"
 #include "model/RunHost.h"
 
 namespace morvane {
+
+// What a writer shows when it cannot open the report.
+inline constexpr std::string_view kFileMessage = "File can not open!";
 
 class TReportIoError : public std::runtime_error {
  public:

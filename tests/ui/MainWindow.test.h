@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "model/CalcRun.h"
+#include "report/ResultFile.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AppTitle.h"
 #include "ui/BevelPanel.h"
