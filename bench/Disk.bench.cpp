@@ -35,7 +35,7 @@ const std::string& BenchDirectory() {
 void BM_WholeRun(benchmark::State& state) {
   const TInputTexts texts = InitialInputTexts();
   const std::string name = BenchDirectory() + "/result.txt";
-  TNullHost host;
+  TSilentHost host;
   for (auto _ : state) {
     const TRunResult result = RunCalculation(texts, name, '.', host);
     if (result.Outcome != TRunOutcome::Complete) state.SkipWithError(result.Message.c_str());
@@ -50,7 +50,7 @@ void WriteAll(int fd, const std::string& bytes) {
 
 void BM_Floor(benchmark::State& state) {
   const std::string name = BenchDirectory() + "/floor.txt";
-  TNullHost host;
+  TSilentHost host;
   const TCalcData d = WholeCalculation(InitialInputTexts(), host);
   const std::string s1 = FormatResult1(d, '.');
   const std::string s2 = FormatResult2(d, '.');

@@ -14,7 +14,7 @@ namespace {
 
 const TCalcData& DefaultRecord() {
   static const TCalcData d = [] {
-    TNullHost host;
+    TSilentHost host;
     return WholeCalculation(InitialInputTexts(), host);
   }();
   return d;
@@ -22,7 +22,7 @@ const TCalcData& DefaultRecord() {
 
 void BM_ReadInputData(benchmark::State& state) {
   const TInputTexts texts = InitialInputTexts();
-  TNullHost host;
+  TSilentHost host;
   for (auto _ : state) {
     TCalcData d;
     ReadInputData(d, texts, '.', host);
@@ -77,7 +77,7 @@ BENCHMARK(BM_FormatSections);
 
 void BM_WholeCalculation(benchmark::State& state) {
   const TInputTexts texts = InitialInputTexts();
-  TNullHost host;
+  TSilentHost host;
   for (auto _ : state) benchmark::DoNotOptimize(WholeCalculation(texts, host));
 }
 BENCHMARK(BM_WholeCalculation);

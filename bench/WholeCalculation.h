@@ -1,20 +1,11 @@
 #pragma once
-// The pieces the benchmarks and the instruction count share: a host that
-// does nothing, the default input texts, and the whole calculation of a run
-// from its nine texts to WATS and the flow ratio, without writing anything.
+// What the benchmarks and the instruction count share: the whole calculation
+// of a run from its nine texts to WATS and the flow ratio, without writing
+// anything.
 
 #include "model/CalcRun.h"
 
 namespace morvane::bench {
-
-class TNullHost : public TRunHost {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-  void DeleteReport(const std::string&) override {}
-  void RefreshFileList() override {}
-  void ShowFinished() override {}
-};
 
 // ReadInputData, the barrel-diameter flows, the three correction factor
 // steps, the corrected flows and Output, the mean-diameter flows and

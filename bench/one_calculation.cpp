@@ -14,7 +14,7 @@
 int main() {
   using namespace morvane;
   const TInputTexts texts = InitialInputTexts();
-  bench::TNullHost host;
+  morvane::TSilentHost host;
   volatile double sink = bench::WholeCalculation(texts, host).Wats;
   CALLGRIND_TOGGLE_COLLECT;
   const TCalcData d = bench::WholeCalculation(texts, host);

@@ -30,4 +30,15 @@ class TRunHost {
   virtual void ShowFinished() = 0;
 };
 
+// Surroundings that show nothing and keep whatever is on disk: for running
+// the calculation where no one is watching (benchmarks, reference reports).
+class TSilentHost final : public TRunHost {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string&) override {}
+  void DeleteReport(const std::string&) override {}
+  void RefreshFileList() override {}
+  void ShowFinished() override {}
+};
+
 }  // namespace morvane

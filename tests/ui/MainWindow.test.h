@@ -24,17 +24,6 @@ using test::FileBytes;
 
 namespace {
 
-// A host that shows nothing: the reference report is written by the core
-// alone, with no window involved.
-class TSilentHost final : public TRunHost {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-  void DeleteReport(const std::string&) override {}
-  void RefreshFileList() override {}
-  void ShowFinished() override {}
-};
-
 QLineEdit* EditNamed(TForm1& form, const QString& name) { return form.findChild<QLineEdit*>(name); }
 
 // Sets the window's fields; `texts` holds Edit1..Edit9 in order.
