@@ -12,6 +12,7 @@
 
 #include "bench/WholeCalculation.h"
 #include "report/ResultFile.h"
+#include "run/CalcRun.h"
 
 namespace morvane::bench {
 namespace {

@@ -8,6 +8,7 @@
 #include "model/Wats.h"
 #include "report/FormatFixed.h"
 #include "report/ResultFile.h"
+#include "run/CalcRun.h"
 
 namespace morvane::bench {
 namespace {
@@ -22,10 +23,9 @@ const TCalcData& DefaultRecord() {
 
 void BM_ReadInputData(benchmark::State& state) {
   const TInputTexts texts = InitialInputTexts();
-  TSilentHost host;
   for (auto _ : state) {
     TCalcData d;
-    ReadInputData(d, texts, '.', host);
+    ReadInputData(d, texts, '.');
     benchmark::DoNotOptimize(d);
   }
 }

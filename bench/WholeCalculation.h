@@ -1,16 +1,14 @@
 #pragma once
 // What the benchmarks and the instruction count share: the whole calculation
 // of a run from its nine texts to WATS and the flow ratio, without writing
-// anything.
+// anything. It is the model's own evaluation behind the number text rule.
 
-#include "model/CalcRun.h"
+#include "model/Evaluation.h"
+#include "run/RunHost.h"
 
 namespace morvane::bench {
 
-// ReadInputData, the barrel-diameter flows, the three correction factor
-// steps, the corrected flows and Output, the mean-diameter flows and
-// MeanOutput, the axial length, CalcWats and the flow ratio: the run's
-// sequence with the three report sections left out.
+// ReadInputData, then EvaluateDesign: every stage, no report sections.
 TCalcData WholeCalculation(const TInputTexts& texts, TRunHost& host);
 
 }  // namespace morvane::bench

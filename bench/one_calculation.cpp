@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench/WholeCalculation.h"
+#include "run/CalcRun.h"
 
 int main() {
   using namespace morvane;

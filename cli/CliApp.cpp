@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "MorvaneVersion.h"
-#include "model/CalcRun.h"
+#include "run/CalcRun.h"
 #include "model/DecimalSeparator.h"
 #include "report/FormatFixed.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "model/CalcRun.h"
+#include "run/CalcRun.h"
 
 namespace {
 

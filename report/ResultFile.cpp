@@ -52,10 +52,9 @@ std::string IoErrorText(const char* action, const std::string& fileName, int err
   return std::string("I/O error ") + action + " \"" + fileName + "\": " + std::strerror(error) + ".";
 }
 
-// Opens, writes and closes one section. An open failure is the writer's to
-// report; a failure after the file was opened leaves as TReportIoError.
-void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, const std::string& text,
-                  TRunHost& host) {
+// Opens, writes and closes one section. An open failure is returned; a
+// failure after the file was opened leaves as TReportIoError.
+bool WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, const std::string& text) {
   std::FILE* file = std::fopen(fileName.c_str(), mode == TOpenMode::CreateTruncate ? "wb" : "r+b");
   // The section is already one string: write it straight through, without a
   // stream buffer (which would also make the seek read the file back).
@@ -66,8 +65,7 @@ void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, 
   }
   if (file == nullptr) {
     data.FileWritten = false;
-    host.ShowMessage(std::string(kFileMessage));
-    return;
+    return false;
   }
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
@@ -77,6 +75,7 @@ void WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, 
   }
   if (std::fclose(file) != 0) throw TReportIoError(IoErrorText("closing", fileName, errno != 0 ? errno : EIO));
   data.FileWritten = true;
+  return true;
 }
 
 }  // namespace
@@ -137,16 +136,16 @@ std::string FormatWats(const TCalcData& d, char sep) {
   return s.Take();
 }
 
-void WriteResult1(TCalcData& data, const std::string& fileName, char sep, TRunHost& host) {
-  WriteSection(data, fileName, TOpenMode::CreateTruncate, FormatResult1(data, sep), host);
+bool WriteResult1(TCalcData& data, const std::string& fileName, char sep) {
+  return WriteSection(data, fileName, TOpenMode::CreateTruncate, FormatResult1(data, sep));
 }
 
-void WriteResult2(TCalcData& data, const std::string& fileName, char sep, TRunHost& host) {
-  WriteSection(data, fileName, TOpenMode::AppendExisting, FormatResult2(data, sep), host);
+bool WriteResult2(TCalcData& data, const std::string& fileName, char sep) {
+  return WriteSection(data, fileName, TOpenMode::AppendExisting, FormatResult2(data, sep));
 }
 
-void WriteWats(TCalcData& data, const std::string& fileName, char sep, TRunHost& host) {
-  WriteSection(data, fileName, TOpenMode::AppendExisting, FormatWats(data, sep), host);
+bool WriteWats(TCalcData& data, const std::string& fileName, char sep) {
+  return WriteSection(data, fileName, TOpenMode::AppendExisting, FormatWats(data, sep));
 }
 
 }  // namespace morvane

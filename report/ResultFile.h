@@ -5,22 +5,21 @@
 // WriteResult1 creates the file (emptying one of that name) and writes the
 // inputs and result (1); WriteResult2 appends result (2); WriteWats appends
 // the strain section. Sections 2 and 3 open the existing file and never
-// create it. Each writer opens, writes and closes the file and sets
-// FileWritten; when the file cannot be opened it writes nothing, shows
-// "File can not open!" and sets FileWritten false. A write or close failure
-// after a successful open throws TReportIoError and leaves FileWritten as it
-// was.
+// create it. Each writer opens, writes and closes the file, sets FileWritten
+// and returns it; when the file cannot be opened it writes nothing and
+// returns false, and the caller shows "File can not open!". A write or close
+// failure after a successful open throws TReportIoError and leaves
+// FileWritten as it was.
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "model/CalcData.h"
-#include "model/RunHost.h"
 
 namespace morvane {
 
-// What a writer shows when it cannot open the report.
+// What the run shows when a writer cannot open the report.
 inline constexpr std::string_view kFileMessage = "File can not open!";
 
 class TReportIoError : public std::runtime_error {
@@ -33,8 +32,8 @@ std::string FormatResult1(const TCalcData& data, char decimalSeparator);
 std::string FormatResult2(const TCalcData& data, char decimalSeparator);
 std::string FormatWats(const TCalcData& data, char decimalSeparator);
 
-void WriteResult1(TCalcData& data, const std::string& fileName, char decimalSeparator, TRunHost& host);
-void WriteResult2(TCalcData& data, const std::string& fileName, char decimalSeparator, TRunHost& host);
-void WriteWats(TCalcData& data, const std::string& fileName, char decimalSeparator, TRunHost& host);
+bool WriteResult1(TCalcData& data, const std::string& fileName, char decimalSeparator);
+bool WriteResult2(TCalcData& data, const std::string& fileName, char decimalSeparator);
+bool WriteWats(TCalcData& data, const std::string& fileName, char decimalSeparator);
 
 }  // namespace morvane

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-dirs=(model report cli ui tests bench fuzz)
+dirs=(model report run study design cli ui tests bench fuzz)
 status=0
 
 mapfile -t sources < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')
@@ -25,6 +25,32 @@ if [ ${#unformatted[@]} -gt 0 ]; then
   echo "fix with: clang-format -i <file>"
   status=1
 fi
+
+echo "== layering"
+# Each layer includes only itself and the layers below it; Qt stays in the window.
+declare -A allowed=(
+  [model]="model"
+  [report]="model report"
+  [run]="model report run"
+  [study]="model study"
+  [design]="model study design"
+  [cli]="model report run study design cli"
+  [ui]="model report run study design ui"
+)
+for layer in "${!allowed[@]}"; do
+  [ -d "$layer" ] || continue
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/^#include "([^/"]+)\/.*/\1/' <<<"$text")
+    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+      echo "$file:$line: $layer must not include $target ($text)"
+      status=1
+    fi
+  done < <(git grep -n -E '^#include "[^/"]+/' -- "$layer" | grep -v '"Morvane' || true)
+  if [ "$layer" != ui ] && git grep -n -E '^#include <Q' -- "$layer"; then
+    echo "$layer must not include Qt"
+    status=1
+  fi
+done
 
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake --preset release >/dev/null

@@ -8,8 +8,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   # core and command line
   libcli11-dev nlohmann-json3-dev
+  # studies: parallel sweeps, bracketing solvers
+  libtbb-dev libboost-dev
   # desktop program
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev fonts-ipafont-gothic
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3 locales
   xvfb xauth xdotool imagemagick x11-utils

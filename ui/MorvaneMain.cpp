@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "model/CalcRun.h"
+#include "run/CalcRun.h"
 #include "ui/AppTitle.h"
 #include "ui/Artwork.h"
 #include "ui/BevelPanel.h"
@@ -192,7 +192,7 @@ void TForm1::BuildButtons() {
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
-std::array<QLineEdit*, 9> TForm1::InputEdits() const {
+TByInput<QLineEdit*> TForm1::InputEdits() const {
   return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
 }
 

@@ -4,7 +4,7 @@
 // runs one calculation; the window adds no arithmetic of its own.
 //
 //   Edit1..Edit9, Edit10 --> ReadInputData --> flow steps --> report (3 sections)
-//        (BitBtn1Click)        (model/CalcRun.h, through TRunHost)     |
+//        (BitBtn1Click)        (run/CalcRun.h, through TRunHost)     |
 //                                                                      v
 //   FileListBox1 re-read  <-- FinishForm closed  <-- FinishForm shown modally
 //
@@ -17,7 +17,8 @@
 #include <array>
 #include <memory>
 
-#include "model/RunHost.h"
+#include "model/Inputs.h"
+#include "run/RunHost.h"
 #include "ui/CalcFinished.h"
 
 class QGroupBox;
@@ -80,8 +81,9 @@ class TForm1 : public QWidget, public TRunHost {
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
 
-  // Edit1..Edit9 in reading order.
-  std::array<QLineEdit*, 9> InputEdits() const;
+  // Edit1..Edit9 by input id.
+  TByInput<QLineEdit*> InputEdits() const;
+  QLineEdit* InputEdit(TInput id) const { return InputEdits()[id]; }
 
  public slots:
   void BitBtn1Click();

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "model/CalcRun.h"
 #include "report/ResultFile.h"
+#include "run/CalcRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane {
@@ -179,26 +179,21 @@ TEST(ReportFaults, DevFullGivesAnIoErrorNamingTheCause) {
 
 TEST(ReportFaults, WriterOnDevFullThrowsAndLeavesFileWrittenAlone) {
   for (auto writer : {&WriteResult1, &WriteResult2, &WriteWats}) {
-    TRecordingHost host;
     TCalcData data = Default().Run.Data;
     data.FileWritten = true;
-    EXPECT_THROW(writer(data, "/dev/full", '.', host), TReportIoError);
+    EXPECT_THROW(writer(data, "/dev/full", '.'), TReportIoError);
     EXPECT_TRUE(data.FileWritten);
-    EXPECT_TRUE(host.Events.empty());
   }
 }
 
 TEST(ReportFaults, ReportRemovedBeforeALaterSectionIsNotRecreated) {
   for (auto writer : {&WriteResult2, &WriteWats}) {
     TTempDir dir;
-    TRecordingHost host;
     TCalcData data = Default().Run.Data;
-    WriteResult1(data, "result.txt", '.', host);
-    ASSERT_TRUE(data.FileWritten);
+    ASSERT_TRUE(WriteResult1(data, "result.txt", '.'));
     fs::remove("result.txt");
-    writer(data, "result.txt", '.', host);
+    EXPECT_FALSE(writer(data, "result.txt", '.'));
     EXPECT_FALSE(data.FileWritten);
-    EXPECT_EQ(host.Events, std::vector<std::string>{"message:File can not open!"});
     EXPECT_FALSE(fs::exists("result.txt")) << "a later section must never create the report";
   }
 }
@@ -250,14 +245,14 @@ TEST(ReportFaults, DirectoryPartThatIsARegularFile) {
 TEST(ReportFaults, OlderReportSurvivesARunThatFaultsBeforeSectionOne) {
   struct {
     const char* What;
-    std::size_t Field;
+    TInput Field;
     const char* Text;
     TRunOutcome Outcome;
   } const cases[] = {
-      {"barrel diameter 0", 0, "0", TRunOutcome::FloatFault},
-      {"flight width as wide as the pitch", 3, "9.0", TRunOutcome::FloatFault},
-      {"input that breaks the rule", 4, "10,0", TRunOutcome::InputRejected},
-      {"input beyond the double range", 8, "1e400", TRunOutcome::InputRejected},
+      {"barrel diameter 0", TInput::BarrelDiameter, "0", TRunOutcome::FloatFault},
+      {"flight width as wide as the pitch", TInput::FlightWidth, "9.0", TRunOutcome::FloatFault},
+      {"input that breaks the rule", TInput::LengthRatio, "10,0", TRunOutcome::InputRejected},
+      {"input beyond the double range", TInput::PressureDifference, "1e400", TRunOutcome::InputRejected},
   };
   const std::string older = "    [ Input data ] \r\nan older report, byte for byte\r\n";
   for (const auto& c : cases) {

@@ -16,7 +16,6 @@ namespace {
 
 using test::Golden;
 using test::ReadFile;
-using test::TRecordingHost;
 using test::TTempDir;
 
 // The record behind the default report, as the run leaves it.
@@ -95,27 +94,23 @@ TEST(ResultFile, FlowRatioIsPrintedNegated) {
 
 TEST(ResultFile, WritersCreateThenAppend) {
   TTempDir dir;
-  TRecordingHost host;
   TCalcData d = DefaultRecord();
   test::WriteFile("result.txt", "old content that must go\r\n");
-  WriteResult1(d, "result.txt", '.', host);
+  EXPECT_TRUE(WriteResult1(d, "result.txt", '.'));
   EXPECT_TRUE(d.FileWritten);
-  WriteResult2(d, "result.txt", '.', host);
-  WriteWats(d, "result.txt", '.', host);
+  EXPECT_TRUE(WriteResult2(d, "result.txt", '.'));
+  EXPECT_TRUE(WriteWats(d, "result.txt", '.'));
   EXPECT_TRUE(d.FileWritten);
-  EXPECT_TRUE(host.Events.empty());
   EXPECT_EQ(ReadFile("result.txt"), Golden("default-report.txt"));
 }
 
 TEST(ResultFile, AppendingSectionsNeverCreateTheFile) {
   TTempDir dir;
   for (auto writer : {&WriteResult2, &WriteWats}) {
-    TRecordingHost host;
     TCalcData d = DefaultRecord();
     d.FileWritten = true;
-    writer(d, "result.txt", '.', host);
+    EXPECT_FALSE(writer(d, "result.txt", '.'));
     EXPECT_FALSE(d.FileWritten);
-    EXPECT_EQ(host.Events, std::vector<std::string>{"message:File can not open!"});
     EXPECT_FALSE(std::filesystem::exists("result.txt"));
   }
 }
@@ -123,20 +118,16 @@ TEST(ResultFile, AppendingSectionsNeverCreateTheFile) {
 TEST(ResultFile, NameWhoseDirectoryPartIsAFileCannotBeOpened) {
   TTempDir dir;
   test::WriteFile("plain", "x");
-  TRecordingHost host;
   TCalcData d = DefaultRecord();
-  WriteResult1(d, "plain/result.txt", '.', host);
+  EXPECT_FALSE(WriteResult1(d, "plain/result.txt", '.'));
   EXPECT_FALSE(d.FileWritten);
-  EXPECT_EQ(host.Messages, std::vector<std::string>{"File can not open!"});
 }
 
 TEST(ResultFile, WriteFailureThrowsAndKeepsTheFlag) {
-  TRecordingHost host;
   TCalcData d = DefaultRecord();
   d.FileWritten = false;
-  EXPECT_THROW(WriteResult1(d, "/dev/full", '.', host), TReportIoError);
+  EXPECT_THROW(WriteResult1(d, "/dev/full", '.'), TReportIoError);
   EXPECT_FALSE(d.FileWritten);
-  EXPECT_TRUE(host.Events.empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/RunHost.h"
+#include "run/RunHost.h"
 
 namespace morvane::test {
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "model/CalcRun.h"
 #include "report/ResultFile.h"
+#include "run/CalcRun.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AppTitle.h"
 #include "ui/BevelPanel.h"
@@ -34,9 +34,9 @@ void Type(TForm1& form, const TInputTexts& texts) {
 
 TInputTexts ChangedInputs() {
   TInputTexts texts = InitialInputTexts();
-  texts[0] = "8.5";
-  texts[1] = "0.3";
-  texts[8] = "120";
+  texts[TInput::BarrelDiameter] = "8.5";
+  texts[TInput::ChannelDepth] = "0.3";
+  texts[TInput::PressureDifference] = "120";
   return texts;
 }
 

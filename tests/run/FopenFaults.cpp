@@ -1,4 +1,4 @@
-#include "tests/model/FopenFaults.h"
+#include "tests/run/FopenFaults.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The calculation run end to end: every outcome, what it leaves on disk and
 // what it asks of its surroundings.
-#include "model/CalcRun.h"
+#include "run/CalcRun.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/model/FopenFaults.h"
+#include "tests/run/FopenFaults.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane {
@@ -68,7 +68,7 @@ TEST_F(CalcRunTest, RoundingModeLeftByOthersDoesNotChangeTheFigures) {
 }
 
 TEST_F(CalcRunTest, AxialLengthIsPitchTimesLengthRatio) {
-  Texts[2] = "4.5";  // pitch
+  Texts[TInput::ScrewPitch] = "4.5";
   const TRunResult r = Run();
   ASSERT_EQ(r.Outcome, TRunOutcome::Complete);
   EXPECT_EQ(r.Data.AxialLength, 45.0);
@@ -76,8 +76,8 @@ TEST_F(CalcRunTest, AxialLengthIsPitchTimesLengthRatio) {
 
 TEST_F(CalcRunTest, RejectedInputShowsOneMessageAndTouchesNothing) {
   WriteFile("result.txt", kOldReport);
-  Texts[1] = "0,28";
-  Texts[4] = "ten";
+  Texts[TInput::ChannelDepth] = "0,28";
+  Texts[TInput::LengthRatio] = "ten";
   const TRunResult r = Run();
   EXPECT_EQ(r.Outcome, TRunOutcome::InputRejected);
   EXPECT_EQ(Host.Events, std::vector<std::string>{"message:Input data is not proper, change and try again!"});
@@ -90,14 +90,14 @@ TEST_F(CalcRunTest, RejectedInputShowsOneMessageAndTouchesNothing) {
 }
 
 TEST_F(CalcRunTest, ValueTooLargeForADoubleIsRejectedInput) {
-  Texts[8] = "1e400";
+  Texts[TInput::PressureDifference] = "1e400";
   EXPECT_EQ(Run().Outcome, TRunOutcome::InputRejected);
   EXPECT_EQ(Host.Messages.size(), 1u);
 }
 
 TEST_F(CalcRunTest, FaultBeforeTheReportLeavesAnOlderReportUnchanged) {
   WriteFile("result.txt", kOldReport);
-  Texts[0] = "0";  // barrel diameter
+  Texts[TInput::BarrelDiameter] = "0";
   const TRunResult r = Run();
   EXPECT_EQ(r.Outcome, TRunOutcome::FloatFault);
   ASSERT_EQ(Host.Errors.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(CalcRunTest, FaultBeforeTheReportLeavesAnOlderReportUnchanged) {
 
 struct TFaultRow {
   const char* Name;
-  std::size_t Field;
+  TInput Field;
   const char* Text;
   std::size_t Sections;  // report sections on disk afterwards
   const char* MessageStart;
@@ -116,11 +116,15 @@ struct TFaultRow {
 
 TEST_F(CalcRunTest, FaultsLeaveTheSectionsWrittenBeforeThem) {
   const TFaultRow rows[] = {
-      {"zero L/D", 4, "0", 0, "Floating point division by zero in the barrel-diameter flows"},
-      {"no channel depth", 1, "0", 0, "Invalid floating point operation in the curvature correction factors"},
-      {"depth half the diameter", 1, "4.5", 0, "Floating point division by zero in the curvature correction factors"},
-      {"flight as wide as the pitch", 3, "9.0", 0, "Floating point division by zero in the drag-flow edge-effect"},
-      {"screw standing still", 7, "0", 2, "Floating point division by zero in the weighted average total strain"},
+      {"zero L/D", TInput::LengthRatio, "0", 0, "Floating point division by zero in the barrel-diameter flows"},
+      {"no channel depth", TInput::ChannelDepth, "0", 0,
+       "Invalid floating point operation in the curvature correction factors"},
+      {"depth half the diameter", TInput::ChannelDepth, "4.5", 0,
+       "Floating point division by zero in the curvature correction factors"},
+      {"flight as wide as the pitch", TInput::FlightWidth, "9.0", 0,
+       "Floating point division by zero in the drag-flow edge-effect"},
+      {"screw standing still", TInput::ScrewSpeed, "0", 2,
+       "Floating point division by zero in the weighted average total strain"},
   };
   for (const TFaultRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -144,8 +148,8 @@ TEST_F(CalcRunTest, FaultsLeaveTheSectionsWrittenBeforeThem) {
 TEST_F(CalcRunTest, FaultInTheMeanOutputLeavesTheFirstSection) {
   // The corrected flows nearly cancel, the mean-diameter ones do not: with
   // an enormous density only the second output rate leaves the double range.
-  Texts[9 - 1] = "1028.29";
-  Texts[6] = "1e308";
+  Texts[TInput::PressureDifference] = "1028.29";
+  Texts[TInput::Density] = "1e308";
   const TRunResult r = Run();
   ASSERT_EQ(r.Outcome, TRunOutcome::FloatFault) << r.Message;
   EXPECT_EQ(Host.Errors.at(0), "Floating point overflow in the output rate (2) (MeanOutput).");
