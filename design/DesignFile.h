@@ -1,0 +1,41 @@
+#pragma once
+// Design files: a design (the nine inputs, the dies, the study settings) as
+// JSON with a format name and version.
+//
+//   {"format": "morvane-design", "version": 1,
+//    "inputs": {"barrel-diameter": 9.0, ...},
+//    "dies": ["capillary:radius=0.2,length=2"],
+//    "study": {...}}
+//
+// Saving writes a temporary file beside the target and renames it over the
+// target, so a crash never leaves half a design. A bad file throws
+// TDesignFileError with what is wrong and where (field, line).
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "study/StudyDesign.h"
+
+namespace morvane::design {
+
+class TDesignFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Study settings kept with a design: free-form key -> text (e.g. "speeds",
+// "vary", "melt"), so the window and the command line can keep theirs.
+struct TDesignFile {
+  study::TStudyDesign Design;
+  std::map<std::string, std::string> Settings;
+};
+
+std::string DesignToJson(const TDesignFile& file);
+TDesignFile DesignFromJson(const std::string& text);  // throws TDesignFileError
+
+void SaveDesign(const TDesignFile& file, const std::filesystem::path& path);  // throws TDesignFileError
+TDesignFile LoadDesign(const std::filesystem::path& path);                     // throws TDesignFileError
+
+}  // namespace morvane::design

@@ -1,0 +1,61 @@
+#pragma once
+// Dies after the screw: their conductance K (cm3) in the die line
+// Q = K * dP / mu, and the text form the command line and design files use.
+//
+//   capillary:radius=0.2,length=2               K = pi R^4 / (8 L)
+//   slit:width=5,height=0.1,length=3[,finite-width]
+//   annulus:outer=1,inner=0.9,length=4
+//   conductance:K=0.001
+//
+// Lengths in cm. Invalid dimensions (not finite, not positive, inner >= outer)
+// throw TStudyError with a message naming the die and the dimension.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::study {
+
+enum class TDieKind { Capillary, Slit, Annulus, Conductance };
+
+enum class TDieDimension { Radius, Length, Width, Height, Outer, Inner, K };
+
+struct TDie {
+  TDieKind Kind = TDieKind::Capillary;
+  double Radius = 0;  // capillary
+  double Length = 0;  // capillary, slit, annulus
+  double Width = 0;   // slit
+  double Height = 0;  // slit (the gap)
+  double Outer = 0;   // annulus, outer radius
+  double Inner = 0;   // annulus, inner radius
+  double K = 0;       // conductance, cm3
+  bool FiniteWidth = false;  // slit: multiply by Fp(H/W)
+};
+
+// "capillary:radius=0.2,length=2" -> TDie; throws TStudyError (what and where).
+TDie ParseDieSpec(std::string_view spec);
+// The spec ParseDieSpec reads back, numbers in shortest round-trip form.
+std::string DieSpec(const TDie& die);
+// "capillary", "slit", "annulus", "conductance".
+std::string_view DieKindName(TDieKind kind);
+// "radius", "length", "width", "height", "outer", "inner", "K".
+std::string_view DimensionName(TDieDimension dimension);
+std::optional<TDieDimension> DimensionByName(std::string_view name);
+// The dimensions a kind of die has, in spec order.
+std::vector<TDieDimension> DimensionsOf(TDieKind kind);
+double& DimensionRef(TDie& die, TDieDimension dimension);
+double DimensionValue(const TDie& die, TDieDimension dimension);
+
+// Conductance of one die in cm3; `index` (from 1) names it in messages.
+double Conductance(const TDie& die, std::size_t index = 1);
+// Dies in series (one melt stream, pressure drops add): 1/K = sum 1/Ki.
+double SeriesConductance(const std::vector<TDie>& dies);
+
+// The exact pressure-flow shape factor of a rectangular channel (also the
+// slit's finite-width correction), r = H/W, summed to convergence.
+double PressureShapeFactor(double r);
+// The exact drag-flow shape factor Fd(r).
+double DragShapeFactor(double r);
+
+}  // namespace morvane::study

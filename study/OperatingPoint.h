@@ -1,0 +1,50 @@
+#pragma once
+// The screw's characteristic and where it meets the die.
+//
+// At fixed geometry, speed and melt the report's flows are straight lines in
+// the pressure difference: Q(dP) = A - B dP on each basis,
+//   barrel (Output (1)): A = Qd Fde Fdc, B = (Qp/dP) Fpe Fpc
+//   mean   (Output (2)): A = Qdav,       B = Qpav/dP
+// built from the model's own evaluation, so that the line at the entered dP
+// gives the report's output to an ulp or two. The die line is Q = K dP / mu;
+// they meet at dP* = A / (B + K/mu), Q* = K dP*/mu, output 3.6 Q* rho.
+
+#include <vector>
+
+#include "study/StudyDesign.h"
+
+namespace morvane::study {
+
+struct TScrewLine {
+  double Drag = 0;   // A, cm3/s: open-discharge flow
+  double Slope = 0;  // B, cm3/s per kgf/cm2
+  double Flow(double pressure) const { return Drag - Slope * pressure; }
+  double ClosedDischargePressure() const { return Drag / Slope; }
+};
+
+struct TScrewLines {
+  TScrewLine Barrel;
+  TScrewLine Mean;
+};
+
+// Throws TStudyError when the design's evaluation faults (with its message).
+TScrewLines ScrewLines(const TInputValues& design);
+
+struct TOperatingPoint {
+  double Pressure = 0;  // kgf/cm2
+  double Flow = 0;      // cm3/s
+  double Output = 0;    // kg/hr
+};
+
+struct TOperatingPoints {
+  double Conductance = 0;  // K of the dies in series, cm3
+  TOperatingPoint Barrel;
+  TOperatingPoint Mean;
+};
+
+// The operating point on both bases; the die sees the screw's viscosity.
+// Throws TStudyError when there is none (no die, A < 0, K <= 0, a fault),
+// never returns a NaN.
+TOperatingPoints OperatingPoint(const TStudyDesign& design);
+
+}  // namespace morvane::study

@@ -1,0 +1,50 @@
+#pragma once
+// A design as the studies see it: the nine inputs and the dies in series
+// after the screw, and the variables a study can change (any input, any die
+// dimension).
+//
+//   TStudyDesign s{InitialInputValues(), {ParseDieSpec("capillary:radius=0.2,length=2")}};
+//   const TVariable v = ParseVariable("die1.radius");   // die 1 (counted from 1), its radius
+//   SetVariable(s, v, 0.25);
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Inputs.h"
+#include "study/Die.h"
+
+namespace morvane::study {
+
+// A study that cannot give an answer: invalid dimensions, no operating point,
+// a variable that does not exist. The text is for the user as it stands.
+class TStudyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TStudyDesign {
+  TInputValues Inputs = InitialInputValues();
+  std::vector<TDie> Dies;  // in series, in the melt's order; empty: no die
+};
+
+// What a study may vary: one of the nine inputs, or one dimension of one die.
+struct TVariable {
+  enum class TKind { Input, DieDimension } Kind = TKind::Input;
+  TInput Input = TInput::BarrelDiameter;
+  std::size_t Die = 0;        // index into TStudyDesign::Dies (the name counts from 1)
+  TDieDimension Dimension{};  // for DieDimension
+};
+
+// "screw-speed" (an input's option name) or "die2.length" (a die's dimension,
+// dies counted from 1). Throws TStudyError naming what is wrong.
+TVariable ParseVariable(std::string_view name);
+// The name ParseVariable reads back: "screw-speed", "die2.length".
+std::string VariableName(const TVariable& variable);
+
+// Reads or sets a variable's value; throws TStudyError when the design has no such die.
+double GetVariable(const TStudyDesign& design, const TVariable& variable);
+void SetVariable(TStudyDesign& design, const TVariable& variable, double value);
+
+}  // namespace morvane::study
