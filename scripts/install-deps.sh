@@ -8,8 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # core and command line
   libcli11-dev nlohmann-json3-dev
-  # studies: parallel sweeps, bracketing solvers
-  libtbb-dev libboost-dev
+  # studies: bracketing solvers (Boost.Math, header-only)
+  libboost-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev fonts-ipafont-gothic
   # tests and benchmarks

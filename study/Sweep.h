@@ -9,7 +9,7 @@
 // exactly the design's single evaluation (the same code, bit for bit), plus
 // the operating point when the design has dies. A row that is rejected or
 // faults carries its outcome and message and the sweep goes on. Rows are
-// evaluated in parallel (oneTBB) and handed to the sink in order, in constant
+// evaluated in parallel (standard threads) and handed to the sink in order, in constant
 // memory whatever the row count.
 
 #include <atomic>
