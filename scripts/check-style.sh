@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-dirs=(model report run study design cli ui tests bench fuzz)
+dirs=(model report run melt study design cli ui tests bench fuzz)
 status=0
 
 mapfile -t sources < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')
@@ -32,10 +32,11 @@ declare -A allowed=(
   [model]="model"
   [report]="model report"
   [run]="model report run"
-  [study]="model study"
-  [design]="model study design"
-  [cli]="model report run study design cli"
-  [ui]="model report run study design ui"
+  [melt]="model melt"
+  [study]="model melt study"
+  [design]="model melt study design"
+  [cli]="model report run melt study design cli"
+  [ui]="model report run melt study design ui"
 )
 for layer in "${!allowed[@]}"; do
   [ -d "$layer" ] || continue

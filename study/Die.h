@@ -52,10 +52,4 @@ double Conductance(const TDie& die, std::size_t index = 1);
 // Dies in series (one melt stream, pressure drops add): 1/K = sum 1/Ki.
 double SeriesConductance(const std::vector<TDie>& dies);
 
-// The exact pressure-flow shape factor of a rectangular channel (also the
-// slit's finite-width correction), r = H/W, summed to convergence.
-double PressureShapeFactor(double r);
-// The exact drag-flow shape factor Fd(r).
-double DragShapeFactor(double r);
-
 }  // namespace morvane::study
