@@ -23,13 +23,13 @@ enum class TDieDimension { Radius, Length, Width, Height, Outer, Inner, K };
 
 struct TDie {
   TDieKind Kind = TDieKind::Capillary;
-  double Radius = 0;  // capillary
-  double Length = 0;  // capillary, slit, annulus
-  double Width = 0;   // slit
-  double Height = 0;  // slit (the gap)
-  double Outer = 0;   // annulus, outer radius
-  double Inner = 0;   // annulus, inner radius
-  double K = 0;       // conductance, cm3
+  double Radius = 0;         // capillary
+  double Length = 0;         // capillary, slit, annulus
+  double Width = 0;          // slit
+  double Height = 0;         // slit (the gap)
+  double Outer = 0;          // annulus, outer radius
+  double Inner = 0;          // annulus, inner radius
+  double K = 0;              // conductance, cm3
   bool FiniteWidth = false;  // slit: multiply by Fp(H/W)
 };
 

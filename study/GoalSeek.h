@@ -23,9 +23,9 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity);
 
 struct TSeekResult {
   bool Found = false;
-  std::string Message;    // why not, or a short success text
-  double Value = 0;       // the variable's value found
-  double Achieved = 0;    // the quantity at that value
+  std::string Message;  // why not, or a short success text
+  double Value = 0;     // the variable's value found
+  double Achieved = 0;  // the quantity at that value
 };
 
 // Solves `variable` in [from, to] so that `quantity` equals `target`.
@@ -33,8 +33,7 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TQua
                      double from, double to);
 
 // Finds the `variable` in [from, to] that maximises `quantity`.
-TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from,
-                     double to);
+TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to);
 
 // The range a seek uses when none is given: a sensible bracket around the
 // variable's current value.

@@ -25,9 +25,13 @@ struct TScrewLine {
 struct TScrewLines {
   TScrewLine Barrel;
   TScrewLine Mean;
+  double Viscosity = 0;  // kgf s/cm2, the melt's (the report's conversion): the die line's mu
 };
 
 // Throws TStudyError when the design's evaluation faults (with its message).
+// Only the barrel and mean stages count: a fault in the strain stage (WATS)
+// leaves the lines intact. At dP = 0 the slope comes from an evaluation at a
+// reference pressure, the flows being linear in dP.
 TScrewLines ScrewLines(const TInputValues& design);
 
 struct TOperatingPoint {

@@ -1,0 +1,79 @@
+#include "study/OperatingPoint.h"
+
+#include <cmath>
+
+#include "model/Evaluation.h"
+#include "study/NumberFormat.h"
+
+namespace morvane::study {
+namespace {
+
+// Where the slope comes from when the entered pressure difference gives no
+// usable pressure flow (dP = 0, or so small that Qp is subnormal).
+constexpr double kReferencePressure = 100;  // kgf/cm2
+
+// The barrel and mean stages carry both lines.
+constexpr int kLineStages = 2;
+
+TEvaluation EvaluateLines(const TInputValues& inputs) {
+  TEvaluation e = EvaluateDesign(inputs);
+  if (e.StagesDone < kLineStages)
+    throw TStudyError(e.Fault ? std::string(e.Fault->what()) : std::string("The design could not be evaluated."));
+  return e;
+}
+
+TOperatingPoint Meet(const TScrewLine& line, double conductance, double viscosity, double density, const char* basis) {
+  const std::string where = std::string("No operating point on the ") + basis + " basis: ";
+  if (!(line.Drag >= 0))
+    throw TStudyError(where + "the screw's open-discharge flow is negative (" + MessageNumber(line.Drag) + " cm3/s).");
+  const double dieSlope = conductance / viscosity;
+  const double denominator = line.Slope + dieSlope;
+  if (!(denominator > 0) || !std::isfinite(denominator))
+    throw TStudyError(where + "the screw line and the die line do not meet.");
+  TOperatingPoint point;
+  point.Pressure = line.Drag / denominator;
+  point.Flow = conductance * point.Pressure / viscosity;
+  point.Output = 3.6 * point.Flow * density;
+  if (!std::isfinite(point.Pressure) || !std::isfinite(point.Flow) || !std::isfinite(point.Output))
+    throw TStudyError(where + "the figures are out of range.");
+  return point;
+}
+
+}  // namespace
+
+TScrewLines ScrewLines(const TInputValues& design) {
+  TEvaluation e = EvaluateLines(design);
+  TScrewLines lines;
+  // A is the corrected drag flow as the report forms it (Qdr = Qd Fde Fdc)
+  // and B the corrected pressure flow per unit pressure, so that
+  // A - B dP is the report's flow at the entered dP.
+  lines.Barrel.Drag = e.Data.Qdr;
+  lines.Mean.Drag = e.Data.Qdav;
+  lines.Viscosity = e.Data.ViscosityKgf;
+  double pressure = design[TInput::PressureDifference];
+  if (!std::isnormal(pressure) || !std::isnormal(e.Data.Qpr) || !std::isnormal(e.Data.Qpav)) {
+    TInputValues reference = design;
+    reference[TInput::PressureDifference] = kReferencePressure;
+    e = EvaluateLines(reference);
+    pressure = kReferencePressure;
+  }
+  lines.Barrel.Slope = e.Data.Qpr / pressure;
+  lines.Mean.Slope = e.Data.Qpav / pressure;
+  return lines;
+}
+
+TOperatingPoints OperatingPoint(const TStudyDesign& design) {
+  if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
+  TOperatingPoints points;
+  points.Conductance = SeriesConductance(design.Dies);
+  const TScrewLines lines = ScrewLines(design.Inputs);
+  if (!(lines.Viscosity > 0))
+    throw TStudyError("No operating point: the melt's viscosity must be positive (" +
+                      MessageNumber(design.Inputs[TInput::Viscosity]) + " poise).");
+  const double density = design.Inputs[TInput::Density];
+  points.Barrel = Meet(lines.Barrel, points.Conductance, lines.Viscosity, density, "barrel");
+  points.Mean = Meet(lines.Mean, points.Conductance, lines.Viscosity, density, "mean-diameter");
+  return points;
+}
+
+}  // namespace morvane::study

@@ -1,0 +1,94 @@
+#include "study/StudyDesign.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+namespace morvane::study {
+namespace {
+
+constexpr std::string_view kDiePrefix = "die";
+
+std::string InputNames() {
+  std::string names;
+  for (const TInputField& field : kInputFields) {
+    if (!names.empty()) names += ", ";
+    names += field.OptionName;
+  }
+  return names;
+}
+
+// The die a variable names, after checking that the design has it and that
+// the dimension belongs to its kind.
+const TDie& DieOf(const TStudyDesign& design, const TVariable& variable) {
+  const std::string name = VariableName(variable);
+  if (variable.Die >= design.Dies.size())
+    throw TStudyError("There is no die " + std::to_string(variable.Die + 1) + " for " + name + ": the design has " +
+                      (design.Dies.empty()
+                           ? std::string("no die")
+                           : std::to_string(design.Dies.size()) + (design.Dies.size() == 1 ? " die" : " dies")) +
+                      ".");
+  const TDie& die = design.Dies[variable.Die];
+  const std::vector<TDieDimension> dimensions = DimensionsOf(die.Kind);
+  if (std::find(dimensions.begin(), dimensions.end(), variable.Dimension) == dimensions.end()) {
+    std::string list;
+    for (const TDieDimension d : dimensions)
+      list += std::string(list.empty() ? "" : ", ") + std::string(DimensionName(d));
+    throw TStudyError("Die " + std::to_string(variable.Die + 1) + " (" + std::string(DieKindName(die.Kind)) +
+                      ") has no " + std::string(DimensionName(variable.Dimension)) + " (its dimensions: " + list +
+                      ").");
+  }
+  return die;
+}
+
+}  // namespace
+
+TVariable ParseVariable(std::string_view name) {
+  TVariable variable;
+  if (const std::optional<TInput> input = InputByOptionName(name)) {
+    variable.Kind = TVariable::TKind::Input;
+    variable.Input = *input;
+    return variable;
+  }
+  const std::string unknown = "Unknown variable \"" + std::string(name) + "\": use an input (" + InputNames() +
+                              ") or a die's dimension such as die1.radius.";
+  if (!name.starts_with(kDiePrefix)) throw TStudyError(unknown);
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) throw TStudyError(unknown);
+  const std::string_view number = name.substr(kDiePrefix.size(), dot - kDiePrefix.size());
+  std::size_t index = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
+  if (number.empty() || ec != std::errc() || end != number.data() + number.size() || number.front() == '0')
+    throw TStudyError("\"" + std::string(name) + "\": dies are numbered from 1, as in die1.radius.");
+  const std::string_view dimensionName = name.substr(dot + 1);
+  const std::optional<TDieDimension> dimension = DimensionByName(dimensionName);
+  if (!dimension)
+    throw TStudyError("\"" + std::string(name) + "\": a die has no dimension \"" + std::string(dimensionName) +
+                      "\" (radius, length, width, height, outer, inner or K).");
+  variable.Kind = TVariable::TKind::DieDimension;
+  variable.Die = index - 1;
+  variable.Dimension = *dimension;
+  return variable;
+}
+
+std::string VariableName(const TVariable& variable) {
+  if (variable.Kind == TVariable::TKind::Input) return std::string(InputField(variable.Input).OptionName);
+  return std::string(kDiePrefix) + std::to_string(variable.Die + 1) + "." +
+         std::string(DimensionName(variable.Dimension));
+}
+
+double GetVariable(const TStudyDesign& design, const TVariable& variable) {
+  if (variable.Kind == TVariable::TKind::Input) return design.Inputs[variable.Input];
+  return DimensionValue(DieOf(design, variable), variable.Dimension);
+}
+
+void SetVariable(TStudyDesign& design, const TVariable& variable, double value) {
+  if (variable.Kind == TVariable::TKind::Input) {
+    design.Inputs[variable.Input] = value;
+    return;
+  }
+  DieOf(design, variable);
+  DimensionRef(design.Dies[variable.Die], variable.Dimension) = value;
+}
+
+}  // namespace morvane::study

@@ -1,0 +1,265 @@
+// Dies: conductances against closed forms and their limits, the spec text
+// read and written back, and the messages for bad specs.
+#include "study/Die.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "study/StudyDesign.h"
+
+namespace morvane::study {
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+constexpr double kPi = std::numbers::pi;
+
+TDie Capillary(double radius, double length) {
+  TDie die;
+  die.Kind = TDieKind::Capillary;
+  die.Radius = radius;
+  die.Length = length;
+  return die;
+}
+
+TDie Slit(double width, double height, double length, bool finiteWidth = false) {
+  TDie die;
+  die.Kind = TDieKind::Slit;
+  die.Width = width;
+  die.Height = height;
+  die.Length = length;
+  die.FiniteWidth = finiteWidth;
+  return die;
+}
+
+TDie Annulus(double outer, double inner, double length) {
+  TDie die;
+  die.Kind = TDieKind::Annulus;
+  die.Outer = outer;
+  die.Inner = inner;
+  die.Length = length;
+  return die;
+}
+
+TDie Given(double k) {
+  TDie die;
+  die.Kind = TDieKind::Conductance;
+  die.K = k;
+  return die;
+}
+
+std::string MessageOf(const auto& action) {
+  try {
+    action();
+  } catch (const TStudyError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+TEST(DieTest, ConductancesAreTheClosedForms) {
+  struct TCase {
+    const char* Spec;
+    double K;
+  } const cases[] = {
+      {"capillary:radius=0.2,length=2", kPi * 1e-4},  // pi R^4 / (8 L)
+      {"capillary:radius=1,length=0.125", kPi},
+      {"slit:width=5,height=0.1,length=3", 1.0 / 7200},  // W H^3 / (12 L)
+      {"slit:width=2,height=0.5,length=1", 1.0 / 48},
+      // Fp(1) = 0.42173104486546115: a square slit passes 42 % of the flat plates' flow.
+      {"slit:width=0.5,height=0.5,length=1,finite-width", 0.0625 / 12 * 0.42173104486546115},
+      {"conductance:K=0.001", 0.001},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Spec);
+    EXPECT_NEAR(Conductance(ParseDieSpec(c.Spec)) / c.K, 1.0, 4 * kEps);
+  }
+}
+
+TEST(DieTest, FiniteWidthCorrectionVanishesForAWideSlit) {
+  // Fp(r) = 1 - 0.6302492 r + O(exp(-pi / r)) for a wide slit.
+  for (const double r : {1e-2, 1e-4, 1e-8}) {
+    SCOPED_TRACE(r);
+    const double plain = Conductance(Slit(1, r, 2));
+    const double corrected = Conductance(Slit(1, r, 2, true));
+    EXPECT_NEAR(corrected / plain, 1 - 0.63024887628386693 * r, 1e-15);
+  }
+}
+
+// 60-digit evaluations of the Bird, Stewart & Lightfoot formula at the same doubles.
+TEST(DieTest, AnnulusKeepsItsDigitsAtEveryGap) {
+  struct TCase {
+    double Outer, Inner, Length, K;
+  } const cases[] = {
+      {1, 0.999999, 1, 5.2359851384408906e-19},
+      {1, 0.999, 1, 5.2333698494151403e-10},
+      {1, 0.9, 4, 0.00012437770744506867},
+      {1, 0.5, 4, 0.012368454155082333},
+      {1, 0.3333333333333333, 4, 0.026355307397706527},
+      {1, 0.2, 4, 0.041800630336063811},
+      {2.5, 0.01, 7, 1.7945259077468116},
+      {1, 1e-12, 1, 0.37848682801287164},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Outer << " " << c.Inner);
+    EXPECT_NEAR(Conductance(Annulus(c.Outer, c.Inner, c.Length)) / c.K, 1.0, 1e-14);
+  }
+}
+
+TEST(DieTest, NarrowAnnulusTendsToTheSlit) {
+  // With t = gap / (Ro + Ri): K_annulus / K_slit(W = pi (Ro + Ri), H = gap) = 1 + t^2/15 + 11 t^4/315 + O(t^6).
+  for (const double gap : {0.2, 1e-2, 1e-3, 1e-5, 1e-7}) {
+    SCOPED_TRACE(gap);
+    const double outer = 3;
+    const double inner = outer - gap;
+    const double t = (outer - inner) / (outer + inner);
+    const double slit = Conductance(Slit(kPi * (outer + inner), outer - inner, 1.5));
+    const double ratio = Conductance(Annulus(outer, inner, 1.5)) / slit;
+    EXPECT_NEAR(ratio, 1 + t * t / 15 + 11 * t * t * t * t / 315, 8 * kEps + std::pow(t, 6));
+  }
+}
+
+TEST(DieTest, AnnulusTendsSlowlyToTheCapillaryAsTheCoreVanishes) {
+  // K_annulus / K_capillary(Ro) = 1 - 1/ln(Ro/Ri) + O((Ri/Ro)^2): the core's
+  // influence fades only logarithmically.
+  const double capillary = Conductance(Capillary(1, 1));
+  double previous = 0;
+  for (const double inner : {1e-2, 1e-4, 1e-8, 1e-16, 1e-64, 1e-300}) {
+    SCOPED_TRACE(inner);
+    const double ratio = Conductance(Annulus(1, inner, 1)) / capillary;
+    EXPECT_NEAR(ratio, 1 - 1 / std::log(1 / inner), 3 * inner * inner + 4 * kEps);
+    EXPECT_GT(ratio, previous);
+    EXPECT_LT(ratio, 1.0);
+    previous = ratio;
+  }
+}
+
+TEST(DieTest, SeriesAddsThePressureDrops) {
+  // Two lengths of one capillary in series are one capillary of the summed length.
+  EXPECT_NEAR(SeriesConductance({Capillary(0.2, 2), Capillary(0.2, 3)}) / Conductance(Capillary(0.2, 5)), 1.0,
+              4 * kEps);
+  EXPECT_NEAR(SeriesConductance({Given(1e-3), Given(1e-3)}), 5e-4, 4 * kEps * 5e-4);
+  EXPECT_NEAR(SeriesConductance({Given(1e-3), Given(3e-3)}), 7.5e-4, 4 * kEps * 7.5e-4);
+  EXPECT_EQ(SeriesConductance({Given(2e-4)}), 2e-4);
+  EXPECT_EQ(MessageOf([] { SeriesConductance({}); }), "No die is given.");
+  // The second die is named in the message.
+  EXPECT_EQ(MessageOf([] {
+              SeriesConductance({Given(1e-3), Annulus(0.5, 1, 2)});
+            }),
+            "Die 2 (annulus): the inner radius (1) must be less than the outer radius (0.5).");
+}
+
+TEST(DieTest, ConductanceOutOfRangeIsAnError) {
+  EXPECT_EQ(MessageOf([] { Conductance(Capillary(1e100, 1)); }),
+            "Die 1 (capillary): its conductance is out of range (K = inf cm3); check its dimensions.");
+  EXPECT_EQ(MessageOf([] { Conductance(Capillary(1e-100, 1), 3); }),
+            "Die 3 (capillary): its conductance is out of range (K = 0 cm3); check its dimensions.");
+  EXPECT_EQ(MessageOf([] { Conductance(Slit(-1, 0.1, 1), 2); }),
+            "Die 2 (slit): the width must be a positive number, not -1.");
+  EXPECT_EQ(MessageOf([] { Conductance(Given(std::numeric_limits<double>::quiet_NaN())); }),
+            "Die 1 (conductance): the conductance K must be a positive number, not nan.");
+}
+
+TEST(DieSpecTest, ReadsAndWritesBack) {
+  struct TCase {
+    const char* Text;
+    const char* Written;
+  } const cases[] = {
+      {"capillary:radius=0.2,length=2", "capillary:radius=0.2,length=2"},
+      {"capillary:length=2,radius=0.2", "capillary:radius=0.2,length=2"},
+      {" capillary : radius = 0.20 , length=2.0 ", "capillary:radius=0.2,length=2"},
+      {"slit:width=5,height=0.1,length=3", "slit:width=5,height=0.1,length=3"},
+      {"slit:finite-width,height=1e-3,width=5,length=3", "slit:width=5,height=0.001,length=3,finite-width"},
+      {"annulus:outer=1,inner=0.9,length=4", "annulus:outer=1,inner=0.9,length=4"},
+      {"conductance:K=1.5e-4", "conductance:K=0.00015"},
+      {"conductance:K=3.3333333333333333e-07", "conductance:K=3.3333333333333335e-07"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(DieSpec(ParseDieSpec(c.Text)), c.Written);
+  }
+}
+
+TEST(DieSpecTest, EveryDoubleSurvivesTheRoundTrip) {
+  const double awkward[] = {0.1, 1.0 / 3, 2.5e-7, 123456789.123, 5e-324, 1.7976931348623157e308, 0.30000000000000004};
+  for (const double value : awkward) {
+    SCOPED_TRACE(value);
+    for (TDie die : {Capillary(value, value), Slit(value, value, value, true), Given(value)}) {
+      for (const TDieDimension d : DimensionsOf(die.Kind)) DimensionRef(die, d) = value;
+      const TDie back = ParseDieSpec(DieSpec(die));
+      EXPECT_EQ(back.Kind, die.Kind);
+      EXPECT_EQ(back.FiniteWidth, die.FiniteWidth);
+      for (const TDieDimension d : DimensionsOf(die.Kind))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(DimensionValue(back, d)), std::bit_cast<std::uint64_t>(value));
+    }
+  }
+}
+
+TEST(DieSpecTest, BadSpecsSayWhatAndWhere) {
+  struct TCase {
+    const char* Spec;
+    const char* Message;
+  } const cases[] = {
+      {"", R"(Die "": unknown kind "" (capillary, slit, annulus or conductance, e.g. capillary:radius=0.2,length=2).)"},
+      {"tube:radius=1,length=2",
+       R"(Die "tube:radius=1,length=2": unknown kind "tube" (capillary, slit, annulus or conductance, e.g. capillary:radius=0.2,length=2).)"},
+      {"Capillary:radius=1,length=2",
+       R"(Die "Capillary:radius=1,length=2": unknown kind "Capillary" (capillary, slit, annulus or conductance, e.g. capillary:radius=0.2,length=2).)"},
+      {"capillary", R"(Die "capillary": no dimensions; write capillary:radius=R,length=L.)"},
+      {"capillary:radius=0.2",
+       R"(Die "capillary:radius=0.2": the length is missing; write capillary:radius=R,length=L.)"},
+      {"annulus:outer=1,length=2",
+       R"(Die "annulus:outer=1,length=2": the inner radius is missing; write annulus:outer=RO,inner=RI,length=L.)"},
+      {"capillary:radius=abc,length=2", R"(Die "capillary:radius=abc,length=2": the radius "abc" is not a number.)"},
+      {"capillary:radius=0.2m,length=2", R"(Die "capillary:radius=0.2m,length=2": the radius "0.2m" is not a number.)"},
+      {"capillary:radius=0x1p-3,length=2",
+       R"(Die "capillary:radius=0x1p-3,length=2": the radius "0x1p-3" is not a number.)"},
+      {"conductance:K=", R"(Die "conductance:K=": the conductance K "" is not a number.)"},
+      {"capillary:radius=1e999,length=2",
+       R"(Die "capillary:radius=1e999,length=2": the radius "1e999" is out of range.)"},
+      {"capillary:radius=-0.2,length=2",
+       R"(Die "capillary:radius=-0.2,length=2": the radius must be a positive number, not -0.2.)"},
+      {"capillary:radius=0.2,length=0",
+       R"(Die "capillary:radius=0.2,length=0": the length must be a positive number, not 0.)"},
+      {"capillary:radius=inf,length=2",
+       R"(Die "capillary:radius=inf,length=2": the radius must be a positive number, not inf.)"},
+      {"slit:width=nan,height=1,length=2",
+       R"(Die "slit:width=nan,height=1,length=2": the width must be a positive number, not nan.)"},
+      {"capillary:radius=0.2,length=2,width=1",
+       R"(Die "capillary:radius=0.2,length=2,width=1": the capillary has no "width" (its dimensions: radius, length).)"},
+      {"conductance:k=1", R"(Die "conductance:k=1": the conductance has no "k" (its dimensions: K).)"},
+      {"capillary:radius=0.2,radius=0.3,length=2",
+       R"(Die "capillary:radius=0.2,radius=0.3,length=2": the radius is given twice.)"},
+      {"capillary:radius=0.2,,length=2",
+       R"(Die "capillary:radius=0.2,,length=2": an empty item; write capillary:radius=R,length=L.)"},
+      {"capillary:radius=0.2,length=2,",
+       R"(Die "capillary:radius=0.2,length=2,": an empty item; write capillary:radius=R,length=L.)"},
+      {"capillary:radius 0.2,length=2",
+       R"(Die "capillary:radius 0.2,length=2": "radius 0.2" is not DIMENSION=VALUE; write capillary:radius=R,length=L.)"},
+      {"capillary:radius=0.2,length=2,finite-width",
+       R"(Die "capillary:radius=0.2,length=2,finite-width": "finite-width" is not DIMENSION=VALUE; write capillary:radius=R,length=L.)"},
+      {"slit:width=5,height=0.1,length=3,finite-width,finite-width",
+       R"(Die "slit:width=5,height=0.1,length=3,finite-width,finite-width": finite-width is given twice.)"},
+      {"annulus:outer=1,inner=1,length=2",
+       R"(Die "annulus:outer=1,inner=1,length=2": the inner radius (1) must be less than the outer radius (1).)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Spec);
+    EXPECT_EQ(MessageOf([&] { ParseDieSpec(c.Spec); }), c.Message);
+  }
+}
+
+TEST(DieSpecTest, NamesReadBack) {
+  for (const TDieKind kind : {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus, TDieKind::Conductance})
+    for (const TDieDimension d : DimensionsOf(kind)) EXPECT_EQ(DimensionByName(DimensionName(d)), d);
+  EXPECT_FALSE(DimensionByName("diameter").has_value());
+  EXPECT_FALSE(DimensionByName("k").has_value());
+}
+
+}  // namespace
+}  // namespace morvane::study
