@@ -1,15 +1,17 @@
 #include "cli/CliApp.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "MorvaneVersion.h"
-#include "run/CalcRun.h"
 #include "model/DecimalSeparator.h"
 #include "report/FormatFixed.h"
+#include "run/CalcRun.h"
 
 namespace morvane::cli {
 namespace {
@@ -21,7 +23,9 @@ class TConsoleHost final : public TRunHost {
   explicit TConsoleHost(std::ostream& err) : Err_(err) {}
   void ShowMessage(const std::string& text) override { Err_ << text << '\n'; }
   void ShowError(const std::string& text) override { Err_ << text << '\n'; }
-  void DeleteReport(const std::string& fileName) override { std::remove(fileName.c_str()); }
+  void DeleteReport(const std::string& fileName, const TReportIdentity& report) override {
+    RemoveOwnReport(fileName, report);
+  }
   void RefreshFileList() override {}
   void ShowFinished() override {}
 
@@ -114,9 +118,20 @@ void PrintSummary(const TRunResult& result, char sep, std::ostream& out) {
       << "  WATS                                    " << FormatFixed(d.Wats, 9, 3, sep) << "\n";
 }
 
-}  // namespace
+// Standard output is what a script reads: a summary or JSON object that did
+// not reach it is an input-output error, never a success.
+int CheckOutput(int status, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  if (out) return status;
+  const int error = errno;
+  err << "morvane-cli: cannot write to standard output" << (error != 0 ? ": " : "")
+      << (error != 0 ? std::strerror(error) : "") << "\n"
+      << std::flush;
+  return status == kExitComplete ? kExitIoError : status;
+}
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Sizes the metering section of a single-screw extruder conveying a Newtonian melt and writes the "
       "33-line result report.\nEach TEXT is read exactly as if typed into the window's field.",
@@ -142,9 +157,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
   // CLI11 takes "--opt=" as a missing value; an empty text is a text like any
   // other here (the run rejects it), so hand it over as a separate argument.
+  // Only an "=" that is the argument's first one ends the option's name: in
+  // "--output=a=" or "--output==" the last "=" belongs to the text.
   std::vector<std::string> reversed;
   for (auto arg = args.rbegin(); arg != args.rend(); ++arg) {
-    if (arg->size() > 3 && arg->rfind("--", 0) == 0 && arg->back() == '=') {
+    if (arg->size() > 3 && arg->rfind("--", 0) == 0 && arg->find('=') == arg->size() - 1) {
       reversed.emplace_back();
       reversed.push_back(arg->substr(0, arg->size() - 1));
     } else {
@@ -180,6 +197,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   else if (result.Outcome == TRunOutcome::Complete)
     PrintSummary(result, sep, out);
   return ExitCodeOf(result.Outcome);
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return CheckOutput(RunCommand(args, out, err), out, err);
 }
 
 }  // namespace morvane::cli

@@ -27,9 +27,9 @@ class TQuietHost : public morvane::TRunHost {
   int Deletes = 0;
   void ShowMessage(const std::string&) override { ++Messages; }
   void ShowError(const std::string&) override {}
-  void DeleteReport(const std::string& fileName) override {
+  void DeleteReport(const std::string& fileName, const morvane::TReportIdentity& report) override {
     ++Deletes;
-    std::remove(fileName.c_str());
+    morvane::RemoveOwnReport(fileName, report);
   }
   void RefreshFileList() override {}
   void ShowFinished() override {}

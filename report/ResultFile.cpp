@@ -1,8 +1,5 @@
 #include "report/ResultFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "report/FormatFixed.h"
@@ -46,36 +43,11 @@ constexpr std::string_view kOutputLabel = "    Output (kg/hr)                   
 constexpr std::string_view kQdLabel = "      Drag Flow       Qd (cm3/sec)     =  ";
 constexpr std::string_view kQpLabel = "      Pressure Flow   Qp (cm3/sec)     =  ";
 
-enum class TOpenMode { CreateTruncate, AppendExisting };
-
-std::string IoErrorText(const char* action, const std::string& fileName, int error) {
-  return std::string("I/O error ") + action + " \"" + fileName + "\": " + std::strerror(error) + ".";
-}
-
-// Opens, writes and closes one section. An open failure is returned; a
-// failure after the file was opened leaves as TReportIoError.
-bool WriteSection(TCalcData& data, const std::string& fileName, TOpenMode mode, const std::string& text) {
-  std::FILE* file = std::fopen(fileName.c_str(), mode == TOpenMode::CreateTruncate ? "wb" : "r+b");
-  // The section is already one string: write it straight through, without a
-  // stream buffer (which would also make the seek read the file back).
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  if (file != nullptr && mode == TOpenMode::AppendExisting && std::fseek(file, 0, SEEK_END) != 0) {
-    std::fclose(file);
-    file = nullptr;
-  }
-  if (file == nullptr) {
-    data.FileWritten = false;
-    return false;
-  }
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-    const int error = errno != 0 ? errno : EIO;
-    std::fclose(file);
-    throw TReportIoError(IoErrorText("writing", fileName, error));
-  }
-  if (std::fclose(file) != 0) throw TReportIoError(IoErrorText("closing", fileName, errno != 0 ? errno : EIO));
-  data.FileWritten = true;
-  return true;
+// Records the outcome of one section's open in FileWritten; a failure after
+// the open leaves as TReportIoError with FileWritten as it was.
+bool Written(TCalcData& data, bool opened) {
+  data.FileWritten = opened;
+  return opened;
 }
 
 }  // namespace
@@ -136,16 +108,16 @@ std::string FormatWats(const TCalcData& d, char sep) {
   return s.Take();
 }
 
-bool WriteResult1(TCalcData& data, const std::string& fileName, char sep) {
-  return WriteSection(data, fileName, TOpenMode::CreateTruncate, FormatResult1(data, sep));
+bool WriteResult1(TCalcData& data, TReportFile& file, char sep) {
+  return Written(data, file.WriteFirst(FormatResult1(data, sep)));
 }
 
-bool WriteResult2(TCalcData& data, const std::string& fileName, char sep) {
-  return WriteSection(data, fileName, TOpenMode::AppendExisting, FormatResult2(data, sep));
+bool WriteResult2(TCalcData& data, TReportFile& file, char sep) {
+  return Written(data, file.Append(FormatResult2(data, sep)));
 }
 
-bool WriteWats(TCalcData& data, const std::string& fileName, char sep) {
-  return WriteSection(data, fileName, TOpenMode::AppendExisting, FormatWats(data, sep));
+bool WriteWats(TCalcData& data, TReportFile& file, char sep) {
+  return Written(data, file.Append(FormatWats(data, sep)));
 }
 
 }  // namespace morvane

@@ -37,27 +37,34 @@ TRunOutcome Run(TRunResult& result, const TInputTexts& texts, char sep, TRunHost
   }
 
   EvaluateStage(d, TStage::Barrel);
-  if (!WriteResult1(d, name, sep)) {
+  // Held from section 1 to section 3; released on every way out of the run,
+  // before an error box or the completion dialog is shown.
+  TReportFile report(name);
+  if (!WriteResult1(d, report, sep)) {
     host.ShowMessage(std::string(kFileMessage));
     result.Message = kFileMessage;
     return TRunOutcome::FileNotOpened;
   }
 
   // Sections 2 and 3 that cannot be opened leave an unfinished report behind:
-  // it is removed, and the file list shown again without it.
+  // it is removed (only if it is still the file this run emptied, and before
+  // the lock is let go, so no other run's report goes with it), and the file
+  // list shown again without it.
   const auto abandon = [&] {
     host.ShowMessage(std::string(kFileMessage));
-    host.DeleteReport(name);
+    host.DeleteReport(name, report.Identity());
+    report.Release();
     host.RefreshFileList();
     result.Message = kFileMessage;
     return TRunOutcome::FileNotOpened;
   };
 
   EvaluateStage(d, TStage::Mean);
-  if (!WriteResult2(d, name, sep)) return abandon();
+  if (!WriteResult2(d, report, sep)) return abandon();
 
   EvaluateStage(d, TStage::Strain);
-  if (!WriteWats(d, name, sep)) return abandon();
+  if (!WriteWats(d, report, sep)) return abandon();
+  report.Release();
 
   host.ShowFinished();
   host.RefreshFileList();

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "report/ReportFile.h"
+
 namespace morvane {
 
 class TRunHost {
@@ -20,8 +22,11 @@ class TRunHost {
   // input-output error after the report was opened), shown as an error box.
   virtual void ShowError(const std::string& text) = 0;
 
-  // Removes an unfinished report by name; whether it succeeds is not asked.
-  virtual void DeleteReport(const std::string& fileName) = 0;
+  // Removes an unfinished report: the file named `fileName` only while it is
+  // still the regular file `report` that the run created or emptied
+  // (RemoveOwnReport); whatever else the name leads to stays. Whether it
+  // succeeds is not asked.
+  virtual void DeleteReport(const std::string& fileName, const TReportIdentity& report) = 0;
 
   // Makes the file list read its directory again.
   virtual void RefreshFileList() = 0;
@@ -36,7 +41,7 @@ class TSilentHost final : public TRunHost {
  public:
   void ShowMessage(const std::string&) override {}
   void ShowError(const std::string&) override {}
-  void DeleteReport(const std::string&) override {}
+  void DeleteReport(const std::string&, const TReportIdentity&) override {}
   void RefreshFileList() override {}
   void ShowFinished() override {}
 };

@@ -227,7 +227,9 @@ void TForm1::ShowMessage(const std::string& text) {
 
 void TForm1::ShowError(const std::string& text) { Presenter_->Error(ApplicationTitle(), QString::fromStdString(text)); }
 
-void TForm1::DeleteReport(const std::string& fileName) { std::remove(fileName.c_str()); }
+void TForm1::DeleteReport(const std::string& fileName, const TReportIdentity& report) {
+  RemoveOwnReport(fileName, report);
+}
 
 void TForm1::RefreshFileList() { FileListBox1->Update(); }
 

@@ -55,7 +55,7 @@ class TForm1 : public QWidget, public TRunHost {
   // TRunHost
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
-  void DeleteReport(const std::string& fileName) override;
+  void DeleteReport(const std::string& fileName, const TReportIdentity& report) override;
   void RefreshFileList() override;
   void ShowFinished() override;
 

@@ -4,12 +4,18 @@
 // (hidden), then the event loop until the main window closes.
 #include <QApplication>
 #include <QPointer>
+#include <csignal>
 #include <memory>
 
 #include "ui/CalcFinished.h"
 #include "ui/MorvaneMain.h"
 
 int main(int argc, char** argv) {
+  // A report write past a file-size limit, or into a FIFO whose reader has
+  // gone, fails with EFBIG or EPIPE and is shown as an input-output error;
+  // the signals would otherwise end the program and lose the window.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1();
   auto FinishForm = std::make_unique<morvane::ui::TFinishForm>();

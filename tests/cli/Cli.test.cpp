@@ -155,6 +155,29 @@ TEST_F(CliTest, TextsBeginningWithAMinusAreValues) {
   }
 }
 
+// Only the first "=" ends the option's name; any later one is part of the text.
+TEST_F(CliTest, TextsEndingInAnEqualsSign) {
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Report;  // the report's name, when one is written
+  } cases[] = {
+      {{"--output=a="}, kExitComplete, "a="},
+      {{"--output=="}, kExitComplete, "="},
+      {{"--output", "b="}, kExitComplete, "b="},
+      {{"--barrel-diameter=9="}, kExitInputRejected, nullptr},
+      {{"--output=", "--json"}, kExitFileNotOpened, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.front());
+    const TCliRun r = Run(c.Args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (c.Report != nullptr) {
+      EXPECT_EQ(ReadFile(c.Report), Golden("default-report.txt"));
+    }
+  }
+}
+
 TEST_F(CliTest, OutputNameIsCutTo255Characters) {
   const std::string name = std::string(260, 'r');
   ASSERT_EQ(Run({"--output=" + name}).Status, kExitComplete);

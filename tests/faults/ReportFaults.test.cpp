@@ -181,7 +181,8 @@ TEST(ReportFaults, WriterOnDevFullThrowsAndLeavesFileWrittenAlone) {
   for (auto writer : {&WriteResult1, &WriteResult2, &WriteWats}) {
     TCalcData data = Default().Run.Data;
     data.FileWritten = true;
-    EXPECT_THROW(writer(data, "/dev/full", '.'), TReportIoError);
+    TReportFile file("/dev/full");
+    EXPECT_THROW(writer(data, file, '.'), TReportIoError);
     EXPECT_TRUE(data.FileWritten);
   }
 }
@@ -190,9 +191,10 @@ TEST(ReportFaults, ReportRemovedBeforeALaterSectionIsNotRecreated) {
   for (auto writer : {&WriteResult2, &WriteWats}) {
     TTempDir dir;
     TCalcData data = Default().Run.Data;
-    ASSERT_TRUE(WriteResult1(data, "result.txt", '.'));
+    TReportFile file("result.txt");
+    ASSERT_TRUE(WriteResult1(data, file, '.'));
     fs::remove("result.txt");
-    EXPECT_FALSE(writer(data, "result.txt", '.'));
+    EXPECT_FALSE(writer(data, file, '.'));
     EXPECT_FALSE(data.FileWritten);
     EXPECT_FALSE(fs::exists("result.txt")) << "a later section must never create the report";
   }

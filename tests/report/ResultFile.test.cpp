@@ -96,10 +96,11 @@ TEST(ResultFile, WritersCreateThenAppend) {
   TTempDir dir;
   TCalcData d = DefaultRecord();
   test::WriteFile("result.txt", "old content that must go\r\n");
-  EXPECT_TRUE(WriteResult1(d, "result.txt", '.'));
+  TReportFile file("result.txt");
+  EXPECT_TRUE(WriteResult1(d, file, '.'));
   EXPECT_TRUE(d.FileWritten);
-  EXPECT_TRUE(WriteResult2(d, "result.txt", '.'));
-  EXPECT_TRUE(WriteWats(d, "result.txt", '.'));
+  EXPECT_TRUE(WriteResult2(d, file, '.'));
+  EXPECT_TRUE(WriteWats(d, file, '.'));
   EXPECT_TRUE(d.FileWritten);
   EXPECT_EQ(ReadFile("result.txt"), Golden("default-report.txt"));
 }
@@ -109,7 +110,8 @@ TEST(ResultFile, AppendingSectionsNeverCreateTheFile) {
   for (auto writer : {&WriteResult2, &WriteWats}) {
     TCalcData d = DefaultRecord();
     d.FileWritten = true;
-    EXPECT_FALSE(writer(d, "result.txt", '.'));
+    TReportFile file("result.txt");
+    EXPECT_FALSE(writer(d, file, '.'));
     EXPECT_FALSE(d.FileWritten);
     EXPECT_FALSE(std::filesystem::exists("result.txt"));
   }
@@ -119,14 +121,16 @@ TEST(ResultFile, NameWhoseDirectoryPartIsAFileCannotBeOpened) {
   TTempDir dir;
   test::WriteFile("plain", "x");
   TCalcData d = DefaultRecord();
-  EXPECT_FALSE(WriteResult1(d, "plain/result.txt", '.'));
+  TReportFile file("plain/result.txt");
+  EXPECT_FALSE(WriteResult1(d, file, '.'));
   EXPECT_FALSE(d.FileWritten);
 }
 
 TEST(ResultFile, WriteFailureThrowsAndKeepsTheFlag) {
   TCalcData d = DefaultRecord();
   d.FileWritten = false;
-  EXPECT_THROW(WriteResult1(d, "/dev/full", '.'), TReportIoError);
+  TReportFile file("/dev/full");
+  EXPECT_THROW(WriteResult1(d, file, '.'), TReportIoError);
   EXPECT_FALSE(d.FileWritten);
 }
 

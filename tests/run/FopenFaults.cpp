@@ -1,23 +1,38 @@
 #include "tests/run/FopenFaults.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
 
-extern "C" std::FILE* __real_fopen(const char* path, const char* mode);
+#include <cerrno>
+#include <cstdarg>
+#include <utility>
+
+extern "C" int __real_open(const char* path, int flags, ...);  // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 int gReopensUntilFailure = 0;
-}
+std::function<void()> gBeforeReopen;
+}  // namespace
 
 namespace morvane::test {
 void FailReopen(int n) { gReopensUntilFailure = n; }
+void BeforeReopen(std::function<void()> action) { gBeforeReopen = std::move(action); }
 }  // namespace morvane::test
 
-extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode) {
-  if (gReopensUntilFailure > 0 && std::strcmp(mode, "r+b") == 0 && --gReopensUntilFailure == 0) {
-    errno = EACCES;
-    return nullptr;
+// A reopen of the report for section 2 or 3 opens for reading and writing
+// without creating; section 1 creates.
+extern "C" int __wrap_open(const char* path, int flags, ...) {  // NOLINT(bugprone-reserved-identifier)
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, unsigned int));
+    va_end(args);
   }
-  return __real_fopen(path, mode);
+  const bool reopen = (flags & O_CREAT) == 0 && (flags & O_ACCMODE) == O_RDWR;
+  if (reopen && gBeforeReopen) std::exchange(gBeforeReopen, nullptr)();
+  if (reopen && gReopensUntilFailure > 0 && --gReopensUntilFailure == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  return __real_open(path, flags, mode);
 }

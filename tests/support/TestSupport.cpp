@@ -18,8 +18,8 @@ void TRecordingHost::ShowError(const std::string& text) {
   Events.push_back("error:" + text);
 }
 
-void TRecordingHost::DeleteReport(const std::string& fileName) {
-  std::remove(fileName.c_str());
+void TRecordingHost::DeleteReport(const std::string& fileName, const TReportIdentity& report) {
+  RemoveOwnReport(fileName, report);
   Events.push_back("delete:" + fileName);
 }
 

@@ -20,7 +20,8 @@ class TRecordingHost : public TRunHost {
 
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
-  void DeleteReport(const std::string& fileName) override;
+  // Removes the report as the real hosts do (RemoveOwnReport).
+  void DeleteReport(const std::string& fileName, const TReportIdentity& report) override;
   void RefreshFileList() override;
   void ShowFinished() override;
 };
