@@ -36,6 +36,6 @@ std::string DesignToJson(const TDesignFile& file);
 TDesignFile DesignFromJson(const std::string& text);  // throws TDesignFileError
 
 void SaveDesign(const TDesignFile& file, const std::filesystem::path& path);  // throws TDesignFileError
-TDesignFile LoadDesign(const std::filesystem::path& path);                     // throws TDesignFileError
+TDesignFile LoadDesign(const std::filesystem::path& path);                    // throws TDesignFileError
 
 }  // namespace morvane::design

@@ -4,7 +4,11 @@
 #   - the whole run's median over the I/O floor's (goal: at most 1.25),
 #   - the instructions of one whole calculation under callgrind (goal: at most 25,000),
 #   - one morvane-cli process against a minimal writer of the same bytes, by
-#     hyperfine (goal: at most 1.5), and whether morvane-cli links a GUI library.
+#     hyperfine (goal: at most 1.5), and whether morvane-cli links a GUI library,
+#   - a one-thread sweep's cost per design over the single evaluation's (CPU
+#     time, goal: at most 1.15), a sweep on 2 threads against 1 (goal: at least
+#     1.8 times as fast), and the maximum resident set of a 10^7-row sweep
+#     formatted as CSV to /dev/null (goal: at most 50 MiB).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
 set -euo pipefail
@@ -16,7 +20,8 @@ bin=$build/bin
 if [ "$build" = build ]; then
   cmake --preset release >/dev/null
 fi
-cmake --build "$build" --target morvane-bench morvane-one-calculation morvane-minimal-writer morvane-cli
+cmake --build "$build" --target morvane-bench morvane-one-calculation morvane-minimal-writer morvane-cli \
+  morvane-study-bench morvane-sweep-rss
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -46,7 +51,17 @@ minimal=$(realpath "$bin/morvane-minimal-writer")
 grep -E "Time|Benchmark" "$work/hyperfine.log"
 gui=$(ldd "$cli" | grep -ciE 'libQt|libX11|libxcb|libwayland|libgtk|libGL|libEGL' || true)
 
-python3 - "$work/disk.json" "$work/hyperfine.json" "$instructions" "$gui" <<'PY'
+echo
+echo "== Sweeps against the single evaluation, 1 and 2 threads"
+"$bin/morvane-study-bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/study.json" --benchmark_out_format=json
+
+echo
+echo "== A 10^7-row sweep formatted as CSV to /dev/null"
+"$bin/morvane-sweep-rss" | tee "$work/rss.txt"
+rss=$(grep -oE 'max RSS: [0-9]+' "$work/rss.txt" | grep -oE '[0-9]+')
+
+python3 - "$work/disk.json" "$work/hyperfine.json" "$instructions" "$gui" "$work/study.json" "$rss" <<'PY'
 import json, sys
 disk = json.load(open(sys.argv[1]))
 median = {b["run_name"]: b["real_time"] for b in disk["benchmarks"] if b.get("aggregate_name") == "median"}
@@ -62,4 +77,17 @@ print(f"whole run / I/O floor (medians): {run/1000:.1f} us / {floor/1000:.1f} us
 print(f"instructions of one whole calculation: {instructions}  (goal <= 25000: {verdict(instructions <= 25000)})")
 print(f"morvane-cli / minimal writer (hyperfine medians): {cli*1e3:.3f} ms / {minimal*1e3:.3f} ms = {cli/minimal:.2f}  (goal <= 1.5: {verdict(cli/minimal <= 1.5)})")
 print(f"GUI libraries linked by morvane-cli: {gui}  ({verdict(gui == 0)})")
+scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+study = {b["run_name"]: b for b in json.load(open(sys.argv[5]))["benchmarks"] if b.get("aggregate_name") == "median"}
+single = study["BM_SingleEvaluation"]
+single_cpu = single["cpu_time"] * scale[single["time_unit"]]
+def sweep(threads, key):
+    b = study[f"BM_Sweep/{threads}/real_time"]
+    return b[key] * scale[b["time_unit"]] / b["rows"]
+per_row = sweep(1, "cpu_time")
+speedup = sweep(1, "real_time") / sweep(2, "real_time")
+rss_mib = int(sys.argv[6]) / 1024
+print(f"one-thread sweep per design / single evaluation (CPU medians): {per_row*1e6:.3f} us / {single_cpu*1e6:.3f} us = {per_row/single_cpu:.3f}  (goal <= 1.15: {verdict(per_row/single_cpu <= 1.15)})")
+print(f"sweep on 2 threads against 1 (real-time medians): {speedup:.2f} times as fast  (goal >= 1.8: {verdict(speedup >= 1.8)})")
+print(f"max RSS of a 10^7-row CSV sweep: {rss_mib:.1f} MiB  (goal <= 50: {verdict(rss_mib <= 50)})")
 PY

@@ -50,26 +50,37 @@ struct TSweepProgress {
 };
 
 struct TSweepOptions {
-  int Threads = 0;                          // 0: all cores
-  const std::atomic<bool>* Cancel = nullptr;  // stops at a row boundary when set
-  std::function<void(const TSweepProgress&)> Progress;  // called from the sink's thread
+  // 0: all cores. 1: the calling thread evaluates every row itself.
+  int Threads = 0;
+  // Checked before each row is handed: the rows handed are always a prefix.
+  const std::atomic<bool>* Cancel = nullptr;
+  // Called on the sink's thread with Done 0 first, then about ten times a
+  // second, and last with the rows handed.
+  std::function<void(const TSweepProgress&)> Progress;
 };
 
 // The number of rows of the product of `ranges`.
 std::uint64_t RowCount(const std::vector<TRange>& ranges);
 
-// Evaluates every row and calls `sink` with each, in order, on one thread.
-// Returns the number of rows handed to the sink (fewer when cancelled).
+// Evaluates every row and calls `sink` with each, in order, on the calling
+// thread. Returns the number of rows handed to the sink (fewer when
+// cancelled). Throws TStudyError before any row when a range names a die or a
+// die dimension the design does not have, or a variable twice; an exception
+// from the sink stops the sweep and comes out of RunSweep.
 std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& ranges,
                        const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options = {});
 
 // One row alone, as the sweep makes it.
 TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0);
 
-// Row streams. CSV: RFC 4180, a header row of the --json field names (plus
-// "outcome", "message", the varied variables, and the operating-point columns
-// with dies), numbers in shortest round-trip form. JSON Lines: one object per
-// row, the command line's --json object.
+// Row streams, one string per row ending in its line end. CSV: RFC 4180
+// (records end in CR LF), a header row: the varied variables, "outcome",
+// "message", the --json field names, and with dies the six operating-point
+// columns and "point_message"; numbers in shortest round-trip form, a field
+// not reached left empty. JSON Lines: one object per row, the command line's
+// --json object on one line with the varied values under "vary" and, with
+// dies, the operating point in "fields" or "point_message" saying why there
+// is none.
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges);
 std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges);
 std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges);

@@ -1,0 +1,57 @@
+// Sweeps against single evaluations: the cost per design of a one-thread
+// sweep next to EvaluateDesign alone over the same designs, and the sweep on
+// 1, 2 and all threads. scripts/bench.sh prints the ratios.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "model/Evaluation.h"
+#include "study/Sweep.h"
+
+namespace morvane::study {
+namespace {
+
+constexpr std::uint64_t kRows = 20'000;
+
+// The designs of both benchmarks: the initial inputs over a range of pressures.
+const std::vector<TRange>& Ranges() {
+  static const std::vector<TRange> ranges = {ParseRange("pressure-difference=50:150:" + std::to_string(kRows))};
+  return ranges;
+}
+
+void BM_SingleEvaluation(benchmark::State& state) {
+  const std::vector<double>& pressures = Ranges()[0].Values;
+  TInputValues inputs = InitialInputValues();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    inputs[TInput::PressureDifference] = pressures[i];
+    if (++i == pressures.size()) i = 0;
+    benchmark::DoNotOptimize(EvaluateDesign(inputs));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SingleEvaluation);
+
+// One iteration is a whole sweep of kRows designs; items are designs.
+void BM_Sweep(benchmark::State& state) {
+  TSweepOptions options;
+  options.Threads = static_cast<int>(state.range(0));
+  double sum = 0;
+  const auto sink = [&](const TSweepRow& row) { sum += row.Evaluation.Data.Output; };
+  for (auto _ : state) {
+    RunSweep(TStudyDesign{}, Ranges(), sink, options);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRows));
+  state.counters["rows"] = static_cast<double>(kRows);
+}
+BENCHMARK(BM_Sweep)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      b->Arg(1)->Arg(2);
+      if (const unsigned cores = std::thread::hardware_concurrency(); cores > 2) b->Arg(static_cast<int>(cores));
+    })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace morvane::study

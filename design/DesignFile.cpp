@@ -1,0 +1,388 @@
+// Design files: reading checks everything and says what and where; writing
+// goes through a temporary file that is renamed over the target.
+#include "design/DesignFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "design/JsonLocator.h"
+
+namespace morvane::design {
+namespace {
+
+using TJson = nlohmann::json;
+using TOrderedJson = nlohmann::ordered_json;
+
+constexpr std::string_view kFormat = "morvane-design";
+constexpr int kVersion = 1;
+// A design is a few hundred bytes; anything near this is not one.
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
+
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+std::string KindOf(const TJson& value) {
+  switch (value.type()) {
+    case TJson::value_t::null:
+      return "null";
+    case TJson::value_t::object:
+      return "an object";
+    case TJson::value_t::array:
+      return "a list";
+    case TJson::value_t::string:
+      return "a string";
+    case TJson::value_t::boolean:
+      return "true or false";
+    default:
+      return "a number";
+  }
+}
+
+// What a value is, for "expected ..., found ..." messages.
+std::string Found(const TJson& value) {
+  if (value.is_number()) return "the number " + value.dump();
+  if (!value.is_string()) return KindOf(value);
+  std::string text = value.get<std::string>();
+  if (text.size() > 40) text.replace(37, std::string::npos, "...");
+  return "the string " + TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+// The checks of one parsed text; every failure names the field and its line.
+class TReader {
+ public:
+  explicit TReader(const std::string& text) : Text_(text), Where_(text) {}
+
+  TDesignFile Read(const TJson& root) {
+    if (const auto& duplicate = Where_.Duplicate())
+      throw TDesignFileError("line " + std::to_string(duplicate->second) + ", " + Name(duplicate->first) +
+                             ": given twice");
+    if (!root.is_object()) Fail("", "expected a JSON object, found " + Found(root));
+    for (const auto& [key, value] : root.items())
+      if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study")
+        Fail(key, "unknown field");
+    CheckFormat(root);
+    TDesignFile file;
+    ReadInputs(Required(root, "", "inputs"), file.Design.Inputs);
+    if (root.contains("dies")) ReadDies(root.at("dies"), file.Design.Dies);
+    if (root.contains("study")) ReadSettings(root.at("study"), file.Settings);
+    return file;
+  }
+
+ private:
+  // Array elements are counted from 1 in messages, as dies are everywhere else.
+  static std::string Name(const std::string& path) {
+    const std::size_t open = path.find('[');
+    if (open == std::string::npos) return path;
+    const std::size_t index = std::stoul(path.substr(open + 1)) + 1;
+    return path.substr(0, open) + " (item " + std::to_string(index) + ")";
+  }
+
+  [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+    const std::size_t line = Where_.LineOf(path).value_or(1);
+    throw TDesignFileError("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : Name(path)) + ": " +
+                           what);
+  }
+
+  const TJson& Required(const TJson& object, const std::string& path, const std::string& key) const {
+    if (!object.contains(key)) Fail(path, Quoted(key) + " is missing");
+    return object.at(key);
+  }
+
+  void CheckFormat(const TJson& root) const {
+    const TJson& format = Required(root, "", "format");
+    if (!format.is_string() || format.get<std::string>() != kFormat)
+      Fail("format", "expected " + Quoted(kFormat) + ", found " + Found(format) + ": this is not a design file");
+    const TJson& version = Required(root, "", "version");
+    if (!version.is_number_integer()) Fail("version", "expected a whole number, found " + Found(version));
+    if (version.get<std::int64_t>() != kVersion)
+      Fail("version", "version " + version.dump() + " is not one this program reads (it reads version " +
+                          std::to_string(kVersion) + ")");
+  }
+
+  void ReadInputs(const TJson& inputs, TInputValues& values) const {
+    if (!inputs.is_object()) Fail("inputs", "expected an object, found " + KindOf(inputs));
+    for (const auto& [key, value] : inputs.items()) {
+      const std::string path = "inputs." + key;
+      const std::optional<TInput> id = InputByOptionName(key);
+      if (!id) Fail(path, "unknown field");
+      if (!value.is_number()) Fail(path, "expected a number, found " + Found(value));
+      const double number = value.get<double>();
+      if (!std::isfinite(number)) Fail(path, "the number " + Quoted(value.dump()) + " is too large");
+      values[*id] = number;
+    }
+    for (const TInputField& field : kInputFields)
+      if (!inputs.contains(std::string(field.OptionName))) Fail("inputs", Quoted(field.OptionName) + " is missing");
+  }
+
+  void ReadDies(const TJson& dies, std::vector<study::TDie>& out) const {
+    if (!dies.is_array()) Fail("dies", "expected a list, found " + KindOf(dies));
+    for (std::size_t i = 0; i < dies.size(); ++i) {
+      const std::string path = "dies[" + std::to_string(i) + "]";
+      if (!dies[i].is_string()) Fail(path, "expected a die as a string, found " + Found(dies[i]));
+      try {
+        out.push_back(study::ParseDieSpec(dies[i].get<std::string>()));
+      } catch (const study::TStudyError& e) {
+        Fail(path, e.what());
+      }
+    }
+  }
+
+  void ReadSettings(const TJson& study, std::map<std::string, std::string>& settings) const {
+    if (!study.is_object()) Fail("study", "expected an object, found " + KindOf(study));
+    for (const auto& [key, value] : study.items()) {
+      if (!value.is_string()) Fail("study." + key, "expected a string, found " + Found(value));
+      settings[key] = value.get<std::string>();
+    }
+  }
+
+  const std::string& Text_;
+  TJsonLocator Where_;
+};
+
+// The parser quotes what it read, invalid bytes included: keep messages printable ASCII.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return text;
+}
+
+// "line 3, column 7: not valid JSON (syntax error ...)" from the parser's error.
+TDesignFileError SyntaxError(const std::string& text, const TJson::parse_error& e) {
+  const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+  std::string reason = e.what();
+  // The parser's own text begins "[json.exception.parse_error.101] parse error at line L, column C: ".
+  if (const std::size_t at = reason.find("column "); at != std::string::npos)
+    if (const std::size_t colon = reason.find(": ", at); colon != std::string::npos) reason.erase(0, colon + 2);
+  return TDesignFileError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
+                          Printable(reason) + ")");
+}
+
+// A number too large for a double: the parser names the text, which places it.
+TDesignFileError OverflowError(const std::string& text, const TJson::out_of_range& e) {
+  const std::string reason = e.what();
+  const std::size_t open = reason.find('\'');
+  const std::size_t close = reason.rfind('\'');
+  std::string number;
+  if (open != std::string::npos && close > open) number = reason.substr(open + 1, close - open - 1);
+  const std::size_t at = number.empty() ? std::string::npos : text.find(number);
+  const std::string where =
+      at == std::string::npos ? std::string() : "line " + std::to_string(LineAndColumn(text, at).first) + ", ";
+  return TDesignFileError(where + "the number " + Printable(number) + " is too large");
+}
+
+// Closes a descriptor and removes a temporary file unless the save got through.
+class TTemporaryFile {
+ public:
+  TTemporaryFile(int fd, std::string path) : Fd_(fd), Path_(std::move(path)) {}
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+  ~TTemporaryFile() {
+    if (Fd_ >= 0) ::close(Fd_);
+    if (!Kept_) ::unlink(Path_.c_str());
+  }
+  int Fd() const { return Fd_; }
+  const std::string& Path() const { return Path_; }
+  // Closes the descriptor, reporting a failed close (the last place a write error shows).
+  int Close() {
+    const int result = ::close(Fd_);
+    Fd_ = -1;
+    return result;
+  }
+  void Keep() { Kept_ = true; }
+
+ private:
+  int Fd_;
+  std::string Path_;
+  bool Kept_ = false;
+};
+
+// The mode a new file gets: 0666 less the process's umask, read without
+// changing it (umask() would, for every thread at once).
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+  return 0644;
+}
+
+[[noreturn]] void SaveFailed(const std::filesystem::path& path, const std::string& what, int error) {
+  throw TDesignFileError("Cannot save the design to " + Quoted(path.string()) + ": " + what +
+                         (error != 0 ? ": " + ErrnoText(error) : std::string()));
+}
+
+}  // namespace
+
+std::string DesignToJson(const TDesignFile& file) {
+  TOrderedJson doc;
+  doc["format"] = kFormat;
+  doc["version"] = kVersion;
+  TOrderedJson inputs = TOrderedJson::object();
+  for (const TInputField& field : kInputFields) {
+    const double value = file.Design.Inputs[field.Id];
+    if (!std::isfinite(value))
+      throw TDesignFileError("inputs." + std::string(field.OptionName) + " is not a finite number");
+    inputs[std::string(field.OptionName)] = value;
+  }
+  doc["inputs"] = std::move(inputs);
+  TOrderedJson dies = TOrderedJson::array();
+  for (const study::TDie& die : file.Design.Dies) dies.push_back(study::DieSpec(die));
+  doc["dies"] = std::move(dies);
+  TOrderedJson settings = TOrderedJson::object();
+  for (const auto& [key, value] : file.Settings) settings[key] = value;
+  doc["study"] = std::move(settings);
+  try {
+    return doc.dump(2) + "\n";
+  } catch (const TOrderedJson::type_error&) {
+    throw TDesignFileError("the study settings hold text that is not UTF-8");
+  }
+}
+
+TDesignFile DesignFromJson(const std::string& text) {
+  TJson root;
+  try {
+    root = TJson::parse(text);
+  } catch (const TJson::parse_error& e) {
+    throw SyntaxError(text, e);
+  } catch (const TJson::out_of_range& e) {
+    throw OverflowError(text, e);
+  }
+  return TReader(text).Read(root);
+}
+
+TDesignFile LoadDesign(const std::filesystem::path& path) {
+  const std::string where = "Cannot open the design " + Quoted(path.string()) + ": ";
+  // Refuse a FIFO, a device or a directory before opening it; the descriptor
+  // is opened without blocking and checked again, in case the path changed.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    throw TDesignFileError(where + ErrnoText(error));
+  }
+  if (!S_ISREG(info.st_mode)) throw TDesignFileError(where + "not a regular file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    throw TDesignFileError(where + ErrnoText(error));
+  }
+  std::string text;
+  int error = 0;
+  bool tooLarge = false;
+  bool regular = true;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    regular = false;
+  } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
+    tooLarge = true;
+  } else {
+    // Read at most one byte past the cap: a file that grows meanwhile is still refused.
+    text.resize(kMaxFileSize + 1);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = errno;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    tooLarge = got > kMaxFileSize;
+  }
+  ::close(fd);
+  if (error != 0) throw TDesignFileError(where + ErrnoText(error));
+  if (!regular) throw TDesignFileError(where + "not a regular file");
+  if (tooLarge) throw TDesignFileError(where + "larger than 1 MiB, too large for a design");
+  try {
+    return DesignFromJson(text);
+  } catch (const TDesignFileError& e) {
+    throw TDesignFileError("Cannot read the design " + Quoted(path.string()) + ": " + e.what());
+  }
+}
+
+void SaveDesign(const TDesignFile& file, const std::filesystem::path& path) {
+  const std::string text = DesignToJson(file);  // before anything touches the disk
+
+  // A link is followed, so the file it names is replaced and the link stays.
+  std::filesystem::path target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    target = std::filesystem::weakly_canonical(path, ec);
+    if (ec) SaveFailed(path, "cannot follow the link", ec.value());
+  }
+  mode_t mode = 0;
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) SaveFailed(path, "it exists and is not a regular file", 0);
+    mode = info.st_mode & 07777;
+  } else if (const int error = errno; error == ENOENT) {
+    mode = NewFileMode();
+  } else {
+    SaveFailed(path, "cannot look at it", error);
+  }
+
+  std::filesystem::path directory = target.parent_path();
+  if (directory.empty()) directory = ".";
+  std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    SaveFailed(path, "cannot create a temporary file in " + Quoted(directory.string()), error);
+  }
+  TTemporaryFile temporary(fd, pattern);
+
+  for (std::size_t written = 0; written < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      SaveFailed(path, "cannot write " + Quoted(temporary.Path()), error);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    SaveFailed(path, "cannot set the permissions of " + Quoted(temporary.Path()), error);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    SaveFailed(path, "cannot write " + Quoted(temporary.Path()) + " to the disk", error);
+  }
+  if (temporary.Close() != 0) {
+    const int error = errno;
+    SaveFailed(path, "cannot write " + Quoted(temporary.Path()), error);
+  }
+  if (std::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    SaveFailed(path, "cannot replace it with " + Quoted(temporary.Path()), error);
+  }
+  temporary.Keep();
+
+  // Make the rename itself last; the design is already in place if this fails.
+  if (const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+}  // namespace morvane::design

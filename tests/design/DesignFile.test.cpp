@@ -1,0 +1,297 @@
+// Design files: the round trip to the bit, bad files with what and where,
+// special files that must not block, and saves that fail without losing the
+// design already on disk.
+#include "design/DesignFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "tests/design/SaveFaults.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvane::design {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+TDesignFile Awkward() {
+  TDesignFile file;
+  TInputValues& in = file.Design.Inputs;
+  in[TInput::BarrelDiameter] = 0.1 + 0.2;
+  in[TInput::ChannelDepth] = 1.0 / 3.0;
+  in[TInput::ScrewPitch] = std::numeric_limits<double>::denorm_min();
+  in[TInput::FlightWidth] = std::numeric_limits<double>::max();
+  in[TInput::LengthRatio] = -0.0;
+  in[TInput::Viscosity] = 123456789.123;
+  in[TInput::Density] = std::nextafter(1.0, 2.0);
+  in[TInput::ScrewSpeed] = 1e21;
+  in[TInput::PressureDifference] = -40;
+  file.Design.Dies = {study::ParseDieSpec("capillary:radius=0.30000000000000004,length=2"),
+                      study::ParseDieSpec("slit:width=5,height=0.1,length=3,finite-width"),
+                      study::ParseDieSpec("annulus:outer=1,inner=0.9,length=4"),
+                      study::ParseDieSpec("conductance:K=1e-7")};
+  file.Settings = {{"speeds", "20,50,80"}, {"note", "quote \" comma , newline \n tab \t é"}, {"", "empty key"}};
+  return file;
+}
+
+void ExpectSame(const TDesignFile& got, const TDesignFile& want) {
+  for (std::size_t i = 0; i < kInputCount; ++i)
+    EXPECT_EQ(Bits(got.Design.Inputs[i]), Bits(want.Design.Inputs[i])) << kInputFields[i].OptionName;
+  ASSERT_EQ(got.Design.Dies.size(), want.Design.Dies.size());
+  for (std::size_t d = 0; d < got.Design.Dies.size(); ++d) {
+    const study::TDie& a = got.Design.Dies[d];
+    const study::TDie& b = want.Design.Dies[d];
+    EXPECT_EQ(a.Kind, b.Kind) << d;
+    EXPECT_EQ(a.FiniteWidth, b.FiniteWidth) << d;
+    for (const study::TDieDimension dim : study::DimensionsOf(a.Kind))
+      EXPECT_EQ(Bits(study::DimensionValue(a, dim)), Bits(study::DimensionValue(b, dim))) << d;
+  }
+  EXPECT_EQ(got.Settings, want.Settings);
+}
+
+// The names of the entries of a directory.
+std::vector<std::string> Entries(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string LoadError(const fs::path& path) {
+  try {
+    LoadDesign(path);
+  } catch (const TDesignFileError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "loaded " << path;
+  return "";
+}
+
+TEST(DesignFileTest, RoundTripIsBitForBit) {
+  const test::TTempDir dir;
+  const TDesignFile file = Awkward();
+  SaveDesign(file, "a.json");
+  ExpectSame(LoadDesign("a.json"), file);
+  ExpectSame(DesignFromJson(DesignToJson(file)), file);
+  // Saving what was read gives the same bytes.
+  SaveDesign(LoadDesign("a.json"), "b.json");
+  EXPECT_EQ(test::ReadFile("a.json"), test::ReadFile("b.json"));
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.json", "b.json"}));
+
+  const TDesignFile plain;
+  ExpectSame(DesignFromJson(DesignToJson(plain)), plain);
+}
+
+TEST(DesignFileTest, WrittenWithFormatVersionAndInputNames) {
+  const nlohmann::json doc = nlohmann::json::parse(DesignToJson(Awkward()));
+  EXPECT_EQ(doc.at("format"), "morvane-design");
+  EXPECT_EQ(doc.at("version"), 1);
+  for (const TInputField& field : kInputFields) EXPECT_TRUE(doc.at("inputs").contains(field.OptionName));
+  EXPECT_EQ(doc.at("dies").size(), 4U);
+  EXPECT_EQ(doc.at("study").at("speeds"), "20,50,80");
+}
+
+// A valid design with one line replaced, so that messages can name the line.
+std::string DesignWith(const std::string& replace, const std::string& by) {
+  std::string text = R"({
+  "format": "morvane-design",
+  "version": 1,
+  "inputs": {
+    "barrel-diameter": 9.0,
+    "channel-depth": 0.28,
+    "screw-pitch": 9.0,
+    "flight-width": 0.9,
+    "length-ratio": 10.0,
+    "viscosity": 2000.0,
+    "density": 1.0,
+    "screw-speed": 50.0,
+    "pressure-difference": 100.0
+  },
+  "dies": ["capillary:radius=0.2,length=2"],
+  "study": {"speeds": "20,50"}
+})";
+  const std::size_t at = text.find(replace);
+  EXPECT_NE(at, std::string::npos) << replace;
+  if (at != std::string::npos) text.replace(at, replace.size(), by);
+  return text;
+}
+
+TEST(DesignFileTest, BadFilesSayWhatAndWhere) {
+  EXPECT_NO_THROW(DesignFromJson(DesignWith("", "")));
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Says;
+  } const cases[] = {
+      {"empty", "", {"line 1, column 1", "not valid JSON"}},
+      {"not JSON", "hello", {"line 1, column 1", "not valid JSON"}},
+      {"bad literal on line 6", DesignWith("0.28", "0.28x"), {"line 6, column 26", "not valid JSON"}},
+      {"trailing comma", DesignWith("100.0\n", "100.0,\n"), {"line 14, column 3", "not valid JSON"}},
+      {"cut short", DesignWith("", "").substr(0, 40), {"line 3,", "not valid JSON"}},
+      {"invalid UTF-8", DesignWith("20,50", "20\xff"), {"line 16", "not valid JSON", "?"}},
+      {"number too large", DesignWith("2000.0", "2e999"), {"line 10", "the number 2e999 is too large"}},
+      {"a list", "[1, 2]", {"line 1, the file: expected a JSON object, found a list"}},
+      {"format missing", DesignWith("\"format\": \"morvane-design\",", ""), {"\"format\" is missing"}},
+      {"other format",
+       DesignWith("morvane-design", "spreadsheet"),
+       {"line 2, format: expected \"morvane-design\", found the string \"spreadsheet\"", "not a design file"}},
+      {"newer version", DesignWith("\"version\": 1", "\"version\": 2"), {"line 3, version", "version 2"}},
+      {"version as text",
+       DesignWith("\"version\": 1", "\"version\": \"1\""),
+       {"line 3, version: expected a whole number, found the string \"1\""}},
+      {"inputs missing", R"({"format": "morvane-design", "version": 1})", {"line 1, the file: \"inputs\" is missing"}},
+      {"input missing", DesignWith("\"density\": 1.0,", ""), {"line 4, inputs: \"density\" is missing"}},
+      {"input as text",
+       DesignWith("\"channel-depth\": 0.28", "\"channel-depth\": \"0.28\""),
+       {"line 6, inputs.channel-depth: expected a number, found the string \"0.28\""}},
+      {"input as true",
+       DesignWith("\"density\": 1.0", "\"density\": true"),
+       {"line 11, inputs.density: expected a number, found true or false"}},
+      {"unknown input",
+       DesignWith("\"density\": 1.0,", "\"density\": 1.0, \"colour\": 3,"),
+       {"line 11, inputs.colour: unknown field"}},
+      {"unknown field",
+       DesignWith("\"version\": 1,", "\"version\": 1,\n  \"extra\": {},"),
+       {"line 4, extra: unknown field"}},
+      {"given twice",
+       DesignWith("\"screw-speed\": 50.0,", "\"screw-speed\": 50.0,\n    \"density\": 2.0,"),
+       {"line 13, inputs.density: given twice"}},
+      {"dies not a list",
+       DesignWith("[\"capillary:radius=0.2,length=2\"]", "{}"),
+       {"line 15, dies: expected a list, found an object"}},
+      {"die not a string",
+       DesignWith("[\"capillary:radius=0.2,length=2\"]", "[\n\"capillary:radius=0.2,length=2\",\n 7]"),
+       {"line 17, dies (item 2): expected a die as a string, found the number 7"}},
+      {"bad die", DesignWith("radius=0.2", "radius=x"), {"line 15, dies (item 1): "}},
+      {"setting not a string",
+       DesignWith("\"speeds\": \"20,50\"", "\"speeds\": [20, 50]"),
+       {"line 16, study.speeds: expected a string, found a list"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      DesignFromJson(c.Text);
+      ADD_FAILURE() << "accepted";
+    } catch (const TDesignFileError& e) {
+      for (const std::string& part : c.Says) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(DesignFileTest, LoadNamesTheFile) {
+  const test::TTempDir dir;
+  test::WriteFile("bad.json", DesignWith("0.28", "\"deep\""));
+  const std::string message = LoadError("bad.json");
+  EXPECT_NE(message.find("\"bad.json\""), std::string::npos) << message;
+  EXPECT_NE(message.find("line 6, inputs.channel-depth"), std::string::npos) << message;
+  EXPECT_NE(LoadError("missing.json").find("No such file or directory"), std::string::npos);
+}
+
+// None of these may block or be read: a FIFO with no writer would hang a
+// plain open, a device may never end.
+TEST(DesignFileTest, SpecialFilesAreRefusedWithoutBlocking) {
+  const test::TTempDir dir;
+  ASSERT_EQ(::mkfifo("fifo.json", 0600), 0);
+  fs::create_directory("folder.json");
+  for (const char* path : {"fifo.json", "folder.json", "/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(LoadError(path).find("not a regular file"), std::string::npos);
+  }
+}
+
+TEST(DesignFileTest, LargeFilesAreRefused) {
+  const test::TTempDir dir;
+  test::WriteFile("big.json", DesignWith("\"20,50\"", "\"" + std::string(1 << 20, 'x') + "\""));
+  EXPECT_NE(LoadError("big.json").find("larger than 1 MiB"), std::string::npos);
+}
+
+TEST(DesignFileTest, AFailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
+  struct TCase {
+    const char* Name;
+    test::TSaveCall Call;
+    int Error;
+  } const cases[] = {
+      {"disk full while writing", test::TSaveCall::Write, ENOSPC},
+      {"flush to disk fails", test::TSaveCall::Fsync, EIO},
+      {"rename fails", test::TSaveCall::Rename, EXDEV},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TTempDir dir;
+    test::WriteFile("design.json", "the old design");
+    TDesignFile file;
+    test::FailNextSaveCall(c.Call, c.Error);
+    try {
+      SaveDesign(file, "design.json");
+      ADD_FAILURE() << "saved";
+    } catch (const TDesignFileError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("\"design.json\""), std::string::npos) << message;
+      EXPECT_NE(message.find(std::strerror(c.Error)), std::string::npos) << message;
+    }
+    EXPECT_EQ(test::ReadFile("design.json"), "the old design");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"design.json"});
+    // The next save goes through.
+    SaveDesign(file, "design.json");
+    ExpectSame(LoadDesign("design.json"), file);
+  }
+}
+
+TEST(DesignFileTest, SavesThatCannotBeginLeaveEverythingAsItWas) {
+  const test::TTempDir dir;
+  fs::create_directory("folder.json");
+  ASSERT_EQ(::mkfifo("fifo.json", 0600), 0);
+  test::WriteFile("design.json", "the old design");
+  TDesignFile notFinite;
+  notFinite.Design.Inputs[TInput::Density] = std::numeric_limits<double>::infinity();
+  struct TCase {
+    const char* Name;
+    TDesignFile File;
+    fs::path Path;
+    const char* Says;
+  } const cases[] = {
+      {"a folder", TDesignFile{}, "folder.json", "not a regular file"},
+      {"a FIFO", TDesignFile{}, "fifo.json", "not a regular file"},
+      {"no such folder", TDesignFile{}, "nowhere/design.json", "No such file or directory"},
+      {"an input that is not finite", notFinite, "design.json", "inputs.density is not a finite number"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      SaveDesign(c.File, c.Path);
+      ADD_FAILURE() << "saved";
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(test::ReadFile("design.json"), "the old design");
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"design.json", "fifo.json", "folder.json"}));
+  EXPECT_TRUE(fs::is_fifo("fifo.json"));
+}
+
+TEST(DesignFileTest, SavingKeepsTheModeAndFollowsALink) {
+  const test::TTempDir dir;
+  test::WriteFile("real.json", "old");
+  ASSERT_EQ(::chmod("real.json", 0640), 0);
+  fs::create_symlink("real.json", "link.json");
+  const TDesignFile file = Awkward();
+  SaveDesign(file, "link.json");
+  EXPECT_TRUE(fs::is_symlink("link.json"));
+  ExpectSame(LoadDesign("real.json"), file);
+  struct stat info {};
+  ASSERT_EQ(::stat("real.json", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640U);
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"link.json", "real.json"}));
+}
+
+}  // namespace
+}  // namespace morvane::design
