@@ -1,7 +1,7 @@
 #include "model/NumberText.h"
 
 #include <charconv>
-#include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -9,6 +9,12 @@ namespace morvane {
 namespace {
 
 constexpr int kExponentCap = 500;
+
+static_assert(std::numeric_limits<long double>::digits == 64, "the rule forms values with a 64-bit significand");
+
+// The largest double plus half its last place: the smallest extended value
+// that rounds (to even) to infinity, exact in the extended format.
+constexpr long double kDoubleOverflow = static_cast<long double>(std::numeric_limits<double>::max()) + 0x1p970L;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -65,19 +71,20 @@ std::optional<double> ParseNumberText(std::string_view text, char decimalSeparat
   double magnitude = 0.0;
   if (lead > 308) return std::nullopt;  // beyond the double range
   if (lead >= -325) {
-    // Hand the digits to the correctly rounded conversion of the C++ library.
+    // The correctly rounded conversion of the C++ library to the extended
+    // format: the first of the two roundings. Every value here lies well
+    // inside the extended range, so it is a normal extended number.
     std::string canonical = digits;
     canonical.push_back('e');
     canonical += std::to_string(scale);
-    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude);
-    if (end != canonical.data() + canonical.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-      if (lead > 0) return std::nullopt;
-      magnitude = 0.0;  // below the smallest subnormal
-    } else if (ec != std::errc{}) {
-      return std::nullopt;
-    }
-    if (std::isinf(magnitude)) return std::nullopt;
+    long double extended = 0.0L;
+    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), extended);
+    if (end != canonical.data() + canonical.size() || ec != std::errc{}) return std::nullopt;
+    // The second rounding, to the double. From here on a value rounds to
+    // infinity; it is rejected before the store, which would raise the
+    // overflow flag.
+    if (extended >= kDoubleOverflow) return std::nullopt;
+    magnitude = static_cast<double>(extended);
   }
   return negative ? -magnitude : magnitude;
 }

@@ -12,9 +12,24 @@
 //   ""  " "  "-"  "9.0cm"  "9.0.1"  "1 000"  "\t9"  "1e5000" -> rejected
 //
 // Exponent digits are taken only while the exponent's value stays below 500,
-// so a further digit after it reached 500 breaks the rule. The value is the
-// exact decimal number rounded to the nearest double; a magnitude beyond the
-// double range is rejected, one below the smallest subnormal reads as 0.
+// so a further digit after it reached 500 breaks the rule.
+//
+// The value is formed at extended precision and then stored as a double:
+// two roundings, each to nearest with ties to even. First the exact decimal
+// number is rounded to the nearest value with a 64-bit significand (the x87
+// extended format, whose range holds every text the rule lets through to
+// this point), then that value is rounded to the nearest double. The two
+// differ from the nearest double only for texts within a few extended ulps
+// of the midpoint between two doubles:
+//
+//   "9007199254740993.0000000001" -> 2^53 + 1 at extended precision (the
+//       tail is below half an extended ulp), a tie between two doubles,
+//       so 9007199254740992 (even); the nearest double is 9007199254740994
+//   "9007199254740993"            -> 9007199254740992 either way (a tie)
+//   "0.1"                         -> 0.1000000000000000055511151231257827 either way
+//
+// A magnitude that rounds beyond the double range is rejected; one below the
+// smallest subnormal reads as 0.
 
 #include <optional>
 #include <string_view>

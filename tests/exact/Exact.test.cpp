@@ -112,7 +112,12 @@ TEST(ExactNumberText, RoundingByRationalArithmetic) {
       {"2.675", 2.675},
       {"9007199254740993", 9007199254740992.0},  // tie, to even
       {"9007199254740995", 9007199254740996.0},  // tie, to even
-      {"9007199254740993.0000000000000000000001", 9007199254740994.0},
+      // Two roundings: the tail is lost at 64 bits, leaving a tie for the double.
+      {"9007199254740993.0000000000000000000001", 9007199254740992.0},
+      {"9007199254740993.0000000001", 9007199254740992.0},
+      {"9007199254740994.9999999999", 9007199254740996.0},
+      // Above 2^53 + 1 by more than half a 64-bit unit (2^-11): up.
+      {"9007199254740993.0005", 9007199254740994.0},
       {"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
       {"2.4703282292062327e-324", 0.0},  // just below half the smallest subnormal
       {"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
@@ -128,6 +133,8 @@ TEST(ExactNumberText, RoundingByRationalArithmetic) {
   }
   EXPECT_FALSE(ExactParseNumberText("1.7976931348623159e308", '.'));  // rounds to 2^1024
   EXPECT_TRUE(ExactParseNumberText("1.7976931348623158e308", '.'));
+  // Below the tie above the largest double, but onto it at 64 bits.
+  EXPECT_FALSE(ExactParseNumberText("1.7976931348623158079e308", '.'));
   EXPECT_FALSE(ExactParseNumberText("1e400", '.'));
   EXPECT_TRUE(std::signbit(*ExactParseNumberText("-1e-400", '.')));
 }

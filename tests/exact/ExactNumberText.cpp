@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "tests/exact/BigUInt.h"
 
@@ -39,6 +41,25 @@ std::optional<double> RoundToDouble(std::uint64_t q, int e2, bool sticky) {
   const double result = std::ldexp(static_cast<double>(m), lsb);
   if (std::isinf(result)) return std::nullopt;
   return result;
+}
+
+// A value q * 2^e2 with at most 64 significant bits: the extended format.
+struct TExtended {
+  std::uint64_t Significand = 0;
+  int Exponent = 0;
+};
+
+// Rounds (q + f) * 2^e2, f a fraction in [0, 1), to the 64 significant bits
+// of q, ties to even: `half` says f >= 1/2, `aboveHalf` that f > 1/2.
+TExtended RoundToExtended(std::uint64_t q, int e2, bool half, bool aboveHalf) {
+  if (half && (aboveHalf || (q & 1) != 0)) {
+    ++q;
+    if (q == 0) {  // carried out of the 64th bit
+      q = std::uint64_t{1} << 63;
+      ++e2;
+    }
+  }
+  return {q, e2};
 }
 
 }  // namespace
@@ -87,26 +108,42 @@ std::optional<double> ExactDecimalToDouble(bool negative, std::string_view digit
   BigUInt n;
   for (char c : digits) n.MulSmall(10).AddSmall(static_cast<std::uint32_t>(c - '0'));
 
-  std::optional<double> magnitude;
+  // First rounding: to the 64-bit significand of the extended format.
+  TExtended extended;
   if (scale >= 0) {
     n.MulPow10(static_cast<int>(scale));
     const int cut = std::max(n.BitLength() - 64, 0);
-    const bool sticky = n.AnyBitBelow(cut);
+    const bool half = cut > 0 && n.Bit(cut - 1);
+    const bool aboveHalf = half && cut > 1 && n.AnyBitBelow(cut - 1);
     n.ShiftRight(cut);
-    magnitude = RoundToDouble(n.Low64(), cut, sticky);
+    extended = RoundToExtended(n.Low64(), cut, half, aboveHalf);
   } else {
     BigUInt den(1);
     den.MulPow10(static_cast<int>(-scale));
-    // Scale so that the quotient lands in [2^62, 2^64).
-    const int e2 = n.BitLength() - den.BitLength() - 63;
-    if (e2 < 0) {
-      n.ShiftLeft(-e2);
-    } else {
-      den.ShiftLeft(e2);
-    }
-    const std::uint64_t q = DivideSmallQuotient(n, den);
-    magnitude = RoundToDouble(q, e2, !n.IsZero());
+    // The quotient of n * 2^-e2 by den, in [2^63, 2^64), and the remainder.
+    const auto divide = [&](int e2, BigUInt& remainder) {
+      remainder = n;
+      BigUInt divisor = den;
+      if (e2 < 0) {
+        remainder.ShiftLeft(-e2);
+      } else {
+        divisor.ShiftLeft(e2);
+      }
+      const std::uint64_t q = DivideSmallQuotient(remainder, divisor);
+      return std::pair{q, divisor};
+    };
+    int e2 = n.BitLength() - den.BitLength() - 63;  // the quotient lands in (2^62, 2^64)
+    BigUInt remainder;
+    auto [q, divisor] = divide(e2, remainder);
+    if (q >> 63 == 0) std::tie(q, divisor) = divide(--e2, remainder);
+    // Compare twice the remainder with the divisor: above, at or below half a unit.
+    BigUInt twice = remainder;
+    twice.ShiftLeft(1);
+    const int againstHalf = Compare(twice, divisor);
+    extended = RoundToExtended(q, e2, againstHalf >= 0, againstHalf > 0);
   }
+  // Second rounding: the extended value, exact, to the nearest double.
+  const std::optional<double> magnitude = RoundToDouble(extended.Significand, extended.Exponent, false);
   if (!magnitude) return std::nullopt;
   return sign(*magnitude);
 }

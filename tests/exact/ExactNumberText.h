@@ -25,9 +25,13 @@ struct TNumberTextParts {
 // The grammar alone: nullopt when the text breaks it.
 std::optional<TNumberTextParts> CheckNumberText(std::string_view text, char decimalSeparator);
 
-// digits * 10^scale, negated when asked, rounded to the nearest double (ties
-// to even) by rational arithmetic; nullopt when it rounds beyond the double
+// digits * 10^scale, negated when asked, by rational arithmetic and two
+// roundings, each to nearest with ties to even: first to a 64-bit
+// significand (the extended format the number text rule forms its value
+// in), then that to a double. nullopt when it rounds beyond the double
 // range. Below half the smallest subnormal it is a zero of the given sign.
+//   ExactDecimalToDouble(false, "90071992547409930000000001", -10) -> 2^53
+//       (the nearest double would be 2^53 + 2)
 std::optional<double> ExactDecimalToDouble(bool negative, std::string_view digits, long scale);
 
 // Both together: the value ParseNumberText should give.

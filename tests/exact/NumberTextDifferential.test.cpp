@@ -75,6 +75,9 @@ TEST(NumberTextDifferential, Table) {
       "2.4703282292062327208828439643411068618252990130716238221279284125033775364e-324",
       "9007199254740993",
       "9007199254740993.00000000000000000000000000000000000000001",
+      "9007199254740993.0000000001",
+      "9007199254740994.9999999999",
+      "1.7976931348623158079e308",
       "1.7976931348623158e308",
       "1.7976931348623159e308",
       "4.9406564584124654e-324",
@@ -93,8 +96,19 @@ std::string DecimalText(const BigUInt& mantissa, int exponent2) {
   return BigUInt(mantissa).MulPow5(-exponent2).ToDecimal() + "e" + std::to_string(exponent2);
 }
 
-// Every double's exact expansion reads back as itself; the midpoint between
-// two neighbours goes to the even one, and a hair above it goes up.
+// The same text with a 1 six decimal places past its last digit.
+std::string PlusTiny(const std::string& text) {
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text + ".000001";
+  return text.substr(0, e) + "000001e" + std::to_string(std::stol(text.substr(e + 1)) - 6);
+}
+
+// Every double's exact expansion reads back as itself. Around the midpoint
+// between two neighbours the two roundings decide (first to a 64-bit
+// significand, then to the double): the midpoint goes to the even one, and
+// so does everything the first rounding puts onto it, a hair above it or,
+// for a normal double, the ties half an extended unit either side; a hair
+// beyond half an extended unit above it goes up.
 TEST(NumberTextDifferential, ExactExpansionsAndMidpoints) {
   std::mt19937_64 random(42);
   const long count = DifferentialCount(20000);
@@ -109,21 +123,31 @@ TEST(NumberTextDifferential, ExactExpansionsAndMidpoints) {
     const std::string exact = DecimalText(BigUInt(mantissa), exponent2);
     ASSERT_EQ(ParseNumberText(exact, '.'), value) << exact;
 
-    // (2m + 1) * 2^(e - 1) lies halfway to the next double up.
-    BigUInt twice(mantissa);
-    twice.MulSmall(2).AddSmall(1);
-    const std::string midpoint = DecimalText(twice, exponent2 - 1);
     const double up = std::nextafter(value, std::numeric_limits<double>::infinity());
     const double even = (mantissa & 1) == 0 ? value : up;
-    ASSERT_TRUE(SameParse(midpoint, '.'));
-    ASSERT_EQ(ParseNumberText(midpoint, '.'), even) << midpoint;
-    // A trailing 1 far out tips it up (the text is d...de-k; make it d...d1e-(k+1)).
-    const std::size_t e = midpoint.find('e');
-    if (e != std::string::npos) {
-      const std::string above =
-          midpoint.substr(0, e) + "000001e" + std::to_string(std::stol(midpoint.substr(e + 1)) - 6);
-      ASSERT_TRUE(SameParse(above, '.'));
-      ASSERT_EQ(ParseNumberText(above, '.'), up) << above;
+    // (2m + 1) * 2^(e - 1) lies halfway to the next double up; (4096m + 2048
+    // +- 1) * 2^(e - 12) lie half an extended unit (of a normal double's
+    // midpoint) either side of it.
+    const BigUInt twice = BigUInt(mantissa).MulSmall(2).AddSmall(1);
+    const BigUInt extendedHalfAbove = BigUInt(twice).ShiftLeft(11).AddSmall(1);
+    BigUInt extendedHalfBelow = BigUInt(twice).ShiftLeft(11);
+    extendedHalfBelow.Subtract(BigUInt(1));
+    const std::string midpoint = DecimalText(twice, exponent2 - 1);
+    const std::string halfAbove = DecimalText(extendedHalfAbove, exponent2 - 12);
+    const std::string halfBelow = DecimalText(extendedHalfBelow, exponent2 - 12);
+    const struct {
+      std::string Text;
+      double Value;
+    } cases[] = {
+        {midpoint, even},
+        {PlusTiny(midpoint), even},
+        {PlusTiny(halfAbove), up},
+        {biased != 0 ? halfAbove : midpoint, even},
+        {biased != 0 ? halfBelow : midpoint, even},
+    };
+    for (const auto& c : cases) {
+      ASSERT_TRUE(SameParse(c.Text, '.'));
+      ASSERT_EQ(ParseNumberText(c.Text, '.'), c.Value) << c.Text;
     }
   }
 }

@@ -47,6 +47,10 @@ const TAccepted kAccepted[] = {
     {"1.7976931348623157e308", '.', 1.7976931348623157e308},
     {"0.1000000000000000055511151231257827021181583404541015625", '.', 0.1},
     {"000000000000000000000000000000000000012.5", '.', 12.5},
+    // Two roundings: to a 64-bit significand, then to the double. The tail
+    // is lost in the first, which leaves a tie for the second.
+    {"9007199254740993.0000000001", '.', 9007199254740992.0},
+    {"9007199254740994.9999999999", '.', 9007199254740996.0},
     // The separator is the user's: a comma.
     {"9,0", ',', 9.0},
     {"-0,096", ',', -0.096},
@@ -97,6 +101,7 @@ const TRejected kRejected[] = {
     {"1e400", '.', "beyond the double range"},
     {"1e499", '.', "beyond the double range at the cap"},
     {"1.8e308", '.', "just beyond the double range"},
+    {"1.7976931348623158079e308", '.', "below the largest double's tie, rounded onto it at extended precision"},
     {"1e5000", '.', "exponent digit after the cap"},
     {"1e-5000", '.', "negative exponent digit after the cap"},
     {"1e0500", '.', "reaches 500 and stops: beyond the range"},
@@ -121,10 +126,29 @@ TEST(NumberText, ExponentDigitsStopAtTheCap) {
   EXPECT_FALSE(ParseNumberText("1e-50000", '.').has_value());
 }
 
-TEST(NumberText, RoundsToNearestDouble) {
-  // Halfway between 1 and its successor rounds to even; just above rounds up.
-  EXPECT_EQ(*ParseNumberText("1.00000000000000011102230246251565404236316680908203125", '.'), 1.0);
-  EXPECT_EQ(*ParseNumberText("1.00000000000000011102230246251565404236316680908203126", '.'), std::nextafter(1.0, 2.0));
+// Around the midpoint between 1 and the next double, 1 + 2^-53, the value is
+// first rounded to a 64-bit significand (unit 2^-63), then to the double.
+TEST(NumberText, RoundsTwiceThroughExtendedPrecision) {
+  const double next = std::nextafter(1.0, 2.0);
+  const struct {
+    const char* What;
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"the midpoint: to even", "1.00000000000000011102230246251565404236316680908203125", 1.0},
+      {"a hair above: lost at 64 bits, then to even", "1.00000000000000011102230246251565404236316680908203126", 1.0},
+      {"2^-64 above: an extended tie, to the even midpoint",
+       "1.0000000000000001110765125711399292640635394491255283355712890625", 1.0},
+      {"1e-19 above, more than 2^-64: up", "1.00000000000000011112230246251565404236316680908203125", next},
+      {"a hair below: onto the midpoint at 64 bits, then to even",
+       "1.00000000000000011102230246251565404236316680908203124", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto value = ParseNumberText(c.Text, '.');
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, c.Value);
+  }
 }
 
 }  // namespace
