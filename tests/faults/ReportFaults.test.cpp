@@ -1,8 +1,9 @@
-// Faults injected into the report writer. In each case the run ends with the
-// outcome and message the user needs, and nothing is lost that should be
-// kept: sections already written stay on disk, an older report survives a
-// run that faults before section 1, an unfinished report is removed only
-// when a section cannot be opened.
+// Faults in and around the report, in one place. In each case the run ends
+// with the outcome and message the user needs, asks its host for exactly
+// what it should, and nothing is lost that should be kept: sections already
+// written stay on disk, an older report survives a run that ends before
+// section 1, an unfinished report is removed only when a later section
+// cannot be opened and only while it is still the file the run emptied.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -15,11 +16,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/ResultFile.h"
 #include "run/CalcRun.h"
+#include "tests/faults/ReopenFaults.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane {
@@ -163,112 +167,180 @@ TEST_F(SizeLimit, WriteStopsInsideAnySection) {
     EXPECT_EQ(result.Outcome, TRunOutcome::IoError);
     EXPECT_NE(result.Message.find(std::strerror(EFBIG)), std::string::npos) << result.Message;
     EXPECT_EQ(host.Events, std::vector<std::string>{"error:" + result.Message});
+    // The failing section leaves FileWritten as the last finished one left it.
+    EXPECT_EQ(result.Data.FileWritten, cut > d.Section1.size());
     // Everything before the cut is on disk, byte for byte: earlier sections are kept.
     EXPECT_EQ(ReadFile("result.txt"), full.substr(0, cut));
   }
 }
 
-TEST(ReportFaults, DevFullGivesAnIoErrorNamingTheCause) {
-  TRecordingHost host;
-  const TRunResult result = RunCalculation(InitialInputTexts(), "/dev/full", '.', host);
-  EXPECT_EQ(result.Outcome, TRunOutcome::IoError);
-  EXPECT_NE(result.Message.find(kNoSpace), std::string::npos) << result.Message;
-  EXPECT_NE(result.Message.find("/dev/full"), std::string::npos) << result.Message;
-  EXPECT_EQ(host.Events, std::vector<std::string>{"error:" + result.Message});
-}
+constexpr const char* kOlderReport = "    [ Input data ] \r\nan older report, byte for byte\r\n";
+constexpr const char* kAbsent = "<absent>";
+constexpr const char* kFifo = "<fifo>";
+const std::string kFileMessageEvent = "message:File can not open!";
+const std::vector<std::string> kAbandoned = {kFileMessageEvent, "delete:result.txt", "refresh"};
 
-TEST(ReportFaults, WriterOnDevFullThrowsAndLeavesFileWrittenAlone) {
-  for (auto writer : {&WriteResult1, &WriteResult2, &WriteWats}) {
-    TCalcData data = Default().Run.Data;
-    data.FileWritten = true;
-    TReportFile file("/dev/full");
-    EXPECT_THROW(writer(data, file, '.'), TReportIoError);
-    EXPECT_TRUE(data.FileWritten);
-  }
-}
+void WriteOlderReport() { WriteFile("result.txt", kOlderReport); }
 
-TEST(ReportFaults, ReportRemovedBeforeALaterSectionIsNotRecreated) {
-  for (auto writer : {&WriteResult2, &WriteWats}) {
-    TTempDir dir;
-    TCalcData data = Default().Run.Data;
-    TReportFile file("result.txt");
-    ASSERT_TRUE(WriteResult1(data, file, '.'));
-    fs::remove("result.txt");
-    EXPECT_FALSE(writer(data, file, '.'));
-    EXPECT_FALSE(data.FileWritten);
-    EXPECT_FALSE(fs::exists("result.txt")) << "a later section must never create the report";
-  }
-}
+struct TFaultRow {
+  const char* What;
+  std::string Name = "result.txt";
+  std::function<void()> Prepare = [] {};                   // in the row's own directory, before the run
+  std::vector<std::pair<TInput, const char*>> Texts = {};  // inputs other than the initial ones
+  int FailReopen = 0;                                      // the reopen that fails: 1 for section 2, 2 for 3
+  int ChangeBeforeReopen = 0;                              // the reopen that `Change` runs before
+  std::function<void()> Change = nullptr;                  // what happens to the report between sections
+  bool Unprivileged = false;                               // run as an ordinary user, whom file modes bind
+  TRunOutcome Outcome = TRunOutcome::FileNotOpened;
+  std::vector<std::string> Events = {kFileMessageEvent};
+  // Each file afterwards: its bytes, kAbsent or kFifo.
+  std::vector<std::pair<std::string, std::string>> Files = {{"result.txt", kAbsent}};
+};
 
-// A report that can be created but not reopened (write-only for the user
-// running it): section 2 cannot be opened, so the run removes the unfinished
-// report and re-reads the list. Root ignores file modes, so as root the run
-// takes an unprivileged effective user for the duration.
-TEST(ReportFaults, SectionTwoThatCannotBeOpenedRemovesTheUnfinishedReport) {
-  TTempDir dir;
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
-  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();  // nobody
+// A report that can be created but not reopened: write-only for the user
+// running it, so section 2 cannot be opened for reading and writing. Root
+// ignores file modes, so the row runs as "nobody" then.
+void MakeWriteOnlyReport() {
+  const fs::path dir = fs::current_path();
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(dir.Path().c_str(), user, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, static_cast<gid_t>(-1)), 0);
   }
   WriteFile("result.txt", "an older report\r\n");
-  ASSERT_EQ(::chown("result.txt", user, static_cast<gid_t>(-1)), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown("result.txt", 65534, static_cast<gid_t>(-1)), 0);
+  }
   ASSERT_EQ(::chmod("result.txt", 0200), 0);
-
-  const uid_t saved = ::geteuid();
-  if (saved == 0) {
-    ASSERT_EQ(::seteuid(user), 0);
-  }
-  TRecordingHost host;
-  const TRunResult result = RunCalculation(InitialInputTexts(), "result.txt", '.', host);
-  if (saved == 0) {
-    ASSERT_EQ(::seteuid(saved), 0);
-  }
-
-  EXPECT_EQ(result.Outcome, TRunOutcome::FileNotOpened);
-  EXPECT_EQ(result.Message, kFileMessage);
-  EXPECT_EQ(host.Events, (std::vector<std::string>{"message:File can not open!", "delete:result.txt", "refresh"}));
-  EXPECT_FALSE(fs::exists("result.txt"));
 }
 
-TEST(ReportFaults, DirectoryPartThatIsARegularFile) {
-  TTempDir dir;
-  WriteFile("notes", "keep me\n");
-  TRecordingHost host;
-  const TRunResult result = RunCalculation(InitialInputTexts(), "notes/result.txt", '.', host);
-  EXPECT_EQ(result.Outcome, TRunOutcome::FileNotOpened);
-  EXPECT_EQ(result.Message, kFileMessage);
-  // No deletion and no re-read after a failure to create section 1.
-  EXPECT_EQ(host.Events, std::vector<std::string>{"message:File can not open!"});
-  EXPECT_EQ(ReadFile("notes"), "keep me\n");
-}
-
-// Runs that end before section 1 leave an older report of the same name as it was.
-TEST(ReportFaults, OlderReportSurvivesARunThatFaultsBeforeSectionOne) {
-  struct {
-    const char* What;
-    TInput Field;
-    const char* Text;
-    TRunOutcome Outcome;
-  } const cases[] = {
-      {"barrel diameter 0", TInput::BarrelDiameter, "0", TRunOutcome::FloatFault},
-      {"flight width as wide as the pitch", TInput::FlightWidth, "9.0", TRunOutcome::FloatFault},
-      {"input that breaks the rule", TInput::LengthRatio, "10,0", TRunOutcome::InputRejected},
-      {"input beyond the double range", TInput::PressureDifference, "1e400", TRunOutcome::InputRejected},
+TEST(ReportFaults, EveryFaultEndsTheRunAsItShould) {
+  const std::string devFullError = "error:I/O error writing \"/dev/full\": No space left on device.";
+  const TFaultRow rows[] = {
+      // Section 1 cannot be opened: the message, nothing else.
+      {.What = "a directory that does not exist", .Name = "no-such-directory/result.txt"},
+      {.What = "an empty name", .Name = ""},
+      {.What = "the name of a directory",
+       .Name = "reports",
+       .Prepare = [] { fs::create_directory("reports"); },
+       .Files = {{"result.txt", kAbsent}}},
+      {.What = "the current directory", .Name = "."},
+      {.What = "a directory part that is a regular file",
+       .Name = "notes/result.txt",
+       .Prepare = [] { WriteFile("notes", "keep me\n"); },
+       .Files = {{"notes", "keep me\n"}}},
+      {.What = "a FIFO that nobody reads",
+       .Prepare = [] { ASSERT_EQ(::mkfifo("result.txt", 0600), 0); },
+       .Files = {{"result.txt", kFifo}}},
+      {.What = "a read-only report",
+       .Prepare =
+           [] {
+             ASSERT_EQ(::chmod(fs::current_path().c_str(), 0777), 0);
+             WriteOlderReport();
+             ASSERT_EQ(::chmod("result.txt", 0444), 0);
+           },
+       .Unprivileged = true,
+       .Files = {{"result.txt", kOlderReport}}},
+      // A write fails after the open: the error box alone.
+      {.What = "a full device",
+       .Name = "/dev/full",
+       .Outcome = TRunOutcome::IoError,
+       .Events = {devFullError},
+       .Files = {}},
+      // Section 2 or 3 cannot be opened: the message, the unfinished report
+      // removed, the list re-read.
+      {.What = "section 2 cannot be reopened", .FailReopen = 1, .Events = kAbandoned},
+      {.What = "section 3 cannot be reopened", .FailReopen = 2, .Events = kAbandoned},
+      {.What = "section 2 cannot be read and written",
+       .Prepare = MakeWriteOnlyReport,
+       .Unprivileged = true,
+       .Events = kAbandoned},
+      {.What = "report removed before section 2: not created again",
+       .ChangeBeforeReopen = 1,
+       .Change = [] { fs::remove("result.txt"); },
+       .Events = kAbandoned},
+      {.What = "report removed before section 3: not created again",
+       .ChangeBeforeReopen = 2,
+       .Change = [] { fs::remove("result.txt"); },
+       .Events = kAbandoned},
+      {.What = "report replaced before section 2: the other file is kept",
+       .ChangeBeforeReopen = 1,
+       .Change =
+           [] {
+             fs::rename("result.txt", "moved.txt");
+             WriteFile("result.txt", "someone else's\r\n");
+           },
+       .Events = kAbandoned,
+       .Files = {{"result.txt", "someone else's\r\n"}, {"moved.txt", Default().Section1}}},
+      {.What = "report replaced by a FIFO before section 3: the FIFO is kept",
+       .ChangeBeforeReopen = 2,
+       .Change =
+           [] {
+             fs::remove("result.txt");
+             ASSERT_EQ(::mkfifo("result.txt", 0600), 0);
+           },
+       .Events = kAbandoned,
+       .Files = {{"result.txt", kFifo}}},
+      // The run ends before section 1: an older report stays byte for byte.
+      {.What = "barrel diameter 0",
+       .Prepare = WriteOlderReport,
+       .Texts = {{TInput::BarrelDiameter, "0"}},
+       .Outcome = TRunOutcome::FloatFault,
+       .Events = {"error:Floating point division by zero in the barrel-diameter flows (HelixAngle)."},
+       .Files = {{"result.txt", kOlderReport}}},
+      {.What = "flight as wide as the pitch",
+       .Prepare = WriteOlderReport,
+       .Texts = {{TInput::FlightWidth, "9.0"}},
+       .Outcome = TRunOutcome::FloatFault,
+       .Events = {"error:Floating point division by zero in the drag-flow edge-effect factor (DepthWidthRatio)."},
+       .Files = {{"result.txt", kOlderReport}}},
+      {.What = "input that breaks the rule",
+       .Prepare = WriteOlderReport,
+       .Texts = {{TInput::LengthRatio, "10,0"}},
+       .Outcome = TRunOutcome::InputRejected,
+       .Events = {"message:Input data is not proper, change and try again!"},
+       .Files = {{"result.txt", kOlderReport}}},
+      {.What = "input beyond the double range",
+       .Prepare = WriteOlderReport,
+       .Texts = {{TInput::PressureDifference, "1e400"}},
+       .Outcome = TRunOutcome::InputRejected,
+       .Events = {"message:Input data is not proper, change and try again!"},
+       .Files = {{"result.txt", kOlderReport}}},
   };
-  const std::string older = "    [ Input data ] \r\nan older report, byte for byte\r\n";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
+  for (const TFaultRow& row : rows) {
+    SCOPED_TRACE(row.What);
     TTempDir dir;
-    WriteFile("result.txt", older);
+    row.Prepare();
     TInputTexts texts = InitialInputTexts();
-    texts[c.Field] = c.Text;
+    for (const auto& [field, text] : row.Texts) texts[field] = text;
+    test::FailReopen(row.FailReopen);
+    test::BeforeReopen(row.ChangeBeforeReopen, row.Change);
+    const uid_t user = ::geteuid();
+    if (row.Unprivileged && user == 0) {
+      ASSERT_EQ(::seteuid(65534), 0);  // nobody
+    }
     TRecordingHost host;
-    const TRunResult result = RunCalculation(texts, "result.txt", '.', host);
-    EXPECT_EQ(result.Outcome, c.Outcome);
-    EXPECT_EQ(ReadFile("result.txt"), older);
-    ASSERT_EQ(host.Events.size(), 1U);
-    EXPECT_EQ(host.Events[0].rfind(c.Outcome == TRunOutcome::FloatFault ? "error:" : "message:", 0), 0U);
+    const TRunResult result = RunCalculation(texts, row.Name, '.', host);
+    if (row.Unprivileged && user == 0) {
+      ASSERT_EQ(::seteuid(user), 0);
+    }
+    test::FailReopen(0);
+    test::BeforeReopen(0, nullptr);
+
+    EXPECT_EQ(result.Outcome, row.Outcome);
+    EXPECT_EQ(host.Events, row.Events);
+    // The run returns the text it showed.
+    EXPECT_EQ(result.Message, row.Events.front().substr(row.Events.front().find(':') + 1));
+    EXPECT_FALSE(result.Data.FileWritten);
+    for (const auto& [name, expected] : row.Files) {
+      SCOPED_TRACE(name);
+      if (expected == kAbsent) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+      } else if (expected == kFifo) {
+        EXPECT_TRUE(fs::is_fifo(name));
+      } else {
+        EXPECT_EQ(ReadFile(name), expected);
+      }
+    }
   }
 }
 

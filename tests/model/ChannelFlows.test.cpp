@@ -76,6 +76,18 @@ TEST(ChannelFlows, NegativeInputsFollowTheFormulas) {
   EXPECT_LT(d.MeanHelixAngle, 0);
 }
 
+std::string KindWords(TFaultKind kind) {
+  switch (kind) {
+    case TFaultKind::DivisionByZero:
+      return "Floating point division by zero";
+    case TFaultKind::InvalidOperation:
+      return "Invalid floating point operation";
+    case TFaultKind::Overflow:
+      return "Floating point overflow";
+  }
+  return "";
+}
+
 struct TFaultCase {
   const char* Name;
   std::function<void(TCalcData&)> Change;
@@ -113,8 +125,10 @@ TEST(ChannelFlows, FaultsEndTheStepAtTheFaultingOperation) {
     } catch (const TFloatFault& fault) {
       EXPECT_EQ(fault.Kind(), c.Kind);
       EXPECT_EQ(fault.Quantity(), c.Quantity);
-      EXPECT_EQ(fault.Step(), c.InMeanFlows ? "the mean-diameter flows" : "the barrel-diameter flows");
-      EXPECT_FALSE(std::string(fault.what()).empty());
+      const std::string step = c.InMeanFlows ? "the mean-diameter flows" : "the barrel-diameter flows";
+      EXPECT_EQ(fault.Step(), step);
+      // What the user reads: the kind in the runtime's words, the step, the quantity.
+      EXPECT_EQ(fault.what(), KindWords(c.Kind) + " in " + step + " (" + c.Quantity + ").");
     }
   }
 }

@@ -1,4 +1,11 @@
 // The weighted average total strain.
+//
+// Contract: CalcWats is bit for bit. Its evaluation order is fixed and the
+// extended sine and square root of the C library give the same bits on every
+// x86-64 Linux build (the platform the figures are defined on), so each
+// reference sum below is one exact double, and the report's value (40 slices
+// at the initial inputs) is the same 2123.6012688501683 that the run and the
+// command line require.
 #include "model/Wats.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +39,7 @@ TEST(Wats, ReferenceSums) {
   };
   for (const TWatsCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const double wats = CalcWats(c.Slices, kAxialLength, kDepth, kQd, c.Qp, kHelixAngle);
-    // The reference evaluation order is followed exactly; allow a couple of
-    // units in the last place for the last bits of the library's sine and root.
-    EXPECT_NEAR(wats, c.Expected, 4 * std::abs(c.Expected) * 2.3e-16);
+    EXPECT_EQ(CalcWats(c.Slices, kAxialLength, kDepth, kQd, c.Qp, kHelixAngle), c.Expected);
   }
 }
 

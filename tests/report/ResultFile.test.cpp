@@ -105,34 +105,5 @@ TEST(ResultFile, WritersCreateThenAppend) {
   EXPECT_EQ(ReadFile("result.txt"), Golden("default-report.txt"));
 }
 
-TEST(ResultFile, AppendingSectionsNeverCreateTheFile) {
-  TTempDir dir;
-  for (auto writer : {&WriteResult2, &WriteWats}) {
-    TCalcData d = DefaultRecord();
-    d.FileWritten = true;
-    TReportFile file("result.txt");
-    EXPECT_FALSE(writer(d, file, '.'));
-    EXPECT_FALSE(d.FileWritten);
-    EXPECT_FALSE(std::filesystem::exists("result.txt"));
-  }
-}
-
-TEST(ResultFile, NameWhoseDirectoryPartIsAFileCannotBeOpened) {
-  TTempDir dir;
-  test::WriteFile("plain", "x");
-  TCalcData d = DefaultRecord();
-  TReportFile file("plain/result.txt");
-  EXPECT_FALSE(WriteResult1(d, file, '.'));
-  EXPECT_FALSE(d.FileWritten);
-}
-
-TEST(ResultFile, WriteFailureThrowsAndKeepsTheFlag) {
-  TCalcData d = DefaultRecord();
-  d.FileWritten = false;
-  TReportFile file("/dev/full");
-  EXPECT_THROW(WriteResult1(d, file, '.'), TReportIoError);
-  EXPECT_FALSE(d.FileWritten);
-}
-
 }  // namespace
 }  // namespace morvane

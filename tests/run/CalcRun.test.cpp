@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/run/FopenFaults.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane {
@@ -95,17 +94,6 @@ TEST_F(CalcRunTest, ValueTooLargeForADoubleIsRejectedInput) {
   EXPECT_EQ(Host.Messages.size(), 1u);
 }
 
-TEST_F(CalcRunTest, FaultBeforeTheReportLeavesAnOlderReportUnchanged) {
-  WriteFile("result.txt", kOldReport);
-  Texts[TInput::BarrelDiameter] = "0";
-  const TRunResult r = Run();
-  EXPECT_EQ(r.Outcome, TRunOutcome::FloatFault);
-  ASSERT_EQ(Host.Errors.size(), 1u);
-  EXPECT_EQ(Host.Errors[0], "Floating point division by zero in the barrel-diameter flows (HelixAngle).");
-  EXPECT_EQ(Host.Events.size(), 1u);  // no deletion, no refresh, no dialog
-  EXPECT_EQ(ReadFile("result.txt"), kOldReport);
-}
-
 struct TFaultRow {
   const char* Name;
   TInput Field;
@@ -154,43 +142,6 @@ TEST_F(CalcRunTest, FaultInTheMeanOutputLeavesTheFirstSection) {
   ASSERT_EQ(r.Outcome, TRunOutcome::FloatFault) << r.Message;
   EXPECT_EQ(Host.Errors.at(0), "Floating point overflow in the output rate (2) (MeanOutput).");
   EXPECT_EQ(Lines(ReadFile("result.txt")), 22u);
-}
-
-TEST_F(CalcRunTest, ReportThatCannotBeCreatedIsReportedOnly) {
-  const TRunResult r = Run("no-such-directory/result.txt");
-  EXPECT_EQ(r.Outcome, TRunOutcome::FileNotOpened);
-  EXPECT_EQ(Host.Events, std::vector<std::string>{"message:File can not open!"});
-  EXPECT_FALSE(r.Data.FileWritten);
-}
-
-TEST_F(CalcRunTest, EmptyNameAndDirectoryNameCannotBeCreated) {
-  fs::create_directory("reports");
-  for (const char* name : {"", "reports", "."}) {
-    SCOPED_TRACE(std::string("name \"") + name + "\"");
-    TRecordingHost host;
-    EXPECT_EQ(RunCalculation(Texts, name, '.', host).Outcome, TRunOutcome::FileNotOpened);
-    EXPECT_EQ(host.Events, std::vector<std::string>{"message:File can not open!"});
-  }
-}
-
-TEST_F(CalcRunTest, SectionThatCannotBeReopenedDeletesTheUnfinishedReport) {
-  for (int section : {2, 3}) {
-    SCOPED_TRACE("section " + std::to_string(section));
-    TRecordingHost host;
-    test::FailReopen(section - 1);  // the reopen for this section fails
-    const TRunResult r = RunCalculation(Texts, "result.txt", '.', host);
-    test::FailReopen(0);
-    EXPECT_EQ(r.Outcome, TRunOutcome::FileNotOpened);
-    EXPECT_EQ(host.Events, (std::vector<std::string>{"message:File can not open!", "delete:result.txt", "refresh"}));
-    EXPECT_FALSE(fs::exists("result.txt"));
-  }
-}
-
-TEST_F(CalcRunTest, WriteFailureAfterOpeningIsAnInputOutputError) {
-  const TRunResult r = Run("/dev/full");
-  EXPECT_EQ(r.Outcome, TRunOutcome::IoError);
-  ASSERT_EQ(Host.Events.size(), 1u);
-  EXPECT_NE(Host.Errors.at(0).find("No space left on device"), std::string::npos) << Host.Errors.at(0);
 }
 
 TEST_F(CalcRunTest, RelativeNameWithDirectoryResolvesBelowTheCurrentDirectory) {

@@ -1,8 +1,13 @@
 #pragma once
 // The main window driven on the offscreen platform: its controls, Enter and
 // Tab, where the report goes, and what each outcome of a run shows.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,7 +305,8 @@ class TestMainWindow : public QObject {
     QFETCH(QStringList, texts);
     test::WriteFile(Dir_->FilePath(QStringLiteral("result.txt")), "an older report\r\n");
     TForm1& form = MakeForm();
-    form.DecimalSeparator();
+    // The rows are bad texts for a point separator, which the test locale gives.
+    QCOMPARE(form.DecimalSeparator(), '.');
     test::WriteFile(Dir_->FilePath(QStringLiteral("late.txt")), "made after the list was read");
     for (qsizetype i = 0; i < edits.size(); ++i) EditNamed(form, edits[i])->setText(texts[i]);
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
@@ -326,22 +332,83 @@ class TestMainWindow : public QObject {
     QVERIFY(QDir(Dir_->Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   }
 
-  // A floating-point fault: an error box, no report, and the window carries on.
+  // A floating-point fault: an error box that names the kind of fault and
+  // the calculation, no report, and the window carries on.
+  void faultShowsAnErrorAndTheWindowStaysUsable_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zero barrel diameter")
+        << "Edit1"
+        << "0"
+        << "Floating point division by zero in the barrel-diameter flows (HelixAngle).";
+    QTest::newRow("no channel depth")
+        << "Edit2"
+        << "0"
+        << "Invalid floating point operation in the curvature correction factors (CurvatureTermA).";
+    QTest::newRow("flight as wide as the pitch")
+        << "Edit4"
+        << "9.0"
+        << "Floating point division by zero in the drag-flow edge-effect factor (DepthWidthRatio).";
+  }
   void faultShowsAnErrorAndTheWindowStaysUsable() {
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
     test::WriteFile(Dir_->FilePath(QStringLiteral("result.txt")), "kept");
     TForm1& form = MakeForm();
-    form.Edit1->setText(QStringLiteral("0"));
+    const QString typed = EditNamed(form, edit)->text();
+    EditNamed(form, edit)->setText(text);
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
     QCOMPARE(Presenter_->Boxes.front().What, test::TShownBox::Error);
-    QVERIFY(!Presenter_->Boxes.front().Text.isEmpty());
+    QCOMPARE(Presenter_->Boxes.front().Text, message);
     QCOMPARE(Presenter_->FinishedCount, 0);
     QCOMPARE(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))), QByteArray("kept"));
 
-    form.Edit1->setText(QStringLiteral("9.0"));
+    EditNamed(form, edit)->setText(typed);
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     QCOMPARE(Presenter_->FinishedCount, 1);
     QVERIFY(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))).size() > 100);
+  }
+
+  // A FIFO as the report's name: with nobody reading it, "File can not
+  // open!" at once instead of a frozen window; with a reader, the whole
+  // report goes through it. The FIFO itself is never removed.
+  void reportToAFifo_data() {
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("nobody reading") << false;
+    QTest::newRow("a reader") << true;
+  }
+  void reportToAFifo() {
+    QFETCH(bool, reader);
+    const QByteArray fifo = QFile::encodeName(Dir_->FilePath(QStringLiteral("pipe.txt")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int readEnd = reader ? ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    TForm1& form = MakeForm();
+    form.Edit10->setText(QStringLiteral("pipe.txt"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+    QByteArray received;
+    if (readEnd >= 0) {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+      ::close(readEnd);
+    }
+    if (reader) {
+      QCOMPARE(Presenter_->FinishedCount, 1);
+      QVERIFY(Presenter_->Boxes.empty());
+      // Byte for byte what the same run writes to a regular file.
+      TSilentHost silent;
+      QCOMPARE(RunCalculation(InitialInputTexts(), "reference.txt", '.', silent).Outcome, TRunOutcome::Complete);
+      QCOMPARE(received, FileBytes(Dir_->FilePath(QStringLiteral("reference.txt"))));
+    } else {
+      QCOMPARE(Presenter_->Texts(), QStringList{QString::fromUtf8(kFileMessage.data(), kFileMessage.size())});
+      QCOMPARE(Presenter_->FinishedCount, 0);
+    }
+    struct stat st {};
+    QCOMPARE(::lstat(fifo.constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
   }
 
   // A double-clicked folder receives the report; the list shows it only once

@@ -1,4 +1,4 @@
-#include "tests/run/FopenFaults.h"
+#include "tests/faults/ReopenFaults.h"
 
 #include <fcntl.h>
 
@@ -10,12 +10,16 @@ extern "C" int __real_open(const char* path, int flags, ...);  // NOLINT(bugpron
 
 namespace {
 int gReopensUntilFailure = 0;
-std::function<void()> gBeforeReopen;
+int gReopensUntilAction = 0;
+std::function<void()> gAction;
 }  // namespace
 
 namespace morvane::test {
 void FailReopen(int n) { gReopensUntilFailure = n; }
-void BeforeReopen(std::function<void()> action) { gBeforeReopen = std::move(action); }
+void BeforeReopen(int n, std::function<void()> action) {
+  gReopensUntilAction = n;
+  gAction = std::move(action);
+}
 }  // namespace morvane::test
 
 // A reopen of the report for section 2 or 3 opens for reading and writing
@@ -29,7 +33,7 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {  // NOLINT(bugpro
     va_end(args);
   }
   const bool reopen = (flags & O_CREAT) == 0 && (flags & O_ACCMODE) == O_RDWR;
-  if (reopen && gBeforeReopen) std::exchange(gBeforeReopen, nullptr)();
+  if (reopen && gReopensUntilAction > 0 && --gReopensUntilAction == 0) std::exchange(gAction, nullptr)();
   if (reopen && gReopensUntilFailure > 0 && --gReopensUntilFailure == 0) {
     errno = EACCES;
     return -1;
