@@ -321,7 +321,12 @@ TDesignFile LoadDesign(const std::filesystem::path& path) {
 }
 
 void SaveDesign(const TDesignFile& file, const std::filesystem::path& path) {
-  const std::string text = DesignToJson(file);  // before anything touches the disk
+  std::string text;  // made before anything touches the disk
+  try {
+    text = DesignToJson(file);
+  } catch (const TDesignFileError& e) {
+    SaveFailed(path, e.what(), 0);
+  }
 
   // A link is followed, so the file it names is replaced and the link stays.
   std::filesystem::path target = path;

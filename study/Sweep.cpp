@@ -25,6 +25,7 @@ namespace {
 
 // One range stays a list of values in memory: more rows come from several ranges.
 constexpr std::uint64_t kMaxRangeCount = 1'000'000;
+constexpr std::uint64_t kMaxThreads = 256;
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -423,7 +424,8 @@ std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& rang
   int threads = options.Threads;
   if (threads == 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   if (threads == 1 || total < 2) return RunInline(base, ranges, total, sink, options);
-  threads = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), total));
+  // More threads than rows, or than any machine has cores, only cost memory.
+  threads = static_cast<int>(std::min<std::uint64_t>({static_cast<std::uint64_t>(threads), total, kMaxThreads}));
   TParallelSweep sweep(base, ranges, total, threads);
   return sweep.Run(threads, sink, options);
 }

@@ -251,6 +251,8 @@ TEST(DesignFileTest, SavesThatCannotBeginLeaveEverythingAsItWas) {
   fs::create_directory("folder.json");
   ASSERT_EQ(::mkfifo("fifo.json", 0600), 0);
   test::WriteFile("design.json", "the old design");
+  TDesignFile notUtf8;
+  notUtf8.Settings["note"] = "bad \xff byte";
   TDesignFile notFinite;
   notFinite.Design.Inputs[TInput::Density] = std::numeric_limits<double>::infinity();
   struct TCase {
@@ -263,6 +265,7 @@ TEST(DesignFileTest, SavesThatCannotBeginLeaveEverythingAsItWas) {
       {"a FIFO", TDesignFile{}, "fifo.json", "not a regular file"},
       {"no such folder", TDesignFile{}, "nowhere/design.json", "No such file or directory"},
       {"an input that is not finite", notFinite, "design.json", "inputs.density is not a finite number"},
+      {"a setting that is not UTF-8", notUtf8, "design.json", "not UTF-8"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -271,6 +274,7 @@ TEST(DesignFileTest, SavesThatCannotBeginLeaveEverythingAsItWas) {
       ADD_FAILURE() << "saved";
     } catch (const TDesignFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.Path.string()), std::string::npos) << e.what();
     }
   }
   EXPECT_EQ(test::ReadFile("design.json"), "the old design");
