@@ -15,10 +15,23 @@ constexpr double kReferencePressure = 100;  // kgf/cm2
 // The barrel and mean stages carry both lines.
 constexpr int kLineStages = 2;
 
-TEvaluation EvaluateLines(const TInputValues& inputs) {
-  TEvaluation e = EvaluateDesign(inputs);
+void ThrowUnlessLines(const TEvaluation& e) {
   if (e.StagesDone < kLineStages)
     throw TStudyError(e.Fault ? std::string(e.Fault->what()) : std::string("The design could not be evaluated."));
+}
+
+// The barrel and mean stages only, by the model's own steps: the strain stage
+// (the WATS sum) plays no part in the lines.
+TEvaluation EvaluateLines(const TInputValues& inputs) {
+  TEvaluation e;
+  e.Data = RecordOf(inputs);
+  ResetFloatingPointEnvironment();
+  try {
+    for (; e.StagesDone < kLineStages; ++e.StagesDone) EvaluateStage(e.Data, static_cast<TStage>(e.StagesDone));
+  } catch (const TFloatFault& fault) {
+    e.Fault = fault;
+  }
+  ThrowUnlessLines(e);
   return e;
 }
 
@@ -41,36 +54,46 @@ TOperatingPoint Meet(const TScrewLine& line, double conductance, double viscosit
 
 }  // namespace
 
-TScrewLines ScrewLines(const TInputValues& design) {
-  TEvaluation e = EvaluateLines(design);
+TScrewLines ScrewLines(const TInputValues& design) { return ScrewLines(EvaluateLines(design)); }
+
+TScrewLines ScrewLines(const TEvaluation& evaluation) {
+  ThrowUnlessLines(evaluation);
+  const TCalcData* d = &evaluation.Data;
   TScrewLines lines;
   // A is the corrected drag flow as the report forms it (Qdr = Qd Fde Fdc)
   // and B the corrected pressure flow per unit pressure, so that
   // A - B dP is the report's flow at the entered dP.
-  lines.Barrel.Drag = e.Data.Qdr;
-  lines.Mean.Drag = e.Data.Qdav;
-  lines.Viscosity = e.Data.ViscosityKgf;
-  double pressure = design[TInput::PressureDifference];
-  if (!std::isnormal(pressure) || !std::isnormal(e.Data.Qpr) || !std::isnormal(e.Data.Qpav)) {
-    TInputValues reference = design;
-    reference[TInput::PressureDifference] = kReferencePressure;
-    e = EvaluateLines(reference);
+  lines.Barrel.Drag = d->Qdr;
+  lines.Mean.Drag = d->Qdav;
+  lines.Viscosity = d->ViscosityKgf;
+  double pressure = d->PressureDifference;
+  TEvaluation reference;
+  if (!std::isnormal(pressure) || !std::isnormal(d->Qpr) || !std::isnormal(d->Qpav)) {
+    TInputValues inputs = InputValuesOf(*d);
+    inputs[TInput::PressureDifference] = kReferencePressure;
+    reference = EvaluateLines(inputs);
+    d = &reference.Data;
     pressure = kReferencePressure;
   }
-  lines.Barrel.Slope = e.Data.Qpr / pressure;
-  lines.Mean.Slope = e.Data.Qpav / pressure;
+  lines.Barrel.Slope = d->Qpr / pressure;
+  lines.Mean.Slope = d->Qpav / pressure;
   return lines;
 }
 
 TOperatingPoints OperatingPoint(const TStudyDesign& design) {
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
+  return OperatingPoint(design, EvaluateLines(design.Inputs));
+}
+
+TOperatingPoints OperatingPoint(const TStudyDesign& design, const TEvaluation& evaluation) {
+  if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
   TOperatingPoints points;
   points.Conductance = SeriesConductance(design.Dies);
-  const TScrewLines lines = ScrewLines(design.Inputs);
+  const TScrewLines lines = ScrewLines(evaluation);
   if (!(lines.Viscosity > 0))
     throw TStudyError("No operating point: the melt's viscosity must be positive (" +
-                      MessageNumber(design.Inputs[TInput::Viscosity]) + " poise).");
-  const double density = design.Inputs[TInput::Density];
+                      MessageNumber(evaluation.Data.Viscosity) + " poise).");
+  const double density = evaluation.Data.Density;
   points.Barrel = Meet(lines.Barrel, points.Conductance, lines.Viscosity, density, "barrel");
   points.Mean = Meet(lines.Mean, points.Conductance, lines.Viscosity, density, "mean-diameter");
   return points;

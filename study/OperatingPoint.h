@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "model/Evaluation.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -33,6 +34,9 @@ struct TScrewLines {
 // leaves the lines intact. At dP = 0 the slope comes from an evaluation at a
 // reference pressure, the flows being linear in dP.
 TScrewLines ScrewLines(const TInputValues& design);
+// The same from an evaluation of the design already made: no second
+// evaluation (unless dP gives no slope).
+TScrewLines ScrewLines(const TEvaluation& evaluation);
 
 struct TOperatingPoint {
   double Pressure = 0;  // kgf/cm2
@@ -50,5 +54,7 @@ struct TOperatingPoints {
 // Throws TStudyError when there is none (no die, A < 0, K <= 0, a fault),
 // never returns a NaN.
 TOperatingPoints OperatingPoint(const TStudyDesign& design);
+// The same from an evaluation of design.Inputs already made (a sweep's row).
+TOperatingPoints OperatingPoint(const TStudyDesign& design, const TEvaluation& evaluation);
 
 }  // namespace morvane::study

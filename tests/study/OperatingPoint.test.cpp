@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "model/Evaluation.h"
 
@@ -128,6 +129,14 @@ TEST(OperatingPointTest, ARunAtTheOperatingPressureGivesTheOperatingOutput) {
       ASSERT_GE(mean.StagesDone, 2);
       EXPECT_TRUE(WithinUlps(mean.Data.MeanOutput, p.Mean.Output, 4, meanScale));
 
+      // From an evaluation already made (as a sweep's row has it): the same bits.
+      const TOperatingPoints again = OperatingPoint(design, EvaluateDesign(design.Inputs));
+      for (const auto& [one, other] : {std::pair(p.Barrel, again.Barrel), std::pair(p.Mean, again.Mean)}) {
+        EXPECT_EQ(one.Pressure, other.Pressure);
+        EXPECT_EQ(one.Flow, other.Flow);
+        EXPECT_EQ(one.Output, other.Output);
+      }
+
       // The die passes the same flow at that pressure: Q = K dP / mu.
       EXPECT_TRUE(WithinUlps(p.Barrel.Flow, p.Conductance * p.Barrel.Pressure / barrel.Data.ViscosityKgf, 4));
     }
@@ -152,10 +161,13 @@ TEST(OperatingPointTest, AStillScrewMeetsTheDieAtRest) {
   // No drag flow: the strain stage faults, but the lines are whole and meet the die at zero.
   TStudyDesign design{InitialInputValues(), {ParseDieSpec("capillary:radius=0.2,length=2")}};
   design.Inputs[TInput::ScrewSpeed] = 0;
-  const TOperatingPoints p = OperatingPoint(design);
-  EXPECT_EQ(p.Barrel.Pressure, 0.0);
-  EXPECT_EQ(p.Barrel.Output, 0.0);
-  EXPECT_EQ(p.Mean.Output, 0.0);
+  const TEvaluation e = EvaluateDesign(design.Inputs);
+  ASSERT_FALSE(e.Complete());
+  for (const TOperatingPoints& p : {OperatingPoint(design), OperatingPoint(design, e)}) {
+    EXPECT_EQ(p.Barrel.Pressure, 0.0);
+    EXPECT_EQ(p.Barrel.Output, 0.0);
+    EXPECT_EQ(p.Mean.Output, 0.0);
+  }
 }
 
 TEST(OperatingPointTest, DesignsWithoutOneAreErrorsNeverNaN) {
