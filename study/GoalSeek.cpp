@@ -94,7 +94,7 @@ std::vector<double> ScanPoints(double lo, double hi) {
   const bool geometric = lo > 0 && hi / lo >= kGeometricRatio;
   for (int i = 0; i <= kScanIntervals; ++i) {
     const double f = static_cast<double>(i) / kScanIntervals;
-    xs[i] = geometric ? lo * std::pow(hi / lo, f) : lo + (hi - lo) * f;
+    xs[i] = geometric ? std::exp(std::log(lo) + (std::log(hi) - std::log(lo)) * f) : lo + (hi - lo) * f;
   }
   xs.front() = lo;
   xs.back() = hi;
@@ -319,12 +319,17 @@ std::pair<double, double> DefaultRange(const TStudyDesign& design, const TVariab
   if (v < 0) return {-10 * scale, -scale / 10};
   double lo = scale / 10;
   double hi = 10 * scale;
-  if (variable.Kind == TVariable::TKind::Input) {
-    // The channel depth stays below the barrel's radius, the flight width below the pitch.
-    double limit = std::numeric_limits<double>::infinity();
-    if (variable.Input == TInput::ChannelDepth) limit = design.Inputs[TInput::BarrelDiameter] / 2;
-    if (variable.Input == TInput::FlightWidth) limit = design.Inputs[TInput::ScrewPitch];
-    if (limit > lo && limit < hi) hi = limit;
+  // The channel depth stays below the barrel's radius, the flight width
+  // below the pitch, an annulus's inner radius below its outer one.
+  const bool input = variable.Kind == TVariable::TKind::Input;
+  double limit = std::numeric_limits<double>::infinity();
+  if (input && variable.Input == TInput::ChannelDepth) limit = design.Inputs[TInput::BarrelDiameter] / 2;
+  if (input && variable.Input == TInput::FlightWidth) limit = design.Inputs[TInput::ScrewPitch];
+  if (!input && variable.Dimension == TDieDimension::Inner) limit = design.Dies[variable.Die].Outer;
+  if (limit > lo && limit < hi) hi = limit;
+  if (!input && variable.Dimension == TDieDimension::Outer) {
+    const double inner = design.Dies[variable.Die].Inner;
+    if (inner > lo && inner < hi) lo = inner;
   }
   return {lo, hi};
 }

@@ -69,8 +69,9 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
 
 // The range a seek uses when none is given: a sensible bracket around the
 // variable's current value v (or the input's initial value when v is 0):
-// [v/10, 10 v], kept below D/2 for the channel depth and below the pitch for
-// the flight width; [-10|v|, 10|v|] for the pressure difference.
+// [v/10, 10 v], kept below D/2 for the channel depth, below the pitch for
+// the flight width and between an annulus's radii for either of them;
+// [-10|v|, 10|v|] for the pressure difference.
 std::pair<double, double> DefaultRange(const TStudyDesign& design, const TVariable& variable);
 
 }  // namespace morvane::study

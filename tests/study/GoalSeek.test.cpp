@@ -58,7 +58,8 @@ TEST(GoalSeekTest, SolutionsHitTheirTargets) {
     double Target, From, To;
   } const cases[] = {
       {"screw-speed", TQuantity::Output, 100, 10, 200},
-      {"screw-speed", TQuantity::Output, 100, 200, 10},  // a range may run downwards
+      {"screw-speed", TQuantity::Output, 100, 200, 10},        // a range may run downwards
+      {"screw-speed", TQuantity::Output, 100, 1e-300, 1e300},  // wider than the largest double
       {"channel-depth", TQuantity::Output, 70, 0.1, 0.5},
       {"pressure-difference", TQuantity::MeanOutput, 50, -1000, 1000},
       {"screw-speed", TQuantity::OperatingOutput, 60, 1, 500},
@@ -198,6 +199,7 @@ TEST(GoalSeekTest, BadRequestsAreErrors) {
 
 TEST(GoalSeekTest, DefaultRangesBracketTheCurrentValue) {
   TStudyDesign design = WithCapillary();
+  design.Dies.push_back(ParseDieSpec("annulus:outer=1,inner=0.5,length=4"));
   struct TCase {
     const char* Variable;
     double Value, From, To;
@@ -211,6 +213,9 @@ TEST(GoalSeekTest, DefaultRangesBracketTheCurrentValue) {
       {"pressure-difference", 0, -1000, 1000},
       {"pressure-difference", -40, -400, 400},
       {"die1.radius", 0.2, 0.02, 2},
+      {"die2.inner", 0.5, 0.05, 1},  // below the outer radius
+      {"die2.inner", 0.05, 0.005, 0.5},
+      {"die2.outer", 1, 0.5, 10},  // above the inner radius
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Variable) + " = " + std::to_string(c.Value));
