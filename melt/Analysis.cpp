@@ -1,0 +1,105 @@
+#include "melt/Analysis.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "melt/PowerLawChannel.h"
+#include "model/FloatFault.h"
+
+namespace morvane::melt {
+
+void ValidateMeltOptions(const TMeltOptions& options) {
+  ValidateMelt(options.Melt);
+  if (!std::isfinite(options.FlightClearance) || options.FlightClearance < 0) {
+    throw TMeltError("The flight clearance must be 0 cm or more");
+  }
+  if (!std::isfinite(options.HeatCapacity) || options.HeatCapacity <= 0) {
+    throw TMeltError("The heat capacity must be above 0 J/(g K)");
+  }
+}
+
+TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) : Options_(options) {
+  ValidateMeltOptions(options);
+  const TMelt& melt = options.Melt;
+  const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
+  Consistency_ = ShiftedConsistency(melt, inputs[TInput::Viscosity]);
+  FlowIndex_ = FlowIndexOf(melt);
+
+  // The plate speed and the clearance shear rate from the inputs alone, for
+  // the apparent viscosities; the report's record repeats the geometry.
+  const double pi = std::numbers::pi;
+  const double diameter = inputs[TInput::BarrelDiameter];
+  const double revsPerSecond = inputs[TInput::ScrewSpeed] / 60;
+  const double clearance = options.FlightClearance;
+  if (powerLaw) {
+    const double phi = std::atan(inputs[TInput::ScrewPitch] / (pi * diameter));
+    const double plateSpeed = pi * diameter * revsPerSecond * std::cos(phi);
+    ChannelViscosity_ = ApparentViscosity(Consistency_, FlowIndex_, plateSpeed / inputs[TInput::ChannelDepth]);
+    ClearanceViscosity_ = clearance > 0
+                              ? ApparentViscosity(Consistency_, FlowIndex_, pi * diameter * revsPerSecond / clearance)
+                              : ChannelViscosity_;
+    if (!std::isfinite(ChannelViscosity_) || !(ChannelViscosity_ > 0) || !std::isfinite(ClearanceViscosity_) ||
+        !(ClearanceViscosity_ > 0)) {
+      throw TMeltError(
+          "The melt's apparent viscosity has no finite value above 0 for this design (a screw speed "
+          "or channel depth of 0?)");
+    }
+  } else {
+    ChannelViscosity_ = Consistency_;
+    ClearanceViscosity_ = Consistency_;
+  }
+
+  TInputValues values = inputs;
+  values[TInput::Viscosity] = ChannelViscosity_;
+  Evaluation_ = EvaluateDesign(values);
+  if (Evaluation_.Fault) throw *Evaluation_.Fault;
+  const TCalcData& d = Evaluation_.Data;
+
+  DragFactor_ = static_cast<double>(static_cast<long double>(d.Fde) * d.Fdc);
+  PressureFactor_ = static_cast<double>(static_cast<long double>(d.Fpe) * d.Fpc);
+  DragFlow_ = d.Qdr;
+  PlateSpeed_ = pi * d.BarrelDiameter * d.RevsPerSecond * std::cos(d.HelixAngle);
+  HelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.HelixAngle);
+  ConsistencyKgf_ = PoiseToKgf(Consistency_);
+  LeakagePerPressure_ = melt::LeakageFlow(d, clearance, PoiseToKgf(ClearanceViscosity_), 1.0);
+  if (!powerLaw) {
+    // The report's own barrel steps at a unit pressure difference give the slope.
+    TCalcData unit = RecordOf(values);
+    unit.PressureDifference = 1.0;
+    EvaluateStage(unit, TStage::Barrel);
+    NewtonianSlope_ = unit.Qpr;
+  }
+}
+
+double TMeltScrew::NetFlow(double pressure) const {
+  const TCalcData& d = Evaluation_.Data;
+  if (Options_.Melt.Model == TMeltModel::Newtonian) {
+    // At the entered pressure difference: the report's corrected flows themselves.
+    if (pressure == d.PressureDifference) return static_cast<double>(static_cast<long double>(d.Qdr) - d.Qpr);
+    return DragFlow_ - NewtonianSlope_ * pressure;
+  }
+  const double flat =
+      FlatPlateFlow(PlateSpeed_, d.ChannelDepth, pressure / HelicalLength_, ConsistencyKgf_, FlowIndex_);
+  return DragFlow_ - PressureFactor_ * (d.Qd - d.ChannelWidth * flat);
+}
+
+double TMeltScrew::LeakageFlow(double pressure) const { return LeakagePerPressure_ * pressure; }
+
+TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options) {
+  const TMeltScrew screw(inputs, options);
+  TMeltAnalysis a;
+  a.Evaluation = screw.Evaluation();
+  const TCalcData& d = a.Evaluation.Data;
+  a.ChannelViscosity = screw.ChannelViscosity();
+  a.ClearanceViscosity = screw.ClearanceViscosity();
+  const double pressure = d.PressureDifference;
+  a.Flow.Drag = screw.DragFlow();
+  a.Flow.Net = screw.NetFlow(pressure);
+  a.Flow.Leakage = screw.LeakageFlow(pressure);
+  a.Flow.Output = static_cast<double>((3.6L * (a.Flow.Net - a.Flow.Leakage)) * d.Density);
+  a.Power = PowerFigures(d, a.ChannelViscosity, a.ClearanceViscosity, options.FlightClearance, options.HeatCapacity);
+  a.Audit = AuditDesign(d);
+  return a;
+}
+
+}  // namespace morvane::melt

@@ -1,0 +1,102 @@
+#pragma once
+// The real-melt analysis of a design, beside the report's figures: the screw
+// flow of a Newtonian or power-law melt at its temperature, the leakage over
+// the flight clearance, the power and melt temperature figures, and the
+// audit of the report's approximations.
+//
+// The channel flow of a power-law melt is the flat-plate solution with the
+// report's shape factors carried over (our convention):
+//   Q = f_d Q0 - f_p (Q0 - W q(G)),  Q0 = W V H / 2,  G = dP / Z,
+//   f_d = Fde Fdc, f_p = Fpe Fpc,
+// which at n = 1 is the report's corrected line. The leakage subtracts from
+// it; output = 3.6 (Q - Q_L) rho. The power figures use the design's
+// uncorrected barrel flows for the melt's viscosity (a power-law melt: its
+// apparent viscosity at V/H, and at pi D N / delta in the clearance).
+//
+// A Newtonian melt with no temperature and no clearance gives the report's
+// own figures: Q = Qdr - Qpr and the report's output, bit for bit.
+
+#include "melt/Audit.h"
+#include "melt/Melt.h"
+#include "melt/Power.h"
+#include "model/Evaluation.h"
+#include "model/Inputs.h"
+
+namespace morvane::melt {
+
+struct TMeltOptions {
+  TMelt Melt;
+  double FlightClearance = 0;                  // delta, cm; 0: none
+  double HeatCapacity = kDefaultHeatCapacity;  // c_p, J/(g K)
+
+  // Nothing beyond the report's model: a Newtonian melt, no temperature shift, no clearance.
+  bool IsReportModel() const {
+    return Melt.Model == TMeltModel::Newtonian && !Melt.Temperature && FlightClearance == 0;
+  }
+};
+
+// Throws TMeltError naming the first bad option.
+void ValidateMeltOptions(const TMeltOptions& options);
+
+// The screw of one design conveying one melt: its flow at any pressure
+// difference, on the barrel basis with the shape factors.
+class TMeltScrew {
+ public:
+  // Throws TMeltError for bad options or a design whose evaluation faults.
+  TMeltScrew(const TInputValues& inputs, const TMeltOptions& options);
+
+  // The design evaluated with the melt's channel viscosity (at the entered dP).
+  const TEvaluation& Evaluation() const { return Evaluation_; }
+  const TMeltOptions& Options() const { return Options_; }
+
+  double ChannelViscosity() const { return ChannelViscosity_; }      // poise: eta(T), or m(T) (V/H)^(n-1)
+  double ClearanceViscosity() const { return ClearanceViscosity_; }  // poise, at pi D N / delta
+  double Consistency() const { return Consistency_; }                // m(T), P s^(n-1)
+  double FlowIndex() const { return FlowIndex_; }
+
+  double DragFlow() const { return DragFlow_; }  // f_d Q0, cm3/s
+  // Q at a pressure difference (kgf/cm2), before leakage.
+  double NetFlow(double pressure) const;
+  // Q_L at a pressure difference.
+  double LeakageFlow(double pressure) const;
+  // What leaves the screw: NetFlow - LeakageFlow.
+  double Flow(double pressure) const { return NetFlow(pressure) - LeakageFlow(pressure); }
+
+ private:
+  TMeltOptions Options_;
+  TEvaluation Evaluation_;
+  double ChannelViscosity_ = 0;
+  double ClearanceViscosity_ = 0;
+  double Consistency_ = 0;
+  double FlowIndex_ = 1;
+  double DragFlow_ = 0;
+  double DragFactor_ = 0;      // f_d
+  double PressureFactor_ = 0;  // f_p
+  double NewtonianSlope_ = 0;  // f_p Qp per unit dP (Newtonian)
+  double PlateSpeed_ = 0;      // V, cm/s
+  double HelicalLength_ = 0;   // Z, cm
+  double ConsistencyKgf_ = 0;  // kgf s^n/cm2
+  double LeakagePerPressure_ = 0;
+};
+
+struct TMeltFlows {
+  double Drag = 0;     // f_d Q0, cm3/s
+  double Net = 0;      // Q with the shape factors, before leakage, cm3/s
+  double Leakage = 0;  // Q_L, cm3/s
+  double Output = 0;   // 3.6 (Q - Q_L) rho, kg/hr
+};
+
+struct TMeltAnalysis {
+  TEvaluation Evaluation;  // the design with the melt's channel viscosity
+  double ChannelViscosity = 0;
+  double ClearanceViscosity = 0;
+  TMeltFlows Flow;
+  TPowerFigures Power;
+  TAudit Audit;
+};
+
+// The analysis at the design's entered pressure difference. Throws TMeltError
+// (bad options, a design whose evaluation faults, no answer).
+TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options);
+
+}  // namespace morvane::melt

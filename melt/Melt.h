@@ -1,0 +1,74 @@
+#pragma once
+// The melt in the screw channel: Newtonian (the report's, one viscosity) or
+// power law, eta = m * gamma_dot^(n - 1), either with a temperature shift of
+// its viscosity or consistency,
+//
+//   m(T) = m0 * exp(-b * (T - T0))          (the same for a Newtonian eta)
+//
+// applied only when a melt temperature is given. Consistency in P s^(n-1)
+// (dyn s^n/cm2) on input; the flow formulas take it in kgf s^n/cm2, converted
+// with the report's own factor 0.10197 / 100000 so that n = 1 meets the
+// report's Newtonian figures.
+//
+//   TMelt melt;                              // Newtonian, no shift
+//   melt.Model = TMeltModel::PowerLaw;
+//   melt.Consistency = 20000; melt.FlowIndex = 0.4;
+//   melt.Temperature = 220; melt.ReferenceTemperature = 200; melt.TemperatureSensitivity = 0.01;
+//   ShiftedConsistency(melt, 0) == 20000 * exp(-0.2)
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace morvane::melt {
+
+// Bad melt data (a flow index out of range, a negative consistency, ...) or a
+// melt analysis without an answer. The text is for the user as it stands.
+class TMeltError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TMeltModel { Newtonian, PowerLaw };
+
+// "newtonian", "power-law".
+std::string_view MeltModelName(TMeltModel model);
+std::optional<TMeltModel> MeltModelByName(std::string_view name);
+
+// The flow index a power-law melt may have: 0 < n <= 1.5.
+inline constexpr double kMaxFlowIndex = 1.5;
+// Default specific heat capacity, J/(g K).
+inline constexpr double kDefaultHeatCapacity = 2.0;
+
+struct TMelt {
+  TMeltModel Model = TMeltModel::Newtonian;
+  double Consistency = 0;             // m0, P s^(n-1) (power law; a Newtonian melt takes the design's viscosity)
+  double FlowIndex = 1;               // n (power law)
+  std::optional<double> Temperature;  // T, degC; no shift when not given
+  double ReferenceTemperature = 0;    // T0, degC
+  double TemperatureSensitivity = 0;  // b, 1/K
+};
+
+// Throws TMeltError naming the first bad value: a power-law melt needs a
+// finite consistency > 0 and a flow index in (0, 1.5]; temperatures and b
+// must be finite.
+void ValidateMelt(const TMelt& melt);
+
+// exp(-b (T - T0)), or exactly 1 without a melt temperature.
+double TemperatureShift(const TMelt& melt);
+
+// The melt's consistency at its temperature, P s^(n-1). A Newtonian melt's is
+// its viscosity: `newtonianViscosity` (poise) shifted.
+double ShiftedConsistency(const TMelt& melt, double newtonianViscosity);
+
+// The melt's flow index: 1 for a Newtonian melt.
+double FlowIndexOf(const TMelt& melt);
+
+// Apparent viscosity m * gamma_dot^(n-1) in poise at a shear rate (1/s) for
+// the shifted consistency `consistency`; exactly the consistency when n = 1.
+double ApparentViscosity(double consistency, double flowIndex, double shearRate);
+
+// P (dyn s/cm2 and its power-law kin) to kgf s^n/cm2 with the report's factor.
+double PoiseToKgf(double poise);
+
+}  // namespace morvane::melt
