@@ -8,7 +8,9 @@
 #   - a one-thread sweep's cost per design over the single evaluation's (CPU
 #     time, goal: at most 1.15), a sweep on 2 threads against 1 (goal: at least
 #     1.8 times as fast), and the maximum resident set of a 10^7-row sweep
-#     formatted as CSV to /dev/null (goal: at most 50 MiB).
+#     formatted as CSV to /dev/null (goal: at most 50 MiB),
+#   - one power-law evaluation of a design (goal: at most 20 us) and its ratio
+#     to the Newtonian evaluation (goal: at most 5).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
 set -euo pipefail
@@ -22,6 +24,7 @@ if [ "$build" = build ]; then
 fi
 cmake --build "$build" --target morvane-bench morvane-one-calculation morvane-minimal-writer morvane-cli \
   morvane-study-bench morvane-sweep-rss
+cmake --build "$build" --target morvane-bench-melt
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -90,4 +93,18 @@ rss_mib = int(sys.argv[6]) / 1024
 print(f"one-thread sweep per design / single evaluation (CPU medians): {per_row*1e6:.3f} us / {single_cpu*1e6:.3f} us = {per_row/single_cpu:.3f}  (goal <= 1.15: {verdict(per_row/single_cpu <= 1.15)})")
 print(f"sweep on 2 threads against 1 (real-time medians): {speedup:.2f} times as fast  (goal >= 1.8: {verdict(speedup >= 1.8)})")
 print(f"max RSS of a 10^7-row CSV sweep: {rss_mib:.1f} MiB  (goal <= 50: {verdict(rss_mib <= 50)})")
+PY
+
+echo
+echo "== Real melts: one power-law evaluation against the Newtonian one"
+"$bin/morvane-bench-melt" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/melt.json" --benchmark_out_format=json
+python3 - "$work/melt.json" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {b["run_name"]: b["cpu_time"] for b in runs if b.get("aggregate_name") == "median"}
+power, newtonian = median["BM_PowerLawEvaluation"], median["BM_NewtonianEvaluation"]
+def verdict(ok): return "goal met" if ok else "GOAL MISSED"
+print(f"power-law evaluation: {power/1000:.2f} us  (goal <= 20 us: {verdict(power <= 20000)})")
+print(f"power-law / Newtonian evaluation (CPU medians): {power/1000:.2f} us / {newtonian/1000:.2f} us = {power/newtonian:.2f}  (goal <= 5: {verdict(power/newtonian <= 5)})")
 PY

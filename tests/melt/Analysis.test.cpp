@@ -1,0 +1,240 @@
+// The real-melt analysis of a design: the report's figures where the melt is
+// the report's, the Newtonian limit of the power law, leakage, power.
+#include "melt/Analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "model/Evaluation.h"
+#include "model/Inputs.h"
+
+namespace morvane::melt {
+namespace {
+
+struct TDesignCase {
+  const char* Name;
+  TInputValues Inputs;
+};
+
+TInputValues Design(double D, double H, double t, double e, double LD, double mu, double rho, double rpm, double dP) {
+  TInputValues v;
+  v[TInput::BarrelDiameter] = D;
+  v[TInput::ChannelDepth] = H;
+  v[TInput::ScrewPitch] = t;
+  v[TInput::FlightWidth] = e;
+  v[TInput::LengthRatio] = LD;
+  v[TInput::Viscosity] = mu;
+  v[TInput::Density] = rho;
+  v[TInput::ScrewSpeed] = rpm;
+  v[TInput::PressureDifference] = dP;
+  return v;
+}
+
+const TDesignCase kDesigns[] = {
+    {"initial inputs", InitialInputValues()},
+    {"large extruder", Design(250, 12.5, 250, 25, 8, 35000, 0.78, 90, 300)},
+    {"deep channel, output below zero", Design(9, 4.4, 9, 0.9, 10, 2000, 1, 50, 250)},
+    {"back-pressure below zero", Design(9, 0.28, 9, 0.9, 10, 2000, 1, 50, -1500)},
+    {"no pressure difference", Design(6, 0.4, 6, 0.6, 20, 8000, 0.92, 80, 0)},
+    {"long pitch", Design(4.5, 0.3, 7.0, 0.5, 24, 12000, 0.95, 120, 180)},
+};
+
+TMeltOptions PowerLaw(double m, double n) {
+  TMeltOptions o;
+  o.Melt.Model = TMeltModel::PowerLaw;
+  o.Melt.Consistency = m;
+  o.Melt.FlowIndex = n;
+  return o;
+}
+
+TEST(MeltAnalysis, TheReportsMeltGivesTheReportsFigures) {
+  for (const TDesignCase& c : kDesigns) {
+    SCOPED_TRACE(c.Name);
+    const TCalcData report = EvaluateDesign(c.Inputs).Data;
+    const TMeltAnalysis a = AnalyzeDesign(c.Inputs, TMeltOptions{});
+    EXPECT_EQ(a.Flow.Output, report.Output);
+    EXPECT_EQ(a.Flow.Drag, report.Qdr);
+    EXPECT_EQ(a.Flow.Net, static_cast<double>(static_cast<long double>(report.Qdr) - report.Qpr));
+    EXPECT_EQ(a.Flow.Leakage, 0.0);
+    EXPECT_EQ(a.Power.Clearance, 0.0);
+    EXPECT_EQ(a.Audit.DragFactorReport, report.Fde);
+    EXPECT_EQ(a.Audit.PressureFactorReport, report.Fpe);
+    EXPECT_EQ(a.Audit.WatsReport, report.Wats);
+  }
+}
+
+TEST(MeltAnalysis, PowerLawWithFlowIndexOneIsTheNewtonianLine) {
+  for (const TDesignCase& c : kDesigns) {
+    SCOPED_TRACE(c.Name);
+    const TMeltAnalysis newtonian = AnalyzeDesign(c.Inputs, TMeltOptions{});
+    const TMeltAnalysis powerLaw = AnalyzeDesign(c.Inputs, PowerLaw(c.Inputs[TInput::Viscosity], 1.0));
+    const double scale = std::abs(newtonian.Flow.Drag) + std::abs(newtonian.Evaluation.Data.Qpr);
+    EXPECT_NEAR(powerLaw.Flow.Net, newtonian.Flow.Net, 1e-12 * scale);
+    EXPECT_EQ(powerLaw.Flow.Drag, newtonian.Flow.Drag);
+  }
+}
+
+TEST(MeltAnalysis, ScrewLineOfAPowerLawMeltStartsAtTheDragFlowAndFalls) {
+  const TInputValues design = InitialInputValues();
+  for (const double n : {0.25, 0.5, 0.8, 1.2}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const TMeltScrew screw(design, PowerLaw(20000, n));
+    EXPECT_NEAR(screw.NetFlow(0.0), screw.DragFlow(), 1e-13 * screw.DragFlow());
+    double previous = screw.NetFlow(0.0);
+    for (double dP = 25; dP <= 400; dP += 25) {
+      const double q = screw.NetFlow(dP);
+      EXPECT_LT(q, previous) << "dP = " << dP;
+      previous = q;
+    }
+  }
+}
+
+TEST(MeltAnalysis, TemperatureShiftsTheViscosity) {
+  // A Newtonian melt 20 K above its reference with b = 0.02/K has the
+  // viscosity exp(-0.4) times the entered one: exactly the report's figures
+  // for that viscosity.
+  TInputValues design = InitialInputValues();
+  TMeltOptions options;
+  options.Melt.Temperature = 220;
+  options.Melt.ReferenceTemperature = 200;
+  options.Melt.TemperatureSensitivity = 0.02;
+  const TMeltAnalysis shifted = AnalyzeDesign(design, options);
+  design[TInput::Viscosity] *= std::exp(-0.02 * 20.0);
+  EXPECT_EQ(shifted.Flow.Output, EvaluateDesign(design).Data.Output);
+
+  // At its reference temperature nothing moves.
+  options.Melt.Temperature = 200;
+  EXPECT_EQ(AnalyzeDesign(InitialInputValues(), options).Flow.Output, EvaluateDesign(InitialInputValues()).Data.Output);
+}
+
+TEST(MeltAnalysis, LeakageGrowsWithTheCubeOfTheClearanceAndLowersTheOutput) {
+  for (const TDesignCase& c : kDesigns) {
+    for (const TMeltOptions& base : {TMeltOptions{}, PowerLaw(30000, 0.4)}) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + std::string(MeltModelName(base.Melt.Model)));
+      TMeltOptions narrow = base, wide = base;
+      narrow.FlightClearance = 0.01;
+      wide.FlightClearance = 0.02;
+      const TMeltAnalysis none = AnalyzeDesign(c.Inputs, base);
+      const TMeltAnalysis a = AnalyzeDesign(c.Inputs, narrow);
+      const TMeltAnalysis b = AnalyzeDesign(c.Inputs, wide);
+      const double dP = c.Inputs[TInput::PressureDifference];
+      const double rho = c.Inputs[TInput::Density];
+      // The channel flow itself does not change; the leakage comes off it.
+      EXPECT_EQ(a.Flow.Net, none.Flow.Net);
+      EXPECT_NEAR(a.Flow.Output, none.Flow.Output - 3.6 * a.Flow.Leakage * rho, 1e-12 * std::abs(none.Flow.Output));
+      if (dP == 0) {
+        EXPECT_EQ(a.Flow.Leakage, 0.0);
+        continue;
+      }
+      EXPECT_GT(a.Flow.Leakage * dP, 0.0);  // back over the flights against the pressure
+      // delta^3 for a Newtonian melt; a power-law melt thins in the narrower
+      // gap, by (2)^(n - 1) in its apparent viscosity there.
+      const double expected = base.Melt.Model == TMeltModel::Newtonian ? 8.0 : 8.0 * std::pow(2.0, 0.4 - 1);
+      EXPECT_NEAR(b.Flow.Leakage / a.Flow.Leakage, expected, 1e-12 * expected);
+      // The clearance power falls as 1/delta, times the thinning: delta^-n.
+      const double power = base.Melt.Model == TMeltModel::Newtonian ? 0.5 : std::pow(2.0, -0.4);
+      EXPECT_NEAR(b.Power.Clearance / a.Power.Clearance, power, 1e-12);
+    }
+  }
+}
+
+TEST(MeltAnalysis, ShaftPowerLessDissipationIsThePressureWork) {
+  for (const TDesignCase& c : kDesigns) {
+    for (const TMeltOptions& options : {TMeltOptions{}, PowerLaw(30000, 0.4), PowerLaw(500, 1.3)}) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + std::string(MeltModelName(options.Melt.Model)));
+      const TMeltAnalysis a = AnalyzeDesign(c.Inputs, options);
+      const TCalcData& d = a.Evaluation.Data;
+      // Q dP in W: the uncorrected barrel flow, the pressure in dyn/cm2 by the
+      // same conversion the flows were computed with.
+      const double pressure = d.PressureDifference * (d.Viscosity / d.ViscosityKgf);
+      const double work = (d.Qd - d.Qp) * pressure / 1e7;
+      // (The shaft power turns negative when the pressure drives the melt
+      // forward hard enough: the melt then drives the screw.)
+      const double scale = std::abs(a.Power.Shaft) + a.Power.Dissipation;
+      EXPECT_NEAR(a.Power.Shaft - a.Power.Dissipation, work, 1e-13 * scale);
+      EXPECT_NEAR(a.Power.PressureWork, work, 1e-13 * scale);
+      EXPECT_GT(a.Power.Dissipation, 0.0);
+    }
+  }
+}
+
+TEST(MeltAnalysis, TemperatureRiseAndEnergyNeedAPositiveFlow) {
+  const TMeltAnalysis a = AnalyzeDesign(InitialInputValues(), TMeltOptions{});
+  ASSERT_TRUE(a.Power.TemperatureRise && a.Power.SpecificEnergy);
+  EXPECT_GT(*a.Power.TemperatureRise, 0.0);
+  // Twice the heat capacity, half the rise.
+  TMeltOptions doubled;
+  doubled.HeatCapacity = 2 * kDefaultHeatCapacity;
+  EXPECT_NEAR(*AnalyzeDesign(InitialInputValues(), doubled).Power.TemperatureRise, *a.Power.TemperatureRise / 2,
+              1e-14 * *a.Power.TemperatureRise);
+
+  // The deep channel runs backwards: no throughput, no adiabatic rise.
+  const TMeltAnalysis backwards = AnalyzeDesign(kDesigns[2].Inputs, TMeltOptions{});
+  EXPECT_FALSE(backwards.Power.TemperatureRise);
+  EXPECT_FALSE(backwards.Power.SpecificEnergy);
+}
+
+TEST(MeltAnalysis, AuditShowsTheFitsBesideTheTheory) {
+  const TMeltAnalysis a = AnalyzeDesign(InitialInputValues(), TMeltOptions{});
+  // The fits follow the series closely for this shallow channel; the 40-slice
+  // strain misses the part of the integral nearest the barrel.
+  EXPECT_LT(std::abs(a.Audit.DragFactorDifference()), 1.0);
+  EXPECT_LT(std::abs(a.Audit.PressureFactorDifference()), 1.0);
+  EXPECT_LT(a.Audit.WatsDifference(), 0.0);
+  EXPECT_NEAR(a.Audit.WatsDifference(), 100 * (a.Audit.WatsReport / a.Audit.WatsConverged - 1), 1e-12);
+}
+
+TEST(MeltAnalysis, BadOptionsAreNamed) {
+  const struct {
+    const char* Name;
+    TMeltOptions Options;
+    const char* Expected;
+  } cases[] = {
+      {"flow index 0", PowerLaw(1000, 0), "flow index"},
+      {"flow index 2", PowerLaw(1000, 2), "flow index"},
+      {"consistency 0", PowerLaw(0, 0.5), "consistency"},
+      {"negative clearance",
+       [] {
+         TMeltOptions o;
+         o.FlightClearance = -0.01;
+         return o;
+       }(),
+       "flight clearance"},
+      {"zero heat capacity",
+       [] {
+         TMeltOptions o;
+         o.HeatCapacity = 0;
+         return o;
+       }(),
+       "heat capacity"},
+      {"temperature not a number",
+       [] {
+         TMeltOptions o;
+         o.Melt.Temperature = NAN;
+         return o;
+       }(),
+       "melt temperature"},
+      {"shift beyond range",
+       [] {
+         TMeltOptions o;
+         o.Melt.Temperature = -1e6;
+         o.Melt.TemperatureSensitivity = 1;
+         return o;
+       }(),
+       "temperature shift"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      (void)AnalyzeDesign(InitialInputValues(), c.Options);
+      ADD_FAILURE() << "no error";
+    } catch (const TMeltError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::melt
