@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "model/FloatFault.h"
+#include "model/NumberText.h"
 
 namespace morvane::study {
 namespace {
@@ -43,20 +44,29 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// A finite number in C form ("0.28", "-4", "1e-3", an optional leading "+").
-double ParseNumber(std::string_view token, std::string_view what) {
+// A finite number. An input's value is read by the number text rule with "."
+// as the separator, exactly as the command line reads the same text for a
+// single run (its two roundings included); a die dimension's as a die spec
+// reads it (C form, correctly rounded). So a row's design is the one the same
+// texts give elsewhere, to the bit.
+double ParseNumber(std::string_view token, std::string_view what, TVariable::TKind kind) {
   token = Trim(token);
   if (token.empty()) throw TStudyError(std::string(what) + " is empty");
   std::string_view digits = token;
   if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const bool whole = end == digits.data() + digits.size();
+  if (kind == TVariable::TKind::Input) {
+    if (const std::optional<double> read = ParseNumberText(token, '.')) return *read;
+  } else if (ec == std::errc() && whole && std::isfinite(value)) {
+    return value;
+  }
   if (ec == std::errc::result_out_of_range)
     throw TStudyError(std::string(what) + " " + Quoted(token) + " is out of the range of a number");
-  if (ec != std::errc() || end != digits.data() + digits.size())
-    throw TStudyError(std::string(what) + " " + Quoted(token) + " is not a number");
-  if (!std::isfinite(value)) throw TStudyError(std::string(what) + " " + Quoted(token) + " is not a finite number");
-  return value;
+  if (ec == std::errc() && whole && !std::isfinite(value))
+    throw TStudyError(std::string(what) + " " + Quoted(token) + " is not a finite number");
+  throw TStudyError(std::string(what) + " " + Quoted(token) + " is not a number");
 }
 
 std::uint64_t ParseCount(std::string_view token) {
@@ -101,7 +111,7 @@ std::vector<double> LogValues(double from, double to, std::uint64_t count) {
   return values;
 }
 
-std::vector<double> ParseSpan(std::string_view range) {
+std::vector<double> ParseSpan(std::string_view range, TVariable::TKind kind) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     const std::size_t colon = range.find(':', start);
@@ -114,8 +124,8 @@ std::vector<double> ParseSpan(std::string_view range) {
     if (parts.size() == 4) throw TStudyError("the fourth part can only be \"log\", not " + Quoted(Trim(parts[3])));
     throw TStudyError("expected FROM:TO:COUNT, FROM:TO:COUNT:log or a list A,B,C");
   }
-  const double from = ParseNumber(parts[0], "FROM");
-  const double to = ParseNumber(parts[1], "TO");
+  const double from = ParseNumber(parts[0], "FROM", kind);
+  const double to = ParseNumber(parts[1], "TO", kind);
   const std::uint64_t count = ParseCount(parts[2]);
   if (count == 1 && from != to) throw TStudyError("a COUNT of 1 needs FROM equal to TO");
   if (log && (from <= 0 || to <= 0)) throw TStudyError("a log range needs FROM and TO greater than 0");
@@ -123,13 +133,13 @@ std::vector<double> ParseSpan(std::string_view range) {
   return log ? LogValues(from, to, count) : LinearValues(from, to, count);
 }
 
-std::vector<double> ParseList(std::string_view range) {
+std::vector<double> ParseList(std::string_view range, TVariable::TKind kind) {
   std::vector<double> values;
   for (std::size_t start = 0;;) {
     const std::size_t comma = range.find(',', start);
     const std::string_view item =
         range.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    values.push_back(ParseNumber(item, "value " + std::to_string(values.size() + 1)));
+    values.push_back(ParseNumber(item, "value " + std::to_string(values.size() + 1), kind));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -363,11 +373,11 @@ class TParallelSweep {
 
 }  // namespace
 
-std::vector<double> ParseRangeValues(std::string_view range) {
+std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind kind) {
   try {
     if (Trim(range).empty()) throw TStudyError("the range is empty");
-    if (range.find(':') != std::string_view::npos) return ParseSpan(range);
-    return ParseList(range);
+    if (range.find(':') != std::string_view::npos) return ParseSpan(range, kind);
+    return ParseList(range, kind);
   } catch (const TStudyError& e) {
     throw TStudyError("range " + Quoted(range) + ": " + e.what());
   }
@@ -381,7 +391,7 @@ TRange ParseRange(std::string_view nameAndRange) {
   range.Variable = ParseVariable(Trim(nameAndRange.substr(0, equals)));
   const std::string_view text = nameAndRange.substr(equals + 1);
   try {
-    range.Values = ParseRangeValues(text);
+    range.Values = ParseRangeValues(text, range.Variable.Kind);
   } catch (const TStudyError& e) {
     throw TStudyError(VariableName(range.Variable) + ": " + e.what());
   }

@@ -33,8 +33,11 @@ struct TRange {
 
 // "NAME=RANGE" -> TRange; throws TStudyError naming what is wrong.
 TRange ParseRange(std::string_view nameAndRange);
-// RANGE alone, for a variable already known.
-std::vector<double> ParseRangeValues(std::string_view range);
+// RANGE alone, for a variable already known. An input's values are read by
+// the number text rule (as the command line reads --screw-speed TEXT, "." as
+// the separator), a die dimension's as a die spec reads them, so that the
+// same text gives the same double in a sweep as in a single run.
+std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind kind = TVariable::TKind::Input);
 
 struct TSweepRow {
   std::uint64_t Index = 0;

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "model/NumberText.h"
+
 namespace morvane::study {
 namespace {
 
@@ -187,6 +189,26 @@ TEST(SweepTest, GoodRanges) {
     ASSERT_EQ(values.size(), c.Values.size());
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(Bits(values[i]), Bits(c.Values[i])) << i;
   }
+}
+
+// A value in a range is the double the same text gives elsewhere: an input's
+// as the command line reads it for a single run (the number text rule, two
+// roundings), a die dimension's as a die spec reads it (correctly rounded).
+// The first texts are where the two readings differ.
+TEST(SweepTest, ValuesReadAsASingleRunReadsTheSameText) {
+  for (const char* text : {"9007199254740993.0000000001", "9007199254740995.0000000001", "0.1", "0.28", "1e-7",
+                           "123456789.123456789", "2.2250738585072011e-308"}) {
+    SCOPED_TRACE(text);
+    const std::optional<double> rule = ParseNumberText(text, '.');
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(Bits(ParseRange(std::string("screw-speed=") + text).Values.at(0)), Bits(*rule));
+    EXPECT_EQ(Bits(ParseRange(std::string("density=") + text + "," + text).Values.at(1)), Bits(*rule));
+    const double spec = ParseDieSpec(std::string("conductance:K=") + text).K;
+    EXPECT_EQ(Bits(ParseRange(std::string("die1.K=") + text).Values.at(0)), Bits(spec));
+  }
+  // The two readings do differ there: the test above sees which one is used.
+  EXPECT_NE(Bits(*ParseNumberText("9007199254740993.0000000001", '.')),
+            Bits(ParseDieSpec("conductance:K=9007199254740993.0000000001").K));
 }
 
 TEST(SweepTest, LinearRangesEndExactlyAndNeverTurnBack) {
