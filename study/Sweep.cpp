@@ -416,7 +416,7 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index) {
   row.Evaluation = EvaluateDesign(design.Inputs);
   if (!design.Dies.empty()) {
     try {
-      row.Point = OperatingPoint(design);
+      row.Point = OperatingPoint(design, row.Evaluation);
     } catch (const TStudyError& e) {
       row.PointMessage = e.what();
     } catch (const TFloatFault& e) {
