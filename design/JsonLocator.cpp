@@ -6,6 +6,9 @@
 namespace morvane::design {
 namespace {
 
+// Paths are recorded down to this depth; a design is three levels deep.
+constexpr std::size_t kMaxDepth = 64;
+
 struct TFrame {
   std::string Path;
   bool Object = false;
@@ -25,6 +28,10 @@ TJsonLocator::TJsonLocator(std::string_view text) : Text_(text) {
     const char c = peek();
     if (c == '{' || c == '[') {
       ++Pos_;
+      if (stack.size() == kMaxDepth) {  // far deeper than any design: the paths would only grow
+        Pos_ = Text_.size();
+        return;
+      }
       stack.push_back(TFrame{path, c == '{', 0, {}});
     } else if (c == '"') {
       String();

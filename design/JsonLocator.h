@@ -7,7 +7,8 @@
 //
 // Paths join object keys with "." and array indices as "[i]". The text must be
 // valid JSON (parse it first); the locator also finds an object key that is
-// given twice, which a JSON parser silently takes as the last one.
+// given twice, which a JSON parser silently takes as the last one. Nothing
+// deeper than 64 levels is located.
 
 #include <cstddef>
 #include <map>

@@ -187,6 +187,19 @@ TEST(DesignFileTest, BadFilesSayWhatAndWhere) {
   }
 }
 
+// A hostile file nests as deep as its size allows: refused like any other.
+TEST(DesignFileTest, DeepNestingIsRefusedPlainly) {
+  const std::size_t depth = 400'000;
+  const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+  try {
+    DesignFromJson(DesignWith("\"20,50\"", nested));
+    ADD_FAILURE() << "accepted";
+  } catch (const TDesignFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 16, study.speeds: expected a string, found a list"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(DesignFileTest, LoadNamesTheFile) {
   const test::TTempDir dir;
   test::WriteFile("bad.json", DesignWith("0.28", "\"deep\""));
