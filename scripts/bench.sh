@@ -10,7 +10,9 @@
 #     1.8 times as fast), and the maximum resident set of a 10^7-row sweep
 #     formatted as CSV to /dev/null (goal: at most 50 MiB),
 #   - one power-law evaluation of a design (goal: at most 20 us) and its ratio
-#     to the Newtonian evaluation (goal: at most 5).
+#     to the Newtonian evaluation (goal: at most 5),
+#   - the desktop program's first frame against a minimal Qt window
+#     (scripts/bench-frame.sh, goal: at most 1.15).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
 set -euo pipefail
@@ -108,3 +110,6 @@ def verdict(ok): return "goal met" if ok else "GOAL MISSED"
 print(f"power-law evaluation: {power/1000:.2f} us  (goal <= 20 us: {verdict(power <= 20000)})")
 print(f"power-law / Newtonian evaluation (CPU medians): {power/1000:.2f} us / {newtonian/1000:.2f} us = {power/newtonian:.2f}  (goal <= 5: {verdict(power/newtonian <= 5)})")
 PY
+
+echo
+BUILD_DIR=$build scripts/bench-frame.sh

@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev fonts-ipafont-gothic
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3 locales
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils libxcb1-dev
   # fuzzing, sanitizers and style checks
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
 )
