@@ -121,7 +121,8 @@ TEST(SweepTest, EveryRowIsTheSingleEvaluationToTheBitOnAnyThreadCount) {
   // Screw speed 0 has no drag flow: those rows fault in the strain stage.
   const std::vector<TRange> plain = {ParseRange("channel-depth=0.1:0.9:7"), ParseRange("screw-speed=0,10,50,250.5"),
                                      ParseRange("pressure-difference=-40:400:9")};
-  const std::vector<TRange> die = {ParseRange("die1.radius=0.05:0.5:6:log"), ParseRange("screw-speed=0,50,120")};
+  // A radius of 0 or less is no die: those rows say why in PointMessage.
+  const std::vector<TRange> die = {ParseRange("die1.radius=-0.1,0,0.05,0.2,0.5"), ParseRange("screw-speed=0,50,120")};
   // Rows must not depend on the caller's rounding mode.
   ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
   for (const int threads : {1, 2, 3, 8}) {
