@@ -1,0 +1,65 @@
+#pragma once
+// The characteristic chart of a design as pure numbers: the screw lines
+// Q(dP) on both bases at several speeds, the line of the dies in series, the
+// operating points where they meet, and the window that holds them all. The
+// command line draws it as SVG, the window with its own charts.
+//
+//   const TCharacteristic c = Characteristic(design, DefaultSpeeds(50));
+//   for (const TChartLine& line : c.Lines) ...   // screw lines, then the die line
+//
+// Units: pressure difference kgf/cm2 (x), flow cm3/s (y), output kg/hr.
+
+#include <string>
+#include <vector>
+
+#include "study/OperatingPoint.h"
+#include "study/StudyDesign.h"
+
+namespace morvane::study {
+
+enum class TChartLineKind { ScrewBarrel, ScrewMean, Die };
+
+struct TChartPoint {
+  double Pressure = 0;  // kgf/cm2
+  double Flow = 0;      // cm3/s
+};
+
+// A straight line between two points inside the window.
+struct TChartLine {
+  TChartLineKind Kind = TChartLineKind::ScrewBarrel;
+  double Speed = 0;      // rpm (screw lines)
+  bool Current = false;  // the design's own speed (screw lines)
+  TChartPoint From;
+  TChartPoint To;
+};
+
+// An operating point: where a screw line meets the die line.
+struct TChartMark {
+  TChartLineKind Basis = TChartLineKind::ScrewBarrel;  // ScrewBarrel or ScrewMean
+  double Speed = 0;
+  bool Current = false;
+  TOperatingPoint Point;
+};
+
+struct TCharacteristic {
+  double MaxPressure = 0;  // the window: 0..MaxPressure by 0..MaxFlow
+  double MaxFlow = 0;
+  double CurrentSpeed = 0;
+  double DieConductance = 0;  // cm3; 0 without dies
+  double DieSlope = 0;        // cm3/s per kgf/cm2: K over the melt's viscosity
+  std::vector<TChartLine> Lines;
+  std::vector<TChartMark> Marks;
+  // Speeds without a line, each with why ("0 rpm: no drag flow"); the
+  // chart is drawn without them.
+  std::vector<std::string> Skipped;
+};
+
+// Five speeds around `current`: 50 %, 75 %, 100 %, 125 % and 150 % of it.
+std::vector<double> DefaultSpeeds(double current);
+
+// The chart of `design` at `speeds` (the design's own speed is added when
+// missing; the speeds are sorted and repeated ones dropped). Throws
+// TStudyError when not one speed gives a line (with the first reason).
+TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> speeds);
+
+}  // namespace morvane::study
