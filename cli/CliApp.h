@@ -1,13 +1,22 @@
 #pragma once
-// morvane-cli: the calculation run for scripts and batch studies.
+// morvane-cli: the calculation run and the studies, for scripts and batch work.
 //
-//   morvane-cli [--barrel-diameter TEXT] ... [--output NAME]
-//               [--decimal-separator C] [--json]
+//   morvane-cli [run] [--barrel-diameter TEXT] ... [--output NAME]
+//                     [--decimal-separator C] [--json]
+//   morvane-cli point [inputs] --die SPEC... [--json]
+//   morvane-cli sweep [inputs] [--die SPEC...] --vary NAME=RANGE... [--format csv|jsonl] [--out FILE]
+//   morvane-cli seek  [inputs] [--die SPEC...] --solve NAME
+//                     (--target QUANTITY=VALUE | --maximize QUANTITY) [--within FROM:TO] [--json]
+//   morvane-cli chart [inputs] [--die SPEC...] [--speeds LIST] --out FILE.svg|.png|.pdf
 //
-// Each TEXT goes through the same run as a text typed into the window's
-// field; an option left out takes the field's initial text. The exit status
-// tells the outcome: 0 complete, 1 input rejected, 2 "File can not open!",
-// 3 floating-point fault, 4 input-output error, 64 unusable command line.
+// The plain form is the `run` subcommand. Each TEXT goes through the same run
+// as a text typed into the window's field; an option left out takes the
+// field's initial text (or the design file's value, with --design). The exit
+// status tells the outcome: 0 complete, 1 input rejected (an input text, a die,
+// a range, a variable or a design file), 2 "File can not open!", 3
+// floating-point fault, 4 input-output error, 5 no operating point or no
+// solution, 64 unusable command line, 130 a sweep interrupted by Ctrl+C (the
+// rows written so far form a valid file).
 
 #include <iosfwd>
 #include <string>
@@ -21,11 +30,14 @@ enum ExitCode : int {
   kExitFileNotOpened = 2,
   kExitFloatFault = 3,
   kExitIoError = 4,
+  kExitNoSolution = 5,
   kExitUsage = 64,
+  kExitInterrupted = 130,
 };
 
 // Runs the command line with `args` (without the program name), writing to
-// `out` and `err`; returns the exit status.
+// `out` and `err`; returns the exit status. A progress bar is drawn only when
+// `err` is std::cerr and standard error is a terminal.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace morvane::cli

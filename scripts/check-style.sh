@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-dirs=(model report run melt study design cli ui tests bench fuzz)
+dirs=(model report run melt study design cli ui tools tests bench fuzz)
 status=0
 
 mapfile -t sources < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')

@@ -11,7 +11,7 @@ packages=(
   # studies: bracketing solvers (Boost.Math, header-only)
   libboost-dev
   # desktop program
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev fonts-ipafont-gothic
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3 locales
   xvfb xauth xdotool imagemagick x11-utils libxcb1-dev

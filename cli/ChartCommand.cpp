@@ -1,0 +1,180 @@
+// morvane-cli chart: the characteristic chart as an SVG, PNG or PDF file.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+#include "cli/ChartSvg.h"
+#include "cli/CliApp.h"
+#include "cli/OutputFile.h"
+#include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
+#include "study/Characteristic.h"
+#include "study/Sweep.h"
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): posix_spawn passes it on
+
+namespace morvane::cli {
+namespace {
+
+constexpr const char* kRendererName = "morvane-chart-render";
+
+enum class TFormat { Svg, Png, Pdf };
+
+std::optional<TFormat> FormatOf(const std::string& name) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".svg") return TFormat::Svg;
+  if (extension == ".png") return TFormat::Png;
+  if (extension == ".pdf") return TFormat::Pdf;
+  return std::nullopt;
+}
+
+TChartLabels LabelsOf(const study::TStudyDesign& design, char sep) {
+  const TInputValues& in = design.Inputs;
+  const auto v = [&](TInput id) { return ShortestText(in[id], sep); };
+  TChartLabels labels;
+  labels.Title = "Characteristic: D " + v(TInput::BarrelDiameter) + " cm, H " + v(TInput::ChannelDepth) + " cm, t " +
+                 v(TInput::ScrewPitch) + " cm, e " + v(TInput::FlightWidth) + " cm, L/D " + v(TInput::LengthRatio) +
+                 ", " + v(TInput::Viscosity) + " P, " + v(TInput::Density) + " g/cm\u00b3";
+  if (design.Dies.empty()) {
+    labels.Subtitle = "No die: screw lines only (add --die for the operating points)";
+  } else {
+    labels.Subtitle = design.Dies.size() == 1 ? "Die: " : "Dies in series: ";
+    for (std::size_t i = 0; i < design.Dies.size(); ++i)
+      labels.Subtitle += (i ? " + " : "") + study::DieSpec(design.Dies[i]);
+  }
+  return labels;
+}
+
+// The renderer beside this program's own executable.
+std::filesystem::path RendererPath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return kRendererName;
+  return self.parent_path() / kRendererName;
+}
+
+// Writes `svg` to `name` (an SVG), or returns the message why not.
+int WriteSvg(const std::string& svg, const std::string& name, std::ostream& err) {
+  std::string error;
+  const std::unique_ptr<TOutput> output = OpenOutputFile(name, error);
+  if (!output) {
+    err << error << '\n';
+    return kExitFileNotOpened;
+  }
+  if (!output->Write(svg) || !output->Close()) {
+    err << output->Error() << '\n';
+    return kExitIoError;
+  }
+  return kExitComplete;
+}
+
+// Converts through the renderer: the SVG goes to a temporary file that is
+// removed afterwards, and the renderer writes `name`.
+int Render(const std::string& svg, const std::string& name, std::ostream& err) {
+  const std::filesystem::path renderer = RendererPath();
+  if (::access(renderer.c_str(), X_OK) != 0) {
+    err << "Cannot write \"" << name << "\": the chart renderer " << kRendererName << " is not installed beside this "
+        << "program (looked for " << renderer.string() << "). Write an .svg file instead.\n";
+    return kExitIoError;
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/morvane-chart-XXXXXX.svg";
+  const int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) {
+    err << "Cannot create a temporary file for the chart: " << std::strerror(errno) << ".\n";
+    return kExitIoError;
+  }
+  ::close(fd);
+  struct TRemove {
+    std::string Path;
+    ~TRemove() { std::remove(Path.c_str()); }
+  } removeLater{pattern};
+  if (const int status = WriteSvg(svg, pattern, err); status != kExitComplete) return kExitIoError;
+
+  std::vector<std::string> argStrings = {renderer.string(), pattern, name};
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error = ::posix_spawn(&pid, renderer.c_str(), nullptr, nullptr, argv.data(), environ); error != 0) {
+    err << "Cannot start " << renderer.string() << ": " << std::strerror(error) << ".\n";
+    return kExitIoError;
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) {
+      err << "Lost the chart renderer: " << std::strerror(errno) << ".\n";
+      return kExitIoError;
+    }
+  }
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+    err << "Cannot write \"" << name << "\": " << kRendererName << " failed"
+        << (WIFEXITED(wstatus) ? " with status " + std::to_string(WEXITSTATUS(wstatus)) : std::string(" (killed)"))
+        << ".\n";
+    return kExitIoError;
+  }
+  return kExitComplete;
+}
+
+}  // namespace
+
+int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "The characteristic chart: the screw lines Q(dP) on both bases at several speeds (this design's drawn heavy), "
+      "the line of the dies, the operating points marked and labelled. Written as SVG; PNG and PDF through "
+      "morvane-chart-render, installed beside morvane-cli.",
+      "morvane-cli chart"};
+  app.footer(std::string(kStudyExitStatusHelp) +
+             " 2: the --out file could not be opened.\n"
+             "LIST: speeds in rpm, A,B,C or FROM:TO:COUNT (numbers with \".\"); this design's speed is always drawn.\n"
+             "Example: morvane-cli chart --die capillary:radius=0.3,length=3 --speeds 25,50,75,100 --out chart.svg");
+  TStudyOptions study;
+  study.AddTo(app);
+  std::string speedsText;
+  app.add_option("--speeds", speedsText, "Screw speeds to draw (default: 50 % to 150 % of this design's)")
+      ->option_text("LIST");
+  std::string outName;
+  app.add_option("--out", outName, "The chart file: .svg, .png or .pdf")->option_text("FILE")->required();
+  if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+  const std::optional<TFormat> format = FormatOf(outName);
+  if (!format) {
+    err << "morvane-cli chart: --out must name an .svg, .png or .pdf file, not \"" << outName
+        << "\"\nRun 'morvane-cli chart --help' for more.\n";
+    return kExitUsage;
+  }
+
+  study::TStudyDesign design;
+  if (const auto rejected = study.Resolve(design)) {
+    err << rejected->Message << '\n';
+    return rejected->Status;
+  }
+  std::vector<double> speeds;
+  if (speedsText.empty() && study.Settings().count("speeds") != 0) speedsText = study.Settings().at("speeds");
+  try {
+    speeds = speedsText.empty() ? study::DefaultSpeeds(design.Inputs[TInput::ScrewSpeed])
+                                : study::ParseRangeValues(speedsText);
+  } catch (const study::TStudyError& e) {
+    err << "--speeds: " << e.what() << '\n';
+    return kExitInputRejected;
+  }
+
+  study::TCharacteristic chart;
+  try {
+    chart = study::Characteristic(design, speeds);
+  } catch (const study::TStudyError& e) {
+    const TRejection failure = StudyFailure(design, e.what(), kOutcomeNoOperatingPoint);
+    err << failure.Message << '\n';
+    return failure.Status;
+  }
+  const std::string svg = ChartSvg(chart, LabelsOf(design, study.Separator()), study.Separator());
+  return *format == TFormat::Svg ? WriteSvg(svg, outName, err) : Render(svg, outName, err);
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,24 @@
+#pragma once
+// The subcommands of morvane-cli, one translation unit each. Every one takes
+// the arguments after its name and returns the exit status (cli/CliApp.h).
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace morvane::cli {
+
+using TArgs = std::vector<std::string>;
+
+int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+
+// CLI11 takes "--opt=" as a missing value; an empty text is a text like any
+// other here, so "--opt=" becomes "--opt" and "". Returns the arguments in
+// the reversed order CLI::App::parse takes.
+std::vector<std::string> ParseOrder(const TArgs& args);
+
+}  // namespace morvane::cli

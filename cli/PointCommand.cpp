@@ -1,0 +1,87 @@
+// morvane-cli point: where the screw and the dies meet, on both bases.
+#include <ostream>
+
+#include "cli/CliApp.h"
+#include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
+#include "report/FormatFixed.h"
+#include "study/OperatingPoint.h"
+
+namespace morvane::cli {
+namespace {
+
+nlohmann::ordered_json PointJson(const study::TOperatingPoint& point) {
+  nlohmann::ordered_json json;
+  json["pressure_difference"] = point.Pressure;
+  json["flow"] = point.Flow;
+  json["output"] = point.Output;
+  return json;
+}
+
+void PrintJson(const std::string& outcome, const std::string& message, const study::TOperatingPoints* points,
+               std::ostream& out) {
+  nlohmann::ordered_json doc;
+  doc["outcome"] = outcome;
+  doc["message"] = message;
+  doc["die_conductance"] = points ? nlohmann::ordered_json(points->Conductance) : nlohmann::ordered_json();
+  doc["barrel"] = points ? PointJson(points->Barrel) : nlohmann::ordered_json();
+  doc["mean"] = points ? PointJson(points->Mean) : nlohmann::ordered_json();
+  PrintJsonDocument(doc, out);
+}
+
+void PrintTable(const study::TOperatingPoints& points, char sep, std::ostream& out) {
+  const auto row = [&](const char* basis, const study::TOperatingPoint& p) {
+    out << basis << Pad(FormatFixed(p.Pressure, 9, 2, sep), 18) << Pad(FormatFixed(p.Flow, 9, 3, sep), 14)
+        << Pad(FormatFixed(p.Output, 9, 2, sep), 16) << '\n';
+  };
+  out << "Dies in series: K = " << ShortestText(points.Conductance, sep) << " cm3\n"
+      << "Operating point           dP (kgf/cm2)  Q (cm3/sec)  Output (kg/hr)\n";
+  row("  barrel dia., corrected", points.Barrel);
+  row("  mean diameter         ", points.Mean);
+}
+
+}  // namespace
+
+int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "The operating point: where the screw's characteristic meets the dies, on the barrel-diameter basis "
+      "(corrected, Output (1)) and the mean-diameter basis (Output (2)). The dies see the screw's viscosity.",
+      "morvane-cli point"};
+  app.footer(std::string(kStudyExitStatusHelp) +
+             "\nExample: morvane-cli point --die capillary:radius=0.3,length=3 --json");
+  TStudyOptions study;
+  study.AddTo(app);
+  bool json = false;
+  app.add_flag("--json", json,
+               "Print {outcome, message, die_conductance, barrel: {pressure_difference, flow, output}, mean: {...}}");
+  if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+
+  study::TStudyDesign design;
+  if (const auto rejected = study.Resolve(design)) {
+    err << rejected->Message << '\n';
+    if (json && rejected->Status != kExitUsage) PrintJson(rejected->Outcome, rejected->Message, nullptr, out);
+    return rejected->Status;
+  }
+  if (design.Dies.empty()) {
+    err << "morvane-cli point: give at least one --die (or a design file with dies)\n"
+        << "Run 'morvane-cli point --help' for more.\n";
+    return kExitUsage;
+  }
+
+  study::TOperatingPoints points;
+  try {
+    points = study::OperatingPoint(design);
+  } catch (const study::TStudyError& e) {
+    const TRejection failure = StudyFailure(design, e.what(), kOutcomeNoOperatingPoint);
+    err << failure.Message << '\n';
+    if (json) PrintJson(failure.Outcome, failure.Message, nullptr, out);
+    return failure.Status;
+  }
+  if (json)
+    PrintJson(OutcomeName(TRunOutcome::Complete), "Operating point found.", &points, out);
+  else
+    PrintTable(points, study.Separator(), out);
+  return kExitComplete;  // RunCli checks that standard output took it
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,158 @@
+#include "cli/StudyOptions.h"
+
+#include <ostream>
+
+#include "design/DesignFile.h"
+#include "model/DecimalSeparator.h"
+#include "model/NumberText.h"
+#include "study/Die.h"
+
+namespace morvane::cli {
+
+const std::array<TInputOption, kInputCount> kInputOptions = {{
+    {"--barrel-diameter", "Barrel diameter D in cm (default \"9.0\")"},
+    {"--channel-depth", "Channel depth H in cm (default \"0.28\")"},
+    {"--screw-pitch", "Screw pitch t in cm (default \"9.0\")"},
+    {"--flight-width", "Flight width e parallel to the screw axis, cm (default \"0.9\")"},
+    {"--length-ratio", "L/D of the metering section (default \"10.0\")"},
+    {"--viscosity", "Melt viscosity in poise (default \"2000.0\")"},
+    {"--density", "Melt density in g/cm3 (default \"1.0\")"},
+    {"--screw-speed", "Screw speed in rpm (default \"50.0\")"},
+    {"--pressure-difference", "Pressure difference in kgf/cm2 (default \"100.0\")"},
+}};
+
+const char* const kStudyExitStatusHelp =
+    "Exit status: 0 complete, 1 input rejected (an input text, a die, a range, a variable or the design file; "
+    "the message says which), 3 floating-point fault, 4 input-output error, 5 no operating point or no solution, "
+    "64 unusable command line.";
+
+const char* OutcomeName(TRunOutcome outcome) {
+  switch (outcome) {
+    case TRunOutcome::Complete:
+      return "complete";
+    case TRunOutcome::InputRejected:
+      return "input-rejected";
+    case TRunOutcome::FileNotOpened:
+      return "file-not-opened";
+    case TRunOutcome::FloatFault:
+      return "fp-fault";
+    case TRunOutcome::IoError:
+      return "io-error";
+  }
+  return "unknown";
+}
+
+int ExitCodeOf(TRunOutcome outcome) {
+  switch (outcome) {
+    case TRunOutcome::Complete:
+      return kExitComplete;
+    case TRunOutcome::InputRejected:
+      return kExitInputRejected;
+    case TRunOutcome::FileNotOpened:
+      return kExitFileNotOpened;
+    case TRunOutcome::FloatFault:
+      return kExitFloatFault;
+    case TRunOutcome::IoError:
+      return kExitIoError;
+  }
+  return kExitIoError;
+}
+
+bool UsableSeparator(const std::string& text) {
+  if (text.size() != 1) return false;
+  const char c = text[0];
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0x20 && byte < 0x7F && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != 'e' && c != 'E';
+}
+
+void TStudyOptions::AddTo(CLI::App& app) {
+  for (std::size_t i = 0; i < kInputCount; ++i)
+    InputOptions_[i] = app.add_option(kInputOptions[i].Name, Texts_[i], kInputOptions[i].Help)->option_text("TEXT");
+  SeparatorOption_ = app.add_option("--decimal-separator", SeparatorText_,
+                                    "Decimal separator of the input texts (default: the locale's, \".\" when it "
+                                    "gives none)")
+                         ->option_text("C");
+  app.add_option("--design", DesignFile_,
+                 "Design file (JSON) to start from: its inputs and dies; options given here override it")
+      ->option_text("FILE");
+  app.add_option("--die", Dies_,
+                 "A die after the screw, cm: capillary:radius=R,length=L | slit:width=W,height=H,length=L"
+                 "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3). Repeat for "
+                 "segments in series, in the melt's order")
+      ->option_text("SPEC")
+      ->allow_extra_args(false);
+}
+
+std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
+  if (SeparatorOption_->count() == 0) {
+    Separator_ = LocaleDecimalSeparator();
+  } else if (UsableSeparator(SeparatorText_)) {
+    Separator_ = SeparatorText_[0];
+  } else {
+    return TRejection{kExitUsage, "usage",
+                      "morvane-cli: --decimal-separator takes one printable character other than a digit, a sign "
+                      "or E"};
+  }
+
+  design = study::TStudyDesign{};
+  if (!DesignFile_.empty()) {
+    try {
+      design::TDesignFile file = design::LoadDesign(DesignFile_);
+      design = std::move(file.Design);
+      Settings_ = std::move(file.Settings);
+    } catch (const design::TDesignFileError& e) {
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    }
+  }
+
+  // The texts in reading order, the first one that breaks the rule rejects
+  // the design with the run's own message.
+  for (std::size_t i = 0; i < kInputCount; ++i) {
+    if (InputOptions_[i]->count() == 0) continue;
+    const std::optional<double> value = ParseNumberText(Texts_[i], Separator_);
+    if (!value) {
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::string(kInputMessage)};
+    }
+    design.Inputs[i] = *value;
+  }
+
+  if (!Dies_.empty()) {
+    std::vector<study::TDie> dies;
+    dies.reserve(Dies_.size());
+    try {
+      for (const std::string& spec : Dies_) dies.push_back(study::ParseDieSpec(spec));
+    } catch (const study::TStudyError& e) {
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    }
+    design.Dies = std::move(dies);
+  }
+  // Dies from a design file are checked as those given here: a message that
+  // names the die and the dimension.
+  try {
+    if (!design.Dies.empty()) study::SeriesConductance(design.Dies);
+  } catch (const study::TStudyError& e) {
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+  }
+  return std::nullopt;
+}
+
+int ParseCommandLine(CLI::App& app, const TArgs& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> reversed = ParseOrder(args);
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {  // --help
+      app.exit(e, out, err);
+      return kExitComplete;
+    }
+    err << app.get_name() << ": " << e.what() << "\nRun '" << app.get_name() << " --help' for more.\n" << std::flush;
+    return kExitUsage;
+  }
+  return -1;
+}
+
+void PrintJsonDocument(const nlohmann::ordered_json& doc, std::ostream& out) {
+  out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,91 @@
+#pragma once
+// What every subcommand of morvane-cli shares: the nine input options exactly
+// as the run reads them, the decimal separator, a design file and the dies;
+// the outcome names and exit statuses; parsing with one usage message.
+//
+//   CLI::App app{"...", "morvane-cli point"};
+//   TStudyOptions study;
+//   study.AddTo(app);
+//   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+//   study::TStudyDesign design;
+//   if (const auto rejected = study.Resolve(design)) { err << rejected->Message << '\n'; return rejected->Status; }
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <iosfwd>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliApp.h"
+#include "cli/Commands.h"
+#include "model/Inputs.h"
+#include "run/CalcRun.h"
+#include "study/StudyDesign.h"
+
+namespace morvane::cli {
+
+struct TInputOption {
+  const char* Name;  // "--barrel-diameter"
+  const char* Help;
+};
+extern const std::array<TInputOption, kInputCount> kInputOptions;
+
+// "complete", "input-rejected", "file-not-opened", "fp-fault", "io-error".
+const char* OutcomeName(TRunOutcome outcome);
+int ExitCodeOf(TRunOutcome outcome);
+// One printable character other than a digit, a sign or E.
+bool UsableSeparator(const std::string& text);
+
+// Outcome names of the studies beyond the run's.
+inline constexpr const char* kOutcomeNoSolution = "no-solution";
+inline constexpr const char* kOutcomeNoOperatingPoint = "no-operating-point";
+
+// Why a study could not start: the exit status, the outcome name for --json
+// and the message for standard error.
+struct TRejection {
+  int Status = 0;
+  std::string Outcome;
+  std::string Message;
+};
+
+class TStudyOptions {
+ public:
+  // Adds the nine input options, --decimal-separator, --design and --die.
+  void AddTo(CLI::App& app);
+
+  // The design the options describe: the design file's inputs and dies (or
+  // the initial ones), each input or die list given on the command line
+  // replacing the file's. Nothing is written; a rejection says why.
+  std::optional<TRejection> Resolve(study::TStudyDesign& design);
+
+  // Valid after Resolve: the decimal separator of the input texts.
+  char Separator() const { return Separator_; }
+  // The design file's study settings (empty without --design).
+  const std::map<std::string, std::string>& Settings() const { return Settings_; }
+
+ private:
+  TInputTexts Texts_;
+  std::array<CLI::Option*, kInputCount> InputOptions_{};
+  std::string SeparatorText_;
+  CLI::Option* SeparatorOption_ = nullptr;
+  std::string DesignFile_;
+  std::vector<std::string> Dies_;
+  char Separator_ = '.';
+  std::map<std::string, std::string> Settings_;
+};
+
+// The help footer every study subcommand shares: the exit statuses.
+extern const char* const kStudyExitStatusHelp;
+
+// Parses `args` into `app`. Returns -1 to go on, or the exit status when
+// parsing ended the command (0 after --help, 64 with a message on `err`).
+int ParseCommandLine(CLI::App& app, const TArgs& args, std::ostream& out, std::ostream& err);
+
+// Prints `doc` with two-space indents and a line end; bytes that are not
+// UTF-8 (a file name, say) are replaced so the document stays valid.
+void PrintJsonDocument(const nlohmann::ordered_json& doc, std::ostream& out);
+
+}  // namespace morvane::cli

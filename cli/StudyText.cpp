@@ -1,0 +1,31 @@
+#include "cli/StudyText.h"
+
+#include <charconv>
+
+#include "model/Evaluation.h"
+
+namespace morvane::cli {
+
+std::string ShortestText(double value, char sep) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (sep != '.') {
+    for (char& c : text)
+      if (c == '.') c = sep;
+  }
+  return text;
+}
+
+std::string Pad(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+TRejection StudyFailure(const study::TStudyDesign& design, const std::string& message, const char* outcome) {
+  const TEvaluation evaluation = EvaluateDesign(design.Inputs);
+  if (evaluation.Fault && evaluation.StoppedAt() != TStage::Strain)
+    return TRejection{kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), evaluation.Fault->what()};
+  return TRejection{kExitNoSolution, outcome, message};
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,23 @@
+#pragma once
+// Small pieces of the subcommands' text output and failure handling.
+
+#include <string>
+
+#include "cli/StudyOptions.h"
+#include "study/StudyDesign.h"
+
+namespace morvane::cli {
+
+// `value` in the shortest form that reads back as the same double, with
+// `sep` as the decimal separator: 0.000628, 1e-07, 150.
+std::string ShortestText(double value, char sep = '.');
+
+// `text` right-aligned in `width` columns (never cut).
+std::string Pad(const std::string& text, std::size_t width);
+
+// A study that gave no answer for `design`: when the design's own evaluation
+// faults in the stages a study reads (barrel, mean), the fault with the run's
+// message and status 3; otherwise `message` with status 5 and `outcome`.
+TRejection StudyFailure(const study::TStudyDesign& design, const std::string& message, const char* outcome);
+
+}  // namespace morvane::cli

@@ -1,0 +1,156 @@
+// morvane-cli sweep: a design over ranges of its variables, one row per design.
+#include <signal.h>
+
+#include <atomic>
+#include <memory>
+#include <ostream>
+
+#include "cli/CliApp.h"
+#include "cli/OutputFile.h"
+#include "cli/ProgressBar.h"
+#include "cli/StudyOptions.h"
+#include "study/Sweep.h"
+
+namespace morvane::cli {
+namespace {
+
+// Set by Ctrl+C while a sweep runs; the sweep stops at a row boundary.
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int /*signal*/) { gInterrupted.store(true); }
+
+// Catches SIGINT for its lifetime and puts the previous action back after.
+class TInterruptScope {
+ public:
+  TInterruptScope() {
+    gInterrupted.store(false);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    Installed_ = ::sigaction(SIGINT, &action, &Previous_) == 0;
+  }
+  ~TInterruptScope() {
+    if (Installed_) ::sigaction(SIGINT, &Previous_, nullptr);
+  }
+  TInterruptScope(const TInterruptScope&) = delete;
+  TInterruptScope& operator=(const TInterruptScope&) = delete;
+
+ private:
+  struct sigaction Previous_ {};
+  bool Installed_ = false;
+};
+
+}  // namespace
+
+int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Evaluates the design over ranges of its variables and writes one row per design: every field of a single "
+      "run (the same bits), its outcome and message, and with dies the operating point on both bases. Several "
+      "--vary make a product, the last varying fastest. Rows that are rejected or fault carry their outcome and "
+      "the sweep goes on.",
+      "morvane-cli sweep"};
+  app.footer(
+      std::string(kStudyExitStatusHelp) +
+      " 2: the --out file could not be opened; 130: interrupted by Ctrl+C, the rows written so far form a "
+      "valid file.\n"
+      "RANGE: FROM:TO:COUNT (linear, both ends included), FROM:TO:COUNT:log, or a list A,B,C; numbers with "
+      "\".\".\n"
+      "NAME: an input option without the dashes (screw-speed) or a die's dimension (die1.radius, die2.length; "
+      "dies counted from 1).\n"
+      "Example: morvane-cli sweep --die capillary:radius=0.3,length=3 --vary screw-speed=20:100:5 --out rows.csv");
+  TStudyOptions study;
+  study.AddTo(app);
+  std::vector<std::string> varies;
+  app.add_option("--vary", varies, "NAME=RANGE: a variable and its values; repeat for a product")
+      ->option_text("NAME=RANGE")
+      ->allow_extra_args(false)
+      ->required();
+  std::string format = "csv";
+  app.add_option("--format", format, "Row format: csv (RFC 4180 with a header row) or jsonl (one JSON object a line)")
+      ->check(CLI::IsMember({"csv", "jsonl"}))
+      ->option_text("csv|jsonl");
+  std::string outName;
+  app.add_option("--out", outName, "File to write the rows to (default: standard output)")->option_text("FILE");
+  if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+
+  study::TStudyDesign design;
+  if (const auto rejected = study.Resolve(design)) {
+    err << rejected->Message << '\n';
+    return rejected->Status;
+  }
+  std::vector<study::TRange> ranges;
+  try {
+    for (const std::string& vary : varies) {
+      study::TRange range = study::ParseRange(vary);
+      study::GetVariable(design, range.Variable);  // a die the design does not have is named now
+      ranges.push_back(std::move(range));
+    }
+  } catch (const study::TStudyError& e) {
+    err << e.what() << '\n';
+    return kExitInputRejected;
+  }
+  const std::uint64_t total = study::RowCount(ranges);
+
+  std::unique_ptr<TOutput> output;
+  if (outName.empty()) {
+    output = StreamOutput(out);
+  } else {
+    std::string error;
+    output = OpenOutputFile(outName, error);
+    if (!output) {
+      err << error << '\n';
+      return kExitFileNotOpened;
+    }
+  }
+
+  const bool csv = format == "csv";
+  std::uint64_t written = 0;
+  bool writeFailed = false;
+  {
+    TInterruptScope interrupt;
+    std::unique_ptr<TProgressBar> bar;
+    if (IsTerminal(err)) bar = std::make_unique<TProgressBar>(err);
+    // One flag stops the sweep at a row boundary: Ctrl+C sets it from the
+    // handler, a failed write from the sink.
+    study::TSweepOptions options;
+    options.Cancel = &gInterrupted;
+    if (bar) options.Progress = [&](const study::TSweepProgress& p) { bar->Update(p.Done, p.Total); };
+    if (csv) writeFailed = !output->Write(study::CsvHeader(design, ranges));
+    if (!writeFailed) {
+      try {
+        study::RunSweep(
+            design, ranges,
+            [&](const study::TSweepRow& row) {
+              if (writeFailed) return;
+              if (!output->Write(csv ? study::CsvRow(row, ranges) : study::JsonLine(row, ranges))) {
+                writeFailed = true;
+                gInterrupted.store(true);  // stop evaluating: nothing more can be written
+                return;
+              }
+              ++written;
+            },
+            options);
+      } catch (const study::TStudyError& e) {
+        if (bar) bar->Finish();
+        err << e.what() << '\n';
+        output->Close();
+        return kExitInputRejected;
+      }
+    }
+    if (bar) bar->Finish();
+  }
+  const bool interrupted = gInterrupted.load() && !writeFailed;
+  if (!output->Close() || writeFailed) {
+    // A failed standard output is reported once, by RunCli.
+    if (!outName.empty()) err << output->Error() << '\n';
+    return kExitIoError;
+  }
+  if (interrupted && written < total) {
+    err << "Interrupted: " << written << " of " << total << " rows written to " << output->Name() << ".\n";
+    return kExitInterrupted;
+  }
+  return kExitComplete;
+}
+
+}  // namespace morvane::cli

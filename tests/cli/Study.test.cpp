@@ -1,0 +1,324 @@
+// The study subcommands: point, sweep and seek, their outputs and failures.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/CliApp.h"
+#include "design/DesignFile.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvane::cli {
+namespace {
+
+using test::Golden;
+using test::ReadFile;
+using test::RunArgs;
+using test::TCliRun;
+using test::TTempDir;
+
+constexpr const char* kDie = "capillary:radius=0.3,length=3";
+
+class StudyCliTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+};
+
+std::string Shortest(double value) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The value of `key` anywhere in `doc` (objects searched depth first).
+const nlohmann::json* FindKey(const nlohmann::json& doc, const std::string& key) {
+  if (!doc.is_object()) return nullptr;
+  if (const auto it = doc.find(key); it != doc.end()) return &*it;
+  for (const auto& item : doc.items())
+    if (const nlohmann::json* found = FindKey(item.value(), key)) return found;
+  return nullptr;
+}
+
+// The run's own fields for a design, as --json prints them.
+nlohmann::json RunFields(std::vector<std::string> args) {
+  args.insert(args.begin(), {"run", "--json", "--output=run.txt"});
+  const TCliRun r = RunArgs(args);
+  EXPECT_EQ(r.Status, kExitComplete) << r.Err;
+  return nlohmann::json::parse(r.Out)["fields"];
+}
+
+TEST_F(StudyCliTest, RunSubcommandIsThePlainForm) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--pressure-difference=150"}, {"--json", "--channel-depth", "0.3"}, {"--help"}, {"--bogus"}, {}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? "no options" : args.front());
+    const TCliRun plain = RunArgs(args);
+    const std::string plainReport = std::filesystem::exists("result.txt") ? ReadFile("result.txt") : "";
+    std::filesystem::remove("result.txt");
+    std::vector<std::string> withName = args;
+    withName.insert(withName.begin(), "run");
+    const TCliRun named = RunArgs(withName);
+    EXPECT_EQ(named.Status, plain.Status);
+    EXPECT_EQ(named.Out, plain.Out);
+    EXPECT_EQ(named.Err, plain.Err);
+    EXPECT_EQ(std::filesystem::exists("result.txt") ? ReadFile("result.txt") : "", plainReport);
+    std::filesystem::remove("result.txt");
+  }
+}
+
+TEST_F(StudyCliTest, PointJsonGolden) {
+  const TCliRun r = RunArgs({"point", "--die", kDie, "--json"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  EXPECT_EQ(r.Out, Golden("cli-point.json"));
+  EXPECT_EQ(r.Err, "");
+}
+
+// The operating point from the run's own fields: the screw line A - B dP
+// meets the die line K dP / mu.
+TEST_F(StudyCliTest, PointMeetsBothLines) {
+  const auto doc = nlohmann::json::parse(RunArgs({"point", "--die", kDie, "--json"}).Out);
+  const auto f = RunFields({});
+  const double k = doc["die_conductance"];
+  EXPECT_NEAR(k, 3.14159265358979 * 0.3 * 0.3 * 0.3 * 0.3 / (8 * 3), 1e-15);
+  const double mu = f["ViscosityKgf"];
+  const double dp = f["PressureDifference"];
+  const struct {
+    const char* Basis;
+    double Drag, Slope;
+  } lines[] = {
+      {"barrel", f["Qd"].get<double>() * f["Fde"].get<double>() * f["Fdc"].get<double>(),
+       f["Qp"].get<double>() / dp * f["Fpe"].get<double>() * f["Fpc"].get<double>()},
+      {"mean", f["Qdav"].get<double>(), f["Qpav"].get<double>() / dp},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.Basis);
+    const auto& p = doc[line.Basis];
+    const double pressure = p["pressure_difference"];
+    const double flow = p["flow"];
+    EXPECT_NEAR(pressure, line.Drag / (line.Slope + k / mu), 1e-9 * pressure);
+    EXPECT_NEAR(flow, line.Drag - line.Slope * pressure, 1e-9 * flow);
+    EXPECT_NEAR(flow, k * pressure / mu, 1e-9 * flow);
+    EXPECT_NEAR(p["output"].get<double>(), 3.6 * flow * f["Density"].get<double>(), 1e-12 * flow);
+  }
+}
+
+TEST_F(StudyCliTest, PointTableUsesTheDecimalSeparator) {
+  const TCliRun r = RunArgs({"point", "--die", kDie, "--decimal-separator=,", "--screw-speed=50,0"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  EXPECT_NE(r.Out.find("barrel dia., corrected"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find('.', r.Out.find("corrected")), std::string::npos) << r.Out;
+}
+
+TEST_F(StudyCliTest, SweepGoldens) {
+  const struct {
+    const char* Golden;
+    const char* Format;
+  } cases[] = {{"cli-sweep.csv", "csv"}, {"cli-sweep.jsonl", "jsonl"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Golden);
+    const std::vector<std::string> args = {
+        "sweep",    "--die", kDie, "--vary", "screw-speed=40:60:3", "--vary", "channel-depth=0.25,0.3",
+        "--format", c.Format};
+    const TCliRun r = RunArgs(args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    EXPECT_EQ(r.Out, Golden(c.Golden));
+    EXPECT_EQ(r.Err, "");
+    // --out writes the same bytes to the file and nothing to standard output.
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.end(), {"--out", "rows.out"});
+    const TCliRun f = RunArgs(toFile);
+    ASSERT_EQ(f.Status, kExitComplete) << f.Err;
+    EXPECT_EQ(f.Out, "");
+    EXPECT_EQ(ReadFile("rows.out"), r.Out);
+  }
+}
+
+// A row is the single run of its design, bit for bit, and the point of `point`.
+TEST_F(StudyCliTest, SweepRowIsTheSingleRun) {
+  const TCliRun r = RunArgs({"sweep", "--die", kDie, "--vary", "screw-speed=40:60:3", "--format", "jsonl"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  std::istringstream lines(r.Out);
+  std::string line;
+  int rows = 0;
+  for (const char* speed : {"40", "50", "60"}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    SCOPED_TRACE(line);
+    const auto row = nlohmann::json::parse(line);
+    const auto f = RunFields({std::string("--screw-speed=") + speed});
+    const auto point =
+        nlohmann::json::parse(RunArgs({"point", "--json", "--die", kDie, std::string("--screw-speed=") + speed}).Out);
+    for (const char* field : {"Output", "MeanOutput", "Wats", "Qd", "Qp"}) {
+      SCOPED_TRACE(field);
+      const nlohmann::json* value = FindKey(row, field);
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(value->get<double>(), f[field].get<double>());
+    }
+    const nlohmann::json* operating = FindKey(row, "OperatingOutput");
+    const nlohmann::json* meanPressure = FindKey(row, "MeanOperatingPressure");
+    ASSERT_TRUE(operating && meanPressure);
+    EXPECT_EQ(operating->get<double>(), point["barrel"]["output"].get<double>());
+    EXPECT_EQ(meanPressure->get<double>(), point["mean"]["pressure_difference"].get<double>());
+    ++rows;
+  }
+  EXPECT_FALSE(std::getline(lines, line));
+  EXPECT_EQ(rows, 3);
+}
+
+TEST_F(StudyCliTest, SeekJsonGolden) {
+  const TCliRun r =
+      RunArgs({"seek", "--solve", "channel-depth", "--target", "output=80", "--within", "0.2:0.5", "--json"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  EXPECT_EQ(r.Out, Golden("cli-seek.json"));
+  // The run at the value found gives the output achieved, bit for bit.
+  const auto doc = nlohmann::json::parse(r.Out);
+  const auto f = RunFields({"--channel-depth=" + Shortest(doc["value"].get<double>())});
+  EXPECT_EQ(f["Output"].get<double>(), doc["achieved"].get<double>());
+  EXPECT_NEAR(doc["achieved"].get<double>(), 80.0, 1e-6);
+}
+
+TEST_F(StudyCliTest, SeekOperatingOutputWithADie) {
+  const TCliRun r = RunArgs({"seek", "--die", kDie, "--solve", "die1.radius", "--target", "operating-output=60",
+                             "--within", "0.1:1", "--json"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const auto doc = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(doc["solve"], "die1.radius");
+  const auto point = nlohmann::json::parse(
+      RunArgs({"point", "--json", "--die", "capillary:radius=" + Shortest(doc["value"].get<double>()) + ",length=3"})
+          .Out);
+  EXPECT_EQ(point["barrel"]["output"].get<double>(), doc["achieved"].get<double>());
+  EXPECT_NEAR(doc["achieved"].get<double>(), 60.0, 1e-6);
+}
+
+TEST_F(StudyCliTest, Failures) {
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Outcome;  // with --json; nullptr when the command has none or it is a usage error
+    const char* Message;  // a part of standard error
+  } cases[] = {
+      {{"point", "--die", "tube:radius=1,length=2"}, kExitInputRejected, "input-rejected", "tube"},
+      {{"point", "--die", "capillary:radius=-1,length=2"}, kExitInputRejected, "input-rejected", "radius"},
+      {{"point", "--die", "capillary:radius=0.3"}, kExitInputRejected, "input-rejected", "length"},
+      {{"point", "--die", kDie, "--screw-pitch=abc"},
+       kExitInputRejected,
+       "input-rejected",
+       "Input data is not proper, change and try again!"},
+      {{"point", "--die", kDie, "--barrel-diameter=0"},
+       kExitFloatFault,
+       "fp-fault",
+       "Floating point division by zero in the barrel-diameter flows (HelixAngle)."},
+      {{"point", "--die", kDie, "--screw-speed=-50"}, kExitNoSolution, "no-operating-point", ""},
+      {{"point"}, kExitUsage, nullptr, "--die"},
+      {{"point", "--die", kDie, "--decimal-separator=5"}, kExitUsage, nullptr, "--decimal-separator"},
+      {{"point", "--die", kDie, "--bogus"}, kExitUsage, nullptr, "morvane-cli point"},
+      {{"point", "--die", kDie, "slit:width=5,height=0.2,length=3"}, kExitUsage, nullptr, "slit:"},
+      {{"sweep", "--vary", "screw-sped=1:2:3"}, kExitInputRejected, nullptr, "screw-sped"},
+      {{"sweep", "--vary", "screw-speed=1:2:x"}, kExitInputRejected, nullptr, "1:2:x"},
+      {{"sweep", "--vary", "screw-speed"}, kExitInputRejected, nullptr, "screw-speed"},
+      {{"sweep", "--die", kDie, "--vary", "die2.radius=0.1,0.2"}, kExitInputRejected, nullptr, "die2"},
+      {{"sweep"}, kExitUsage, nullptr, "--vary"},
+      {{"sweep", "--vary", "screw-speed=1,2", "--format", "xml"}, kExitUsage, nullptr, "xml"},
+      {{"sweep", "--vary", "screw-speed=1,2", "--out", "no-such-dir/rows.csv"},
+       kExitFileNotOpened,
+       nullptr,
+       "no-such-dir/rows.csv"},
+      {{"sweep", "--vary", "screw-speed=1,2", "--out", "/dev/full"},
+       kExitIoError,
+       nullptr,
+       "I/O error writing \"/dev/full\": No space left on device."},
+      {{"seek", "--solve", "channel-depth"}, kExitUsage, nullptr, "--target"},
+      {{"seek", "--solve", "channel-depth", "--target", "output=80", "--maximize", "output"},
+       kExitUsage,
+       nullptr,
+       "excludes"},
+      {{"seek", "--solve", "channel-depth", "--maximize", "operating-output"}, kExitUsage, nullptr, "--die"},
+      {{"seek", "--solve", "depth", "--maximize", "output"}, kExitInputRejected, "input-rejected", "depth"},
+      {{"seek", "--solve", "channel-depth", "--target", "speed=3"}, kExitInputRejected, "input-rejected", "speed"},
+      {{"seek", "--solve", "channel-depth", "--target", "output=lots"}, kExitInputRejected, "input-rejected", "lots"},
+      {{"seek", "--solve", "channel-depth", "--target", "output=80", "--within", "0.5:0.2"},
+       kExitInputRejected,
+       "input-rejected",
+       "0.5:0.2"},
+      {{"seek", "--solve", "screw-speed", "--target", "output=1e9", "--within", "1:100"},
+       kExitNoSolution,
+       "no-solution",
+       ""},
+      {{"point", "--die", kDie, "--design", "missing.json"}, kExitInputRejected, "input-rejected", "missing.json"},
+      {{"chart", "--out", "chart.txt"}, kExitUsage, nullptr, "chart.txt"},
+      {{"chart"}, kExitUsage, nullptr, "--out"},
+      {{"chart", "--out", "c.svg", "--speeds", "fast"}, kExitInputRejected, nullptr, "fast"},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.Args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    const TCliRun r = RunArgs(c.Args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err, "");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(std::filesystem::exists("result.txt"));
+    EXPECT_FALSE(std::filesystem::exists("c.svg"));
+    if (c.Outcome == nullptr) continue;
+    std::vector<std::string> args = c.Args;
+    args.push_back("--json");
+    const TCliRun j = RunArgs(args);
+    EXPECT_EQ(j.Status, c.Status);
+    const auto doc = nlohmann::json::parse(j.Out);
+    EXPECT_EQ(doc["outcome"], c.Outcome);
+    EXPECT_EQ(doc["message"].get<std::string>() + "\n", j.Err);
+  }
+}
+
+TEST_F(StudyCliTest, DesignFileWithOverrides) {
+  design::TDesignFile file;
+  file.Design.Inputs[TInput::ScrewSpeed] = 60;
+  file.Design.Inputs[TInput::ChannelDepth] = 0.3;
+  file.Design.Dies = {study::ParseDieSpec("slit:width=5,height=0.2,length=3")};
+  design::SaveDesign(file, "design.json");
+  const struct {
+    const char* Name;
+    std::vector<std::string> FromFile, Explicit;
+  } cases[] = {
+      {"the file alone", {}, {"--screw-speed=60", "--channel-depth=0.3", "--die", "slit:width=5,height=0.2,length=3"}},
+      {"an input overridden",
+       {"--screw-speed=70"},
+       {"--screw-speed=70", "--channel-depth=0.3", "--die", "slit:width=5,height=0.2,length=3"}},
+      {"the dies replaced", {"--die", kDie}, {"--screw-speed=60", "--channel-depth=0.3", "--die", kDie}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> fromFile = {"point", "--json", "--design", "design.json"};
+    fromFile.insert(fromFile.end(), c.FromFile.begin(), c.FromFile.end());
+    std::vector<std::string> explicitArgs = {"point", "--json"};
+    explicitArgs.insert(explicitArgs.end(), c.Explicit.begin(), c.Explicit.end());
+    const TCliRun a = RunArgs(fromFile);
+    const TCliRun b = RunArgs(explicitArgs);
+    ASSERT_EQ(a.Status, kExitComplete) << a.Err;
+    EXPECT_EQ(a.Out, b.Out);
+  }
+  // A broken file is rejected with where it broke, and nothing is written.
+  test::WriteFile("broken.json", "{\"format\": \"morvane-design\",\n \"version\": 1,\n \"inputs\": [}\n");
+  const TCliRun r = RunArgs({"sweep", "--design", "broken.json", "--vary", "screw-speed=1,2", "--out", "rows.csv"});
+  EXPECT_EQ(r.Status, kExitInputRejected);
+  EXPECT_NE(r.Err, "");
+  EXPECT_FALSE(std::filesystem::exists("rows.csv"));
+}
+
+TEST_F(StudyCliTest, EverySubcommandHasHelp) {
+  for (const char* sub : {"point", "sweep", "seek", "chart"}) {
+    SCOPED_TRACE(sub);
+    const TCliRun r = RunArgs({sub, "--help"});
+    EXPECT_EQ(r.Status, kExitComplete);
+    EXPECT_NE(r.Out.find("--die SPEC"), std::string::npos);
+    EXPECT_NE(r.Out.find("--pressure-difference TEXT"), std::string::npos);
+    EXPECT_NE(r.Out.find("5 no operating point or no solution"), std::string::npos);
+    EXPECT_EQ(r.Err, "");
+  }
+}
+
+}  // namespace
+}  // namespace morvane::cli
