@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,12 +87,16 @@ class TReader {
   }
 
  private:
-  // Array elements are counted from 1 in messages, as dies are everywhere else.
+  // Dies are counted from 1 in messages, as everywhere else: "dies[0]" is
+  // "dies (item 1)". Any other path (an unknown key may hold "[") stays as it is.
   static std::string Name(const std::string& path) {
-    const std::size_t open = path.find('[');
-    if (open == std::string::npos) return path;
-    const std::size_t index = std::stoul(path.substr(open + 1)) + 1;
-    return path.substr(0, open) + " (item " + std::to_string(index) + ")";
+    constexpr std::string_view kDies = "dies[";
+    if (path.rfind(kDies, 0) != 0) return path;
+    std::size_t index = 0;
+    const char* first = path.data() + kDies.size();
+    const auto [end, ec] = std::from_chars(first, path.data() + path.size(), index);
+    if (ec != std::errc() || *end != ']') return path;
+    return "dies (item " + std::to_string(index + 1) + ")" + std::string(end + 1, path.data() + path.size());
   }
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
