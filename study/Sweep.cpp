@@ -410,10 +410,10 @@ std::uint64_t RowCount(const std::vector<TRange>& ranges) {
 }
 
 TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index) {
-  TSweepRow row;
-  row.Index = index;
-  row.Design = design;
-  row.Evaluation = EvaluateDesign(design.Inputs);
+  // Every member given: a default TStudyDesign would read the nine initial
+  // texts, which costs a good part of an evaluation.
+  TSweepRow row{
+      .Index = index, .Design = design, .Evaluation = EvaluateDesign(design.Inputs), .Point = {}, .PointMessage = {}};
   if (!design.Dies.empty()) {
     try {
       row.Point = OperatingPoint(design, row.Evaluation);
