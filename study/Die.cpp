@@ -328,4 +328,14 @@ double SeriesConductance(const std::vector<TDie>& dies) {
   return k;
 }
 
+double ParallelConductance(const std::vector<TDie>& dies) {
+  if (dies.empty()) throw TStudyError("No die is given.");
+  double k = 0;
+  for (std::size_t i = 0; i < dies.size(); ++i) k += Conductance(dies[i], i + 1);
+  if (!std::isfinite(k))
+    throw TStudyError("The dies in parallel have a conductance out of range (K = " + ShortestNumber(k) +
+                      " cm3); check their dimensions.");
+  return k;
+}
+
 }  // namespace morvane::study

@@ -51,5 +51,7 @@ double DimensionValue(const TDie& die, TDieDimension dimension);
 double Conductance(const TDie& die, std::size_t index = 1);
 // Dies in series (one melt stream, pressure drops add): 1/K = sum 1/Ki.
 double SeriesConductance(const std::vector<TDie>& dies);
+// Dies in parallel (the stream divides, one pressure drop): K = sum Ki.
+double ParallelConductance(const std::vector<TDie>& dies);
 
 }  // namespace morvane::study

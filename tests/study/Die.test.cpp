@@ -154,6 +154,22 @@ TEST(DieTest, SeriesAddsThePressureDrops) {
             "Die 2 (annulus): the inner radius (1) must be less than the outer radius (0.5).");
 }
 
+TEST(DieTest, ParallelAddsTheFlows) {
+  // Two equal capillaries side by side pass as much as one of half their length.
+  EXPECT_NEAR(ParallelConductance({Capillary(0.2, 2), Capillary(0.2, 2)}) / Conductance(Capillary(0.2, 1)), 1.0,
+              4 * kEps);
+  EXPECT_NEAR(ParallelConductance({Given(1e-3), Given(3e-3)}), 4e-3, 4 * kEps * 4e-3);
+  EXPECT_EQ(MessageOf([] { ParallelConductance({}); }), "No die is given.");
+  EXPECT_EQ(MessageOf([] {
+              ParallelConductance({Given(1e308), Given(1e308)});
+            }),
+            "The dies in parallel have a conductance out of range (K = inf cm3); check their dimensions.");
+  EXPECT_EQ(MessageOf([] {
+              ParallelConductance({Given(1e-3), Slit(1, 0, 1)});
+            }),
+            "Die 2 (slit): the height must be a positive number, not 0.");
+}
+
 TEST(DieTest, ConductanceOutOfRangeIsAnError) {
   EXPECT_EQ(MessageOf([] { Conductance(Capillary(1e100, 1)); }),
             "Die 1 (capillary): its conductance is out of range (K = inf cm3); check its dimensions.");
