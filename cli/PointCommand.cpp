@@ -31,13 +31,14 @@ void PrintJson(const std::string& outcome, const std::string& message, const stu
 
 void PrintTable(const study::TOperatingPoints& points, char sep, std::ostream& out) {
   const auto row = [&](const char* basis, const study::TOperatingPoint& p) {
-    out << basis << Pad(FormatFixed(p.Pressure, 9, 2, sep), 18) << Pad(FormatFixed(p.Flow, 9, 3, sep), 14)
+    out << basis << Pad(FormatFixed(p.Pressure, 9, 2, sep), 14) << Pad(FormatFixed(p.Flow, 9, 3, sep), 14)
         << Pad(FormatFixed(p.Output, 9, 2, sep), 16) << '\n';
   };
-  out << "Dies in series: K = " << ShortestText(points.Conductance, sep) << " cm3\n"
-      << "Operating point           dP (kgf/cm2)  Q (cm3/sec)  Output (kg/hr)\n";
-  row("  barrel dia., corrected", points.Barrel);
-  row("  mean diameter         ", points.Mean);
+  out << "Dies in series: K = " << SignificantText(points.Conductance, 6, sep) << " cm3\n"
+      << "Operating point           " << Pad("dP (kgf/cm2)", 14) << Pad("Q (cm3/sec)", 14) << Pad("Output (kg/hr)", 16)
+      << '\n';
+  row("  barrel dia., corrected  ", points.Barrel);
+  row("  mean diameter           ", points.Mean);
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (json) {
     PrintJson(OutcomeName(TRunOutcome::Complete), result.Message, name, result.Value, result.Achieved, out);
   } else {
-    out << name << " = " << ShortestText(result.Value, sep) << '\n'
+    out << result.Message << '\n'
+        << name << " = " << ShortestText(result.Value, sep) << '\n'
         << study::QuantityName(*quantity) << " = " << ShortestText(result.Achieved, sep) << '\n';
   }
   return kExitComplete;  // RunCli checks that standard output took it

@@ -1,6 +1,7 @@
 #include "cli/StudyText.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "model/Evaluation.h"
 
@@ -14,6 +15,15 @@ std::string ShortestText(double value, char sep) {
     for (char& c : text)
       if (c == '.') c = sep;
   }
+  return text;
+}
+
+std::string SignificantText(double value, int digits, char sep) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+  std::string text = buffer;
+  for (char& c : text)
+    if (c == '.') c = sep;
   return text;
 }
 

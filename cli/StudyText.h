@@ -12,6 +12,9 @@ namespace morvane::cli {
 // `sep` as the decimal separator: 0.000628, 1e-07, 150.
 std::string ShortestText(double value, char sep = '.');
 
+// `value` to `digits` significant digits, as %g writes it: 0.000314159.
+std::string SignificantText(double value, int digits, char sep = '.');
+
 // `text` right-aligned in `width` columns (never cut).
 std::string Pad(const std::string& text, std::size_t width);
 
