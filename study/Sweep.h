@@ -5,12 +5,15 @@
 //   die1.radius=0.05:0.5:8:log   logarithmic
 //   channel-depth=0.2,0.28,0.35  a list
 //
-// Several ranges make a product, the last varying fastest. Each row is
-// exactly the design's single evaluation (the same code, bit for bit), plus
-// the operating point when the design has dies. A row that is rejected or
-// faults carries its outcome and message and the sweep goes on. Rows are
-// evaluated in parallel (standard threads) and handed to the sink in order, in constant
-// memory whatever the row count.
+// Several ranges make a product, the last varying fastest. A linear range's
+// last value is exactly TO and its inner values are the exact interpolation
+// rounded once (0.1:0.5:5 gives 0.3); a COUNT of 1 needs FROM equal to TO; a
+// range holds at most 10^6 values (more rows come from several ranges). Each
+// row is exactly the design's single evaluation (the same code, bit for bit),
+// plus the operating point when the design has dies. A row that faults
+// carries its outcome and message and the sweep goes on. Rows are evaluated
+// in parallel (standard threads) and handed to the sink in order, in
+// constant memory whatever the row count.
 
 #include <atomic>
 #include <cstdint>
