@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QStorageInfo>
 #include <QStyle>
@@ -33,6 +35,34 @@ class TIndentDelegate final : public QStyledItemDelegate {
     QStyledItemDelegate::paint(painter, shifted, index);
   }
 };
+
+// The 16-pixel pictures of a drive and of an open and a closed folder: the
+// toolkit's own common-style images, read as PNG straight from its
+// resources. Asking the style for the same pictures first walks the desktop's
+// icon theme and has every image plugin loaded to decode a PNG, which was the
+// largest single cost of opening the window. Where the images are not there,
+// the style is asked after all.
+QIcon ControlIcon(const QWidget& widget, QStyle::StandardPixmap which) {
+  QLatin1String name;
+  switch (which) {
+    case QStyle::SP_DriveHDIcon:
+      name = QLatin1String("harddrive");
+      break;
+    case QStyle::SP_DirOpenIcon:
+      name = QLatin1String("diropen");
+      break;
+    case QStyle::SP_DirClosedIcon:
+      name = QLatin1String("dirclosed");
+      break;
+    default:
+      return widget.style()->standardIcon(which);
+  }
+  QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-16.png").arg(name), "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage image = reader.read();
+  if (image.isNull()) return widget.style()->standardIcon(which);
+  return QIcon(QPixmap::fromImage(image));
+}
 
 }  // namespace
 
@@ -82,7 +112,8 @@ void TDriveComboBox::ShowDriveOf(const QString& dir) {
   const QSignalBlocker blocker(this);
   clear();
   const QStringList drives = AvailableDrives();
-  for (const QString& root : drives) addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+  const QIcon drive = ControlIcon(*this, QStyle::SP_DriveHDIcon);
+  for (const QString& root : drives) addItem(drive, root, root);
   const QString holder = Normalised(QStorageInfo(dir).rootPath());
   const int at = findData(holder);
   setCurrentIndex(at >= 0 ? at : 0);
@@ -107,8 +138,8 @@ QString TDirectoryListBox::PathOf(const QListWidgetItem* item) {
 void TDirectoryListBox::ShowDirectory(const QString& dir) {
   Directory_ = Normalised(dir);
   clear();
-  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  const QIcon open = ControlIcon(*this, QStyle::SP_DirOpenIcon);
+  const QIcon closed = ControlIcon(*this, QStyle::SP_DirClosedIcon);
   const auto add = [this](const QIcon& icon, const QString& text, const QString& path, int depth) {
     auto* item = new QListWidgetItem(icon, text, this);
     item->setData(kPathRole, path);

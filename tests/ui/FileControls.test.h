@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "tests/ui/UiTestSupport.h"
@@ -157,6 +158,34 @@ class TestFileControls : public QObject {
     QCOMPARE(form.FileListBox1->FileNames(),
              (QStringList{"A-file.txt", "b-file.txt", "c file with blanks", "result.txt"}));
     QVERIFY(guard.Unexpected().isEmpty());
+  }
+
+  // The pictures beside the entries are the style's own drive, open-folder
+  // and closed-folder pictures, pixel for pixel, at the size they are drawn.
+  void entriesCarryTheStylesPictures() {
+    test::TTempDirectory dir;
+    Populate(dir.Path());
+    TDirectoryListBox folders;
+    folders.ShowDirectory(dir.Path());
+    TDriveComboBox drives;
+    drives.ShowDriveOf(dir.Path());
+    const struct {
+      const char* Entry;
+      QIcon Shown;
+      QStyle::StandardPixmap Picture;
+    } cases[] = {
+        {"the current folder", folders.currentItem()->icon(), QStyle::SP_DirOpenIcon},
+        {"the root", folders.item(0)->icon(), QStyle::SP_DirOpenIcon},
+        {"a subfolder", folders.item(folders.count() - 1)->icon(), QStyle::SP_DirClosedIcon},
+        {"a drive", drives.itemIcon(drives.currentIndex()), QStyle::SP_DriveHDIcon},
+    };
+    for (const auto& c : cases) {
+      const QIcon expected = folders.style()->standardIcon(c.Picture);
+      QVERIFY2(c.Shown.availableSizes() == expected.availableSizes(), c.Entry);
+      for (const int size : {16, 32}) {
+        QVERIFY2(c.Shown.pixmap(size).toImage() == expected.pixmap(size).toImage(), c.Entry);
+      }
+    }
   }
 
   void drivesIncludeTheRootAndTheCurrentVolume() {
