@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +64,18 @@ void PrintSummary(const TRunResult& result, char sep, std::ostream& out) {
       << "  WATS                                    " << FormatFixed(d.Wats, 9, 3, sep) << "\n";
 }
 
+// A report sent into the very file that standard output writes to
+// (--output=/dev/stdout > file) was written through a descriptor of its own:
+// what is printed next goes after it, not over its first bytes.
+void FollowReportOnStandardOutput(const std::string& reportName) {
+  struct stat out {};
+  struct stat report {};
+  if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(reportName.c_str(), &report) == 0 &&
+      out.st_dev == report.st_dev && out.st_ino == report.st_ino) {
+    ::lseek(STDOUT_FILENO, 0, SEEK_END);
+  }
+}
+
 }  // namespace
 
 int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
@@ -113,6 +128,8 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
 
   TConsoleHost host(err);
   const TRunResult result = RunCalculation(texts, fileName, sep, host);
+  if (!result.Cause.empty()) err << "morvane-cli: " << result.ResultFileName << ": " << result.Cause << "\n";
+  FollowReportOnStandardOutput(result.ResultFileName);
   if (json)
     PrintJson(result, out);
   else if (result.Outcome == TRunOutcome::Complete)

@@ -56,7 +56,8 @@ void TReportFile::Release() {
 
 // Takes the exclusive lock, waiting at most LockWait_ for another run to let
 // go of it. A file system that offers no locks is written unlocked.
-bool TReportFile::Lock(int fd) const {
+bool TReportFile::Lock(int fd) {
+  LockTimedOut_ = false;
   const auto deadline = std::chrono::steady_clock::now() + LockWait_;
   std::chrono::milliseconds pause{1};
   for (;;) {
@@ -64,7 +65,10 @@ bool TReportFile::Lock(int fd) const {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
+    if (now >= deadline) {
+      LockTimedOut_ = true;
+      return false;
+    }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds{20});
   }

@@ -60,6 +60,9 @@ class TReportFile {
 
   const std::string& Name() const { return Name_; }
   const TReportIdentity& Identity() const { return Identity_; }
+  std::chrono::milliseconds LockWait() const { return LockWait_; }
+  // Whether the last open failed because another holder kept the lock.
+  bool LockTimedOut() const { return LockTimedOut_; }
 
   // Section 1: creates or empties the report and writes `text`. Returns
   // false, having written nothing, when the report cannot be opened (or its
@@ -75,7 +78,7 @@ class TReportFile {
   void Release();
 
  private:
-  bool Lock(int fd) const;
+  bool Lock(int fd);
   void Keep(int fd, bool regular, bool owned, std::uint64_t device, std::uint64_t inode);
   void WriteThrough(int fd, std::string_view text) const;
   void WriteSectionCopy(std::string_view text) const;
@@ -84,6 +87,7 @@ class TReportFile {
   std::chrono::milliseconds LockWait_;
   int Fd_ = -1;  // holds the lock; the stream itself for a target that is not a regular file
   bool Regular_ = false;
+  bool LockTimedOut_ = false;
   TReportIdentity Identity_;
 };
 

@@ -1,5 +1,7 @@
 #include "run/CalcRun.h"
 
+#include <sstream>
+
 #include "model/Evaluation.h"
 #include "model/FloatFault.h"
 #include "report/ResultFile.h"
@@ -25,6 +27,16 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
   return text;
 }
 
+// A report that another run kept locked for the whole wait is worth saying
+// so beyond "File can not open!".
+std::string LockCause(const TReportFile& report) {
+  if (!report.LockTimedOut()) return {};
+  std::ostringstream text;
+  text << "another run kept the report locked (waited " << static_cast<double>(report.LockWait().count()) / 1000.0
+       << " s)";
+  return text.str();
+}
+
 // The run proper; the two unhandled kinds of error leave it as exceptions.
 TRunOutcome Run(TRunResult& result, const TInputTexts& texts, char sep, TRunHost& host) {
   TCalcData& d = result.Data;
@@ -39,10 +51,11 @@ TRunOutcome Run(TRunResult& result, const TInputTexts& texts, char sep, TRunHost
   EvaluateStage(d, TStage::Barrel);
   // Held from section 1 to section 3; released on every way out of the run,
   // before an error box or the completion dialog is shown.
-  TReportFile report(name);
+  TReportFile report(name, host.ReportLockWait());
   if (!WriteResult1(d, report, sep)) {
     host.ShowMessage(std::string(kFileMessage));
     result.Message = kFileMessage;
+    result.Cause = LockCause(report);
     return TRunOutcome::FileNotOpened;
   }
 
@@ -56,6 +69,7 @@ TRunOutcome Run(TRunResult& result, const TInputTexts& texts, char sep, TRunHost
     report.Release();
     host.RefreshFileList();
     result.Message = kFileMessage;
+    result.Cause = LockCause(report);
     return TRunOutcome::FileNotOpened;
   };
 

@@ -31,6 +31,7 @@ enum class TRunOutcome { Complete, InputRejected, FileNotOpened, FloatFault, IoE
 struct TRunResult {
   TRunOutcome Outcome = TRunOutcome::InputRejected;
   std::string Message;         // the text shown for every outcome but Complete
+  std::string Cause;           // why the report could not be opened, when it is known beyond the message
   std::string ResultFileName;  // the report's name as the run used it
   TCalcData Data;
 };

@@ -4,6 +4,7 @@
 // The desktop window and the command line each implement this; the run has
 // one code path for both, and tests drive it with a recording fake.
 
+#include <chrono>
 #include <string>
 
 #include "report/ReportFile.h"
@@ -27,6 +28,10 @@ class TRunHost {
   // (RemoveOwnReport); whatever else the name leads to stays. Whether it
   // succeeds is not asked.
   virtual void DeleteReport(const std::string& fileName, const TReportIdentity& report) = 0;
+
+  // How long a run waits for another run (of either program) to let go of
+  // the report before it gives up with "File can not open!".
+  virtual std::chrono::milliseconds ReportLockWait() const { return kReportLockWait; }
 
   // Makes the file list read its directory again.
   virtual void RefreshFileList() = 0;

@@ -23,7 +23,7 @@ using test::Golden;
 using test::ReadFile;
 using test::TTempDir;
 
-enum class TStdout { Pipe, DevNull, DevFull, Closed };
+enum class TStdout { Pipe, DevNull, DevFull, Closed, File };  // File: "stdout.txt", emptied
 
 struct TCall {
   std::vector<std::string> Args;
@@ -62,6 +62,9 @@ std::string Drain(int fd) {
       break;
     case TStdout::Closed:
       ::close(1);
+      break;
+    case TStdout::File:
+      ::dup2(::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       break;
   }
   ::dup2(errFd, 2);
@@ -183,6 +186,12 @@ TEST(CliProcess, ReportToStandardOutput) {
     EXPECT_EQ(exit.Out.find("Report written to", 1532), 1532U) << exit.Out;
     EXPECT_TRUE(fs::is_symlink("out"));
   }
+  // Standard output into a file: the report, then the summary after it.
+  const TExit exit = Call({{"--output=/proc/self/fd/1"}, TStdout::File});
+  EXPECT_EQ(exit.Status, 0) << exit.Err;
+  const std::string written = ReadFile("stdout.txt");
+  EXPECT_EQ(written.substr(0, 1532), Golden("default-report.txt"));
+  EXPECT_EQ(written.find("Report written to", 1532), 1532U) << written;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // section 1, an unfinished report is removed only when a later section
 // cannot be opened and only while it is still the file the run emptied.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -191,10 +193,12 @@ struct TFaultRow {
   int ChangeBeforeReopen = 0;                              // the reopen that `Change` runs before
   std::function<void()> Change = nullptr;                  // what happens to the report between sections
   bool Unprivileged = false;                               // run as an ordinary user, whom file modes bind
+  bool Locked = false;                                     // another run holds the report's lock throughout
   TRunOutcome Outcome = TRunOutcome::FileNotOpened;
   std::vector<std::string> Events = {kFileMessageEvent};
   // Each file afterwards: its bytes, kAbsent or kFifo.
   std::vector<std::pair<std::string, std::string>> Files = {{"result.txt", kAbsent}};
+  std::string Cause = "";  // the run's cause beyond the message
 };
 
 // A report that can be created but not reopened: write-only for the user
@@ -240,6 +244,11 @@ TEST(ReportFaults, EveryFaultEndsTheRunAsItShould) {
            },
        .Unprivileged = true,
        .Files = {{"result.txt", kOlderReport}}},
+      {.What = "a report another run keeps locked: not emptied",
+       .Prepare = WriteOlderReport,
+       .Locked = true,
+       .Files = {{"result.txt", kOlderReport}},
+       .Cause = "another run kept the report locked (waited 0.05 s)"},
       // A write fails after the open: the error box alone.
       {.What = "a full device",
        .Name = "/dev/full",
@@ -318,8 +327,14 @@ TEST(ReportFaults, EveryFaultEndsTheRunAsItShould) {
     if (row.Unprivileged && user == 0) {
       ASSERT_EQ(::seteuid(65534), 0);  // nobody
     }
+    const int holder = row.Locked ? ::open("result.txt", O_RDONLY | O_CLOEXEC) : -1;
+    if (row.Locked) {
+      EXPECT_EQ(::flock(holder, LOCK_EX), 0);
+    }
     TRecordingHost host;
+    host.LockWait = std::chrono::milliseconds{50};
     const TRunResult result = RunCalculation(texts, row.Name, '.', host);
+    if (holder >= 0) ::close(holder);
     if (row.Unprivileged && user == 0) {
       ASSERT_EQ(::seteuid(user), 0);
     }
@@ -331,6 +346,7 @@ TEST(ReportFaults, EveryFaultEndsTheRunAsItShould) {
     // The run returns the text it showed.
     EXPECT_EQ(result.Message, row.Events.front().substr(row.Events.front().find(':') + 1));
     EXPECT_FALSE(result.Data.FileWritten);
+    EXPECT_EQ(result.Cause, row.Cause);
     for (const auto& [name, expected] : row.Files) {
       SCOPED_TRACE(name);
       if (expected == kAbsent) {

@@ -188,11 +188,13 @@ TEST(ReportFile, LockIsHeldAcrossTheSectionsAndWaitedFor) {
     SCOPED_TRACE(first ? "first section" : "later section alone");
     TReportFile file("result.txt", std::chrono::milliseconds{30});
     EXPECT_FALSE(first ? file.WriteFirst(kSections[0]) : file.Append(kSections[1]));
+    EXPECT_TRUE(file.LockTimedOut());
     EXPECT_EQ(ReadFile("result.txt"), kWhole);  // not emptied, not appended to
   }
   holder.reset();
   TReportFile file("result.txt", std::chrono::milliseconds{30});
   EXPECT_EQ(WriteAll(file), 3);
+  EXPECT_FALSE(file.LockTimedOut());
   EXPECT_EQ(ReadFile("result.txt"), kWhole);
 }
 

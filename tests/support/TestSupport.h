@@ -23,6 +23,9 @@ class TRecordingHost : public TRunHost {
   // Removes the report as the real hosts do (RemoveOwnReport).
   void DeleteReport(const std::string& fileName, const TReportIdentity& report) override;
   void RefreshFileList() override;
+  std::chrono::milliseconds ReportLockWait() const override { return LockWait; }
+  // How long runs with this host wait for another run's lock on the report.
+  std::chrono::milliseconds LockWait = kReportLockWait;
   void ShowFinished() override;
 };
 
