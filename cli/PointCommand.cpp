@@ -18,7 +18,7 @@ nlohmann::ordered_json PointJson(const study::TOperatingPoint& point) {
   return json;
 }
 
-void PrintJson(const std::string& outcome, const std::string& message, const study::TOperatingPoints* points,
+void PrintPointJson(const std::string& outcome, const std::string& message, const study::TOperatingPoints* points,
                std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
@@ -60,7 +60,7 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TStudyDesign design;
   if (const auto rejected = study.Resolve(design)) {
     err << rejected->Message << '\n';
-    if (json && rejected->Status != kExitUsage) PrintJson(rejected->Outcome, rejected->Message, nullptr, out);
+    if (json && rejected->Status != kExitUsage) PrintPointJson(rejected->Outcome, rejected->Message, nullptr, out);
     return rejected->Status;
   }
   if (design.Dies.empty()) {
@@ -75,11 +75,11 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const study::TStudyError& e) {
     const TRejection failure = StudyFailure(design, e.what(), kOutcomeNoOperatingPoint);
     err << failure.Message << '\n';
-    if (json) PrintJson(failure.Outcome, failure.Message, nullptr, out);
+    if (json) PrintPointJson(failure.Outcome, failure.Message, nullptr, out);
     return failure.Status;
   }
   if (json)
-    PrintJson(OutcomeName(TRunOutcome::Complete), "Operating point found.", &points, out);
+    PrintPointJson(OutcomeName(TRunOutcome::Complete), "Operating point found.", &points, out);
   else
     PrintTable(points, study.Separator(), out);
   return kExitComplete;  // RunCli checks that standard output took it

@@ -16,7 +16,7 @@ nlohmann::ordered_json NumberOrNull(std::optional<double> value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
-void PrintJson(const std::string& outcome, const std::string& message, const std::string& solve,
+void PrintSeekJson(const std::string& outcome, const std::string& message, const std::string& solve,
                std::optional<double> value, std::optional<double> achieved, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
@@ -72,7 +72,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TStudyDesign design;
   const auto reject = [&](const TRejection& r) {
     err << r.Message << '\n';
-    if (json && r.Status != kExitUsage) PrintJson(r.Outcome, r.Message, solve, std::nullopt, std::nullopt, out);
+    if (json && r.Status != kExitUsage) PrintSeekJson(r.Outcome, r.Message, solve, std::nullopt, std::nullopt, out);
     return r.Status;
   };
   const auto rejectInput = [&](const std::string& message) {
@@ -137,7 +137,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
 
   const std::string name = study::VariableName(variable);
   if (json) {
-    PrintJson(OutcomeName(TRunOutcome::Complete), result.Message, name, result.Value, result.Achieved, out);
+    PrintSeekJson(OutcomeName(TRunOutcome::Complete), result.Message, name, result.Value, result.Achieved, out);
   } else {
     out << result.Message << '\n'
         << name << " = " << ShortestText(result.Value, sep) << '\n'
