@@ -12,6 +12,8 @@ packages=(
   libboost-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic
+  # Qt Charts' CMake package needs the OpenGL module's CMake files
+  libqt6opengl6-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3 locales
   xvfb xauth xdotool imagemagick x11-utils libxcb1-dev

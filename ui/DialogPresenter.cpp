@@ -1,5 +1,6 @@
 #include "ui/DialogPresenter.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include "ui/AppTitle.h"
@@ -28,5 +29,18 @@ void TModalPresenter::Error(const QString& caption, const QString& text) {
 }
 
 void TModalPresenter::Finished(TFinishForm& form) { form.exec(); }
+
+QString TModalPresenter::OpenFileName(QWidget* parent, const QString& caption, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString TModalPresenter::SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                      const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+void TModalPresenter::About(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox::about(parent, caption, text);
+}
 
 }  // namespace morvane::ui

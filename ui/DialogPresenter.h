@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace morvane::ui {
 
 class TFinishForm;
@@ -18,6 +20,13 @@ class TDialogPresenter {
   virtual void Error(const QString& caption, const QString& text) = 0;
   // The completion dialog, shown modally; returns once it has been closed.
   virtual void Finished(TFinishForm& form) = 0;
+  // A file to open or to save to; an empty text when the user cancelled.
+  // `filter` is the toolkit's name filter ("Designs (*.json)").
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                               const QString& filter) = 0;
+  // The program's "About" box.
+  virtual void About(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 class TModalPresenter final : public TDialogPresenter {
@@ -25,6 +34,10 @@ class TModalPresenter final : public TDialogPresenter {
   void Message(const QString& caption, const QString& text) override;
   void Error(const QString& caption, const QString& text) override;
   void Finished(TFinishForm& form) override;
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter) override;
+  void About(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 }  // namespace morvane::ui

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "ui/BevelPanel.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FileControls.h"
+#include "ui/MainMenu.h"
 
 namespace morvane::ui {
 namespace {
@@ -75,6 +77,7 @@ TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent) : QWidget(parent), 
   BuildDiagram();
   BuildFileControls();
   BuildButtons();
+  BuildMenu();
 
   // Tab walks the enabled input fields only; the disabled ones are skipped
   // by themselves, the rest of the window is reached with the mouse.
@@ -83,7 +86,25 @@ TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent) : QWidget(parent), 
   Edit1->setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The study windows follow the input fields: they go before the fields do.
+  delete Menu;
+}
+
+void TForm1::BuildMenu() {
+  Menu = new TMainMenu(*this, *Presenter_);
+  MenuBar = Menu->Bar();
+  // The window grows by the menu bar's height; the client area below it keeps
+  // its size and every control its place.
+  resize(kFormClientWidth, kFormClientHeight + MenuHeight());
+  MenuBar->setGeometry(0, 0, width(), MenuHeight());
+  Panel1->setGeometry(ClientArea());
+}
+
+// A menu bar that the desktop shows outside the window takes no room in it.
+int TForm1::MenuHeight() const { return MenuBar && !MenuBar->isNativeMenuBar() ? MenuBar->sizeHint().height() : 0; }
+
+QRect TForm1::ClientArea() const { return {0, MenuHeight(), width(), height() - MenuHeight()}; }
 
 void TForm1::BuildInputGroup() {
   GroupBox1 = new QGroupBox(QStringLiteral("Input Data"), Panel1);
@@ -264,8 +285,10 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  // Only Panel1 follows the window's size; everything on it keeps its place.
-  Panel1->setGeometry(rect());
+  // Only the menu bar and Panel1 follow the window's size; everything on
+  // Panel1 keeps its place.
+  if (MenuBar) MenuBar->setGeometry(0, 0, width(), MenuHeight());
+  Panel1->setGeometry(ClientArea());
   QWidget::resizeEvent(event);
 }
 

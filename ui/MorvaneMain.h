@@ -24,6 +24,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 
 namespace morvane::ui {
@@ -33,8 +34,10 @@ class TDialogPresenter;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
+class TMainMenu;
 
-// Client area of the main window at 96 dpi (outer size 647 x 446 with the frame).
+// Client area of the main window at 96 dpi (outer size 647 x 446 with the frame),
+// below the menu bar: the window is taller by the menu bar's height.
 inline constexpr int kFormClientWidth = 639;
 inline constexpr int kFormClientHeight = 419;
 
@@ -59,6 +62,9 @@ class TForm1 : public QWidget, public TRunHost {
   void RefreshFileList() override;
   void ShowFinished() override;
 
+  // The menu bar across the top and its commands; Panel1 lies below it.
+  TMainMenu* Menu = nullptr;
+  QMenuBar* MenuBar = nullptr;
   TBevelPanel* Panel1;
   QGroupBox* GroupBox1;
   std::array<QLabel*, 9> Labels{};  // Label1..Label9
@@ -85,6 +91,9 @@ class TForm1 : public QWidget, public TRunHost {
   TByInput<QLineEdit*> InputEdits() const;
   QLineEdit* InputEdit(TInput id) const { return InputEdits()[id]; }
 
+  // Where Panel1 goes: the whole window below the menu bar.
+  QRect ClientArea() const;
+
  public slots:
   void BitBtn1Click();
   void BitBtn2Click();
@@ -101,6 +110,8 @@ class TForm1 : public QWidget, public TRunHost {
   void BuildDiagram();
   void BuildFileControls();
   void BuildButtons();
+  void BuildMenu();
+  int MenuHeight() const;
 
   std::unique_ptr<TDialogPresenter> OwnPresenter_;
   TDialogPresenter* Presenter_;

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -183,16 +184,17 @@ class TestMainWindow : public QObject {
     auto* widget = form.findChild<QWidget*>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), geometry);
-    // Resizing moves nothing but Panel1, which fills the window.
+    // Resizing moves nothing but Panel1, which fills the window below the menu bar.
     form.resize(900, 700);
     QCOMPARE(widget->geometry(), geometry);
-    QCOMPARE(form.Panel1->geometry(), QRect(0, 0, 900, 700));
+    const int menu = form.MenuBar->height();
+    QCOMPARE(form.Panel1->geometry(), QRect(0, menu, 900, 700 - menu));
   }
 
   void captionsColoursAndButtons() {
     TForm1& form = MakeForm();
     QCOMPARE(form.windowTitle(), QStringLiteral("Morvane"));
-    QCOMPARE(form.size(), QSize(kFormClientWidth, kFormClientHeight));
+    QCOMPARE(form.Panel1->size(), QSize(kFormClientWidth, kFormClientHeight));
     QCOMPARE(form.GroupBox1->title(), QStringLiteral("Input Data"));
     QCOMPARE(form.GroupBox2->title(), QStringLiteral("Save File Name"));
     QCOMPARE(form.GroupBox2->palette().color(QPalette::WindowText), QColor(Qt::red));

@@ -30,6 +30,18 @@ void TRecordingPresenter::Finished(TFinishForm&) {
   if (WhileFinishedShown) WhileFinishedShown();
 }
 
+QString TRecordingPresenter::OpenFileName(QWidget*, const QString& caption, const QString&) {
+  FileCaptions << caption;
+  return FileNames.isEmpty() ? QString() : FileNames.takeFirst();
+}
+
+QString TRecordingPresenter::SaveFileName(QWidget*, const QString& caption, const QString&, const QString&) {
+  FileCaptions << caption;
+  return FileNames.isEmpty() ? QString() : FileNames.takeFirst();
+}
+
+void TRecordingPresenter::About(QWidget*, const QString&, const QString& text) { AboutTexts << text; }
+
 QStringList TRecordingPresenter::Texts() const {
   QStringList texts;
   for (const TShownBox& box : Boxes) texts << box.Text;

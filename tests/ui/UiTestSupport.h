@@ -50,8 +50,17 @@ class TRecordingPresenter final : public TDialogPresenter {
   void Message(const QString& caption, const QString& text) override;
   void Error(const QString& caption, const QString& text) override;
   void Finished(TFinishForm& form) override;
+  // File choosers answer with the next name of `FileNames` (an empty text,
+  // as a cancelled chooser gives, when none is left); About boxes are recorded.
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter) override;
+  void About(QWidget* parent, const QString& caption, const QString& text) override;
 
   std::vector<TShownBox> Boxes;
+  QStringList FileNames;
+  QStringList FileCaptions;  // the captions of the choosers asked, in order
+  QStringList AboutTexts;
   int FinishedCount = 0;
   // Runs while the completion dialog would be shown.
   std::function<void()> WhileFinishedShown;

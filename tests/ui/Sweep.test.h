@@ -1,0 +1,220 @@
+#pragma once
+// The Sweep window: ranges are chosen and checked, a sweep runs on its
+// worker to the end with every row what the study library gives for that
+// design, Cancel stops it early, and the rows export as CSV.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "study/Sweep.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/MainMenu.h"
+#include "ui/MorvaneMain.h"
+#include "ui/StudyState.h"
+#include "ui/SweepTableModel.h"
+#include "ui/SweepWindow.h"
+
+using namespace morvane;
+using namespace morvane::ui;
+
+class TestSweep : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TTempDirectory> Dir_;
+  std::unique_ptr<test::TModalGuard> Guard_;
+  test::TRecordingPresenter* Presenter_ = nullptr;
+  QPointer<TForm1> Form_;
+
+  TSweepWindow& OpenWindow() {
+    Form_ = new TForm1(Presenter_);
+    Form_->Menu->ShowSweep();
+    return *Form_->Menu->Sweep();
+  }
+
+  static bool WaitFinished(TSweepWindow& window) {
+    return QTest::qWaitFor([&window] { return !window.Running(); }, 60000);
+  }
+
+ private slots:
+  void initTestCase() {
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  }
+
+  void init() {
+    Dir_ = std::make_unique<test::TTempDirectory>();
+    QVERIFY(Dir_->IsValid());
+    Guard_ = std::make_unique<test::TModalGuard>();
+    Presenter_ = new test::TRecordingPresenter;
+  }
+
+  void cleanup() {
+    const QStringList unexpected = Guard_->Unexpected();
+    delete Form_.data();
+    delete Presenter_;
+    Presenter_ = nullptr;
+    Guard_.reset();
+    Dir_.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
+  }
+
+  void csvLinesSplitByRfc4180_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("plain") << "a,b,c" << QStringList{"a", "b", "c"};
+    QTest::newRow("line end") << "a,b\r\n" << QStringList{"a", "b"};
+    QTest::newRow("quoted comma") << "1,\"x, y\",2" << QStringList{"1", "x, y", "2"};
+    QTest::newRow("doubled quote") << "\"say \"\"hi\"\"\"" << QStringList{"say \"hi\""};
+    QTest::newRow("empty fields") << ",," << QStringList{"", "", ""};
+  }
+  void csvLinesSplitByRfc4180() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QStringList got;
+    for (const std::string& field : SplitCsvLine(line.toStdString())) got << QString::fromStdString(field);
+    QCOMPARE(got, fields);
+  }
+
+  void rangesAreCheckedWhenAdded() {
+    TSweepWindow& window = OpenWindow();
+    window.VariableBox->setCurrentIndex(window.VariableBox->findData(QStringLiteral("screw-speed")));
+    window.RangeEdit->setText(QStringLiteral("fast"));
+    window.AddRangeButton->click();
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QCOMPARE(window.RangeList->count(), 0);
+    window.RangeEdit->setText(QStringLiteral("10:100:10"));
+    window.AddRangeButton->click();
+    QCOMPARE(window.Ranges(), QStringList{"screw-speed=10:100:10"});
+    QVERIFY(window.RowCountLabel->text().contains(QStringLiteral("10 rows")));
+    QCOMPARE(Form_->Menu->State().Setting("sweep"), std::string("screw-speed=10:100:10"));
+  }
+
+  void dieDimensionsCanBeVaried() {
+    TSweepWindow& window = OpenWindow();
+    QCOMPARE(window.VariableBox->findData(QStringLiteral("die1.radius")), -1);
+    study::TDie die;
+    die.Kind = study::TDieKind::Capillary;
+    die.Radius = 0.2;
+    die.Length = 2;
+    Form_->Menu->State().SetDies({die});
+    QVERIFY(window.VariableBox->findData(QStringLiteral("die1.radius")) >= 0);
+    QVERIFY(window.VariableBox->findData(QStringLiteral("die1.length")) >= 0);
+  }
+
+  // Every row is the study library's row for that design, in order.
+  void runsToCompletion() {
+    TSweepWindow& window = OpenWindow();
+    study::TDie die;
+    die.Kind = study::TDieKind::Capillary;
+    die.Radius = 0.2;
+    die.Length = 2;
+    Form_->Menu->State().SetDies({die});
+    window.SetRanges({"channel-depth=0.2,0.28", "die1.radius=0.1:0.3:3"});
+    QSignalSpy finished(&window, &TSweepWindow::Finished);
+    QVERIFY(window.Run());
+    QVERIFY(window.Running());
+    QVERIFY(!window.RunButton->isEnabled());
+    QVERIFY(WaitFinished(window));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(window.Model->rowCount(), 6);
+    QCOMPARE(window.Progress->value(), window.Progress->maximum());
+    QVERIFY(window.StatusLabel->text().startsWith(QStringLiteral("Done")));
+
+    study::TStudyDesign base;
+    base.Inputs = *Form_->Menu->State().InputValues();
+    base.Dies = {die};
+    std::vector<study::TRange> ranges = {study::ParseRange("channel-depth=0.2,0.28"),
+                                         study::ParseRange("die1.radius=0.1:0.3:3")};
+    std::uint64_t index = 0;
+    for (const double depth : ranges[0].Values) {
+      for (const double radius : ranges[1].Values) {
+        study::TStudyDesign design = base;
+        design.Inputs[TInput::ChannelDepth] = depth;
+        design.Dies[0].Radius = radius;
+        std::string expected = study::CsvRow(study::EvaluateRow(design, index), ranges);
+        while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
+        std::string got = window.Model->Line(index);
+        while (!got.empty() && (got.back() == '\n' || got.back() == '\r')) got.pop_back();
+        QCOMPARE(QString::fromStdString(got), QString::fromStdString(expected));
+        ++index;
+      }
+    }
+
+    // Exported: the header and the rows, CR LF each.
+    const QString path = Dir_->FilePath(QStringLiteral("rows.csv"));
+    QVERIFY(window.ExportCsv(path).isEmpty());
+    const QList<QByteArray> lines = test::FileBytes(path).split('\n');
+    QCOMPARE(lines.size(), 8);  // six rows, the header, and nothing after the last line end
+    QVERIFY(lines.last().isEmpty());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) QVERIFY(lines[i].endsWith('\r'));
+    QCOMPARE(window.Model->headerData(0, Qt::Horizontal).toString().toUtf8(), lines[0].split(',').value(0));
+  }
+
+  // Cancel stops at a row boundary; the window keeps the rows so far and can run again.
+  void cancelStopsEarly() {
+    TSweepWindow& window = OpenWindow();
+    window.SetRanges({"screw-speed=1:100:400", "channel-depth=0.1:0.4:400"});
+    QVERIFY(window.Run());
+    window.CancelButton->click();
+    QVERIFY(WaitFinished(window));
+    QVERIFY(window.Model->rowCount() < 160000);
+    QVERIFY2(window.StatusLabel->text().startsWith(QStringLiteral("Cancelled")),
+             qPrintable(window.StatusLabel->text()));
+    QVERIFY(window.RunButton->isEnabled());
+    QVERIFY(!window.CancelButton->isEnabled());
+
+    window.SetRanges({"screw-speed=10,20"});
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    QCOMPARE(window.Model->rowCount(), 2);
+  }
+
+  // The window keeps taking events while the worker runs.
+  void staysResponsiveWhileRunning() {
+    TSweepWindow& window = OpenWindow();
+    window.SetRanges({"screw-speed=1:100:400", "channel-depth=0.1:0.4:400"});
+    QSignalSpy arrived(&window, &TSweepWindow::RowsArrived);
+    QVERIFY(window.Run());
+    QVERIFY(arrived.wait(30000));  // a batch reached the table before the end
+    QVERIFY(window.Running() || window.Model->rowCount() == 160000);
+    window.Cancel();
+    QVERIFY(WaitFinished(window));
+  }
+
+  void refusesWhatItCannotRun_data() {
+    QTest::addColumn<QStringList>("ranges");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no ranges") << QStringList{} << "";
+    QTest::newRow("no such die") << QStringList{"die2.length=1,2"} << "";
+    QTest::newRow("too many rows") << QStringList{"screw-speed=1:100:1000", "channel-depth=0.1:0.4:1000"} << "";
+    QTest::newRow("field does not read") << QStringList{"screw-speed=10,20"} << "abc";
+  }
+  void refusesWhatItCannotRun() {
+    QFETCH(QStringList, ranges);
+    QFETCH(QString, field);
+    TSweepWindow& window = OpenWindow();
+    if (!field.isEmpty()) Form_->Edit1->setText(field);
+    window.SetRanges(ranges);
+    QVERIFY(!window.Run());
+    QVERIFY(!window.Running());
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QCOMPARE(window.Model->rowCount(), 0);
+  }
+
+  // Closing the program in the middle of a sweep stops the worker cleanly.
+  void closingStopsTheWorker() {
+    TSweepWindow& window = OpenWindow();
+    window.SetRanges({"screw-speed=1:100:400", "channel-depth=0.1:0.4:400"});
+    QVERIFY(window.Run());
+    delete Form_.data();
+    QVERIFY(Form_.isNull());
+  }
+};

@@ -1,0 +1,306 @@
+#include "ui/CharacteristicChart.h"
+
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <array>
+
+#include "ui/FieldText.h"
+
+namespace morvane::ui {
+namespace {
+
+// The design's own speed in a strong blue; the other speeds in quieter colours.
+const QColor kCurrentColour(0x1f, 0x4e, 0xb4);
+const std::array<QColor, 6> kOtherColours = {QColor(0x8c, 0x8c, 0x8c), QColor(0x2e, 0x9e, 0x6e),
+                                             QColor(0xd0, 0x8a, 0x1e), QColor(0x9b, 0x59, 0xb6),
+                                             QColor(0x17, 0xa2, 0xb8), QColor(0xa0, 0x6a, 0x3c)};
+const QColor kDieColour(0xb0, 0x1c, 0x1c);
+
+QString Number(double value, int decimals, char separator) {
+  QString text = QString::number(value, 'f', decimals);
+  if (separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
+  return text;
+}
+
+QString LineName(const TChartLine& line, char separator) {
+  const QString speed = Number(line.Speed, line.Speed == std::round(line.Speed) ? 0 : 1, separator);
+  switch (line.Kind) {
+    case TChartLineKind::ScrewBarrel:
+      return QStringLiteral("%1 rpm, barrel (corrected)").arg(speed);
+    case TChartLineKind::ScrewMean:
+      return QStringLiteral("%1 rpm, mean diameter").arg(speed);
+    case TChartLineKind::Die:
+      break;
+  }
+  return QStringLiteral("Die");
+}
+
+bool SameShape(const TChartData& a, const TChartData& b) {
+  if (a.Lines.size() != b.Lines.size()) return false;
+  for (std::size_t i = 0; i < a.Lines.size(); ++i) {
+    if (a.Lines[i].Kind != b.Lines[i].Kind || a.Lines[i].Speed != b.Lines[i].Speed ||
+        a.Lines[i].Current != b.Lines[i].Current) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QList<QPointF> PointsOf(const TChartLine& line) {
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(line.Points.size()));
+  for (const TChartPoint& p : line.Points) points.append(QPointF(p.Pressure, p.Flow));
+  return points;
+}
+
+QString Commit(QSaveFile& file, const QString& what) {
+  if (!file.commit()) return QStringLiteral("%1 could not be written: %2").arg(what, file.errorString());
+  return {};
+}
+
+}  // namespace
+
+TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent) {
+  setObjectName(QStringLiteral("CharacteristicChart"));
+  setRenderHint(QPainter::Antialiasing);
+  setMinimumSize(480, 360);
+  auto* chart = new QChart;
+  chart->setTitle(QStringLiteral("Screw and die characteristics"));
+  chart->legend()->setAlignment(Qt::AlignRight);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  setChart(chart);  // the view owns the chart
+
+  PressureAxis_ = new QValueAxis;
+  PressureAxis_->setTitleText(QStringLiteral("ΔP (kgf/cm²)"));
+  PressureAxis_->setLabelFormat(QStringLiteral("%g"));
+  FlowAxis_ = new QValueAxis;
+  FlowAxis_->setTitleText(QStringLiteral("Q (cm³/s)"));
+  FlowAxis_->setLabelFormat(QStringLiteral("%g"));
+  chart->addAxis(PressureAxis_, Qt::AlignBottom);
+  chart->addAxis(FlowAxis_, Qt::AlignLeft);
+  connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLabels(); });
+}
+
+void TCharacteristicChart::Rebuild(const TChartData& shown) {
+  QChart* c = chart();
+  for (QLineSeries* series : Lines_) {
+    c->removeSeries(series);
+    delete series;
+  }
+  Lines_.clear();
+  for (QScatterSeries* series : {BarrelPoints_, MeanPoints_}) {
+    if (!series) continue;
+    c->removeSeries(series);
+    delete series;
+  }
+
+  std::size_t other = 0;
+  double lastSpeed = -1;
+  for (const TChartLine& line : shown.Lines) {
+    auto* series = new QLineSeries;
+    series->setName(LineName(line, Separator_));
+    QPen pen;
+    if (line.Kind == TChartLineKind::Die) {
+      pen = QPen(kDieColour, 2.5);
+    } else {
+      if (!line.Current && line.Speed != lastSpeed) ++other;
+      lastSpeed = line.Speed;
+      const QColor colour = line.Current ? kCurrentColour : kOtherColours[(other - 1) % kOtherColours.size()];
+      pen = QPen(colour, line.Current ? 3.0 : 1.5);
+      if (line.Kind == TChartLineKind::ScrewMean) pen.setStyle(Qt::DashLine);
+    }
+    series->setPen(pen);
+    c->addSeries(series);
+    series->attachAxis(PressureAxis_);
+    series->attachAxis(FlowAxis_);
+    Lines_.push_back(series);
+  }
+
+  BarrelPoints_ = new QScatterSeries;
+  BarrelPoints_->setName(QStringLiteral("Operating point, barrel"));
+  BarrelPoints_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  BarrelPoints_->setMarkerSize(9);
+  BarrelPoints_->setColor(Qt::black);
+  MeanPoints_ = new QScatterSeries;
+  MeanPoints_->setName(QStringLiteral("Operating point, mean"));
+  MeanPoints_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  MeanPoints_->setMarkerSize(8);
+  MeanPoints_->setColor(Qt::white);
+  MeanPoints_->setBorderColor(Qt::black);
+  for (QScatterSeries* series : {BarrelPoints_, MeanPoints_}) {
+    c->addSeries(series);
+    series->attachAxis(PressureAxis_);
+    series->attachAxis(FlowAxis_);
+  }
+}
+
+void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator) {
+  const bool rebuild = !BarrelPoints_ || !SameShape(shown, Data_) || decimalSeparator != Separator_;
+  Separator_ = decimalSeparator;
+  Data_ = shown;
+  if (rebuild) Rebuild(Data_);
+
+  QList<QPointF> barrel;
+  QList<QPointF> mean;
+  if (Data_.Note.empty()) {
+    for (std::size_t i = 0; i < Data_.Lines.size(); ++i) Lines_[i]->replace(PointsOf(Data_.Lines[i]));
+    for (const TChartMarker& marker : Data_.Markers) {
+      (marker.Mean ? mean : barrel).append(QPointF(marker.Point.Pressure, marker.Point.Flow));
+    }
+    PressureAxis_->setRange(0, Data_.MaxPressure);
+    FlowAxis_->setRange(0, Data_.MaxFlow);
+    PressureAxis_->applyNiceNumbers();
+    FlowAxis_->applyNiceNumbers();
+  } else {
+    for (QLineSeries* series : Lines_) series->clear();
+  }
+  BarrelPoints_->replace(barrel);
+  MeanPoints_->replace(mean);
+  BarrelPoints_->setVisible(!barrel.isEmpty());
+  MeanPoints_->setVisible(!mean.isEmpty());
+
+  // Labels for the points at the design's own speed.
+  for (QGraphicsSimpleTextItem* label : Labels_) delete label;
+  Labels_.clear();
+  if (Data_.Note.empty()) {
+    for (const TChartMarker& marker : Data_.Markers) {
+      if (!marker.Current) continue;
+      auto* label = new QGraphicsSimpleTextItem(chart());
+      label->setText(QStringLiteral("%1: %2 kgf/cm², %3 kg/hr")
+                         .arg(marker.Mean ? QStringLiteral("mean") : QStringLiteral("barrel"),
+                              Number(marker.Point.Pressure, 1, Separator_),
+                              Number(marker.Point.Output, 2, Separator_)));
+      label->setZValue(20);
+      Labels_.push_back(label);
+    }
+  }
+  PlaceLabels();
+}
+
+QStringList TCharacteristicChart::PointLabels() const {
+  QStringList texts;
+  for (const QGraphicsSimpleTextItem* label : Labels_) texts << label->text();
+  return texts;
+}
+
+void TCharacteristicChart::PlaceLabels() {
+  std::size_t next = 0;
+  for (const TChartMarker& marker : Data_.Markers) {
+    if (!marker.Current || next >= Labels_.size()) continue;
+    QGraphicsSimpleTextItem* label = Labels_[next++];
+    const QPointF at = chart()->mapToPosition(QPointF(marker.Point.Pressure, marker.Point.Flow),
+                                              marker.Mean ? MeanPoints_ : BarrelPoints_);
+    // Barrel above the point, mean below it: the two lie close together.
+    const QRectF box = label->boundingRect();
+    label->setPos(marker.Mean ? at + QPointF(10, 4) : at + QPointF(10, -box.height() - 4));
+  }
+}
+
+void TCharacteristicChart::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  PlaceLabels();
+}
+
+QSize TCharacteristicChart::ExportSize() {
+  // A chart that was never shown is laid out at a useful size first.
+  if (!isVisible() && size().width() < 600) resize(960, 600);
+  return viewport()->size();
+}
+
+QString TCharacteristicChart::ExportPng(const QString& path) {
+  const QSize size = ExportSize();
+  QImage image(size * 2, QImage::Format_ARGB32);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
+    return QStringLiteral("The PNG image could not be written: %1").arg(file.errorString());
+  }
+  return Commit(file, QStringLiteral("The PNG image"));
+}
+
+QString TCharacteristicChart::ExportSvg(const QString& path) {
+  const QSize size = ExportSize();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return QStringLiteral("The SVG drawing could not be written: %1").arg(file.errorString());
+  }
+  QSvgGenerator svg;
+  svg.setOutputDevice(&file);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(chart()->title());
+  {
+    QPainter painter(&svg);
+    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
+  }
+  return Commit(file, QStringLiteral("The SVG drawing"));
+}
+
+QString TCharacteristicChart::ExportPdf(const QString& path) {
+  const QSize size = ExportSize();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return QStringLiteral("The PDF document could not be written: %1").arg(file.errorString());
+  }
+  {
+    QPdfWriter pdf(&file);
+    pdf.setTitle(chart()->title());
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&pdf);
+    const QRect page = painter.viewport();
+    // Keep the chart's proportions inside the page.
+    QSizeF target = QSizeF(size).scaled(QSizeF(page.size()), Qt::KeepAspectRatio);
+    render(&painter, QRectF(QPointF(0, 0), target), viewport()->rect());
+  }
+  return Commit(file, QStringLiteral("The PDF document"));
+}
+
+QString TCharacteristicChart::ExportCsv(const QString& path) const {
+  QSaveFile file(path);
+  const std::string text = ChartCsv(Data_);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    return QStringLiteral("The CSV file could not be written: %1").arg(file.errorString());
+  }
+  return Commit(file, QStringLiteral("The CSV file"));
+}
+
+std::string ChartCsv(const TChartData& data) {
+  std::string text = "series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr\r\n";
+  const auto row = [&](std::string_view series, std::string_view basis, const std::string& speed, double pressure,
+                       double flow) {
+    text.append(series).append(",").append(basis).append(",").append(speed).append(",");
+    text.append(ShortestText(pressure)).append(",").append(ShortestText(flow)).append(",");
+    text.append(ShortestText(3.6 * flow * data.Density)).append("\r\n");
+  };
+  for (const TChartLine& line : data.Lines) {
+    const bool die = line.Kind == TChartLineKind::Die;
+    const std::string_view basis = die ? "" : line.Kind == TChartLineKind::ScrewMean ? "mean" : "barrel";
+    for (const TChartPoint& p : line.Points) {
+      row(die ? "die" : "screw", basis, die ? std::string() : ShortestText(line.Speed), p.Pressure, p.Flow);
+    }
+  }
+  for (const TChartMarker& m : data.Markers) {
+    text.append("operating point,").append(m.Mean ? "mean" : "barrel").append(",").append(ShortestText(m.Speed));
+    text.append(",").append(ShortestText(m.Point.Pressure)).append(",").append(ShortestText(m.Point.Flow));
+    text.append(",").append(ShortestText(m.Point.Output)).append("\r\n");
+  }
+  return text;
+}
+
+}  // namespace morvane::ui

@@ -1,0 +1,72 @@
+#pragma once
+// The characteristic chart itself (Qt Charts): screw lines at several speeds
+// (the design's own speed drawn strong, the mean-diameter basis dashed), the
+// die line, the operating points marked, those at the design's speed
+// labelled with pressure and output; axes with units and a legend.
+// Show() reuses the series when only the numbers changed, so a redraw after
+// an edit costs one replace per line.
+
+#include <QList>
+#include <QString>
+#include <QtCharts/QChartView>
+#include <string>
+#include <vector>
+
+#include "ui/CharacteristicData.h"
+
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+
+namespace morvane::ui {
+
+class TCharacteristicChart : public QChartView {
+  Q_OBJECT
+ public:
+  explicit TCharacteristicChart(QWidget* parent = nullptr);
+
+  // Draws `shown`; numbers in labels use `decimalSeparator`. Data with a
+  // Note draws nothing (no stale lines).
+  void Show(const TChartData& shown, char decimalSeparator);
+  const TChartData& Data() const { return Data_; }
+
+  // The line series in the order of Data().Lines, and the two marker series.
+  const std::vector<QLineSeries*>& Lines() const { return Lines_; }
+  QScatterSeries* BarrelPoints() const { return BarrelPoints_; }
+  QScatterSeries* MeanPoints() const { return MeanPoints_; }
+  QStringList PointLabels() const;
+  QValueAxis* PressureAxis() const { return PressureAxis_; }
+  QValueAxis* FlowAxis() const { return FlowAxis_; }
+
+  // Exports; each returns an empty text on success, else what went wrong.
+  // A file is replaced only once it was written completely.
+  QString ExportPng(const QString& path);
+  QString ExportSvg(const QString& path);
+  QString ExportPdf(const QString& path);
+  QString ExportCsv(const QString& path) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Rebuild(const TChartData& shown);
+  void PlaceLabels();
+  QSize ExportSize();
+
+  TChartData Data_;
+  char Separator_ = '.';
+  std::vector<QLineSeries*> Lines_;
+  QScatterSeries* BarrelPoints_ = nullptr;
+  QScatterSeries* MeanPoints_ = nullptr;
+  QValueAxis* PressureAxis_ = nullptr;
+  QValueAxis* FlowAxis_ = nullptr;
+  std::vector<QGraphicsSimpleTextItem*> Labels_;
+};
+
+// The plotted points as CSV (RFC 4180, CR LF, numbers in shortest
+// round-trip form): one row per point of every line, then the operating points.
+//   series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr
+std::string ChartCsv(const TChartData& data);
+
+}  // namespace morvane::ui

@@ -1,0 +1,65 @@
+#pragma once
+// What the characteristic chart shows, as plain numbers: the screw lines of a
+// design at several speeds on both bases, the die line of the dies in
+// series, and the operating points where they meet.
+//
+//   screw line   Q = A - B dP   from dP = 0 (open discharge) to A/B (closed)
+//   die line     Q = K dP / mu  through the origin
+//   point        where the two meet (study::OperatingPoint)
+//
+// A design that cannot be evaluated gives no lines and a Note saying why; a
+// design without an operating point still gives its lines, with a PointNote.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/OperatingPoint.h"
+#include "study/StudyDesign.h"
+
+namespace morvane::ui {
+
+enum class TChartLineKind { ScrewBarrel, ScrewMean, Die };
+
+struct TChartPoint {
+  double Pressure = 0;  // kgf/cm2
+  double Flow = 0;      // cm3/s
+};
+
+struct TChartLine {
+  TChartLineKind Kind = TChartLineKind::ScrewBarrel;
+  double Speed = 0;      // rpm; 0 for the die line
+  bool Current = false;  // the design's own speed
+  std::vector<TChartPoint> Points;
+};
+
+struct TChartMarker {
+  bool Mean = false;  // mean-diameter basis, else barrel (corrected)
+  double Speed = 0;
+  bool Current = false;
+  study::TOperatingPoint Point;
+};
+
+struct TChartData {
+  std::vector<TChartLine> Lines;
+  std::vector<TChartMarker> Markers;
+  double MaxPressure = 0;  // axis ranges that hold every line
+  double MaxFlow = 0;
+  double Density = 0;     // g/cm3, for outputs of plotted points
+  std::string Note;       // why nothing is drawn
+  std::string PointNote;  // why there is no operating point (with dies)
+};
+
+// The speeds the chart draws: the design's own speed plus the speeds listed
+// in `speedsText` (a list "30,50,70" or a range "20:80:4" as sweeps read
+// them), or, for an empty text, half, three quarters, five quarters and one
+// and a half times the design's speed. Sorted, without duplicates; throws
+// study::TStudyError on a text that does not read or a speed that is not positive.
+std::vector<double> ChartSpeeds(double currentSpeed, std::string_view speedsText);
+
+// The chart of `design` at `speeds`, each line sampled at `pointsPerLine`
+// (at least 2) evenly spaced pressures.
+TChartData CharacteristicData(const study::TStudyDesign& design, const std::vector<double>& speeds,
+                              int pointsPerLine = 41);
+
+}  // namespace morvane::ui

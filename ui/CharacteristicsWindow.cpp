@@ -1,0 +1,184 @@
+#include "ui/CharacteristicsWindow.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "study/StudyDesign.h"
+#include "ui/AppTitle.h"
+#include "ui/CharacteristicChart.h"
+#include "ui/CharacteristicData.h"
+#include "ui/DialogPresenter.h"
+#include "ui/DieEditor.h"
+#include "ui/FieldText.h"
+#include "ui/StudyState.h"
+
+namespace morvane::ui {
+namespace {
+
+const std::string kSpeedsSetting = "speeds";
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresenter& presenter, QWidget* parent)
+    : QWidget(parent, Qt::Window), State_(state), Presenter_(presenter) {
+  setObjectName(QStringLiteral("CharacteristicsWindow"));
+  setWindowTitle(QStringLiteral("Characteristics"));
+  resize(1120, 660);
+
+  auto* layout = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  NoteLabel = new QLabel;
+  NoteLabel->setObjectName(QStringLiteral("ChartNote"));
+  NoteLabel->setWordWrap(true);
+  QPalette red = NoteLabel->palette();
+  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
+  NoteLabel->setPalette(red);
+  NoteLabel->hide();
+  left->addWidget(NoteLabel);
+  Tabs = new QTabWidget;
+  Tabs->setObjectName(QStringLiteral("CharacteristicsTabs"));
+  Chart = new TCharacteristicChart;
+  Tabs->addTab(Chart, QStringLiteral("Chart"));
+  left->addWidget(Tabs, 1);
+  layout->addLayout(left, 1);
+
+  auto* side = new QWidget;
+  side->setObjectName(QStringLiteral("CharacteristicsSide"));
+  side->setFixedWidth(300);
+  Side_ = new QVBoxLayout(side);
+  Side_->setContentsMargins(0, 0, 0, 0);
+
+  auto* speeds = new QGroupBox(QStringLiteral("Screw speeds (rpm)"));
+  auto* speedsLayout = new QVBoxLayout(speeds);
+  SpeedsEdit = new QLineEdit(QString::fromStdString(State_.Setting(kSpeedsSetting)));
+  SpeedsEdit->setObjectName(QStringLiteral("SpeedsEdit"));
+  SpeedsEdit->setPlaceholderText(QStringLiteral("automatic: 0.5 to 1.5 times the speed"));
+  SpeedsEdit->setToolTip(
+      QStringLiteral("A list such as 30,50,70 or a range such as 20:80:4; the design's own speed is always drawn."));
+  speedsLayout->addWidget(SpeedsEdit);
+  Side_->addWidget(speeds);
+
+  auto* dies = new QGroupBox(QStringLiteral("Dies in series"));
+  auto* diesLayout = new QVBoxLayout(dies);
+  Dies = new TDieEditor(State_);
+  diesLayout->addWidget(Dies);
+  Side_->addWidget(dies);
+
+  auto* exports = new QGroupBox(QStringLiteral("Export"));
+  auto* exportsLayout = new QHBoxLayout(exports);
+  PngButton = new QPushButton(QStringLiteral("PNG..."));
+  SvgButton = new QPushButton(QStringLiteral("SVG..."));
+  PdfButton = new QPushButton(QStringLiteral("PDF..."));
+  CsvButton = new QPushButton(QStringLiteral("CSV..."));
+  for (QPushButton* b : {PngButton, SvgButton, PdfButton, CsvButton}) exportsLayout->addWidget(b);
+  Side_->addWidget(exports);
+  Side_->addStretch(1);
+  layout->addWidget(side);
+
+  connect(PngButton, &QPushButton::clicked, this, [this] {
+    Export(QStringLiteral("Export PNG image"), QStringLiteral("characteristics.png"),
+           QStringLiteral("PNG images (*.png)"), 0);
+  });
+  connect(SvgButton, &QPushButton::clicked, this, [this] {
+    Export(QStringLiteral("Export SVG drawing"), QStringLiteral("characteristics.svg"),
+           QStringLiteral("SVG drawings (*.svg)"), 1);
+  });
+  connect(PdfButton, &QPushButton::clicked, this, [this] {
+    Export(QStringLiteral("Export PDF document"), QStringLiteral("characteristics.pdf"),
+           QStringLiteral("PDF documents (*.pdf)"), 2);
+  });
+  connect(CsvButton, &QPushButton::clicked, this, [this] {
+    Export(QStringLiteral("Export plotted points"), QStringLiteral("characteristics.csv"),
+           QStringLiteral("CSV files (*.csv)"), 3);
+  });
+
+  connect(SpeedsEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { State_.SetSetting(kSpeedsSetting, text.trimmed().toStdString()); });
+  connect(&State_, &TStudyState::InputsChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  connect(&State_, &TStudyState::DiesChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
+    if (!key.isEmpty() && key.toStdString() != kSpeedsSetting) return;
+    const QString speedsText = QString::fromStdString(State_.Setting(kSpeedsSetting));
+    if (SpeedsEdit->text().trimmed() != speedsText) SpeedsEdit->setText(speedsText);
+    RefreshWhenShown();
+  });
+}
+
+void TCharacteristicsWindow::AddTab(QWidget* page, const QString& title) { Tabs->addTab(page, title); }
+
+void TCharacteristicsWindow::AddPanel(QWidget* panel) { Side_->insertWidget(Side_->count() - 1, panel); }
+
+QString TCharacteristicsWindow::Note() const { return NoteLabel->isHidden() ? QString() : NoteLabel->text(); }
+
+// A hidden window only notes that it is out of date; it redraws when shown.
+void TCharacteristicsWindow::RefreshWhenShown() {
+  Stale_ = true;
+  if (isVisible()) Refresh();
+}
+
+void TCharacteristicsWindow::showEvent(QShowEvent* event) {
+  if (Stale_) Refresh();
+  QWidget::showEvent(event);
+}
+
+void TCharacteristicsWindow::Refresh() {
+  Stale_ = false;
+  TChartData shown;
+  const TInputTexts& texts = State_.InputTexts();
+  const char separator = State_.DecimalSeparator();
+  if (const std::optional<TInput> bad = FirstUnreadableField(texts, separator)) {
+    const TInputField& field = InputField(*bad);
+    shown.Note = "\"" + texts[*bad] + "\" in " + std::string(field.Label) +
+                 " is not a number; the chart is empty until the field is corrected.";
+  } else {
+    study::TStudyDesign design;
+    design.Inputs = *FieldValues(texts, separator);
+    design.Dies = State_.Dies();
+    try {
+      const std::vector<double> speeds = ChartSpeeds(design.Inputs[TInput::ScrewSpeed], State_.Setting(kSpeedsSetting));
+      shown = CharacteristicData(design, speeds);
+    } catch (const std::exception& error) {
+      shown = TChartData{};
+      shown.Note = error.what();
+    }
+  }
+  Chart->Show(shown, separator);
+  QString note = Utf8(shown.Note);
+  if (note.isEmpty() && !shown.PointNote.empty())
+    note = QStringLiteral("No operating point: %1").arg(Utf8(shown.PointNote));
+  NoteLabel->setText(note);
+  NoteLabel->setVisible(!note.isEmpty());
+}
+
+void TCharacteristicsWindow::Export(const QString& caption, const QString& suggested, const QString& filter,
+                                    int which) {
+  if (Stale_) Refresh();
+  const QString path = Presenter_.SaveFileName(this, caption, suggested, filter);
+  if (path.isEmpty()) return;
+  QString error;
+  switch (which) {
+    case 0:
+      error = Chart->ExportPng(path);
+      break;
+    case 1:
+      error = Chart->ExportSvg(path);
+      break;
+    case 2:
+      error = Chart->ExportPdf(path);
+      break;
+    default:
+      error = Chart->ExportCsv(path);
+      break;
+  }
+  if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+}
+
+}  // namespace morvane::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The Characteristics window: the chart of the current design beside a side
+// panel (the speeds to draw, the die editor, exports). It follows every edit
+// of the main window's fields and of the dies at once; a field that does not
+// read, or a design without lines, shows a note instead of old lines.
+//
+//   main window fields --> TStudyState --> CharacteristicData --> chart
+//   die editor ---------^                                    \--> PNG, SVG, PDF, CSV
+//
+// More pages (AddTab) and side panels (AddPanel) can join the chart.
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace morvane::ui {
+
+class TCharacteristicChart;
+class TDialogPresenter;
+class TDieEditor;
+class TStudyState;
+
+class TCharacteristicsWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // A window of its own (not modal) that belongs to `parent`.
+  TCharacteristicsWindow(TStudyState& state, TDialogPresenter& presenter, QWidget* parent = nullptr);
+
+  TCharacteristicChart* Chart;
+  TDieEditor* Dies;
+  QTabWidget* Tabs;
+  QLineEdit* SpeedsEdit;
+  QLabel* NoteLabel;
+  QPushButton* PngButton;
+  QPushButton* SvgButton;
+  QPushButton* PdfButton;
+  QPushButton* CsvButton;
+
+  // What keeps the chart empty or without an operating point, or an empty text.
+  QString Note() const;
+
+  void AddTab(QWidget* page, const QString& title);
+  void AddPanel(QWidget* panel);
+
+  // Recomputes and redraws the chart from the state now.
+  void Refresh();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Export(const QString& caption, const QString& suggested, const QString& filter, int which);
+  void RefreshWhenShown();
+
+  TStudyState& State_;
+  TDialogPresenter& Presenter_;
+  QVBoxLayout* Side_ = nullptr;
+  bool Stale_ = true;
+};
+
+}  // namespace morvane::ui

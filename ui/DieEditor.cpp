@@ -1,0 +1,296 @@
+#include "ui/DieEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/NumberText.h"
+#include "ui/FieldText.h"
+#include "ui/StudyState.h"
+
+namespace morvane::ui {
+namespace {
+
+using study::TDieDimension;
+using study::TDieKind;
+
+constexpr std::array<TDieKind, 4> kKinds = {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus,
+                                            TDieKind::Conductance};
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString DimensionCaption(TDieDimension dimension) {
+  switch (dimension) {
+    case TDieDimension::Radius:
+      return QStringLiteral("Radius (cm)");
+    case TDieDimension::Length:
+      return QStringLiteral("Length (cm)");
+    case TDieDimension::Width:
+      return QStringLiteral("Width (cm)");
+    case TDieDimension::Height:
+      return QStringLiteral("Gap height (cm)");
+    case TDieDimension::Outer:
+      return QStringLiteral("Outer radius (cm)");
+    case TDieDimension::Inner:
+      return QStringLiteral("Inner radius (cm)");
+    case TDieDimension::K:
+      return QStringLiteral("Conductance K (cm³)");
+  }
+  return {};
+}
+
+// A new die: a capillary that meets the initial design's screw line well
+// inside its range.
+study::TDie NewDie() {
+  study::TDie die;
+  die.Kind = TDieKind::Capillary;
+  die.Radius = 0.2;
+  die.Length = 2;
+  return die;
+}
+
+}  // namespace
+
+TDieEditor::TDieEditor(TStudyState& state, QWidget* parent) : QWidget(parent), State_(state) {
+  setObjectName(QStringLiteral("DieEditor"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  List = new QListWidget;
+  List->setObjectName(QStringLiteral("DieList"));
+  List->setMaximumHeight(110);
+  layout->addWidget(List);
+
+  auto* buttons = new QHBoxLayout;
+  AddButton = new QPushButton(QStringLiteral("Add"));
+  RemoveButton = new QPushButton(QStringLiteral("Remove"));
+  UpButton = new QPushButton(QStringLiteral("Up"));
+  DownButton = new QPushButton(QStringLiteral("Down"));
+  for (QPushButton* b : {AddButton, RemoveButton, UpButton, DownButton}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+
+  Form_ = new QFormLayout;
+  KindBox = new QComboBox;
+  KindBox->setObjectName(QStringLiteral("DieKind"));
+  for (const TDieKind kind : kKinds) KindBox->addItem(Utf8(study::DieKindName(kind)));
+  Form_->addRow(QStringLiteral("Kind"), KindBox);
+  for (std::size_t i = 0; i < kDieDimensionCount; ++i) {
+    const auto dimension = static_cast<TDieDimension>(i);
+    Edits_[i] = new QLineEdit;
+    Edits_[i]->setObjectName(QStringLiteral("Die_%1").arg(Utf8(study::DimensionName(dimension))));
+    EditLabels_[i] = new QLabel(DimensionCaption(dimension));
+    Form_->addRow(EditLabels_[i], Edits_[i]);
+    connect(Edits_[i], &QLineEdit::textEdited, this, &TDieEditor::FormEdited);
+  }
+  FiniteWidthBox = new QCheckBox(QStringLiteral("Finite-width correction"));
+  FiniteWidthBox->setObjectName(QStringLiteral("DieFiniteWidth"));
+  Form_->addRow(FiniteWidthBox);
+  layout->addLayout(Form_);
+
+  MessageLabel = new QLabel;
+  MessageLabel->setObjectName(QStringLiteral("DieMessage"));
+  MessageLabel->setWordWrap(true);
+  QPalette red = MessageLabel->palette();
+  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
+  MessageLabel->setPalette(red);
+  layout->addWidget(MessageLabel);
+
+  connect(AddButton, &QPushButton::clicked, this, &TDieEditor::Add);
+  connect(RemoveButton, &QPushButton::clicked, this, &TDieEditor::Remove);
+  connect(UpButton, &QPushButton::clicked, this, [this] { Move(-1); });
+  connect(DownButton, &QPushButton::clicked, this, [this] { Move(1); });
+  connect(List, &QListWidget::currentRowChanged, this, &TDieEditor::ShowSelected);
+  connect(KindBox, &QComboBox::currentIndexChanged, this, &TDieEditor::FormEdited);
+  connect(FiniteWidthBox, &QCheckBox::toggled, this, &TDieEditor::FormEdited);
+  connect(&State_, &TStudyState::DiesChanged, this, [this] {
+    if (!Pushing_) Reload();
+  });
+  Reload();
+}
+
+QLineEdit* TDieEditor::DimensionEdit(study::TDieDimension dimension) const {
+  return Edits_[static_cast<std::size_t>(dimension)];
+}
+
+QString TDieEditor::Message() const { return MessageLabel->text(); }
+
+TDieEditor::TDieTexts TDieEditor::TextsOf(const study::TDie& die) const {
+  TDieTexts texts;
+  texts.Kind = die.Kind;
+  texts.FiniteWidth = die.FiniteWidth;
+  for (const TDieDimension dimension : study::DimensionsOf(die.Kind)) {
+    texts.Texts[static_cast<std::size_t>(dimension)] =
+        QString::fromStdString(FieldText(study::DimensionValue(die, dimension), State_.DecimalSeparator()));
+  }
+  return texts;
+}
+
+void TDieEditor::Reload() {
+  Dies_.clear();
+  for (const study::TDie& die : State_.Dies()) Dies_.push_back(TextsOf(die));
+  RefreshList();
+  List->setCurrentRow(Dies_.empty() ? -1 : 0);
+  ShowSelected();
+  QString message;
+  Build(message);
+  MessageLabel->setText(message);
+}
+
+void TDieEditor::RefreshList() {
+  const int row = List->currentRow();
+  const QSignalBlocker block(List);
+  List->clear();
+  for (std::size_t i = 0; i < Dies_.size(); ++i) {
+    const TDieTexts& die = Dies_[i];
+    QStringList parts;
+    for (const TDieDimension dimension : study::DimensionsOf(die.Kind)) {
+      parts << QStringLiteral("%1=%2").arg(Utf8(study::DimensionName(dimension)),
+                                           die.Texts[static_cast<std::size_t>(dimension)]);
+    }
+    if (die.Kind == TDieKind::Slit && die.FiniteWidth) parts << QStringLiteral("finite-width");
+    List->addItem(QStringLiteral("%1. %2: %3")
+                      .arg(i + 1)
+                      .arg(Utf8(study::DieKindName(die.Kind)), parts.join(QStringLiteral(", "))));
+  }
+  List->setCurrentRow(std::min(row, List->count() - 1));
+}
+
+void TDieEditor::ShowSelected() {
+  const int row = List->currentRow();
+  const bool any = row >= 0 && row < static_cast<int>(Dies_.size());
+  Filling_ = true;
+  KindBox->setEnabled(any);
+  RemoveButton->setEnabled(any);
+  UpButton->setEnabled(any && row > 0);
+  DownButton->setEnabled(any && row + 1 < static_cast<int>(Dies_.size()));
+  const TDieTexts texts = any ? Dies_[static_cast<std::size_t>(row)] : TDieTexts{};
+  KindBox->setCurrentIndex(static_cast<int>(std::find(kKinds.begin(), kKinds.end(), texts.Kind) - kKinds.begin()));
+  const std::vector<TDieDimension> shown = study::DimensionsOf(texts.Kind);
+  for (std::size_t i = 0; i < kDieDimensionCount; ++i) {
+    const bool has = any && std::find(shown.begin(), shown.end(), static_cast<TDieDimension>(i)) != shown.end();
+    Edits_[i]->setText(texts.Texts[i]);
+    Edits_[i]->setVisible(has);
+    EditLabels_[i]->setVisible(has);
+  }
+  FiniteWidthBox->setChecked(texts.FiniteWidth);
+  FiniteWidthBox->setVisible(any && texts.Kind == TDieKind::Slit);
+  Filling_ = false;
+}
+
+void TDieEditor::FormEdited() {
+  const int row = List->currentRow();
+  if (Filling_ || row < 0 || row >= static_cast<int>(Dies_.size())) return;
+  TDieTexts& die = Dies_[static_cast<std::size_t>(row)];
+  const TDieKind kind = kKinds[static_cast<std::size_t>(std::max(KindBox->currentIndex(), 0))];
+  for (std::size_t i = 0; i < kDieDimensionCount; ++i) die.Texts[i] = Edits_[i]->text();
+  die.FiniteWidth = FiniteWidthBox->isChecked();
+  const bool kindChanged = kind != die.Kind;
+  die.Kind = kind;
+  if (kindChanged) {
+    // A new kind starts from its own sensible dimensions, keeping the length.
+    study::TDie fresh;
+    fresh.Kind = kind;
+    const std::optional<double> length = ParseNumberText(
+        die.Texts[static_cast<std::size_t>(TDieDimension::Length)].toStdString(), State_.DecimalSeparator());
+    const double l = length && *length > 0 ? *length : 2;
+    switch (kind) {
+      case TDieKind::Capillary:
+        fresh.Radius = 0.2, fresh.Length = l;
+        break;
+      case TDieKind::Slit:
+        fresh.Width = 5, fresh.Height = 0.1, fresh.Length = l;
+        break;
+      case TDieKind::Annulus:
+        fresh.Outer = 1, fresh.Inner = 0.9, fresh.Length = l;
+        break;
+      case TDieKind::Conductance:
+        fresh.K = 3e-4;
+        break;
+    }
+    die = TextsOf(fresh);
+    ShowSelected();
+  }
+  RefreshList();
+  Push();
+}
+
+std::vector<study::TDie> TDieEditor::Build(QString& message) const {
+  // Texts that do not read become NaN, which the study library rejects with
+  // its own message; the chart then draws nothing instead of an old die.
+  std::vector<study::TDie> dies;
+  message.clear();
+  for (std::size_t i = 0; i < Dies_.size(); ++i) {
+    const TDieTexts& texts = Dies_[i];
+    study::TDie die;
+    die.Kind = texts.Kind;
+    die.FiniteWidth = texts.Kind == TDieKind::Slit && texts.FiniteWidth;
+    for (const TDieDimension dimension : study::DimensionsOf(texts.Kind)) {
+      const QString& text = texts.Texts[static_cast<std::size_t>(dimension)];
+      const std::optional<double> value = ParseNumberText(text.toStdString(), State_.DecimalSeparator());
+      study::DimensionRef(die, dimension) = value ? *value : std::numeric_limits<double>::quiet_NaN();
+      if (!value && message.isEmpty()) {
+        message = QStringLiteral("Die %1 (%2): the %3 \"%4\" is not a number.")
+                      .arg(i + 1)
+                      .arg(Utf8(study::DieKindName(texts.Kind)), Utf8(study::DimensionName(dimension)), text);
+      }
+    }
+    if (message.isEmpty()) {
+      try {
+        study::Conductance(die, i + 1);
+      } catch (const std::exception& error) {
+        message = Utf8(error.what());
+      }
+    }
+    dies.push_back(die);
+  }
+  return dies;
+}
+
+void TDieEditor::Push() {
+  QString message;
+  std::vector<study::TDie> dies = Build(message);
+  MessageLabel->setText(message);
+  Pushing_ = true;
+  State_.SetDies(std::move(dies));
+  Pushing_ = false;
+}
+
+void TDieEditor::Add() {
+  Dies_.push_back(TextsOf(NewDie()));
+  RefreshList();
+  List->setCurrentRow(static_cast<int>(Dies_.size()) - 1);
+  ShowSelected();
+  Push();
+}
+
+void TDieEditor::Remove() {
+  const int row = List->currentRow();
+  if (row < 0 || row >= static_cast<int>(Dies_.size())) return;
+  Dies_.erase(Dies_.begin() + row);
+  RefreshList();
+  List->setCurrentRow(std::min(row, static_cast<int>(Dies_.size()) - 1));
+  ShowSelected();
+  Push();
+}
+
+void TDieEditor::Move(int by) {
+  const int row = List->currentRow();
+  const int to = row + by;
+  if (row < 0 || to < 0 || to >= static_cast<int>(Dies_.size())) return;
+  std::swap(Dies_[static_cast<std::size_t>(row)], Dies_[static_cast<std::size_t>(to)]);
+  RefreshList();
+  List->setCurrentRow(to);
+  ShowSelected();
+  Push();
+}
+
+}  // namespace morvane::ui

@@ -1,0 +1,53 @@
+#pragma once
+// What the study windows share with the main window: the nine field texts as
+// they stand (with the decimal separator to read them), the dies after the
+// screw and the study settings kept with a design ("speeds", "sweep").
+// The main window pushes its texts on every edit; the Characteristics and
+// Sweep windows read them and follow the signals.
+
+#include <QObject>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Inputs.h"
+#include "study/StudyDesign.h"
+
+namespace morvane::ui {
+
+class TStudyState : public QObject {
+  Q_OBJECT
+ public:
+  explicit TStudyState(QObject* parent = nullptr);
+
+  const TInputTexts& InputTexts() const { return Texts_; }
+  char DecimalSeparator() const { return Separator_; }
+  // Emits InputsChanged when a text or the separator differs.
+  void SetInputTexts(const TInputTexts& texts, char decimalSeparator);
+
+  // The nine values, or nothing when a text does not read.
+  std::optional<TInputValues> InputValues() const;
+
+  const std::vector<study::TDie>& Dies() const { return Dies_; }
+  void SetDies(std::vector<study::TDie> dies);
+
+  std::string Setting(const std::string& key) const;
+  const std::map<std::string, std::string>& Settings() const { return Settings_; }
+  void SetSetting(const std::string& key, const std::string& value);
+  void SetSettings(std::map<std::string, std::string> settings);
+
+ signals:
+  void InputsChanged();
+  void DiesChanged();
+  // `key` empty: every setting may have changed.
+  void SettingChanged(const QString& key);
+
+ private:
+  TInputTexts Texts_ = InitialInputTexts();
+  char Separator_ = '.';
+  std::vector<study::TDie> Dies_;
+  std::map<std::string, std::string> Settings_;
+};
+
+}  // namespace morvane::ui

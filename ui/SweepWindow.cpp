@@ -1,0 +1,327 @@
+#include "ui/SweepWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "run/CalcRun.h"
+#include "study/Sweep.h"
+#include "ui/AppTitle.h"
+#include "ui/DialogPresenter.h"
+#include "ui/StudyState.h"
+#include "ui/SweepTableModel.h"
+
+namespace morvane::ui {
+namespace {
+
+const std::string kSweepSetting = "sweep";
+constexpr int kPollMilliseconds = 50;
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWidget* parent)
+    : QWidget(parent, Qt::Window), State_(state), Presenter_(presenter) {
+  setObjectName(QStringLiteral("SweepWindow"));
+  setWindowTitle(QStringLiteral("Sweep"));
+  resize(1000, 620);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* ranges = new QGroupBox(QStringLiteral("Ranges (the last varies fastest)"));
+  auto* grid = new QGridLayout(ranges);
+  VariableBox = new QComboBox;
+  VariableBox->setObjectName(QStringLiteral("SweepVariable"));
+  RangeEdit = new QLineEdit;
+  RangeEdit->setObjectName(QStringLiteral("SweepRange"));
+  RangeEdit->setPlaceholderText(QStringLiteral("FROM:TO:COUNT, FROM:TO:COUNT:log or A,B,C"));
+  AddRangeButton = new QPushButton(QStringLiteral("Add"));
+  RemoveRangeButton = new QPushButton(QStringLiteral("Remove"));
+  RangeList = new QListWidget;
+  RangeList->setObjectName(QStringLiteral("SweepRanges"));
+  RangeList->setMaximumHeight(90);
+  RowCountLabel = new QLabel;
+  grid->addWidget(new QLabel(QStringLiteral("Vary")), 0, 0);
+  grid->addWidget(VariableBox, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("over")), 0, 2);
+  grid->addWidget(RangeEdit, 0, 3);
+  grid->addWidget(AddRangeButton, 0, 4);
+  grid->addWidget(RangeList, 1, 0, 1, 4);
+  grid->addWidget(RemoveRangeButton, 1, 4, Qt::AlignTop);
+  grid->addWidget(RowCountLabel, 2, 0, 1, 5);
+  grid->setColumnStretch(3, 1);
+  layout->addWidget(ranges);
+
+  auto* run = new QHBoxLayout;
+  RunButton = new QPushButton(QStringLiteral("Run"));
+  RunButton->setObjectName(QStringLiteral("SweepRun"));
+  CancelButton = new QPushButton(QStringLiteral("Cancel"));
+  CancelButton->setObjectName(QStringLiteral("SweepCancel"));
+  CancelButton->setEnabled(false);
+  Progress = new QProgressBar;
+  Progress->setRange(0, 1000);
+  Progress->setValue(0);
+  ExportButton = new QPushButton(QStringLiteral("Export CSV..."));
+  ExportButton->setObjectName(QStringLiteral("SweepExport"));
+  run->addWidget(RunButton);
+  run->addWidget(CancelButton);
+  run->addWidget(Progress, 1);
+  run->addWidget(ExportButton);
+  layout->addLayout(run);
+  StatusLabel = new QLabel;
+  StatusLabel->setObjectName(QStringLiteral("SweepStatus"));
+  layout->addWidget(StatusLabel);
+
+  Model = new TSweepTableModel(this);
+  Table = new QTableView;
+  Table->setObjectName(QStringLiteral("SweepTable"));
+  Table->setModel(Model);
+  Table->horizontalHeader()->setDefaultSectionSize(110);
+  Table->verticalHeader()->setDefaultSectionSize(20);
+  layout->addWidget(Table, 1);
+
+  connect(AddRangeButton, &QPushButton::clicked, this, &TSweepWindow::AddRange);
+  connect(RangeEdit, &QLineEdit::returnPressed, this, &TSweepWindow::AddRange);
+  connect(RemoveRangeButton, &QPushButton::clicked, this, &TSweepWindow::RemoveRange);
+  connect(RunButton, &QPushButton::clicked, this, &TSweepWindow::Run);
+  connect(CancelButton, &QPushButton::clicked, this, &TSweepWindow::Cancel);
+  connect(ExportButton, &QPushButton::clicked, this, [this] {
+    const QString path = Presenter_.SaveFileName(this, QStringLiteral("Export sweep rows"), QStringLiteral("sweep.csv"),
+                                                 QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty()) return;
+    const QString error = ExportCsv(path);
+    if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+  });
+  connect(&Poll_, &QTimer::timeout, this, &TSweepWindow::Drain);
+  connect(&State_, &TStudyState::DiesChanged, this, &TSweepWindow::FillVariables);
+  connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
+    if (!key.isEmpty() && key.toStdString() != kSweepSetting) return;
+    const QStringList stored =
+        QString::fromStdString(State_.Setting(kSweepSetting)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (stored != Ranges()) SetRanges(stored);
+  });
+
+  FillVariables();
+  SetRanges(QString::fromStdString(State_.Setting(kSweepSetting)).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+}
+
+TSweepWindow::~TSweepWindow() { Stop(); }
+
+void TSweepWindow::FillVariables() {
+  const QString chosen = VariableBox->currentData().toString();
+  VariableBox->clear();
+  for (const TInputField& field : kInputFields) {
+    VariableBox->addItem(Utf8(field.Label), Utf8(field.OptionName));
+  }
+  const std::vector<study::TDie>& dies = State_.Dies();
+  for (std::size_t i = 0; i < dies.size(); ++i) {
+    for (const study::TDieDimension dimension : study::DimensionsOf(dies[i].Kind)) {
+      study::TVariable variable;
+      variable.Kind = study::TVariable::TKind::DieDimension;
+      variable.Die = i;
+      variable.Dimension = dimension;
+      const QString name = QString::fromStdString(study::VariableName(variable));
+      VariableBox->addItem(QStringLiteral("Die %1 (%2): %3")
+                               .arg(i + 1)
+                               .arg(Utf8(study::DieKindName(dies[i].Kind)), Utf8(study::DimensionName(dimension))),
+                           name);
+    }
+  }
+  const int again = VariableBox->findData(chosen);
+  VariableBox->setCurrentIndex(again >= 0 ? again : 0);
+}
+
+QStringList TSweepWindow::Ranges() const {
+  QStringList ranges;
+  for (int i = 0; i < RangeList->count(); ++i) ranges << RangeList->item(i)->text();
+  return ranges;
+}
+
+void TSweepWindow::SetRanges(const QStringList& ranges) {
+  LoadingSettings_ = true;
+  RangeList->clear();
+  RangeList->addItems(ranges);
+  LoadingSettings_ = false;
+  RangesChanged();
+}
+
+void TSweepWindow::RangesChanged() {
+  std::vector<study::TRange> parsed;
+  QString count;
+  try {
+    for (const QString& text : Ranges()) parsed.push_back(study::ParseRange(text.toStdString()));
+    count = parsed.empty() ? QStringLiteral("No ranges yet.")
+                           : QStringLiteral("%1 rows.").arg(QString::number(study::RowCount(parsed)));
+  } catch (const std::exception& error) {
+    count = Utf8(error.what());
+  }
+  RowCountLabel->setText(count);
+  if (!LoadingSettings_) State_.SetSetting(kSweepSetting, Ranges().join(QLatin1Char(';')).toStdString());
+}
+
+void TSweepWindow::AddRange() {
+  const QString text = VariableBox->currentData().toString() + QLatin1Char('=') + RangeEdit->text().trimmed();
+  try {
+    study::ParseRange(text.toStdString());
+  } catch (const std::exception& error) {
+    Presenter_.Message(ApplicationTitle(), Utf8(error.what()));
+    return;
+  }
+  RangeList->addItem(text);
+  RangeEdit->clear();
+  RangesChanged();
+}
+
+void TSweepWindow::RemoveRange() {
+  delete RangeList->takeItem(RangeList->currentRow() >= 0 ? RangeList->currentRow() : RangeList->count() - 1);
+  RangesChanged();
+}
+
+bool TSweepWindow::Run() {
+  if (Running_) return false;
+  const std::optional<TInputValues> inputs = State_.InputValues();
+  if (!inputs) {
+    Presenter_.Message(ApplicationTitle(), Utf8(kInputMessage));
+    return false;
+  }
+  study::TStudyDesign base;
+  base.Inputs = *inputs;
+  base.Dies = State_.Dies();
+  std::vector<study::TRange> ranges;
+  try {
+    for (const QString& text : Ranges()) ranges.push_back(study::ParseRange(text.toStdString()));
+    // A die dimension must name a die the design has.
+    for (const study::TRange& range : ranges) study::GetVariable(base, range.Variable);
+  } catch (const std::exception& error) {
+    Presenter_.Message(ApplicationTitle(), Utf8(error.what()));
+    return false;
+  }
+  if (ranges.empty()) {
+    Presenter_.Message(ApplicationTitle(), QStringLiteral("Add at least one range to sweep."));
+    return false;
+  }
+  const std::uint64_t total = study::RowCount(ranges);
+  if (total > kSweepWindowRowLimit) {
+    Presenter_.Message(
+        ApplicationTitle(),
+        QStringLiteral("%1 rows are more than this window keeps (%2); morvane-cli sweep streams any number "
+                       "of rows to a file.")
+            .arg(total)
+            .arg(kSweepWindowRowLimit));
+    return false;
+  }
+
+  Model->Reset(study::CsvHeader(base, ranges));
+  Total_ = total;
+  Done_ = 0;
+  CancelFlag_ = false;
+  WorkerDone_ = false;
+  {
+    const std::lock_guard lock(Mutex_);
+    Pending_.clear();
+    WorkerError_.clear();
+  }
+  Running_ = true;
+  RunButton->setEnabled(false);
+  CancelButton->setEnabled(true);
+  ExportButton->setEnabled(false);
+  Progress->setValue(0);
+  StatusLabel->setText(QStringLiteral("Running: 0 of %1 rows").arg(total));
+
+  Worker_ = std::thread([this, base = std::move(base), ranges = std::move(ranges)] {
+    try {
+      study::TSweepOptions options;
+      options.Cancel = &CancelFlag_;
+      options.Progress = [this](const study::TSweepProgress& progress) { Done_ = progress.Done; };
+      study::RunSweep(
+          base, ranges,
+          [this, &ranges](const study::TSweepRow& row) {
+            std::string line = study::CsvRow(row, ranges);
+            const std::lock_guard lock(Mutex_);
+            Pending_.push_back(std::move(line));
+          },
+          options);
+    } catch (const std::exception& error) {
+      const std::lock_guard lock(Mutex_);
+      WorkerError_ = error.what();
+    }
+    WorkerDone_ = true;
+  });
+  Poll_.start(kPollMilliseconds);
+  return true;
+}
+
+void TSweepWindow::Drain() {
+  const bool done = WorkerDone_;  // read before the last batch is taken
+  std::vector<std::string> batch;
+  std::string error;
+  {
+    const std::lock_guard lock(Mutex_);
+    batch.swap(Pending_);
+    error = WorkerError_;
+  }
+  if (!batch.empty()) {
+    Model->AppendRows(std::move(batch));
+    emit RowsArrived(Model->rowCount());
+  }
+  const auto rows = static_cast<std::uint64_t>(Model->rowCount());
+  const std::uint64_t evaluated = std::max<std::uint64_t>(Done_, rows);
+  Progress->setValue(Total_ ? static_cast<int>(1000 * std::min(evaluated, Total_) / Total_) : 0);
+  if (!done) {
+    StatusLabel->setText(QStringLiteral("Running: %1 of %2 rows").arg(rows).arg(Total_));
+    return;
+  }
+  Poll_.stop();
+  if (Worker_.joinable()) Worker_.join();
+  Running_ = false;
+  RunButton->setEnabled(true);
+  CancelButton->setEnabled(false);
+  ExportButton->setEnabled(true);
+  if (!error.empty()) {
+    StatusLabel->setText(QStringLiteral("Stopped after %1 of %2 rows: %3").arg(rows).arg(Total_).arg(Utf8(error)));
+  } else if (rows < Total_) {
+    StatusLabel->setText(QStringLiteral("Cancelled after %1 of %2 rows.").arg(rows).arg(Total_));
+  } else {
+    StatusLabel->setText(QStringLiteral("Done: %1 rows.").arg(rows));
+  }
+  emit Finished();
+}
+
+void TSweepWindow::Cancel() {
+  if (Running_) CancelFlag_ = true;
+}
+
+void TSweepWindow::Stop() {
+  CancelFlag_ = true;
+  if (Worker_.joinable()) Worker_.join();
+  Poll_.stop();
+}
+
+void TSweepWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window stops a running sweep; the rows so far stay in the table.
+  Cancel();
+  QWidget::closeEvent(event);
+}
+
+QString TSweepWindow::ExportCsv(const QString& path) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !Model->WriteCsv(file) || !file.commit()) {
+    return QStringLiteral("The sweep rows could not be written to \"%1\": %2").arg(path, file.errorString());
+  }
+  return {};
+}
+
+}  // namespace morvane::ui

@@ -1,0 +1,102 @@
+#pragma once
+// The Sweep window: ranges of inputs or die dimensions, run on a worker
+// thread with a progress bar and Cancel, rows in a table as they arrive,
+// export to CSV.
+//
+//   ranges --> RunSweep (worker thread, study library) --> CsvRow lines
+//          --> pending batch (mutex) --> timer on the window's thread --> table
+//
+// The window never waits on the worker except when it is destroyed, after
+// asking it to stop at the next row.
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace morvane::ui {
+
+class TDialogPresenter;
+class TStudyState;
+class TSweepTableModel;
+
+// The most rows the window keeps in its table; larger sweeps belong to
+// `morvane-cli sweep`, which streams them in constant memory.
+inline constexpr std::uint64_t kSweepWindowRowLimit = 200000;
+
+class TSweepWindow : public QWidget {
+  Q_OBJECT
+ public:
+  TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWidget* parent = nullptr);
+  ~TSweepWindow() override;
+
+  QComboBox* VariableBox;
+  QLineEdit* RangeEdit;
+  QPushButton* AddRangeButton;
+  QPushButton* RemoveRangeButton;
+  QListWidget* RangeList;
+  QLabel* RowCountLabel;
+  QPushButton* RunButton;
+  QPushButton* CancelButton;
+  QProgressBar* Progress;
+  QLabel* StatusLabel;
+  QTableView* Table;
+  TSweepTableModel* Model;
+  QPushButton* ExportButton;
+
+  bool Running() const { return Running_; }
+  // The ranges as "name=range" texts, in order.
+  QStringList Ranges() const;
+  void SetRanges(const QStringList& ranges);
+
+  // Starts the sweep; false (with a message) when the inputs or ranges do not read.
+  bool Run();
+  void Cancel();
+  QString ExportCsv(const QString& path) const;
+
+ signals:
+  // A batch of rows reached the table.
+  void RowsArrived(int total);
+  // The run ended: all rows, cancelled, or stopped by an error.
+  void Finished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void AddRange();
+  void RemoveRange();
+  void FillVariables();
+  void RangesChanged();
+  void Drain();
+  void Stop();
+
+  TStudyState& State_;
+  TDialogPresenter& Presenter_;
+  bool Running_ = false;
+  std::thread Worker_;
+  std::atomic<bool> CancelFlag_{false};
+  std::atomic<bool> WorkerDone_{false};
+  std::atomic<std::uint64_t> Done_{0};
+  std::uint64_t Total_ = 0;
+  std::mutex Mutex_;
+  std::vector<std::string> Pending_;  // guarded by Mutex_
+  std::string WorkerError_;           // guarded by Mutex_
+  QTimer Poll_;
+  bool LoadingSettings_ = false;
+};
+
+}  // namespace morvane::ui
