@@ -12,7 +12,8 @@
 #   - one power-law evaluation of a design (goal: at most 20 us) and its ratio
 #     to the Newtonian evaluation (goal: at most 5),
 #   - the desktop program's first frame against a minimal Qt window
-#     (scripts/bench-frame.sh, goal: at most 1.15).
+#     (scripts/bench-frame.sh, goal: at most 1.15),
+#   - the characteristic chart's redraw for 5 lines x 200 points (goal: one 16 ms frame).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
 set -euo pipefail
@@ -113,3 +114,21 @@ PY
 
 echo
 BUILD_DIR=$build scripts/bench-frame.sh
+
+echo
+# The characteristic chart's redraw (5 lines x 200 points) against one frame,
+# when the desktop program is part of the build.
+if cmake --build "$build" --target morvane-ui-bench >/dev/null 2>&1; then
+  "$bin/morvane-ui-bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$work/chart.json" --benchmark_out_format=json >/dev/null 2>"$work/chart.log"
+  python3 - "$work/chart.json" <<'PY'
+import json, sys
+runs = {b["aggregate_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name")}
+cpu, real = runs["median"]["cpu_time"], runs["median"]["real_time"]
+verdict = "goal met" if cpu <= 16 else "GOAL MISSED"
+print(f"chart redraw, 5 lines x 200 points (median): {cpu:.1f} ms of processor time, {real:.1f} ms elapsed"
+      f"  (frame budget 16 ms: {verdict})")
+PY
+else
+  echo "chart redraw: skipped (the desktop program is not built here)"
+fi

@@ -1,0 +1,65 @@
+// The characteristic chart's redraw: new data for 5 lines of 200 points each,
+// laid out and painted into an image the size of the window's chart, as one
+// edit of a field costs. Runs on the offscreen platform; the goal is one
+// frame (16 ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <vector>
+
+#include "ui/CharacteristicChart.h"
+#include "ui/CharacteristicData.h"
+
+namespace {
+
+using morvane::TInput;
+using morvane::ui::CharacteristicData;
+using morvane::ui::TChartData;
+using morvane::ui::TChartLineKind;
+
+constexpr int kPoints = 200;
+
+// Five barrel lines of the initial design at five speeds; `depth` makes a
+// second data set so that every redraw has new numbers.
+TChartData FiveLines(double depth) {
+  morvane::study::TStudyDesign design;
+  design.Inputs[TInput::ChannelDepth] = depth;
+  TChartData data = CharacteristicData(design, {25, 37.5, 50, 62.5, 75}, kPoints);
+  std::erase_if(data.Lines, [](const auto& line) { return line.Kind != TChartLineKind::ScrewBarrel; });
+  return data;
+}
+
+void BM_ChartRedraw(benchmark::State& state) {
+  const std::vector<TChartData> data = {FiveLines(0.28), FiveLines(0.30)};
+  morvane::ui::TCharacteristicChart chart;
+  chart.resize(800, 600);
+  chart.show();
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    chart.Show(data[next++ % data.size()], '.');
+    QCoreApplication::processEvents();  // the chart's layout runs from posted events
+    QPainter painter(&image);
+    chart.render(&painter);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["lines"] = static_cast<double>(data[0].Lines.size());
+  state.counters["points"] = kPoints;
+}
+BENCHMARK(BM_ChartRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
