@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Takes screenshots of the desktop program under a virtual X server: the main
-# window, the completion dialog after one run with the initial inputs, and
-# the main window once more with the new report in its file list.
+# window, the completion dialog after one run with the initial inputs, the
+# main window once more with the new report in its file list, and the
+# Characteristics window with one die.
 #
 #   scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #
-# Writes OUT_DIR/main-window.png, OUT_DIR/finish-dialog.png and
-# OUT_DIR/main-window-after-run.png (default OUT_DIR: BUILD_DIR/screenshots).
+# Writes OUT_DIR/main-window.png, OUT_DIR/finish-dialog.png,
+# OUT_DIR/main-window-after-run.png and OUT_DIR/characteristics.png (default
+# OUT_DIR: BUILD_DIR/screenshots); docs/characteristics.png is the last one.
 # The program runs in a temporary directory with two subfolders and a file,
 # removed afterwards.
 set -euo pipefail
@@ -44,8 +46,17 @@ timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   xdotool key --clearmodifiers Return
   sleep 1
   import -window "$main" "$OUT/main-window-after-run.png"
+  # The Characteristics window (Ctrl+K) with one die added (its Add button,
+  # by its place in the window), so that the operating points show.
+  xdotool windowfocus --sync "$main"
+  xdotool key --clearmodifiers ctrl+k
+  chart=$(timeout 20 xdotool search --sync --onlyvisible --name "^Characteristics\$" | head -1)
+  sleep 1
+  xdotool mousemove --window "$chart" "${ADD_DIE_X:-753}" "${ADD_DIE_Y:-235}" click 1
+  sleep 1
+  import -window "$chart" "$OUT/characteristics.png"
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers alt+c
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 '
-echo "screenshots in $out: main-window.png finish-dialog.png main-window-after-run.png screen.png"
+echo "screenshots in $out: main-window.png finish-dialog.png main-window-after-run.png characteristics.png screen.png"

@@ -5,16 +5,18 @@
 #
 # Starts BUILD_DIR/bin/morvane in a fresh directory, types new values into
 # the input fields with xdotool (Tab walks Edit1..Edit5, then Edit9), presses
-# Enter, closes the "Finsh" dialog with Enter and the window with Alt+C, then
+# Enter, closes the "Finsh" dialog with Enter, opens the Characteristics window
+# with Ctrl+K and takes its picture (BUILD_DIR/screenshots/e2e-characteristics.png),
+# closes the program with Alt+C, then
 # checks that the report is byte for byte what morvane-cli writes for the
 # same inputs. Every wait is bounded; the whole test is cut off after
-# E2E_TIMEOUT seconds (default 120). Exit 77 (skipped) when xvfb-run or
-# xdotool is missing.
+# E2E_TIMEOUT seconds (default 120). Exit 77 (skipped) when xvfb-run,
+# xdotool or ImageMagick is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool import identify; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -37,7 +39,9 @@ texts=("8.5" "0.3" "8.0" "0.85" "12.5" "120")
 cli_options=(--barrel-diameter 8.5 --channel-depth 0.3 --screw-pitch 8.0 --flight-width 0.85
              --length-ratio 12.5 --pressure-difference 120)
 
+mkdir -p "$build/screenshots"
 export MORVANE_BIN="$build/bin/morvane" GUI_DIR="$work/gui" TEXTS="${texts[*]}"
+export SHOT="$build/screenshots/e2e-characteristics.png"
 status=0
 timeout "${E2E_TIMEOUT:-120}" xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   cd "$GUI_DIR"
@@ -66,6 +70,16 @@ timeout "${E2E_TIMEOUT:-120}" xvfb-run -a -s "-screen 0 1024x768x24" bash -euo p
   done
   [ -z "$(xdotool search --onlyvisible --name "^Finsh\$" 2>/dev/null)" ] || { echo "FAIL: Enter did not close the dialog"; exit 1; }
 
+  # Ctrl+K opens the Characteristics window; its picture goes to SHOT.
+  xdotool windowfocus --sync "$main"
+  xdotool key --clearmodifiers ctrl+k
+  chart=$(find_window "^Characteristics\$") || { echo "FAIL: Ctrl+K did not open the Characteristics window"; exit 1; }
+  sleep 1   # let the first paint finish
+  import -window "$chart" "$SHOT"
+  colours=$(identify -format "%k" "$SHOT")
+  [ "$colours" -gt 50 ] || { echo "FAIL: the Characteristics window looks empty ($colours colours)"; exit 1; }
+
+  # Alt+C closes the program, the Characteristics window with it.
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers alt+c
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

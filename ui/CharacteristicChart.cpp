@@ -1,11 +1,13 @@
 #include "ui/CharacteristicChart.h"
 
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
@@ -75,6 +77,8 @@ TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent)
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("Screw and die characteristics"));
   chart->legend()->setAlignment(Qt::AlignRight);
+  // Legend entries drawn like their lines: solid, dashed, markers.
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart->setAnimationOptions(QChart::NoAnimation);
   setChart(chart);  // the view owns the chart
 
@@ -167,18 +171,24 @@ void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator) 
   BarrelPoints_->setVisible(!barrel.isEmpty());
   MeanPoints_->setVisible(!mean.isEmpty());
 
-  // Labels for the points at the design's own speed.
-  for (QGraphicsSimpleTextItem* label : Labels_) delete label;
+  // Labels for the points at the design's own speed, on a light box so that
+  // the lines under them do not blur the text.
+  for (QGraphicsSimpleTextItem* label : Labels_) delete label->parentItem();
   Labels_.clear();
   if (Data_.Note.empty()) {
     for (const TChartMarker& marker : Data_.Markers) {
       if (!marker.Current) continue;
-      auto* label = new QGraphicsSimpleTextItem(chart());
+      auto* box = new QGraphicsRectItem(chart());
+      box->setBrush(QColor(255, 255, 255, 225));
+      box->setPen(QPen(QColor(0x60, 0x60, 0x60), 0.8));
+      box->setZValue(20);
+      auto* label = new QGraphicsSimpleTextItem(box);
       label->setText(QStringLiteral("%1: %2 kgf/cm², %3 kg/hr")
                          .arg(marker.Mean ? QStringLiteral("mean") : QStringLiteral("barrel"),
                               Number(marker.Point.Pressure, 1, Separator_),
                               Number(marker.Point.Output, 2, Separator_)));
-      label->setZValue(20);
+      label->setPos(4, 2);
+      box->setRect(QRectF(QPointF(0, 0), label->boundingRect().size() + QSizeF(8, 4)));
       Labels_.push_back(label);
     }
   }
@@ -195,12 +205,13 @@ void TCharacteristicChart::PlaceLabels() {
   std::size_t next = 0;
   for (const TChartMarker& marker : Data_.Markers) {
     if (!marker.Current || next >= Labels_.size()) continue;
-    QGraphicsSimpleTextItem* label = Labels_[next++];
+    QGraphicsItem* box = Labels_[next++]->parentItem();
     const QPointF at = chart()->mapToPosition(QPointF(marker.Point.Pressure, marker.Point.Flow),
                                               marker.Mean ? MeanPoints_ : BarrelPoints_);
-    // Barrel above the point, mean below it: the two lie close together.
-    const QRectF box = label->boundingRect();
-    label->setPos(marker.Mean ? at + QPointF(10, 4) : at + QPointF(10, -box.height() - 4));
+    // Barrel up and to the right of its point, mean down and to the right:
+    // the two points lie close together.
+    const QSizeF size = box->boundingRect().size();
+    box->setPos(marker.Mean ? at + QPointF(14, 8) : at + QPointF(14, -size.height() - 8));
   }
 }
 

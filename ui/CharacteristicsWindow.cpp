@@ -31,7 +31,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
     : QWidget(parent, Qt::Window), State_(state), Presenter_(presenter) {
   setObjectName(QStringLiteral("CharacteristicsWindow"));
   setWindowTitle(QStringLiteral("Characteristics"));
-  resize(1120, 660);
+  resize(1000, 640);
 
   auto* layout = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -52,7 +52,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
 
   auto* side = new QWidget;
   side->setObjectName(QStringLiteral("CharacteristicsSide"));
-  side->setFixedWidth(300);
+  side->setFixedWidth(280);
   Side_ = new QVBoxLayout(side);
   Side_->setContentsMargins(0, 0, 0, 0);
 

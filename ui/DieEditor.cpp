@@ -48,12 +48,12 @@ QString DimensionCaption(TDieDimension dimension) {
   return {};
 }
 
-// A new die: a capillary that meets the initial design's screw line well
-// inside its range.
+// A new die: a capillary that meets the initial design's screw line about
+// half-way along it.
 study::TDie NewDie() {
   study::TDie die;
   die.Kind = TDieKind::Capillary;
-  die.Radius = 0.2;
+  die.Radius = 0.12;
   die.Length = 2;
   return die;
 }
