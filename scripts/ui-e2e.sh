@@ -74,9 +74,14 @@ timeout "${E2E_TIMEOUT:-120}" xvfb-run -a -s "-screen 0 1024x768x24" bash -euo p
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers ctrl+k
   chart=$(find_window "^Characteristics\$") || { echo "FAIL: Ctrl+K did not open the Characteristics window"; exit 1; }
-  sleep 1   # let the first paint finish
-  import -window "$chart" "$SHOT"
-  colours=$(identify -format "%k" "$SHOT")
+  # Taken again until the chart has been painted (a busy machine is slow to paint).
+  colours=0
+  for _ in $(seq 20); do
+    sleep 0.5
+    import -window "$chart" "$SHOT"
+    colours=$(identify -format "%k" "$SHOT")
+    [ "$colours" -gt 50 ] && break
+  done
   [ "$colours" -gt 50 ] || { echo "FAIL: the Characteristics window looks empty ($colours colours)"; exit 1; }
 
   # Alt+C closes the program, the Characteristics window with it.
