@@ -100,6 +100,7 @@ int Render(const std::string& svg, const std::string& name, std::ostream& err) {
 
   std::vector<std::string> argStrings = {renderer.string(), pattern, name};
   std::vector<char*> argv;
+  argv.reserve(argStrings.size() + 1);
   for (std::string& arg : argStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;

@@ -19,7 +19,7 @@ nlohmann::ordered_json PointJson(const study::TOperatingPoint& point) {
 }
 
 void PrintPointJson(const std::string& outcome, const std::string& message, const study::TOperatingPoints* points,
-               std::ostream& out) {
+                    std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;

@@ -17,7 +17,7 @@ nlohmann::ordered_json NumberOrNull(std::optional<double> value) {
 }
 
 void PrintSeekJson(const std::string& outcome, const std::string& message, const std::string& solve,
-               std::optional<double> value, std::optional<double> achieved, std::ostream& out) {
+                   std::optional<double> value, std::optional<double> achieved, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;

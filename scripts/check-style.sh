@@ -57,6 +57,29 @@ if [ ! -f "$build/compile_commands.json" ]; then
   cmake --preset release >/dev/null
 fi
 
+# A database with every unity-build file (cli/ is built as one translation
+# unit) replaced by the sources it includes, each with the same command, so
+# that clang-tidy and cppcheck see every file of the project on its own.
+expanded_db=$(mktemp -d)
+python3 - "$build/compile_commands.json" "$expanded_db/compile_commands.json" <<'PY'
+import json, re, sys
+entries = []
+for e in json.load(open(sys.argv[1])):
+    if "/Unity/unity_" not in e["file"]:
+        entries.append(e)
+        continue
+    for source in re.findall(r'#include "([^"]+)"', open(e["file"]).read()):
+        entry = dict(e)
+        entry["file"] = source
+        if "command" in entry:
+            entry["command"] = entry["command"].replace(e["file"], source)
+        if "arguments" in entry:
+            entry["arguments"] = [source if a == e["file"] else a for a in entry["arguments"]]
+        entries.append(entry)
+json.dump(entries, open(sys.argv[2], "w"))
+PY
+build_db=$expanded_db
+
 # The translation units of one database that belong to the project.
 units() {
   python3 - "$1" "$PWD" "${dirs[@]}" <<'PY'
@@ -73,7 +96,7 @@ PY
 
 echo "== clang-tidy"
 tidy_log=$(mktemp)
-trap 'rm -f "$tidy_log"' EXIT
+trap 'rm -f "$tidy_log"; rm -rf "$expanded_db"' EXIT
 run_tidy() {
   local db=$1
   shift
@@ -81,8 +104,8 @@ run_tidy() {
   # One file per process, two at a time; only findings are printed.
   printf '%s\n' "$@" | xargs -P 2 -n 1 clang-tidy -p "$db" --quiet 2>/dev/null | grep -E "^[^ ].*(warning|error):" -A3 >>"$tidy_log" || true
 }
-mapfile -t main_units < <(units "$build/compile_commands.json" | grep -v '^fuzz/')
-run_tidy "$build" "${main_units[@]}"
+mapfile -t main_units < <(units "$build_db/compile_commands.json" | grep -v '^fuzz/')
+run_tidy "$build_db" "${main_units[@]}"
 if [ -f build-fuzz/compile_commands.json ]; then
   mapfile -t fuzz_units < <(units build-fuzz/compile_commands.json | grep '^fuzz/')
   run_tidy build-fuzz "${fuzz_units[@]}"
@@ -96,8 +119,8 @@ echo "== cppcheck"
 # Project sources only: a compilation database cut down to the project's own
 # translation units, so that generated code (moc) and system headers are left out.
 project_db=$(mktemp -d)
-trap 'rm -f "$tidy_log"; rm -rf "$project_db"' EXIT
-python3 - "$build/compile_commands.json" "$PWD" "$project_db/compile_commands.json" "${dirs[@]}" <<'PY'
+trap 'rm -f "$tidy_log"; rm -rf "$project_db" "$expanded_db"' EXIT
+python3 - "$build_db/compile_commands.json" "$PWD" "$project_db/compile_commands.json" "${dirs[@]}" <<'PY'
 import json, os, sys
 db, root, out, dirs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 keep = [e for e in json.load(open(db))
