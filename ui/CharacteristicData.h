@@ -7,8 +7,10 @@
 //   die line     Q = K dP / mu  through the origin
 //   point        where the two meet (study::OperatingPoint)
 //
+// The numbers come from the study library's characteristic (study::Characteristic),
+// each straight line sampled at evenly spaced points for drawing and CSV.
 // A design that cannot be evaluated gives no lines and a Note saying why; a
-// design without an operating point still gives its lines, with a PointNote.
+// speed or operating point the library leaves out is named in PointNote.
 
 #include <string>
 #include <string_view>

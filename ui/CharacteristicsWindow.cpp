@@ -152,8 +152,7 @@ void TCharacteristicsWindow::Refresh() {
   }
   Chart->Show(shown, separator);
   QString note = Utf8(shown.Note);
-  if (note.isEmpty() && !shown.PointNote.empty())
-    note = QStringLiteral("No operating point: %1").arg(Utf8(shown.PointNote));
+  if (note.isEmpty() && !shown.PointNote.empty()) note = QStringLiteral("Not shown: %1").arg(Utf8(shown.PointNote));
   NoteLabel->setText(note);
   NoteLabel->setVisible(!note.isEmpty());
 }
