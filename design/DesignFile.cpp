@@ -65,6 +65,32 @@ std::string Found(const TJson& value) {
   return "the string " + TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
+void SetMeltOption(melt::TMeltOptions& options, study::TMeltVariable option, double value) {
+  switch (option) {
+    case study::TMeltVariable::FlowIndex:
+      options.Melt.FlowIndex = value;
+      return;
+    case study::TMeltVariable::Consistency:
+      options.Melt.Consistency = value;
+      return;
+    case study::TMeltVariable::MeltTemperature:
+      options.Melt.Temperature = value;
+      return;
+    case study::TMeltVariable::ReferenceTemperature:
+      options.Melt.ReferenceTemperature = value;
+      return;
+    case study::TMeltVariable::TemperatureSensitivity:
+      options.Melt.TemperatureSensitivity = value;
+      return;
+    case study::TMeltVariable::FlightClearance:
+      options.FlightClearance = value;
+      return;
+    case study::TMeltVariable::HeatCapacity:
+      options.HeatCapacity = value;
+      return;
+  }
+}
+
 // The checks of one parsed text; every failure names the field and its line.
 class TReader {
  public:
@@ -76,13 +102,14 @@ class TReader {
                              ": given twice");
     if (!root.is_object()) Fail("", "expected a JSON object, found " + Found(root));
     for (const auto& [key, value] : root.items())
-      if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study")
+      if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study" && key != "melt")
         Fail(key, "unknown field");
     CheckFormat(root);
     TDesignFile file;
     ReadInputs(Required(root, "", "inputs"), file.Design.Inputs);
     if (root.contains("dies")) ReadDies(root.at("dies"), file.Design.Dies);
     if (root.contains("study")) ReadSettings(root.at("study"), file.Settings);
+    if (root.contains("melt")) ReadMelt(root.at("melt"), file.Design.Melt);
     return file;
   }
 
@@ -154,6 +181,32 @@ class TReader {
     for (const auto& [key, value] : study.items()) {
       if (!value.is_string()) Fail("study." + key, "expected a string, found " + Found(value));
       settings[key] = value.get<std::string>();
+    }
+  }
+
+  // The melt: "model" and the melt's options by their variable names.
+  void ReadMelt(const TJson& json, melt::TMeltOptions& options) const {
+    if (!json.is_object()) Fail("melt", "expected an object, found " + KindOf(json));
+    for (const auto& [key, value] : json.items()) {
+      const std::string path = "melt." + key;
+      if (key == "model") {
+        const std::optional<melt::TMeltModel> model =
+            value.is_string() ? melt::MeltModelByName(value.get<std::string>()) : std::nullopt;
+        if (!model) Fail(path, "expected \"newtonian\" or \"power-law\", found " + Found(value));
+        options.Melt.Model = *model;
+        continue;
+      }
+      const std::optional<study::TMeltVariable> option = study::MeltVariableByName(key);
+      if (!option) Fail(path, "unknown field");
+      if (!value.is_number()) Fail(path, "expected a number, found " + Found(value));
+      const double number = value.get<double>();
+      if (!std::isfinite(number)) Fail(path, "the number " + Quoted(value.dump()) + " is too large");
+      SetMeltOption(options, *option, number);
+    }
+    try {
+      melt::ValidateMeltOptions(options);
+    } catch (const melt::TMeltError& e) {
+      Fail("melt", e.what());
     }
   }
 
@@ -253,6 +306,26 @@ std::string DesignToJson(const TDesignFile& file) {
   TOrderedJson settings = TOrderedJson::object();
   for (const auto& [key, value] : file.Settings) settings[key] = value;
   doc["study"] = std::move(settings);
+  // The melt only when it is not the report's own: files of Newtonian designs stay as they were.
+  const melt::TMeltOptions& m = file.Design.Melt;
+  if (!m.IsReportModel() || m.HeatCapacity != melt::kDefaultHeatCapacity ||
+      m.Melt.Model == melt::TMeltModel::PowerLaw) {
+    TOrderedJson json;
+    json["model"] = melt::MeltModelName(m.Melt.Model);
+    if (m.Melt.Model == melt::TMeltModel::PowerLaw) {
+      json["consistency"] = m.Melt.Consistency;
+      json["flow-index"] = m.Melt.FlowIndex;
+    }
+    if (m.Melt.Temperature) json["melt-temperature"] = *m.Melt.Temperature;
+    json["reference-temperature"] = m.Melt.ReferenceTemperature;
+    json["temperature-sensitivity"] = m.Melt.TemperatureSensitivity;
+    json["flight-clearance"] = m.FlightClearance;
+    json["heat-capacity"] = m.HeatCapacity;
+    for (const auto& [key, value] : json.items())
+      if (value.is_number() && !std::isfinite(value.get<double>()))
+        throw TDesignFileError("melt." + key + " is not a finite number");
+    doc["melt"] = std::move(json);
+  }
   try {
     return doc.dump(2) + "\n";
   } catch (const TOrderedJson::type_error&) {

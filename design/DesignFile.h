@@ -5,7 +5,11 @@
 //   {"format": "morvane-design", "version": 1,
 //    "inputs": {"barrel-diameter": 9.0, ...},
 //    "dies": ["capillary:radius=0.2,length=2"],
-//    "study": {...}}
+//    "study": {...},
+//    "melt": {"model": "power-law", "consistency": 20000, "flow-index": 0.4, ...}}
+//
+// "melt" is written only for a melt other than the report's own (its keys
+// are the melt variables' names); a file without it has the report's melt.
 //
 // Saving writes a temporary file beside the target and renames it over the
 // target, so a crash never leaves half a design. A bad file throws
@@ -26,7 +30,7 @@ class TDesignFileError : public std::runtime_error {
 };
 
 // Study settings kept with a design: free-form key -> text (e.g. "speeds",
-// "vary", "melt"), so the window and the command line can keep theirs.
+// "vary"), so the window and the command line can keep theirs.
 struct TDesignFile {
   study::TStudyDesign Design;
   std::map<std::string, std::string> Settings;

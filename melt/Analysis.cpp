@@ -60,6 +60,9 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   DragFlow_ = d.Qdr;
   PlateSpeed_ = pi * d.BarrelDiameter * d.RevsPerSecond * std::cos(d.HelixAngle);
   HelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.HelixAngle);
+  MeanPlateSpeed_ = pi * d.MeanDiameter * d.RevsPerSecond * std::cos(d.MeanHelixAngle);
+  MeanWidth_ = std::cos(d.MeanHelixAngle) * (d.ScrewPitch - d.FlightWidth);
+  MeanHelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.MeanHelixAngle);
   ConsistencyKgf_ = PoiseToKgf(Consistency_);
   LeakagePerPressure_ = melt::LeakageFlow(d, clearance, PoiseToKgf(ClearanceViscosity_), 1.0);
   if (!powerLaw) {
@@ -81,6 +84,11 @@ double TMeltScrew::NetFlow(double pressure) const {
   const double flat =
       FlatPlateFlow(PlateSpeed_, d.ChannelDepth, pressure / HelicalLength_, ConsistencyKgf_, FlowIndex_);
   return DragFlow_ - PressureFactor_ * (d.Qd - d.ChannelWidth * flat);
+}
+
+double TMeltScrew::MeanNetFlow(double pressure) const {
+  return MeanWidth_ * FlatPlateFlow(MeanPlateSpeed_, Evaluation_.Data.ChannelDepth, pressure / MeanHelicalLength_,
+                                    ConsistencyKgf_, FlowIndex_);
 }
 
 double TMeltScrew::LeakageFlow(double pressure) const { return LeakagePerPressure_ * pressure; }

@@ -57,6 +57,9 @@ class TMeltScrew {
   double DragFlow() const { return DragFlow_; }  // f_d Q0, cm3/s
   // Q at a pressure difference (kgf/cm2), before leakage.
   double NetFlow(double pressure) const;
+  // The mean-diameter basis (no shape factors, as the report's Output (2)):
+  // the flat-plate flow of the channel on the diameter D - H.
+  double MeanNetFlow(double pressure) const;
   // Q_L at a pressure difference.
   double LeakageFlow(double pressure) const;
   // What leaves the screw: NetFlow - LeakageFlow.
@@ -74,6 +77,9 @@ class TMeltScrew {
   double PressureFactor_ = 0;  // f_p
   double NewtonianSlope_ = 0;  // f_p Qp per unit dP (Newtonian)
   double PlateSpeed_ = 0;      // V, cm/s
+  double MeanPlateSpeed_ = 0;  // on the mean diameter
+  double MeanWidth_ = 0;
+  double MeanHelicalLength_ = 0;
   double HelicalLength_ = 0;   // Z, cm
   double ConsistencyKgf_ = 0;  // kgf s^n/cm2
   double LeakagePerPressure_ = 0;

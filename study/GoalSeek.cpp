@@ -325,9 +325,12 @@ std::pair<double, double> DefaultRange(const TStudyDesign& design, const TVariab
   double limit = std::numeric_limits<double>::infinity();
   if (input && variable.Input == TInput::ChannelDepth) limit = design.Inputs[TInput::BarrelDiameter] / 2;
   if (input && variable.Input == TInput::FlightWidth) limit = design.Inputs[TInput::ScrewPitch];
-  if (!input && variable.Dimension == TDieDimension::Inner) limit = design.Dies[variable.Die].Outer;
+  if (variable.Kind == TVariable::TKind::DieDimension && variable.Dimension == TDieDimension::Inner)
+    limit = design.Dies[variable.Die].Outer;
+  if (variable.Kind == TVariable::TKind::Melt && variable.MeltOption == TMeltVariable::FlowIndex)
+    limit = melt::kMaxFlowIndex;
   if (limit > lo && limit < hi) hi = limit;
-  if (!input && variable.Dimension == TDieDimension::Outer) {
+  if (variable.Kind == TVariable::TKind::DieDimension && variable.Dimension == TDieDimension::Outer) {
     const double inner = design.Dies[variable.Die].Inner;
     if (inner > lo && inner < hi) lo = inner;
   }

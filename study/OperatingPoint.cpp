@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/Evaluation.h"
+#include "study/MeltOperatingPoint.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
@@ -82,11 +83,13 @@ TScrewLines ScrewLines(const TEvaluation& evaluation) {
 
 TOperatingPoints OperatingPoint(const TStudyDesign& design) {
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
+  if (!design.Melt.IsReportModel()) return MeltOperatingPoint(design);
   return OperatingPoint(design, EvaluateLines(design.Inputs));
 }
 
 TOperatingPoints OperatingPoint(const TStudyDesign& design, const TEvaluation& evaluation) {
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
+  if (!design.Melt.IsReportModel()) return MeltOperatingPoint(design);
   TOperatingPoints points;
   points.Conductance = SeriesConductance(design.Dies);
   const TScrewLines lines = ScrewLines(evaluation);

@@ -9,6 +9,49 @@ namespace {
 
 constexpr std::string_view kDiePrefix = "die";
 
+struct TMeltVariableName {
+  TMeltVariable Variable;
+  std::string_view Name;
+};
+constexpr TMeltVariableName kMeltVariables[] = {
+    {TMeltVariable::FlowIndex, "flow-index"},
+    {TMeltVariable::Consistency, "consistency"},
+    {TMeltVariable::MeltTemperature, "melt-temperature"},
+    {TMeltVariable::ReferenceTemperature, "reference-temperature"},
+    {TMeltVariable::TemperatureSensitivity, "temperature-sensitivity"},
+    {TMeltVariable::FlightClearance, "flight-clearance"},
+    {TMeltVariable::HeatCapacity, "heat-capacity"},
+};
+
+// The flow index and consistency belong to a power-law melt only: varying
+// them for a Newtonian one would change nothing, silently.
+void RequirePowerLaw(const TStudyDesign& design, TMeltVariable variable) {
+  if ((variable == TMeltVariable::FlowIndex || variable == TMeltVariable::Consistency) &&
+      design.Melt.Melt.Model != melt::TMeltModel::PowerLaw)
+    throw TStudyError("The " + std::string(MeltVariableName(variable)) +
+                      " belongs to a power-law melt: choose the power-law melt model (--melt power-law).");
+}
+
+double* MeltValue(melt::TMeltOptions& options, TMeltVariable variable) {
+  switch (variable) {
+    case TMeltVariable::FlowIndex:
+      return &options.Melt.FlowIndex;
+    case TMeltVariable::Consistency:
+      return &options.Melt.Consistency;
+    case TMeltVariable::MeltTemperature:
+      return nullptr;  // optional: set apart
+    case TMeltVariable::ReferenceTemperature:
+      return &options.Melt.ReferenceTemperature;
+    case TMeltVariable::TemperatureSensitivity:
+      return &options.Melt.TemperatureSensitivity;
+    case TMeltVariable::FlightClearance:
+      return &options.FlightClearance;
+    case TMeltVariable::HeatCapacity:
+      return &options.HeatCapacity;
+  }
+  return nullptr;
+}
+
 std::string InputNames() {
   std::string names;
   for (const TInputField& field : kInputFields) {
@@ -43,6 +86,18 @@ const TDie& DieOf(const TStudyDesign& design, const TVariable& variable) {
 
 }  // namespace
 
+std::string_view MeltVariableName(TMeltVariable variable) {
+  for (const TMeltVariableName& v : kMeltVariables)
+    if (v.Variable == variable) return v.Name;
+  return "";
+}
+
+std::optional<TMeltVariable> MeltVariableByName(std::string_view name) {
+  for (const TMeltVariableName& v : kMeltVariables)
+    if (v.Name == name) return v.Variable;
+  return std::nullopt;
+}
+
 TVariable ParseVariable(std::string_view name) {
   TVariable variable;
   if (const std::optional<TInput> input = InputByOptionName(name)) {
@@ -50,8 +105,15 @@ TVariable ParseVariable(std::string_view name) {
     variable.Input = *input;
     return variable;
   }
+  if (const std::optional<TMeltVariable> option = MeltVariableByName(name)) {
+    variable.Kind = TVariable::TKind::Melt;
+    variable.MeltOption = *option;
+    return variable;
+  }
   const std::string unknown = "Unknown variable \"" + std::string(name) + "\": use an input (" + InputNames() +
-                              ") or a die's dimension such as die1.radius.";
+                              "), a die's dimension such as die1.radius, or a melt option (flow-index, consistency, "
+                              "melt-temperature, reference-temperature, temperature-sensitivity, flight-clearance, "
+                              "heat-capacity).";
   if (!name.starts_with(kDiePrefix)) throw TStudyError(unknown);
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) throw TStudyError(unknown);
@@ -73,18 +135,34 @@ TVariable ParseVariable(std::string_view name) {
 
 std::string VariableName(const TVariable& variable) {
   if (variable.Kind == TVariable::TKind::Input) return std::string(InputField(variable.Input).OptionName);
+  if (variable.Kind == TVariable::TKind::Melt) return std::string(MeltVariableName(variable.MeltOption));
   return std::string(kDiePrefix) + std::to_string(variable.Die + 1) + "." +
          std::string(DimensionName(variable.Dimension));
 }
 
 double GetVariable(const TStudyDesign& design, const TVariable& variable) {
   if (variable.Kind == TVariable::TKind::Input) return design.Inputs[variable.Input];
+  if (variable.Kind == TVariable::TKind::Melt) {
+    RequirePowerLaw(design, variable.MeltOption);
+    if (variable.MeltOption == TMeltVariable::MeltTemperature)
+      return design.Melt.Melt.Temperature.value_or(design.Melt.Melt.ReferenceTemperature);
+    melt::TMeltOptions options = design.Melt;
+    return *MeltValue(options, variable.MeltOption);
+  }
   return DimensionValue(DieOf(design, variable), variable.Dimension);
 }
 
 void SetVariable(TStudyDesign& design, const TVariable& variable, double value) {
   if (variable.Kind == TVariable::TKind::Input) {
     design.Inputs[variable.Input] = value;
+    return;
+  }
+  if (variable.Kind == TVariable::TKind::Melt) {
+    RequirePowerLaw(design, variable.MeltOption);
+    if (variable.MeltOption == TMeltVariable::MeltTemperature)
+      design.Melt.Melt.Temperature = value;
+    else
+      *MeltValue(design.Melt, variable.MeltOption) = value;
     return;
   }
   DieOf(design, variable);

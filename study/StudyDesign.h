@@ -7,11 +7,13 @@
 //   const TVariable v = ParseVariable("die1.radius");   // die 1 (counted from 1), its radius
 //   SetVariable(s, v, 0.25);
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "melt/Analysis.h"
 #include "model/Inputs.h"
 #include "study/Die.h"
 
@@ -27,23 +29,46 @@ class TStudyError : public std::runtime_error {
 struct TStudyDesign {
   TInputValues Inputs = InitialInputValues();
   std::vector<TDie> Dies;  // in series, in the melt's order; empty: no die
+  // The melt and the flight clearance. The default (the report's Newtonian
+  // melt, no temperature, no clearance) changes no figure.
+  melt::TMeltOptions Melt{};
 };
 
-// What a study may vary: one of the nine inputs, or one dimension of one die.
+// The melt's options a study may vary, by name: "flow-index", "consistency",
+// "melt-temperature", "reference-temperature", "temperature-sensitivity",
+// "flight-clearance", "heat-capacity".
+enum class TMeltVariable {
+  FlowIndex,
+  Consistency,
+  MeltTemperature,
+  ReferenceTemperature,
+  TemperatureSensitivity,
+  FlightClearance,
+  HeatCapacity,
+};
+std::string_view MeltVariableName(TMeltVariable variable);
+std::optional<TMeltVariable> MeltVariableByName(std::string_view name);
+
+// What a study may vary: one of the nine inputs, one dimension of one die,
+// or one of the melt's options.
 struct TVariable {
-  enum class TKind { Input, DieDimension } Kind = TKind::Input;
+  enum class TKind { Input, DieDimension, Melt } Kind = TKind::Input;
   TInput Input = TInput::BarrelDiameter;
-  std::size_t Die = 0;        // index into TStudyDesign::Dies (the name counts from 1)
-  TDieDimension Dimension{};  // for DieDimension
+  std::size_t Die = 0;         // index into TStudyDesign::Dies (the name counts from 1)
+  TDieDimension Dimension{};   // for DieDimension
+  TMeltVariable MeltOption{};  // for Melt
 };
 
-// "screw-speed" (an input's option name) or "die2.length" (a die's dimension,
-// dies counted from 1). Throws TStudyError naming what is wrong.
+// "screw-speed" (an input's option name), "die2.length" (a die's dimension,
+// dies counted from 1) or "flow-index" (a melt option). Throws TStudyError
+// naming what is wrong.
 TVariable ParseVariable(std::string_view name);
 // The name ParseVariable reads back: "screw-speed", "die2.length".
 std::string VariableName(const TVariable& variable);
 
-// Reads or sets a variable's value; throws TStudyError when the design has no such die.
+// Reads or sets a variable's value; throws TStudyError when the design has no
+// such die, or for the flow index or consistency of a Newtonian melt. A melt
+// temperature that is not set reads as the reference temperature (no shift).
 double GetVariable(const TStudyDesign& design, const TVariable& variable);
 void SetVariable(TStudyDesign& design, const TVariable& variable, double value);
 

@@ -149,6 +149,7 @@ std::vector<double> ParseList(std::string_view range, TVariable::TKind kind) {
 bool SameVariable(const TVariable& a, const TVariable& b) {
   if (a.Kind != b.Kind) return false;
   if (a.Kind == TVariable::TKind::Input) return a.Input == b.Input;
+  if (a.Kind == TVariable::TKind::Melt) return a.MeltOption == b.MeltOption;
   return a.Die == b.Die && a.Dimension == b.Dimension;
 }
 
@@ -156,6 +157,7 @@ bool SameVariable(const TVariable& a, const TVariable& b) {
 void CheckRanges(const TStudyDesign& base, const std::vector<TRange>& ranges) {
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const TVariable& v = ranges[i].Variable;
+    if (v.Kind == TVariable::TKind::Melt) GetVariable(base, v);  // a melt option the melt model has
     if (v.Kind == TVariable::TKind::DieDimension) {
       const std::string name = VariableName(v);
       if (v.Die >= base.Dies.size())

@@ -203,6 +203,53 @@ TEST(DesignFileTest, DeepNestingIsRefusedPlainly) {
   }
 }
 
+TEST(DesignFileTest, KeepsTheMelt) {
+  TDesignFile file = Awkward();
+  melt::TMeltOptions& m = file.Design.Melt;
+  m.Melt.Model = melt::TMeltModel::PowerLaw;
+  m.Melt.Consistency = 21234.5;
+  m.Melt.FlowIndex = 0.37;
+  m.Melt.Temperature = 231.25;
+  m.Melt.ReferenceTemperature = 200;
+  m.Melt.TemperatureSensitivity = 0.0123;
+  m.FlightClearance = 0.015;
+  m.HeatCapacity = 1.9;
+  const TDesignFile back = DesignFromJson(DesignToJson(file));
+  const melt::TMeltOptions& b = back.Design.Melt;
+  EXPECT_EQ(b.Melt.Model, m.Melt.Model);
+  EXPECT_EQ(b.Melt.Consistency, m.Melt.Consistency);
+  EXPECT_EQ(b.Melt.FlowIndex, m.Melt.FlowIndex);
+  EXPECT_EQ(b.Melt.Temperature, m.Melt.Temperature);
+  EXPECT_EQ(b.Melt.ReferenceTemperature, m.Melt.ReferenceTemperature);
+  EXPECT_EQ(b.Melt.TemperatureSensitivity, m.Melt.TemperatureSensitivity);
+  EXPECT_EQ(b.FlightClearance, m.FlightClearance);
+  EXPECT_EQ(b.HeatCapacity, m.HeatCapacity);
+  // The report's own melt writes no melt field.
+  EXPECT_FALSE(nlohmann::json::parse(DesignToJson(TDesignFile{})).contains("melt"));
+
+  const struct {
+    const char* Name;
+    std::string Melt;
+    const char* Says;
+  } cases[] = {
+      {"unknown model", R"("melt": {"model": "bingham"},)", "melt.model: expected \"newtonian\" or \"power-law\""},
+      {"unknown option", R"("melt": {"colour": 3},)", "melt.colour: unknown field"},
+      {"option as text", R"("melt": {"flow-index": "0.4"},)", "melt.flow-index: expected a number"},
+      {"flow index out of range", R"("melt": {"model": "power-law", "consistency": 1e4, "flow-index": 3},)",
+       "melt: The melt's flow index must lie in (0, 1.5]"},
+      {"negative clearance", R"("melt": {"flight-clearance": -0.1},)", "melt: The flight clearance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      DesignFromJson(DesignWith("\"dies\":", c.Melt + "\n  \"dies\":"));
+      ADD_FAILURE() << "accepted";
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(DesignFileTest, LoadNamesTheFile) {
   const test::TTempDir dir;
   test::WriteFile("bad.json", DesignWith("0.28", "\"deep\""));

@@ -56,14 +56,19 @@ TEST(VariableTest, UnknownNamesSayWhatExists) {
   const std::string inputs =
       "barrel-diameter, channel-depth, screw-pitch, flight-width, length-ratio, viscosity, density, screw-speed, "
       "pressure-difference";
+  const std::string melts =
+      "flow-index, consistency, melt-temperature, reference-temperature, temperature-sensitivity, flight-clearance, "
+      "heat-capacity";
   struct TCase {
     const char* Name;
     std::string Message;
   } const cases[] = {
-      {"speed", "Unknown variable \"speed\": use an input (" + inputs + ") or a die's dimension such as die1.radius."},
-      {"--screw-speed",
-       "Unknown variable \"--screw-speed\": use an input (" + inputs + ") or a die's dimension such as die1.radius."},
-      {"die1", "Unknown variable \"die1\": use an input (" + inputs + ") or a die's dimension such as die1.radius."},
+      {"speed", "Unknown variable \"speed\": use an input (" + inputs +
+                    "), a die's dimension such as die1.radius, or a melt option (" + melts + ")."},
+      {"--screw-speed", "Unknown variable \"--screw-speed\": use an input (" + inputs +
+                            "), a die's dimension such as die1.radius, or a melt option (" + melts + ")."},
+      {"die1", "Unknown variable \"die1\": use an input (" + inputs +
+                   "), a die's dimension such as die1.radius, or a melt option (" + melts + ")."},
       {"die0.radius", "\"die0.radius\": dies are numbered from 1, as in die1.radius."},
       {"die.radius", "\"die.radius\": dies are numbered from 1, as in die1.radius."},
       {"die01.radius", "\"die01.radius\": dies are numbered from 1, as in die1.radius."},

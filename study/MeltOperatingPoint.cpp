@@ -1,0 +1,115 @@
+#include "study/MeltOperatingPoint.h"
+
+#include <boost/math/tools/roots.hpp>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "melt/PowerLawDies.h"
+#include "model/FloatFault.h"
+#include "study/NumberFormat.h"
+
+namespace morvane::study {
+namespace {
+
+melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index) {
+  const std::string name = "Die " + std::to_string(index) + " (" + std::string(DieKindName(die.Kind)) + ")";
+  switch (die.Kind) {
+    case TDieKind::Capillary:
+      return {.Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = die.Radius, .Length = die.Length};
+    case TDieKind::Slit:
+      if (die.FiniteWidth)
+        throw TStudyError(name + ": the finite-width correction has no power-law form; drop finite-width.");
+      return {.Kind = melt::TPowerLawDie::TKind::Slit, .Width = die.Width, .Height = die.Height, .Length = die.Length};
+    case TDieKind::Annulus:
+      return {.Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = die.Outer, .Inner = die.Inner, .Length = die.Length};
+    case TDieKind::Conductance:
+      break;
+  }
+  throw TStudyError(name + ": a die given by its conductance has no power-law form; give its shape.");
+}
+
+// The pressure drop over the dies in series that drives `flow` through them.
+class TDieTrain {
+ public:
+  TDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw) {
+    Conductance_ = SeriesConductance(design.Dies);  // checks every dimension
+    if (screw.Options().Melt.Model == melt::TMeltModel::PowerLaw) {
+      for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(PowerLawDie(design.Dies[i], i + 1));
+      Consistency_ = melt::PoiseToKgf(screw.Consistency());
+      FlowIndex_ = screw.FlowIndex();
+    } else {
+      Viscosity_ = screw.Evaluation().Data.ViscosityKgf;
+    }
+  }
+
+  double Conductance() const { return Conductance_; }
+
+  double Pressure(double flow) const {
+    if (Dies_.empty()) return flow * Viscosity_ / Conductance_;
+    double pressure = 0;
+    for (const melt::TPowerLawDie& die : Dies_)
+      pressure += melt::PowerLawDiePressure(die, flow, Consistency_, FlowIndex_);
+    return pressure;
+  }
+
+ private:
+  double Conductance_ = 0;
+  double Viscosity_ = 0;
+  double Consistency_ = 0;
+  double FlowIndex_ = 1;
+  std::vector<melt::TPowerLawDie> Dies_;
+};
+
+TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TDieTrain& dies, double density,
+                     const char* basis) {
+  const std::string where = std::string("No operating point on the ") + basis + " basis: ";
+  const double open = screwFlow(0.0);
+  if (!(open >= 0))
+    throw TStudyError(where + "the screw's open-discharge flow is negative (" + MessageNumber(open) + " cm3/s).");
+  TOperatingPoint point;
+  if (open > 0) {
+    // g(Q) = screw flow at the dies' pressure for Q, less Q: g(0) = open > 0, g(open) < 0.
+    const auto excess = [&](double flow) { return screwFlow(dies.Pressure(flow)) - flow; };
+    const double high = excess(open);
+    double flow = open;
+    if (high < 0) {
+      std::uintmax_t iterations = 200;
+      const auto close = [](double a, double b) {
+        return std::abs(b - a) <= 4 * std::numeric_limits<double>::epsilon() * std::max(std::abs(a), std::abs(b));
+      };
+      const auto bracket = boost::math::tools::toms748_solve(excess, 0.0, open, open, high, close, iterations);
+      flow = bracket.first + (bracket.second - bracket.first) / 2;
+    }
+    point.Flow = flow;
+    point.Pressure = dies.Pressure(flow);
+  }
+  point.Output = 3.6 * point.Flow * density;
+  if (!std::isfinite(point.Pressure) || !std::isfinite(point.Flow) || !std::isfinite(point.Output))
+    throw TStudyError(where + "the figures are out of range.");
+  return point;
+}
+
+}  // namespace
+
+TOperatingPoints MeltOperatingPoint(const TStudyDesign& design) {
+  if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
+  try {
+    const melt::TMeltScrew screw(design.Inputs, design.Melt);
+    const TDieTrain dies(design, screw);
+    const double density = design.Inputs[TInput::Density];
+    TOperatingPoints points;
+    points.Conductance = dies.Conductance();
+    points.Barrel = Meet([&](double p) { return screw.Flow(p); }, dies, density, "barrel");
+    points.Mean =
+        Meet([&](double p) { return screw.MeanNetFlow(p) - screw.LeakageFlow(p); }, dies, density, "mean-diameter");
+    return points;
+  } catch (const melt::TMeltError& e) {
+    throw TStudyError(std::string("No operating point: ") + e.what() + ".");
+  } catch (const TFloatFault& e) {
+    throw TStudyError(e.what());
+  }
+}
+
+}  // namespace morvane::study

@@ -1,0 +1,20 @@
+#pragma once
+// The operating point of a design whose melt goes beyond the report's model:
+// a Newtonian melt at its temperature, a power-law melt, leakage over the
+// flight clearance. The screw's flow at a pressure difference is the melt
+// analysis's (barrel basis with the shape factors, or the mean diameter
+// without), less the leakage; the dies see the same melt (a power-law melt
+// through power-law dies). The screw's flow falls and the dies' pressure
+// rises with the flow, so the flow where they meet is bracketed between 0
+// and the open-discharge flow and found by TOMS 748.
+
+#include "study/OperatingPoint.h"
+
+namespace morvane::study {
+
+// Throws TStudyError when there is none: no die, a negative open-discharge
+// flow, a die with no form for the melt (a given conductance or a
+// finite-width slit with a power-law melt), bad melt options, a fault.
+TOperatingPoints MeltOperatingPoint(const TStudyDesign& design);
+
+}  // namespace morvane::study
