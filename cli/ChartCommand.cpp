@@ -156,6 +156,13 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }
+  // The chart's screw lines are the report's straight Newtonian lines: a
+  // melt beyond them would be drawn wrongly, so it is refused, not ignored.
+  if (!design.Melt.IsReportModel()) {
+    err << "morvane-cli chart: the chart draws the report's Newtonian melt only; leave out the melt options "
+           "(use point, sweep or analyze for a real melt)\n";
+    return kExitInputRejected;
+  }
   std::vector<double> speeds;
   if (speedsText.empty() && study.Settings().count("speeds") != 0) speedsText = study.Settings().at("speeds");
   try {

@@ -16,12 +16,13 @@ struct TSubcommand {
   int (*Run)(const TArgs&, std::ostream&, std::ostream&);
 };
 
-constexpr std::array<TSubcommand, 5> kSubcommands = {{
+constexpr std::array<TSubcommand, 6> kSubcommands = {{
     {"run", RunCommand},
     {"point", PointCommand},
     {"sweep", SweepCommand},
     {"seek", SeekCommand},
     {"chart", ChartCommand},
+    {"analyze", AnalyzeCommand},
 }};
 
 // Standard output is what a script reads: a summary, a JSON object or rows

@@ -82,7 +82,8 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Sizes the metering section of a single-screw extruder conveying a Newtonian melt and writes the "
       "33-line result report.\nEach TEXT is read exactly as if typed into the window's field.\n"
-      "This is the run, also `morvane-cli run`. Studies: morvane-cli point | sweep | seek | chart, each with --help.",
+      "This is the run, also `morvane-cli run`. Studies: morvane-cli point | sweep | seek | chart | analyze, each with "
+      "--help.",
       "morvane-cli"};
   app.set_version_flag("--version", std::string("morvane-cli ") + MORVANE_VERSION + " (" + MORVANE_RELEASE_DATE + ")");
   app.footer(

@@ -21,6 +21,57 @@ const std::array<TInputOption, kInputCount> kInputOptions = {{
     {"--pressure-difference", "Pressure difference in kgf/cm2 (default \"100.0\")"},
 }};
 
+namespace {
+
+// The melt options in the order of study::TMeltVariable.
+struct TMeltOption {
+  study::TMeltVariable Variable;
+  const char* Name;
+  const char* Help;
+};
+constexpr std::array<TMeltOption, 7> kMeltOptions = {{
+    {study::TMeltVariable::FlowIndex, "--flow-index", "Flow index n of a power-law melt, 0 < n <= 1.5"},
+    {study::TMeltVariable::Consistency, "--consistency", "Consistency m of a power-law melt in P s^(n-1)"},
+    {study::TMeltVariable::MeltTemperature, "--melt-temperature",
+     "Melt temperature T in degC: shifts the viscosity or consistency by exp(-b (T - T0))"},
+    {study::TMeltVariable::ReferenceTemperature, "--reference-temperature",
+     "Reference temperature T0 in degC of the viscosity or consistency (default 0)"},
+    {study::TMeltVariable::TemperatureSensitivity, "--temperature-sensitivity",
+     "Temperature sensitivity b in 1/K (default 0)"},
+    {study::TMeltVariable::FlightClearance, "--flight-clearance",
+     "Radial flight clearance delta in cm: leakage back over the flights (default 0, none)"},
+    {study::TMeltVariable::HeatCapacity, "--heat-capacity", "Specific heat capacity c_p in J/(g K) (default 2.0)"},
+}};
+
+void SetMeltOption(study::TStudyDesign& design, study::TMeltVariable variable, double value) {
+  melt::TMeltOptions& m = design.Melt;
+  switch (variable) {
+    case study::TMeltVariable::FlowIndex:
+      m.Melt.FlowIndex = value;
+      return;
+    case study::TMeltVariable::Consistency:
+      m.Melt.Consistency = value;
+      return;
+    case study::TMeltVariable::MeltTemperature:
+      m.Melt.Temperature = value;
+      return;
+    case study::TMeltVariable::ReferenceTemperature:
+      m.Melt.ReferenceTemperature = value;
+      return;
+    case study::TMeltVariable::TemperatureSensitivity:
+      m.Melt.TemperatureSensitivity = value;
+      return;
+    case study::TMeltVariable::FlightClearance:
+      m.FlightClearance = value;
+      return;
+    case study::TMeltVariable::HeatCapacity:
+      m.HeatCapacity = value;
+      return;
+  }
+}
+
+}  // namespace
+
 const char* const kStudyExitStatusHelp =
     "Exit status: 0 complete, 1 input rejected (an input text, a die, a range, a variable or the design file; "
     "the message says which), 3 floating-point fault, 4 input-output error, 5 no operating point or no solution, "
@@ -81,6 +132,11 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "segments in series, in the melt's order")
       ->option_text("SPEC")
       ->allow_extra_args(false);
+  MeltModelOption_ = app.add_option("--melt", MeltModel_, "Melt model: newtonian (the report's, default) or power-law")
+                         ->option_text("MODEL")
+                         ->check(CLI::IsMember({"newtonian", "power-law"}));
+  for (std::size_t i = 0; i < kMeltOptions.size(); ++i)
+    MeltOptions_[i] = app.add_option(kMeltOptions[i].Name, MeltValues_[i], kMeltOptions[i].Help)->option_text("NUMBER");
 }
 
 std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
@@ -126,6 +182,23 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     }
     design.Dies = std::move(dies);
   }
+  // The melt: the file's, with each option given here replacing its value.
+  if (MeltModelOption_->count() != 0) design.Melt.Melt.Model = *melt::MeltModelByName(MeltModel_);
+  for (std::size_t i = 0; i < kMeltOptions.size(); ++i) {
+    if (MeltOptions_[i]->count() == 0) continue;
+    const study::TMeltVariable variable = kMeltOptions[i].Variable;
+    if ((variable == study::TMeltVariable::FlowIndex || variable == study::TMeltVariable::Consistency) &&
+        design.Melt.Melt.Model != melt::TMeltModel::PowerLaw)
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                        std::string(kMeltOptions[i].Name) + " belongs to a power-law melt: add --melt power-law."};
+    SetMeltOption(design, variable, MeltValues_[i]);
+  }
+  try {
+    melt::ValidateMeltOptions(design.Melt);
+  } catch (const melt::TMeltError& e) {
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+  }
+
   // Dies from a design file are checked as those given here: a message that
   // names the die and the dimension.
   try {

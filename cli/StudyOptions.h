@@ -53,7 +53,10 @@ struct TRejection {
 
 class TStudyOptions {
  public:
-  // Adds the nine input options, --decimal-separator, --design and --die.
+  // Adds the nine input options, --decimal-separator, --design, --die and the
+  // melt options (--melt, --consistency, --flow-index, --melt-temperature,
+  // --reference-temperature, --temperature-sensitivity, --flight-clearance,
+  // --heat-capacity).
   void AddTo(CLI::App& app);
 
   // The design the options describe: the design file's inputs and dies (or
@@ -75,6 +78,11 @@ class TStudyOptions {
   std::vector<std::string> Dies_;
   char Separator_ = '.';
   std::map<std::string, std::string> Settings_;
+  // The melt options: each given one replaces the design file's.
+  std::string MeltModel_;
+  CLI::Option* MeltModelOption_ = nullptr;
+  std::array<double, 7> MeltValues_{};
+  std::array<CLI::Option*, 7> MeltOptions_{};
 };
 
 // The help footer every study subcommand shares: the exit statuses.

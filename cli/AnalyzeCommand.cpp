@@ -1,0 +1,180 @@
+// morvane-cli analyze: the real-melt analysis of a design at its entered
+// pressure difference, beside the report's figures: the flows with the
+// melt's model and the leakage, the power and melt temperature figures, and
+// the audit of the report's approximations.
+#include <cmath>
+#include <ostream>
+
+#include "cli/CliApp.h"
+#include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
+#include "melt/Analysis.h"
+#include "model/FloatFault.h"
+#include "report/FormatFixed.h"
+
+namespace morvane::cli {
+namespace {
+
+constexpr const char* kCompleteMessage = "Calculation is successfully finished !";
+
+// How the human-readable table shows each kind of figure.
+struct TUnitSystem {
+  const char* Name;
+  const char* Pressure;
+  double PressureFactor;  // from kgf/cm2
+  const char* Output;
+  double OutputFactor;  // from kg/hr
+  const char* Power;
+  double PowerFactor;  // from W
+  const char* Rise;
+  double RiseFactor;  // from K
+  const char* Energy;
+  double EnergyFactor;  // from kWh/kg
+};
+
+constexpr TUnitSystem kUnitSystems[] = {
+    {"legacy", "kgf/cm2", 1.0, "kg/hr", 1.0, "W", 1.0, "K", 1.0, "kWh/kg", 1.0},
+    {"si", "bar", 0.980665, "kg/h", 1.0, "kW", 1e-3, "K", 1.0, "kWh/kg", 1.0},
+    // 1 psi = 0.45359237 kgf / 2.54^2 cm2; 1 hp = 745.69987158227022 W; 1 lb = 0.45359237 kg.
+    {"us", "psi", 6.4516 / 0.45359237, "lb/h", 1 / 0.45359237, "hp", 1 / 745.69987158227022, "degF", 1.8, "hp h/lb",
+     0.45359237 / 0.74569987158227022},
+};
+
+const TUnitSystem* UnitSystemByName(const std::string& name) {
+  for (const TUnitSystem& u : kUnitSystems)
+    if (name == u.Name) return &u;
+  return nullptr;
+}
+
+nlohmann::ordered_json Optional(const std::optional<double>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+void PrintJson(const std::string& outcome, const std::string& message, const melt::TMeltAnalysis* a,
+               std::ostream& out) {
+  nlohmann::ordered_json doc;
+  doc["outcome"] = outcome;
+  doc["message"] = message;
+  doc["units"] = "legacy";
+  if (a == nullptr) {
+    doc["flow"] = nullptr;
+    doc["power"] = nullptr;
+    doc["audit"] = nullptr;
+    PrintJsonDocument(doc, out);
+    return;
+  }
+  nlohmann::ordered_json flow;
+  flow["drag"] = a->Flow.Drag;
+  flow["net"] = a->Flow.Net;
+  flow["leakage"] = a->Flow.Leakage;
+  flow["output"] = a->Flow.Output;
+  doc["flow"] = std::move(flow);
+  nlohmann::ordered_json power;
+  power["shaft"] = a->Power.Shaft;
+  power["dissipation"] = a->Power.Dissipation;
+  power["pressure_work"] = a->Power.PressureWork;
+  power["clearance"] = a->Power.Clearance;
+  power["temperature_rise"] = Optional(a->Power.TemperatureRise);
+  power["specific_energy"] = Optional(a->Power.SpecificEnergy);
+  doc["power"] = std::move(power);
+  nlohmann::ordered_json audit;
+  audit["drag_factor_exact"] = a->Audit.DragFactorExact;
+  audit["pressure_factor_exact"] = a->Audit.PressureFactorExact;
+  audit["drag_factor_report"] = a->Audit.DragFactorReport;
+  audit["pressure_factor_report"] = a->Audit.PressureFactorReport;
+  audit["wats_converged"] = a->Audit.WatsConverged;
+  audit["wats_report"] = a->Audit.WatsReport;
+  doc["audit"] = std::move(audit);
+  PrintJsonDocument(doc, out);
+}
+
+void PrintTable(const melt::TMeltAnalysis& a, const TUnitSystem& u, char sep, std::ostream& out) {
+  const auto number = [&](double value, int decimals) { return Pad(FormatFixed(value, 12, decimals, sep), 16); };
+  const auto line = [&](const char* label, const std::string& value, const std::string& unit) {
+    out << "  " << label << value << "  " << unit << '\n';
+  };
+  const double rho = a.Evaluation.Data.Density;
+  out << "Real-melt analysis at dP = "
+      << FormatFixed(a.Evaluation.Data.PressureDifference * u.PressureFactor, 9, 2, sep) << ' ' << u.Pressure
+      << " (beside the report; the report is unchanged)\n";
+  out << "Flows\n";
+  line("drag flow, with shape factors ", number(a.Flow.Drag, 3), "cm3/sec");
+  line("net channel flow              ", number(a.Flow.Net, 3), "cm3/sec");
+  line("leakage over the flights      ", number(a.Flow.Leakage, 3), "cm3/sec");
+  line("output                        ", number(a.Flow.Output * u.OutputFactor, 2), u.Output);
+  line("  (net less leakage, density  ", number(rho, 3), "g/cm3)");
+  out << "Power and melt temperature\n";
+  line("shaft power                   ", number(a.Power.Shaft * u.PowerFactor, 3), u.Power);
+  line("viscous dissipation           ", number(a.Power.Dissipation * u.PowerFactor, 3), u.Power);
+  line("pressure work                 ", number(a.Power.PressureWork * u.PowerFactor, 3), u.Power);
+  line("clearance power               ", number(a.Power.Clearance * u.PowerFactor, 3), u.Power);
+  if (a.Power.TemperatureRise) {
+    line("adiabatic temperature rise    ", number(*a.Power.TemperatureRise * u.RiseFactor, 2), u.Rise);
+    line("specific energy               ", number(*a.Power.SpecificEnergy * u.EnergyFactor, 4), u.Energy);
+  } else {
+    out << "  adiabatic temperature rise and specific energy: none (no forward flow)\n";
+  }
+  out << "Model audit                       theory        report    difference\n";
+  const auto audit = [&](const char* label, double exact, double report, double difference, int decimals) {
+    out << "  " << label << Pad(FormatFixed(exact, 9, decimals, sep), 13)
+        << Pad(FormatFixed(report, 9, decimals, sep), 14) << Pad(FormatFixed(difference, 6, 3, sep), 12) << " %\n";
+  };
+  audit("drag factor Fd / Fde     ", a.Audit.DragFactorExact, a.Audit.DragFactorReport, a.Audit.DragFactorDifference(),
+        5);
+  audit("pressure factor Fp / Fpe ", a.Audit.PressureFactorExact, a.Audit.PressureFactorReport,
+        a.Audit.PressureFactorDifference(), 5);
+  audit("WATS converged / 40-slice", a.Audit.WatsConverged, a.Audit.WatsReport, a.Audit.WatsDifference(), 3);
+}
+
+}  // namespace
+
+int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "The real-melt analysis at the entered pressure difference, beside the report's figures: the channel flow of "
+      "the melt (Newtonian or power law, at its temperature), the leakage over the flight clearance, shaft power, "
+      "dissipation, clearance power, adiabatic melt temperature rise and specific energy, and the audit of the "
+      "report's fits (exact shape factors, converged WATS). The report itself is not written.",
+      "morvane-cli analyze"};
+  app.footer(std::string(kStudyExitStatusHelp) +
+             "\nExample: morvane-cli analyze --melt power-law --consistency 20000 --flow-index 0.4 "
+             "--flight-clearance 0.02 --json");
+  TStudyOptions study;
+  study.AddTo(app);
+  bool json = false;
+  app.add_flag("--json", json,
+               "Print {outcome, message, units, flow: {drag, net, leakage, output}, power: {shaft, dissipation, "
+               "pressure_work, clearance, temperature_rise, specific_energy}, audit: {...}} in the report's units "
+               "(cm3/s, kg/hr, W, K, kWh/kg)");
+  std::string units = "legacy";
+  app.add_option("--units", units, "Units of the table: legacy (the report's, default), si or us")
+      ->option_text("SYSTEM")
+      ->check(CLI::IsMember({"legacy", "si", "us"}));
+  if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+
+  study::TStudyDesign design;
+  if (const auto rejected = study.Resolve(design)) {
+    err << rejected->Message << '\n';
+    if (json && rejected->Status != kExitUsage) PrintJson(rejected->Outcome, rejected->Message, nullptr, out);
+    return rejected->Status;
+  }
+
+  melt::TMeltAnalysis analysis;
+  try {
+    analysis = melt::AnalyzeDesign(design.Inputs, design.Melt);
+  } catch (const TFloatFault& e) {
+    err << e.what() << '\n';
+    if (json) PrintJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, out);
+    return kExitFloatFault;
+  } catch (const melt::TMeltError& e) {
+    err << e.what() << '\n';
+    if (json) PrintJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, out);
+    return kExitInputRejected;
+  }
+  if (json)
+    PrintJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &analysis, out);
+  else
+    PrintTable(analysis, *UnitSystemByName(units), study.Separator(), out);
+  return kExitComplete;
+}
+
+}  // namespace morvane::cli
