@@ -119,7 +119,7 @@ TEST_F(AnalyzeCliTest, StudySubcommandsTakeTheMelt) {
   ASSERT_EQ(rows.Status, kExitComplete) << rows.Err;
   EXPECT_EQ(std::count(rows.Out.begin(), rows.Out.end(), '\n'), 3);
 
-  std::vector<std::string> seek = {"seek",  "--die", kDie, "--solve", "flow-index", "--target", "operating-output=30",
+  std::vector<std::string> seek = {"seek",  "--die", kDie, "--solve", "flow-index", "--target", "operating-output=80",
                                    "--json"};
   seek.insert(seek.end(), powerLaw.begin(), powerLaw.end());
   const TCliRun solved = RunArgs(seek);
