@@ -15,10 +15,10 @@
 namespace morvane::cli {
 namespace {
 
-constexpr const char* kCompleteMessage = "Calculation is successfully finished !";
+constexpr const char* kAnalysisCompleteMessage = "Calculation is successfully finished !";
 
 // How the human-readable table shows each kind of figure.
-struct TUnitSystem {
+struct TAnalysisUnits {
   const char* Name;
   const char* Pressure;
   double PressureFactor;  // from kgf/cm2
@@ -32,7 +32,7 @@ struct TUnitSystem {
   double EnergyFactor;  // from kWh/kg
 };
 
-constexpr TUnitSystem kUnitSystems[] = {
+constexpr TAnalysisUnits kAnalysisUnitSystems[] = {
     {"legacy", "kgf/cm2", 1.0, "kg/hr", 1.0, "W", 1.0, "K", 1.0, "kWh/kg", 1.0},
     {"si", "bar", 0.980665, "kg/h", 1.0, "kW", 1e-3, "K", 1.0, "kWh/kg", 1.0},
     // 1 psi = 0.45359237 kgf / 2.54^2 cm2; 1 hp = 745.69987158227022 W; 1 lb = 0.45359237 kg.
@@ -40,18 +40,18 @@ constexpr TUnitSystem kUnitSystems[] = {
      0.45359237 / 0.74569987158227022},
 };
 
-const TUnitSystem* UnitSystemByName(const std::string& name) {
-  for (const TUnitSystem& u : kUnitSystems)
+const TAnalysisUnits* AnalysisUnitSystem(const std::string& name) {
+  for (const TAnalysisUnits& u : kAnalysisUnitSystems)
     if (name == u.Name) return &u;
   return nullptr;
 }
 
-nlohmann::ordered_json Optional(const std::optional<double>& value) {
+nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
-void PrintJson(const std::string& outcome, const std::string& message, const melt::TMeltAnalysis* a,
-               std::ostream& out) {
+void PrintAnalysisJson(const std::string& outcome, const std::string& message, const melt::TMeltAnalysis* a,
+                       std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
@@ -74,8 +74,8 @@ void PrintJson(const std::string& outcome, const std::string& message, const mel
   power["dissipation"] = a->Power.Dissipation;
   power["pressure_work"] = a->Power.PressureWork;
   power["clearance"] = a->Power.Clearance;
-  power["temperature_rise"] = Optional(a->Power.TemperatureRise);
-  power["specific_energy"] = Optional(a->Power.SpecificEnergy);
+  power["temperature_rise"] = OptionalNumber(a->Power.TemperatureRise);
+  power["specific_energy"] = OptionalNumber(a->Power.SpecificEnergy);
   doc["power"] = std::move(power);
   nlohmann::ordered_json audit;
   audit["drag_factor_exact"] = a->Audit.DragFactorExact;
@@ -88,7 +88,7 @@ void PrintJson(const std::string& outcome, const std::string& message, const mel
   PrintJsonDocument(doc, out);
 }
 
-void PrintTable(const melt::TMeltAnalysis& a, const TUnitSystem& u, char sep, std::ostream& out) {
+void PrintAnalysisTable(const melt::TMeltAnalysis& a, const TAnalysisUnits& u, char sep, std::ostream& out) {
   const auto number = [&](double value, int decimals) { return Pad(FormatFixed(value, 12, decimals, sep), 16); };
   const auto line = [&](const char* label, const std::string& value, const std::string& unit) {
     out << "  " << label << value << "  " << unit << '\n';
@@ -154,7 +154,7 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TStudyDesign design;
   if (const auto rejected = study.Resolve(design)) {
     err << rejected->Message << '\n';
-    if (json && rejected->Status != kExitUsage) PrintJson(rejected->Outcome, rejected->Message, nullptr, out);
+    if (json && rejected->Status != kExitUsage) PrintAnalysisJson(rejected->Outcome, rejected->Message, nullptr, out);
     return rejected->Status;
   }
 
@@ -163,17 +163,17 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     analysis = melt::AnalyzeDesign(design.Inputs, design.Melt);
   } catch (const TFloatFault& e) {
     err << e.what() << '\n';
-    if (json) PrintJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, out);
+    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, out);
     return kExitFloatFault;
   } catch (const melt::TMeltError& e) {
     err << e.what() << '\n';
-    if (json) PrintJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, out);
+    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, out);
     return kExitInputRejected;
   }
   if (json)
-    PrintJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &analysis, out);
+    PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kAnalysisCompleteMessage, &analysis, out);
   else
-    PrintTable(analysis, *UnitSystemByName(units), study.Separator(), out);
+    PrintAnalysisTable(analysis, *AnalysisUnitSystem(units), study.Separator(), out);
   return kExitComplete;
 }
 

@@ -24,12 +24,12 @@ const std::array<TInputOption, kInputCount> kInputOptions = {{
 namespace {
 
 // The melt options in the order of study::TMeltVariable.
-struct TMeltOption {
+struct TMeltCliOption {
   study::TMeltVariable Variable;
   const char* Name;
   const char* Help;
 };
-constexpr std::array<TMeltOption, 7> kMeltOptions = {{
+constexpr std::array<TMeltCliOption, 7> kMeltCliOptions = {{
     {study::TMeltVariable::FlowIndex, "--flow-index", "Flow index n of a power-law melt, 0 < n <= 1.5"},
     {study::TMeltVariable::Consistency, "--consistency", "Consistency m of a power-law melt in P s^(n-1)"},
     {study::TMeltVariable::MeltTemperature, "--melt-temperature",
@@ -43,7 +43,7 @@ constexpr std::array<TMeltOption, 7> kMeltOptions = {{
     {study::TMeltVariable::HeatCapacity, "--heat-capacity", "Specific heat capacity c_p in J/(g K) (default 2.0)"},
 }};
 
-void SetMeltOption(study::TStudyDesign& design, study::TMeltVariable variable, double value) {
+void SetMeltCliOption(study::TStudyDesign& design, study::TMeltVariable variable, double value) {
   melt::TMeltOptions& m = design.Melt;
   switch (variable) {
     case study::TMeltVariable::FlowIndex:
@@ -135,8 +135,9 @@ void TStudyOptions::AddTo(CLI::App& app) {
   MeltModelOption_ = app.add_option("--melt", MeltModel_, "Melt model: newtonian (the report's, default) or power-law")
                          ->option_text("MODEL")
                          ->check(CLI::IsMember({"newtonian", "power-law"}));
-  for (std::size_t i = 0; i < kMeltOptions.size(); ++i)
-    MeltOptions_[i] = app.add_option(kMeltOptions[i].Name, MeltValues_[i], kMeltOptions[i].Help)->option_text("NUMBER");
+  for (std::size_t i = 0; i < kMeltCliOptions.size(); ++i)
+    MeltOptions_[i] =
+        app.add_option(kMeltCliOptions[i].Name, MeltValues_[i], kMeltCliOptions[i].Help)->option_text("NUMBER");
 }
 
 std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
@@ -184,14 +185,14 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   }
   // The melt: the file's, with each option given here replacing its value.
   if (MeltModelOption_->count() != 0) design.Melt.Melt.Model = *melt::MeltModelByName(MeltModel_);
-  for (std::size_t i = 0; i < kMeltOptions.size(); ++i) {
+  for (std::size_t i = 0; i < kMeltCliOptions.size(); ++i) {
     if (MeltOptions_[i]->count() == 0) continue;
-    const study::TMeltVariable variable = kMeltOptions[i].Variable;
+    const study::TMeltVariable variable = kMeltCliOptions[i].Variable;
     if ((variable == study::TMeltVariable::FlowIndex || variable == study::TMeltVariable::Consistency) &&
         design.Melt.Melt.Model != melt::TMeltModel::PowerLaw)
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-                        std::string(kMeltOptions[i].Name) + " belongs to a power-law melt: add --melt power-law."};
-    SetMeltOption(design, variable, MeltValues_[i]);
+                        std::string(kMeltCliOptions[i].Name) + " belongs to a power-law melt: add --melt power-law."};
+    SetMeltCliOption(design, variable, MeltValues_[i]);
   }
   try {
     melt::ValidateMeltOptions(design.Melt);
