@@ -112,7 +112,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   });
 }
 
-void TCharacteristicsWindow::AddTab(QWidget* page, const QString& title) { Tabs->addTab(page, title); }
+void TCharacteristicsWindow::AddTab(QWidget* page, const QString& title) const { Tabs->addTab(page, title); }
 
 void TCharacteristicsWindow::AddPanel(QWidget* panel) { Side_->insertWidget(Side_->count() - 1, panel); }
 

@@ -44,7 +44,7 @@ class TCharacteristicsWindow : public QWidget {
   // What keeps the chart empty or without an operating point, or an empty text.
   QString Note() const;
 
-  void AddTab(QWidget* page, const QString& title);
+  void AddTab(QWidget* page, const QString& title) const;
   void AddPanel(QWidget* panel);
 
   // Recomputes and redraws the chart from the state now.
