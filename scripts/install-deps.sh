@@ -11,7 +11,7 @@ packages=(
   # studies: bracketing solvers (Boost.Math, header-only)
   libboost-dev
   # desktop program
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic libfontconfig-dev
   # Qt Charts' CMake package needs the OpenGL module's CMake files
   libqt6opengl6-dev
   # tests and benchmarks

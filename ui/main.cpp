@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ui/CalcFinished.h"
+#include "ui/FontWarmup.h"
 #include "ui/MorvaneMain.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,11 @@ int main(int argc, char** argv) {
   // the signals would otherwise end the program and lose the window.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // fontconfig gets ready while the application object connects to the
+  // display; the window's first text waits for it.
+  morvane::ui::TFontWarmup fonts;
   QApplication app(argc, argv);
+  fonts.Join();
   QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1();
   auto FinishForm = std::make_unique<morvane::ui::TFinishForm>();
   Form1->SetFinishForm(FinishForm.get());
