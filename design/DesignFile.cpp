@@ -16,26 +16,19 @@
 #include <set>
 
 #include "design/JsonLocator.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::design {
 namespace {
 
 using TJson = nlohmann::json;
 using TOrderedJson = nlohmann::ordered_json;
+using study::Quoted;
 
 constexpr std::string_view kFormat = "morvane-design";
 constexpr int kVersion = 1;
 // A design is a few hundred bytes; anything near this is not one.
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 

@@ -1,17 +1,12 @@
 #include "melt/Melt.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "melt/MessageNumber.h"
 
 namespace morvane::melt {
 namespace {
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
 
 void RequireFinite(double value, std::string_view what) {
   if (!std::isfinite(value)) throw TMeltError(std::string(what) + " must be a finite number");
@@ -31,11 +26,12 @@ void ValidateMelt(const TMelt& melt) {
   if (melt.Model == TMeltModel::PowerLaw) {
     RequireFinite(melt.Consistency, "The melt's consistency");
     if (melt.Consistency <= 0) {
-      throw TMeltError("The melt's consistency must be above 0 P s^(n-1) (got " + Number(melt.Consistency) + ")");
+      throw TMeltError("The melt's consistency must be above 0 P s^(n-1) (got " + MessageNumber(melt.Consistency) +
+                       ")");
     }
     RequireFinite(melt.FlowIndex, "The melt's flow index");
     if (melt.FlowIndex <= 0 || melt.FlowIndex > kMaxFlowIndex) {
-      throw TMeltError("The melt's flow index must lie in (0, 1.5] (got " + Number(melt.FlowIndex) + ")");
+      throw TMeltError("The melt's flow index must lie in (0, 1.5] (got " + MessageNumber(melt.FlowIndex) + ")");
     }
   }
   if (melt.Temperature) RequireFinite(*melt.Temperature, "The melt temperature");
@@ -48,8 +44,8 @@ double TemperatureShift(const TMelt& melt) {
   const double shift = std::exp(-melt.TemperatureSensitivity * (*melt.Temperature - melt.ReferenceTemperature));
   if (!std::isfinite(shift) || shift <= 0) {
     throw TMeltError("The temperature shift exp(-b (T - T0)) is beyond the number range (b = " +
-                     Number(melt.TemperatureSensitivity) +
-                     " 1/K, T - T0 = " + Number(*melt.Temperature - melt.ReferenceTemperature) + " K)");
+                     MessageNumber(melt.TemperatureSensitivity) +
+                     " 1/K, T - T0 = " + MessageNumber(*melt.Temperature - melt.ReferenceTemperature) + " K)");
   }
   return shift;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "melt/Melt.h"
+#include "melt/MessageNumber.h"
 
 namespace morvane::melt {
 namespace {
@@ -75,12 +76,6 @@ double WeightedRate(double a, double b, double s) {
   return numerator / (d * d) / scale;
 }
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 void Require(bool ok, const std::string& message) {
   if (!ok) throw TMeltError(message);
 }
@@ -88,11 +83,11 @@ void Require(bool ok, const std::string& message) {
 void ValidateArguments(double plateSpeed, double gap, double pressureGradient, double consistency, double flowIndex) {
   Require(std::isfinite(plateSpeed), "The plate speed must be a finite number");
   Require(std::isfinite(pressureGradient), "The pressure gradient must be a finite number");
-  Require(std::isfinite(gap) && gap > 0, "The gap must be above 0 (got " + Number(gap) + ")");
+  Require(std::isfinite(gap) && gap > 0, "The gap must be above 0 (got " + MessageNumber(gap) + ")");
   Require(std::isfinite(consistency) && consistency > 0,
-          "The consistency must be above 0 (got " + Number(consistency) + ")");
+          "The consistency must be above 0 (got " + MessageNumber(consistency) + ")");
   Require(std::isfinite(flowIndex) && flowIndex > 0 && flowIndex <= kMaxFlowIndex,
-          "The flow index must lie in (0, 1.5] (got " + Number(flowIndex) + ")");
+          "The flow index must lie in (0, 1.5] (got " + MessageNumber(flowIndex) + ")");
 }
 
 }  // namespace

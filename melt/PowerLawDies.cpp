@@ -1,33 +1,28 @@
 #include "melt/PowerLawDies.h"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 
 #include "melt/Melt.h"
+#include "melt/MessageNumber.h"
 
 namespace morvane::melt {
 namespace {
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 void RequirePositive(double value, const char* die, const char* dimension) {
   if (!std::isfinite(value) || value <= 0) {
-    throw TMeltError(std::string("The ") + die + "'s " + dimension + " must be above 0 cm (got " + Number(value) + ")");
+    throw TMeltError(std::string("The ") + die + "'s " + dimension + " must be above 0 cm (got " +
+                     MessageNumber(value) + ")");
   }
 }
 
 void ValidateFlowIndex(double consistency, double flowIndex) {
   if (!std::isfinite(consistency) || consistency <= 0) {
-    throw TMeltError("The consistency must be above 0 (got " + Number(consistency) + ")");
+    throw TMeltError("The consistency must be above 0 (got " + MessageNumber(consistency) + ")");
   }
   if (!std::isfinite(flowIndex) || flowIndex <= 0 || flowIndex > kMaxFlowIndex) {
-    throw TMeltError("The flow index must lie in (0, 1.5] (got " + Number(flowIndex) + ")");
+    throw TMeltError("The flow index must lie in (0, 1.5] (got " + MessageNumber(flowIndex) + ")");
   }
 }
 
@@ -62,7 +57,8 @@ TShape Shape(const TPowerLawDie& die) {
       RequirePositive(die.Outer, "annulus", "outer radius");
       RequirePositive(die.Length, "annulus", "length");
       if (!std::isfinite(die.Inner) || die.Inner < 0 || die.Inner >= die.Outer) {
-        throw TMeltError("The annulus's inner radius must lie in [0, outer radius) (got " + Number(die.Inner) + ")");
+        throw TMeltError("The annulus's inner radius must lie in [0, outer radius) (got " + MessageNumber(die.Inner) +
+                         ")");
       }
       const double gap = die.Outer - die.Inner;
       const double half = gap / 2;

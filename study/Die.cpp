@@ -27,13 +27,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
-
 // "radius, length" for messages.
 std::string DimensionList(TDieKind kind) {
   std::string list;

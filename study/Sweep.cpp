@@ -20,6 +20,7 @@
 
 #include "model/FloatFault.h"
 #include "model/NumberText.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::study {
 namespace {
@@ -33,15 +34,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  quoted += text;
-  quoted += '"';
-  return quoted;
 }
 
 // A finite number. An input's value is read by the number text rule with "."
