@@ -33,6 +33,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile) {
   std::vector<std::string> all = {std::string(MORVANE_BIN_DIR) + "/morvane-cli"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
