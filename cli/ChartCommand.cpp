@@ -47,7 +47,7 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, char sep) {
   } else {
     labels.Subtitle = design.Dies.size() == 1 ? "Die: " : "Dies in series: ";
     for (std::size_t i = 0; i < design.Dies.size(); ++i)
-      labels.Subtitle += (i ? " + " : "") + study::DieSpec(design.Dies[i]);
+      labels.Subtitle += (i ? " + " : "") + study::DieText(design.Dies[i]);
   }
   return labels;
 }

@@ -3,11 +3,11 @@
 //
 //   morvane-cli [run] [--barrel-diameter TEXT] ... [--output NAME]
 //                     [--decimal-separator C] [--json]
-//   morvane-cli point [inputs] --die SPEC... [--json]
-//   morvane-cli sweep [inputs] [--die SPEC...] --vary NAME=RANGE... [--format csv|jsonl] [--out FILE]
-//   morvane-cli seek  [inputs] [--die SPEC...] --solve NAME
+//   morvane-cli point [inputs] --die DIE... [--json]
+//   morvane-cli sweep [inputs] [--die DIE...] --vary NAME=RANGE... [--format csv|jsonl] [--out FILE]
+//   morvane-cli seek  [inputs] [--die DIE...] --solve NAME
 //                     (--target QUANTITY=VALUE | --maximize QUANTITY) [--within FROM:TO] [--json]
-//   morvane-cli chart [inputs] [--die SPEC...] [--speeds LIST] --out FILE.svg|.png|.pdf
+//   morvane-cli chart [inputs] [--die DIE...] [--speeds LIST] --out FILE.svg|.png|.pdf
 //
 // The plain form is the `run` subcommand. Each TEXT goes through the same run
 // as a text typed into the window's field; an option left out takes the

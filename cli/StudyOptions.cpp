@@ -130,7 +130,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "A die after the screw, cm: capillary:radius=R,length=L | slit:width=W,height=H,length=L"
                  "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3). Repeat for "
                  "segments in series, in the melt's order")
-      ->option_text("SPEC")
+      ->option_text("DIE")
       ->allow_extra_args(false);
   MeltModelOption_ = app.add_option("--melt", MeltModel_, "Melt model: newtonian (the report's, default) or power-law")
                          ->option_text("MODEL")
@@ -177,7 +177,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     std::vector<study::TDie> dies;
     dies.reserve(Dies_.size());
     try {
-      for (const std::string& spec : Dies_) dies.push_back(study::ParseDieSpec(spec));
+      for (const std::string& dieText : Dies_) dies.push_back(study::ParseDieText(dieText));
     } catch (const study::TStudyError& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
     }

@@ -162,7 +162,7 @@ class TReader {
       const std::string path = "dies[" + std::to_string(i) + "]";
       if (!dies[i].is_string()) Fail(path, "expected a die as a string, found " + Found(dies[i]));
       try {
-        out.push_back(study::ParseDieSpec(dies[i].get<std::string>()));
+        out.push_back(study::ParseDieText(dies[i].get<std::string>()));
       } catch (const study::TStudyError& e) {
         Fail(path, e.what());
       }
@@ -294,7 +294,7 @@ std::string DesignToJson(const TDesignFile& file) {
   }
   doc["inputs"] = std::move(inputs);
   TOrderedJson dies = TOrderedJson::array();
-  for (const study::TDie& die : file.Design.Dies) dies.push_back(study::DieSpec(die));
+  for (const study::TDie& die : file.Design.Dies) dies.push_back(study::DieText(die));
   doc["dies"] = std::move(dies);
   TOrderedJson settings = TOrderedJson::object();
   for (const auto& [key, value] : file.Settings) settings[key] = value;

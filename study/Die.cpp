@@ -37,8 +37,8 @@ std::string DimensionList(TDieKind kind) {
   return list;
 }
 
-// The spec's form with placeholders, for messages: "capillary:radius=R,length=L".
-std::string_view SpecForm(TDieKind kind) {
+// A die text's form with placeholders, for messages: "capillary:radius=R,length=L".
+std::string_view TextForm(TDieKind kind) {
   switch (kind) {
     case TDieKind::Capillary:
       return "capillary:radius=R,length=L";
@@ -201,10 +201,10 @@ double& DimensionRef(TDie& die, TDieDimension dimension) { return Member(die, di
 
 double DimensionValue(const TDie& die, TDieDimension dimension) { return Member(die, dimension); }
 
-TDie ParseDieSpec(std::string_view spec) {
-  const std::string who = "Die " + Quoted(spec);
-  const std::size_t colon = spec.find(':');
-  const std::string_view kindText = Trim(spec.substr(0, colon));
+TDie ParseDieText(std::string_view dieText) {
+  const std::string who = "Die " + Quoted(dieText);
+  const std::size_t colon = dieText.find(':');
+  const std::string_view kindText = Trim(dieText.substr(0, colon));
   TDie die;
   bool known = false;
   for (const TDieKind kind : kKinds)
@@ -216,21 +216,21 @@ TDie ParseDieSpec(std::string_view spec) {
     throw TStudyError(who + ": unknown kind " + Quoted(kindText) +
                       " (capillary, slit, annulus or conductance, e.g. capillary:radius=0.2,length=2).");
   if (colon == std::string_view::npos)
-    throw TStudyError(who + ": no dimensions; write " + std::string(SpecForm(die.Kind)) + ".");
+    throw TStudyError(who + ": no dimensions; write " + std::string(TextForm(die.Kind)) + ".");
 
   const std::vector<TDieDimension> wanted = DimensionsOf(die.Kind);
   std::vector<bool> given(kDimensions.size(), false);
   bool finiteWidthGiven = false;
-  std::string_view rest = spec.substr(colon + 1);
+  std::string_view rest = dieText.substr(colon + 1);
   while (true) {
     const std::size_t comma = rest.find(',');
     const std::string_view item = Trim(rest.substr(0, comma));
     const std::size_t equals = item.find('=');
-    if (item.empty()) throw TStudyError(who + ": an empty item; write " + std::string(SpecForm(die.Kind)) + ".");
+    if (item.empty()) throw TStudyError(who + ": an empty item; write " + std::string(TextForm(die.Kind)) + ".");
     if (equals == std::string_view::npos) {
       if (die.Kind != TDieKind::Slit || item != kFiniteWidth)
         throw TStudyError(who + ": " + Quoted(item) + " is not DIMENSION=VALUE; write " +
-                          std::string(SpecForm(die.Kind)) + ".");
+                          std::string(TextForm(die.Kind)) + ".");
       if (finiteWidthGiven) throw TStudyError(who + ": finite-width is given twice.");
       finiteWidthGiven = true;
       die.FiniteWidth = true;
@@ -261,26 +261,26 @@ TDie ParseDieSpec(std::string_view spec) {
   }
   for (const TDieDimension d : wanted)
     if (!given[static_cast<std::size_t>(d)])
-      throw TStudyError(who + ": " + Described(d) + " is missing; write " + std::string(SpecForm(die.Kind)) + ".");
+      throw TStudyError(who + ": " + Described(d) + " is missing; write " + std::string(TextForm(die.Kind)) + ".");
   Validate(die, who);
   return die;
 }
 
-std::string DieSpec(const TDie& die) {
-  std::string spec(DieKindName(die.Kind));
+std::string DieText(const TDie& die) {
+  std::string dieText(DieKindName(die.Kind));
   char separator = ':';
   for (const TDieDimension d : DimensionsOf(die.Kind)) {
-    spec += separator;
-    spec += DimensionName(d);
-    spec += '=';
-    spec += ShortestNumber(DimensionValue(die, d));
+    dieText += separator;
+    dieText += DimensionName(d);
+    dieText += '=';
+    dieText += ShortestNumber(DimensionValue(die, d));
     separator = ',';
   }
   if (die.Kind == TDieKind::Slit && die.FiniteWidth) {
-    spec += ',';
-    spec += kFiniteWidth;
+    dieText += ',';
+    dieText += kFiniteWidth;
   }
-  return spec;
+  return dieText;
 }
 
 double Conductance(const TDie& die, std::size_t index) {

@@ -34,15 +34,15 @@ struct TDie {
 };
 
 // "capillary:radius=0.2,length=2" -> TDie; throws TStudyError (what and where).
-TDie ParseDieSpec(std::string_view spec);
-// The spec ParseDieSpec reads back, numbers in shortest round-trip form.
-std::string DieSpec(const TDie& die);
+TDie ParseDieText(std::string_view dieText);
+// The die text ParseDieText reads back, numbers in shortest round-trip form.
+std::string DieText(const TDie& die);
 // "capillary", "slit", "annulus", "conductance".
 std::string_view DieKindName(TDieKind kind);
 // "radius", "length", "width", "height", "outer", "inner", "K".
 std::string_view DimensionName(TDieDimension dimension);
 std::optional<TDieDimension> DimensionByName(std::string_view name);
-// The dimensions a kind of die has, in spec order.
+// The dimensions a kind of die has, in the order of its text.
 std::vector<TDieDimension> DimensionsOf(TDieKind kind);
 double& DimensionRef(TDie& die, TDieDimension dimension);
 double DimensionValue(const TDie& die, TDieDimension dimension);

@@ -3,7 +3,7 @@
 // after the screw, and the variables a study can change (any input, any die
 // dimension).
 //
-//   TStudyDesign s{InitialInputValues(), {ParseDieSpec("capillary:radius=0.2,length=2")}};
+//   TStudyDesign s{InitialInputValues(), {ParseDieText("capillary:radius=0.2,length=2")}};
 //   const TVariable v = ParseVariable("die1.radius");   // die 1 (counted from 1), its radius
 //   SetVariable(s, v, 0.25);
 

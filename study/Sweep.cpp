@@ -38,7 +38,7 @@ std::string_view Trim(std::string_view text) {
 
 // A finite number. An input's value is read by the number text rule with "."
 // as the separator, exactly as the command line reads the same text for a
-// single run (its two roundings included); a die dimension's as a die spec
+// single run (its two roundings included); a die dimension's as a die text
 // reads it (C form, correctly rounded). So a row's design is the one the same
 // texts give elsewhere, to the bit.
 double ParseNumber(std::string_view token, std::string_view what, TVariable::TKind kind) {

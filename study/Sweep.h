@@ -38,7 +38,7 @@ struct TRange {
 TRange ParseRange(std::string_view nameAndRange);
 // RANGE alone, for a variable already known. An input's values are read by
 // the number text rule (as the command line reads --screw-speed TEXT, "." as
-// the separator), a die dimension's as a die spec reads them, so that the
+// the separator), a die dimension's as a die text reads them, so that the
 // same text gives the same double in a sweep as in a single run.
 std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind kind = TVariable::TKind::Input);
 

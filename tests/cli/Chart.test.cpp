@@ -109,7 +109,7 @@ TEST(ChartXmlCheck, FindsBrokenDocuments) {
 
 TEST(Characteristic, LinesEndOnTheAxesAndPointsLieOnBothLines) {
   study::TStudyDesign design;
-  design.Dies = {study::ParseDieSpec("capillary:radius=0.3,length=3")};
+  design.Dies = {study::ParseDieText("capillary:radius=0.3,length=3")};
   const study::TCharacteristic c = study::Characteristic(design, {25, 75});
   EXPECT_EQ(c.CurrentSpeed, 50);
   ASSERT_EQ(c.Lines.size(), 7u);  // 3 speeds x 2 bases + the die

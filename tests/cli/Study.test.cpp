@@ -277,7 +277,7 @@ TEST_F(StudyCliTest, DesignFileWithOverrides) {
   design::TDesignFile file;
   file.Design.Inputs[TInput::ScrewSpeed] = 60;
   file.Design.Inputs[TInput::ChannelDepth] = 0.3;
-  file.Design.Dies = {study::ParseDieSpec("slit:width=5,height=0.2,length=3")};
+  file.Design.Dies = {study::ParseDieText("slit:width=5,height=0.2,length=3")};
   design::SaveDesign(file, "design.json");
   const struct {
     const char* Name;
@@ -313,7 +313,7 @@ TEST_F(StudyCliTest, EverySubcommandHasHelp) {
     SCOPED_TRACE(sub);
     const TCliRun r = RunArgs({sub, "--help"});
     EXPECT_EQ(r.Status, kExitComplete);
-    EXPECT_NE(r.Out.find("--die SPEC"), std::string::npos);
+    EXPECT_NE(r.Out.find("--die DIE"), std::string::npos);
     EXPECT_NE(r.Out.find("--pressure-difference TEXT"), std::string::npos);
     EXPECT_NE(r.Out.find("5 no operating point or no solution"), std::string::npos);
     EXPECT_EQ(r.Err, "");

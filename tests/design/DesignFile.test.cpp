@@ -35,10 +35,10 @@ TDesignFile Awkward() {
   in[TInput::Density] = std::nextafter(1.0, 2.0);
   in[TInput::ScrewSpeed] = 1e21;
   in[TInput::PressureDifference] = -40;
-  file.Design.Dies = {study::ParseDieSpec("capillary:radius=0.30000000000000004,length=2"),
-                      study::ParseDieSpec("slit:width=5,height=0.1,length=3,finite-width"),
-                      study::ParseDieSpec("annulus:outer=1,inner=0.9,length=4"),
-                      study::ParseDieSpec("conductance:K=1e-7")};
+  file.Design.Dies = {study::ParseDieText("capillary:radius=0.30000000000000004,length=2"),
+                      study::ParseDieText("slit:width=5,height=0.1,length=3,finite-width"),
+                      study::ParseDieText("annulus:outer=1,inner=0.9,length=4"),
+                      study::ParseDieText("conductance:K=1e-7")};
   file.Settings = {{"speeds", "20,50,80"}, {"note", "quote \" comma , newline \n tab \t é"}, {"", "empty key"}};
   return file;
 }

@@ -1,5 +1,5 @@
-// Dies: conductances against closed forms and their limits, the spec text
-// read and written back, and the messages for bad specs.
+// Dies: conductances against closed forms and their limits, the die text
+// read and written back, and the messages for bad die texts.
 #include "study/Die.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ std::string MessageOf(const auto& action) {
 
 TEST(DieTest, ConductancesAreTheClosedForms) {
   struct TCase {
-    const char* Spec;
+    const char* DieText;
     double K;
   } const cases[] = {
       {"capillary:radius=0.2,length=2", kPi * 1e-4},  // pi R^4 / (8 L)
@@ -76,8 +76,8 @@ TEST(DieTest, ConductancesAreTheClosedForms) {
       {"conductance:K=0.001", 0.001},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Spec);
-    EXPECT_NEAR(Conductance(ParseDieSpec(c.Spec)) / c.K, 1.0, 4 * kEps);
+    SCOPED_TRACE(c.DieText);
+    EXPECT_NEAR(Conductance(ParseDieText(c.DieText)) / c.K, 1.0, 4 * kEps);
   }
 }
 
@@ -181,7 +181,7 @@ TEST(DieTest, ConductanceOutOfRangeIsAnError) {
             "Die 1 (conductance): the conductance K must be a positive number, not nan.");
 }
 
-TEST(DieSpecTest, ReadsAndWritesBack) {
+TEST(DieTextTest, ReadsAndWritesBack) {
   struct TCase {
     const char* Text;
     const char* Written;
@@ -197,17 +197,17 @@ TEST(DieSpecTest, ReadsAndWritesBack) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
-    EXPECT_EQ(DieSpec(ParseDieSpec(c.Text)), c.Written);
+    EXPECT_EQ(DieText(ParseDieText(c.Text)), c.Written);
   }
 }
 
-TEST(DieSpecTest, EveryDoubleSurvivesTheRoundTrip) {
+TEST(DieTextTest, EveryDoubleSurvivesTheRoundTrip) {
   const double awkward[] = {0.1, 1.0 / 3, 2.5e-7, 123456789.123, 5e-324, 1.7976931348623157e308, 0.30000000000000004};
   for (const double value : awkward) {
     SCOPED_TRACE(value);
     for (TDie die : {Capillary(value, value), Slit(value, value, value, true), Given(value)}) {
       for (const TDieDimension d : DimensionsOf(die.Kind)) DimensionRef(die, d) = value;
-      const TDie back = ParseDieSpec(DieSpec(die));
+      const TDie back = ParseDieText(DieText(die));
       EXPECT_EQ(back.Kind, die.Kind);
       EXPECT_EQ(back.FiniteWidth, die.FiniteWidth);
       for (const TDieDimension d : DimensionsOf(die.Kind))
@@ -216,9 +216,9 @@ TEST(DieSpecTest, EveryDoubleSurvivesTheRoundTrip) {
   }
 }
 
-TEST(DieSpecTest, BadSpecsSayWhatAndWhere) {
+TEST(DieTextTest, BadDieTextsSayWhatAndWhere) {
   struct TCase {
-    const char* Spec;
+    const char* DieText;
     const char* Message;
   } const cases[] = {
       {"", R"(Die "": unknown kind "" (capillary, slit, annulus or conductance, e.g. capillary:radius=0.2,length=2).)"},
@@ -265,12 +265,12 @@ TEST(DieSpecTest, BadSpecsSayWhatAndWhere) {
        R"(Die "annulus:outer=1,inner=1,length=2": the inner radius (1) must be less than the outer radius (1).)"},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Spec);
-    EXPECT_EQ(MessageOf([&] { ParseDieSpec(c.Spec); }), c.Message);
+    SCOPED_TRACE(c.DieText);
+    EXPECT_EQ(MessageOf([&] { ParseDieText(c.DieText); }), c.Message);
   }
 }
 
-TEST(DieSpecTest, NamesReadBack) {
+TEST(DieTextTest, NamesReadBack) {
   for (const TDieKind kind : {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus, TDieKind::Conductance})
     for (const TDieDimension d : DimensionsOf(kind)) EXPECT_EQ(DimensionByName(DimensionName(d)), d);
   EXPECT_FALSE(DimensionByName("diameter").has_value());

@@ -24,7 +24,7 @@ std::string MessageOf(const auto& action) {
   return "(no error)";
 }
 
-TStudyDesign WithCapillary() { return {InitialInputValues(), {ParseDieSpec("capillary:radius=0.2,length=2")}}; }
+TStudyDesign WithCapillary() { return {InitialInputValues(), {ParseDieText("capillary:radius=0.2,length=2")}}; }
 
 TStudyDesign With(const TStudyDesign& design, const TVariable& variable, double value) {
   TStudyDesign d = design;
@@ -199,7 +199,7 @@ TEST(GoalSeekTest, BadRequestsAreErrors) {
 
 TEST(GoalSeekTest, DefaultRangesBracketTheCurrentValue) {
   TStudyDesign design = WithCapillary();
-  design.Dies.push_back(ParseDieSpec("annulus:outer=1,inner=0.5,length=4"));
+  design.Dies.push_back(ParseDieText("annulus:outer=1,inner=0.5,length=4"));
   struct TCase {
     const char* Variable;
     double Value, From, To;

@@ -21,9 +21,9 @@ const char* const kDies[] = {
     "annulus:outer=1,inner=0.9,length=4",
 };
 
-TStudyDesign WithDie(const char* spec) {
+TStudyDesign WithDie(const char* dieText) {
   TStudyDesign design;
-  design.Dies = {ParseDieSpec(spec)};
+  design.Dies = {ParseDieText(dieText)};
   return design;
 }
 
@@ -44,9 +44,9 @@ void ExpectNear(const TOperatingPoint& a, const TOperatingPoint& b, double relat
 TEST(MeltOperatingPoint, NewtonianLimitsMeetWhereTheReportsLinesDo) {
   // A Newtonian melt at its reference temperature, and a power-law melt of
   // flow index 1, take the bracketing road to the report's closed form.
-  for (const char* spec : kDies) {
-    SCOPED_TRACE(spec);
-    TStudyDesign design = WithDie(spec);
+  for (const char* dieText : kDies) {
+    SCOPED_TRACE(dieText);
+    TStudyDesign design = WithDie(dieText);
     const TOperatingPoints report = OperatingPoint(design);
 
     design.Melt.Melt.Temperature = 200;
@@ -66,10 +66,10 @@ TEST(MeltOperatingPoint, NewtonianLimitsMeetWhereTheReportsLinesDo) {
 }
 
 TEST(MeltOperatingPoint, ScrewAndDiesCarryTheSameFlowAtTheSamePressure) {
-  for (const char* spec : kDies) {
+  for (const char* dieText : kDies) {
     for (const double n : {0.3, 0.6, 1.3}) {
-      SCOPED_TRACE(std::string(spec) + ", n = " + std::to_string(n));
-      TStudyDesign design = WithDie(spec);
+      SCOPED_TRACE(std::string(dieText) + ", n = " + std::to_string(n));
+      TStudyDesign design = WithDie(dieText);
       design.Melt = PowerLaw(20000, n);
       design.Melt.FlightClearance = 0.02;
       const TOperatingPoints point = OperatingPoint(design);
@@ -96,14 +96,14 @@ TEST(MeltOperatingPoint, ScrewAndDiesCarryTheSameFlowAtTheSamePressure) {
 }
 
 TEST(MeltOperatingPoint, LeakageLowersTheOutputAtTheDie) {
-  for (const char* spec : kDies) {
-    SCOPED_TRACE(spec);
-    TStudyDesign design = WithDie(spec);
+  for (const char* dieText : kDies) {
+    SCOPED_TRACE(dieText);
+    TStudyDesign design = WithDie(dieText);
     const double tight = OperatingPoint(design).Barrel.Output;
     design.Melt.FlightClearance = 0.03;
     const TOperatingPoints leaky = OperatingPoint(design);
     EXPECT_LT(leaky.Barrel.Output, tight);
-    EXPECT_LT(leaky.Barrel.Pressure, OperatingPoint(WithDie(spec)).Barrel.Pressure);
+    EXPECT_LT(leaky.Barrel.Pressure, OperatingPoint(WithDie(dieText)).Barrel.Pressure);
   }
 }
 

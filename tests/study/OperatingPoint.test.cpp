@@ -100,11 +100,11 @@ TEST(OperatingPointTest, ARunAtTheOperatingPressureGivesTheOperatingOutput) {
       {"conductance:K=0.002", nullptr},
   };
   for (const TDesignCase& c : kDesigns) {
-    for (const auto& specs : dies) {
-      SCOPED_TRACE(std::string(c.Name) + " / " + specs[0]);
+    for (const auto& dieTexts : dies) {
+      SCOPED_TRACE(std::string(c.Name) + " / " + dieTexts[0]);
       TStudyDesign design{DesignOf(c), {}};
-      for (const char* spec : specs)
-        if (spec) design.Dies.push_back(ParseDieSpec(spec));
+      for (const char* dieText : dieTexts)
+        if (dieText) design.Dies.push_back(ParseDieText(dieText));
       const TOperatingPoints p = OperatingPoint(design);
       EXPECT_GT(p.Barrel.Pressure, 0.0);
       // The report forms its output as the difference Qd - Qp: near closed
@@ -146,11 +146,11 @@ TEST(OperatingPointTest, ARunAtTheOperatingPressureGivesTheOperatingOutput) {
 TEST(OperatingPointTest, OpenAndClosedDiesGiveTheEndsOfTheScrewLine) {
   TStudyDesign design;
   const TScrewLines lines = ScrewLines(design.Inputs);
-  design.Dies = {ParseDieSpec("conductance:K=1e30")};  // no resistance: open discharge
+  design.Dies = {ParseDieText("conductance:K=1e30")};  // no resistance: open discharge
   TOperatingPoints p = OperatingPoint(design);
   EXPECT_TRUE(WithinUlps(p.Barrel.Flow, lines.Barrel.Drag, 4));
   EXPECT_LT(p.Barrel.Pressure, 1e-20);
-  design.Dies = {ParseDieSpec("conductance:K=1e-30")};  // nearly shut: closed discharge
+  design.Dies = {ParseDieText("conductance:K=1e-30")};  // nearly shut: closed discharge
   p = OperatingPoint(design);
   EXPECT_TRUE(WithinUlps(p.Barrel.Pressure, lines.Barrel.ClosedDischargePressure(), 4));
   EXPECT_TRUE(WithinUlps(p.Mean.Pressure, lines.Mean.ClosedDischargePressure(), 4));
@@ -159,7 +159,7 @@ TEST(OperatingPointTest, OpenAndClosedDiesGiveTheEndsOfTheScrewLine) {
 
 TEST(OperatingPointTest, AStillScrewMeetsTheDieAtRest) {
   // No drag flow: the strain stage faults, but the lines are whole and meet the die at zero.
-  TStudyDesign design{InitialInputValues(), {ParseDieSpec("capillary:radius=0.2,length=2")}};
+  TStudyDesign design{InitialInputValues(), {ParseDieText("capillary:radius=0.2,length=2")}};
   design.Inputs[TInput::ScrewSpeed] = 0;
   const TEvaluation e = EvaluateDesign(design.Inputs);
   ASSERT_FALSE(e.Complete());
@@ -192,10 +192,10 @@ TEST(OperatingPointTest, DesignsWithoutOneAreErrorsNeverNaN) {
     SCOPED_TRACE(c.Name);
     TStudyDesign design;
     design.Inputs[c.Field] = c.Value;
-    if (c.Die) design.Dies.push_back(ParseDieSpec(c.Die));
+    if (c.Die) design.Dies.push_back(ParseDieText(c.Die));
     EXPECT_EQ(MessageOf([&] { OperatingPoint(design); }), c.Message);
   }
-  TStudyDesign invalidDie{InitialInputValues(), {ParseDieSpec("capillary:radius=0.2,length=2")}};
+  TStudyDesign invalidDie{InitialInputValues(), {ParseDieText("capillary:radius=0.2,length=2")}};
   invalidDie.Dies[0].Radius = -0.2;  // as a sweep may set it
   EXPECT_EQ(MessageOf([&] { OperatingPoint(invalidDie); }),
             "Die 1 (capillary): the radius must be a positive number, not -0.2.");

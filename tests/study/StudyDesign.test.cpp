@@ -20,7 +20,7 @@ std::string MessageOf(const auto& action) {
 
 TStudyDesign WithDies() {
   TStudyDesign design;
-  design.Dies = {ParseDieSpec("capillary:radius=0.2,length=2"), ParseDieSpec("annulus:outer=1,inner=0.9,length=4")};
+  design.Dies = {ParseDieText("capillary:radius=0.2,length=2"), ParseDieText("annulus:outer=1,inner=0.9,length=4")};
   return design;
 }
 
@@ -114,8 +114,8 @@ TEST(VariableTest, DiesThatDoNotExistAreErrorsAndChangeNothing) {
     const TVariable v = ParseVariable(c.Name);
     EXPECT_EQ(MessageOf([&] { GetVariable(design, v); }), c.Message);
     EXPECT_EQ(MessageOf([&] { SetVariable(design, v, 1.0); }), c.Message);
-    EXPECT_EQ(DieSpec(design.Dies[0]), DieSpec(original.Dies[0]));
-    EXPECT_EQ(DieSpec(design.Dies[1]), DieSpec(original.Dies[1]));
+    EXPECT_EQ(DieText(design.Dies[0]), DieText(original.Dies[0]));
+    EXPECT_EQ(DieText(design.Dies[1]), DieText(original.Dies[1]));
   }
   EXPECT_EQ(MessageOf([] { GetVariable(TStudyDesign{}, ParseVariable("die1.radius")); }),
             "There is no die 1 for die1.radius: the design has no die.");

@@ -57,7 +57,7 @@ double ReadNumber(const std::string& text) {
 
 TStudyDesign WithCapillary() {
   TStudyDesign design;
-  design.Dies = {ParseDieSpec("capillary:radius=0.2,length=2")};
+  design.Dies = {ParseDieText("capillary:radius=0.2,length=2")};
   return design;
 }
 
@@ -194,7 +194,7 @@ TEST(SweepTest, GoodRanges) {
 
 // A value in a range is the double the same text gives elsewhere: an input's
 // as the command line reads it for a single run (the number text rule, two
-// roundings), a die dimension's as a die spec reads it (correctly rounded).
+// roundings), a die dimension's as a die text reads it (correctly rounded).
 // The first texts are where the two readings differ.
 TEST(SweepTest, ValuesReadAsASingleRunReadsTheSameText) {
   for (const char* text : {"9007199254740993.0000000001", "9007199254740995.0000000001", "0.1", "0.28", "1e-7",
@@ -204,12 +204,12 @@ TEST(SweepTest, ValuesReadAsASingleRunReadsTheSameText) {
     ASSERT_TRUE(rule.has_value());
     EXPECT_EQ(Bits(ParseRange(std::string("screw-speed=") + text).Values.at(0)), Bits(*rule));
     EXPECT_EQ(Bits(ParseRange(std::string("density=") + text + "," + text).Values.at(1)), Bits(*rule));
-    const double spec = ParseDieSpec(std::string("conductance:K=") + text).K;
-    EXPECT_EQ(Bits(ParseRange(std::string("die1.K=") + text).Values.at(0)), Bits(spec));
+    const double dieText = ParseDieText(std::string("conductance:K=") + text).K;
+    EXPECT_EQ(Bits(ParseRange(std::string("die1.K=") + text).Values.at(0)), Bits(dieText));
   }
   // The two readings do differ there: the test above sees which one is used.
   EXPECT_NE(Bits(*ParseNumberText("9007199254740993.0000000001", '.')),
-            Bits(ParseDieSpec("conductance:K=9007199254740993.0000000001").K));
+            Bits(ParseDieText("conductance:K=9007199254740993.0000000001").K));
 }
 
 TEST(SweepTest, LinearRangesEndExactlyAndNeverTurnBack) {
