@@ -9,6 +9,7 @@
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "melt/Analysis.h"
+#include "melt/Units.h"
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
 
@@ -16,35 +17,6 @@ namespace morvane::cli {
 namespace {
 
 constexpr const char* kAnalysisCompleteMessage = "Calculation is successfully finished !";
-
-// How the human-readable table shows each kind of figure.
-struct TAnalysisUnits {
-  const char* Name;
-  const char* Pressure;
-  double PressureFactor;  // from kgf/cm2
-  const char* Output;
-  double OutputFactor;  // from kg/hr
-  const char* Power;
-  double PowerFactor;  // from W
-  const char* Rise;
-  double RiseFactor;  // from K
-  const char* Energy;
-  double EnergyFactor;  // from kWh/kg
-};
-
-constexpr TAnalysisUnits kAnalysisUnitSystems[] = {
-    {"legacy", "kgf/cm2", 1.0, "kg/hr", 1.0, "W", 1.0, "K", 1.0, "kWh/kg", 1.0},
-    {"si", "bar", 0.980665, "kg/h", 1.0, "kW", 1e-3, "K", 1.0, "kWh/kg", 1.0},
-    // 1 psi = 0.45359237 kgf / 2.54^2 cm2; 1 hp = 745.69987158227022 W; 1 lb = 0.45359237 kg.
-    {"us", "psi", 6.4516 / 0.45359237, "lb/h", 1 / 0.45359237, "hp", 1 / 745.69987158227022, "degF", 1.8, "hp h/lb",
-     0.45359237 / 0.74569987158227022},
-};
-
-const TAnalysisUnits* AnalysisUnitSystem(const std::string& name) {
-  for (const TAnalysisUnits& u : kAnalysisUnitSystems)
-    if (name == u.Name) return &u;
-  return nullptr;
-}
 
 nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
@@ -88,29 +60,38 @@ void PrintAnalysisJson(const std::string& outcome, const std::string& message, c
   PrintJsonDocument(doc, out);
 }
 
-void PrintAnalysisTable(const melt::TMeltAnalysis& a, const TAnalysisUnits& u, char sep, std::ostream& out) {
+void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, char sep, std::ostream& out) {
+  using melt::TQuantity;
   const auto number = [&](double value, int decimals) { return Pad(FormatFixed(value, 12, decimals, sep), 16); };
-  const auto line = [&](const char* label, const std::string& value, const std::string& unit) {
+  const auto line = [&](const char* label, const std::string& value, std::string_view unit) {
     out << "  " << label << value << "  " << unit << '\n';
   };
+  const auto shown = [&](TQuantity quantity, double value) { return melt::FromLegacy(quantity, units, value); };
+  const auto unit = [&](TQuantity quantity) { return melt::UnitLabel(quantity, units); };
   const double rho = a.Evaluation.Data.Density;
   out << "Real-melt analysis at dP = "
-      << FormatFixed(a.Evaluation.Data.PressureDifference * u.PressureFactor, 9, 2, sep) << ' ' << u.Pressure
-      << " (beside the report; the report is unchanged)\n";
+      << FormatFixed(shown(TQuantity::Pressure, a.Evaluation.Data.PressureDifference), 9, 2, sep) << ' '
+      << unit(TQuantity::Pressure) << " (beside the report; the report is unchanged)\n";
   out << "Flows\n";
   line("drag flow, with shape factors ", number(a.Flow.Drag, 3), "cm3/sec");
   line("net channel flow              ", number(a.Flow.Net, 3), "cm3/sec");
   line("leakage over the flights      ", number(a.Flow.Leakage, 3), "cm3/sec");
-  line("output                        ", number(a.Flow.Output * u.OutputFactor, 2), u.Output);
+  line("output                        ", number(shown(TQuantity::MassFlow, a.Flow.Output), 2),
+       unit(TQuantity::MassFlow));
   line("  (net less leakage, density  ", number(rho, 3), "g/cm3)");
   out << "Power and melt temperature\n";
-  line("shaft power                   ", number(a.Power.Shaft * u.PowerFactor, 3), u.Power);
-  line("viscous dissipation           ", number(a.Power.Dissipation * u.PowerFactor, 3), u.Power);
-  line("pressure work                 ", number(a.Power.PressureWork * u.PowerFactor, 3), u.Power);
-  line("clearance power               ", number(a.Power.Clearance * u.PowerFactor, 3), u.Power);
+  const auto power = [&](const char* label, double watts) {
+    line(label, number(shown(TQuantity::Power, watts), 3), unit(TQuantity::Power));
+  };
+  power("shaft power                   ", a.Power.Shaft);
+  power("viscous dissipation           ", a.Power.Dissipation);
+  power("pressure work                 ", a.Power.PressureWork);
+  power("clearance power               ", a.Power.Clearance);
   if (a.Power.TemperatureRise) {
-    line("adiabatic temperature rise    ", number(*a.Power.TemperatureRise * u.RiseFactor, 2), u.Rise);
-    line("specific energy               ", number(*a.Power.SpecificEnergy * u.EnergyFactor, 4), u.Energy);
+    line("adiabatic temperature rise    ", number(shown(TQuantity::TemperatureDifference, *a.Power.TemperatureRise), 2),
+         unit(TQuantity::TemperatureDifference));
+    line("specific energy               ", number(shown(TQuantity::SpecificEnergy, *a.Power.SpecificEnergy), 4),
+         unit(TQuantity::SpecificEnergy));
   } else {
     out << "  adiabatic temperature rise and specific energy: none (no forward flow)\n";
   }
@@ -173,7 +154,7 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (json)
     PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kAnalysisCompleteMessage, &analysis, out);
   else
-    PrintAnalysisTable(analysis, *AnalysisUnitSystem(units), study.Separator(), out);
+    PrintAnalysisTable(analysis, *melt::UnitSystemByName(units), study.Separator(), out);
   return kExitComplete;
 }
 

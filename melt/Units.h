@@ -1,0 +1,77 @@
+#pragma once
+// Units of the figures beyond the report: the report's own (legacy), SI and
+// US customary. Every figure is held and computed in the report's units; a
+// unit system only changes how a figure is entered and shown.
+//
+//   kind                 legacy         si            us
+//   Pressure             kgf/cm2        bar           psi
+//   MassFlow             kg/hr          kg/h          lb/h
+//   VolumetricFlow       cm3/s          cm3/s         in3/s
+//   Length               cm             mm            in
+//   Volume               cm3            mm3           in3       (a die's conductance K)
+//   Viscosity            P              Pa s          lbf s/in2
+//   Consistency          P s^(n-1)      Pa s^n        lbf s^n/in2
+//   Temperature          degC           degC          degF      (an offset: 0 degC = 32 degF)
+//   TemperatureDifference K             K             degF      (no offset: 1 K = 1.8 degF)
+//   TemperatureSensitivity 1/K          1/K           1/degF
+//   Power                W              kW            hp
+//   SpecificEnergy       kWh/kg         kWh/kg        hp h/lb
+//   Density              g/cm3          kg/m3         lb/ft3
+//   HeatCapacity         J/(g K)        kJ/(kg K)     Btu/(lb degF)
+//   ShearRate            1/s            1/s           1/s
+//
+// The factors come from the exact definitions: 1 in = 2.54 cm,
+// 1 lb = 0.45359237 kg, 1 kgf = 9.80665 N (so 1 lbf = 0.45359237 kgf),
+// 1 hp = 745.69987158227022 W (mechanical), 1 Btu = 1055.05585262 J
+// (International Table), degF = degC * 1.8 + 32. A consistency in
+// P s^(n-1) is in dyn s^n/cm2, so 1 Pa s^n = 10 P s^(n-1) whatever n.
+//
+//   FromLegacy(TQuantity::Pressure, TUnitSystem::Us, 1.0)    == 14.223343307119563  (psi)
+//   ToLegacy(TQuantity::Temperature, TUnitSystem::Us, 212.0) == 100.0               (degC)
+//   UnitLabel(TQuantity::Length, TUnitSystem::Si)            == "mm"
+//
+// A legacy conversion gives its argument back unchanged, bit for bit.
+
+#include <optional>
+#include <string_view>
+
+namespace morvane::melt {
+
+enum class TUnitSystem { Legacy, Si, Us };
+
+// "legacy", "si", "us".
+std::string_view UnitSystemName(TUnitSystem system);
+// The system by its name (exactly as UnitSystemName gives it), or none.
+std::optional<TUnitSystem> UnitSystemByName(std::string_view name);
+
+enum class TQuantity {
+  Pressure,
+  MassFlow,
+  VolumetricFlow,
+  Length,
+  Volume,
+  Viscosity,
+  Consistency,
+  Temperature,
+  TemperatureDifference,
+  TemperatureSensitivity,
+  Power,
+  SpecificEnergy,
+  Density,
+  HeatCapacity,
+  ShearRate,
+};
+
+// The unit in plain ASCII, as the command line prints it: "kgf/cm2", "Pa s^n", "degF".
+std::string_view UnitLabel(TQuantity quantity, TUnitSystem system);
+// The unit with its proper symbols (UTF-8), for a window: "kgf/cm²", "Pa·sⁿ", "°F".
+std::string_view UnitSymbol(TQuantity quantity, TUnitSystem system);
+// The unit as a suffix of a column name (letters, digits and "_" only):
+// "kgf_cm2", "Pa_sn", "degF".
+std::string_view UnitToken(TQuantity quantity, TUnitSystem system);
+
+// A figure in the report's units shown in `system`, and back.
+double FromLegacy(TQuantity quantity, TUnitSystem system, double value);
+double ToLegacy(TQuantity quantity, TUnitSystem system, double value);
+
+}  // namespace morvane::melt
