@@ -287,4 +287,59 @@ QImage CloseGlyph() {
   return image;
 }
 
+QImage DriveGlyph() {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  // A flat grey case seen from the front, with its green activity light.
+  p.setPen(QColor(64, 64, 64));
+  p.setBrush(QColor(200, 200, 200));
+  p.drawRect(1, 5, 13, 6);
+  p.setPen(QColor(255, 255, 255));
+  p.drawLine(2, 6, 13, 6);
+  p.setPen(QColor(128, 128, 128));
+  p.drawLine(2, 10, 13, 10);
+  p.setPen(QColor(0, 160, 0));
+  p.drawPoint(12, 8);
+  p.drawPoint(11, 8);
+  return image;
+}
+
+QImage FolderGlyph(bool open) {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor edge(128, 96, 0);
+  // The back of the folder with its tab.
+  p.setPen(edge);
+  p.setBrush(QColor(230, 190, 60));
+  p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 5), QPoint(14, 5), QPoint(14, 13), QPoint(1, 13)}));
+  p.setBrush(QColor(255, 220, 100));
+  if (open) {
+    // The front flap falls forward, showing the inside.
+    p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));
+  } else {
+    p.drawRect(1, 6, 13, 7);
+  }
+  return image;
+}
+
+QImage ExtensionGlyph(bool vertical) {
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(48, 48, 48), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (vertical) {
+    p.drawPolyline(QPolygonF({QPointF(4.5, 3.5), QPointF(8, 7), QPointF(11.5, 3.5)}));
+    p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(8, 12), QPointF(11.5, 8.5)}));
+  } else {
+    p.drawPolyline(QPolygonF({QPointF(3.5, 4.5), QPointF(7, 8), QPointF(3.5, 11.5)}));
+    p.drawPolyline(QPolygonF({QPointF(8.5, 4.5), QPointF(12, 8), QPointF(8.5, 11.5)}));
+  }
+  return image;
+}
+
 }  // namespace morvane::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures the windows show, painted in code so that they are our own and
 // stay sharp: the dimensioned screw-channel diagram, the program icon and the
-// glyphs of the OK and Close buttons.
+// glyphs of the OK and Close buttons, the drive and folder pictures of the
+// file controls and the menu bar's overflow chevron.
 
 #include <QColor>
 #include <QImage>
@@ -29,5 +30,14 @@ QImage ProgramIcon();
 // 16 x 16 button glyphs: a green check mark, an open door.
 QImage OkGlyph();
 QImage CloseGlyph();
+
+// 16 x 16 pictures of the file controls: a hard drive, a closed and an open
+// folder.
+QImage DriveGlyph();
+QImage FolderGlyph(bool open);
+
+// 16 x 16 double chevron pointing right (or down, for a vertical bar): the
+// button that shows the menus a too narrow bar cannot hold.
+QImage ExtensionGlyph(bool vertical);
 
 }  // namespace morvane::ui

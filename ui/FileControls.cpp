@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QPainter>
 #include <QStorageInfo>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "ui/Artwork.h"
 
 namespace morvane::ui {
 namespace {
@@ -36,33 +36,11 @@ class TIndentDelegate final : public QStyledItemDelegate {
   }
 };
 
-// The 16-pixel pictures of a drive and of an open and a closed folder: the
-// toolkit's own common-style images, read as PNG straight from its
-// resources. Asking the style for the same pictures first walks the desktop's
-// icon theme and has every image plugin loaded to decode a PNG, which was the
-// largest single cost of opening the window. Where the images are not there,
-// the style is asked after all.
-QIcon ControlIcon(const QWidget& widget, QStyle::StandardPixmap which) {
-  QLatin1String name;
-  switch (which) {
-    case QStyle::SP_DriveHDIcon:
-      name = QLatin1String("harddrive");
-      break;
-    case QStyle::SP_DirOpenIcon:
-      name = QLatin1String("diropen");
-      break;
-    case QStyle::SP_DirClosedIcon:
-      name = QLatin1String("dirclosed");
-      break;
-    default:
-      return widget.style()->standardIcon(which);
-  }
-  QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-16.png").arg(name), "png");
-  reader.setAutoDetectImageFormat(false);
-  const QImage image = reader.read();
-  if (image.isNull()) return widget.style()->standardIcon(which);
-  return QIcon(QPixmap::fromImage(image));
-}
+// The 16-pixel pictures of a drive and of an open and a closed folder,
+// painted in code. Asking the style for them instead walks the desktop's icon
+// theme and has every image plugin loaded to decode a PNG, the largest single
+// cost of opening the window.
+QIcon GlyphIcon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
 }  // namespace
 
@@ -112,7 +90,7 @@ void TDriveComboBox::ShowDriveOf(const QString& dir) {
   const QSignalBlocker blocker(this);
   clear();
   const QStringList drives = AvailableDrives();
-  const QIcon drive = ControlIcon(*this, QStyle::SP_DriveHDIcon);
+  const QIcon drive = GlyphIcon(DriveGlyph());
   for (const QString& root : drives) addItem(drive, root, root);
   const QString holder = Normalised(QStorageInfo(dir).rootPath());
   const int at = findData(holder);
@@ -138,8 +116,8 @@ QString TDirectoryListBox::PathOf(const QListWidgetItem* item) {
 void TDirectoryListBox::ShowDirectory(const QString& dir) {
   Directory_ = Normalised(dir);
   clear();
-  const QIcon open = ControlIcon(*this, QStyle::SP_DirOpenIcon);
-  const QIcon closed = ControlIcon(*this, QStyle::SP_DirClosedIcon);
+  const QIcon open = GlyphIcon(FolderGlyph(true));
+  const QIcon closed = GlyphIcon(FolderGlyph(false));
   const auto add = [this](const QIcon& icon, const QString& text, const QString& path, int depth) {
     auto* item = new QListWidgetItem(icon, text, this);
     item->setData(kPathRole, path);

@@ -1,7 +1,7 @@
 // morvane: the desktop program.
 //
-// Start-up: the application object, the main window, the completion dialog
-// (hidden), then the event loop until the main window closes.
+// Start-up: the application object, the main window, shown, the completion
+// dialog (hidden), then the event loop until the main window closes.
 #include <QApplication>
 #include <QPointer>
 #include <csignal>
@@ -10,6 +10,7 @@
 #include "ui/CalcFinished.h"
 #include "ui/FontWarmup.h"
 #include "ui/MorvaneMain.h"
+#include "ui/ProgramStyle.h"
 
 int main(int argc, char** argv) {
   // A report write past a file-size limit, or into a FIFO whose reader has
@@ -22,10 +23,13 @@ int main(int argc, char** argv) {
   morvane::ui::TFontWarmup fonts;
   QApplication app(argc, argv);
   fonts.Join();
+  QApplication::setStyle(new morvane::ui::TProgramStyle());
   QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1();
+  Form1->show();
+  // The completion dialog stays hidden until the first calculation ends; it
+  // is built once the main window is on its way to the screen.
   auto FinishForm = std::make_unique<morvane::ui::TFinishForm>();
   Form1->SetFinishForm(FinishForm.get());
-  Form1->show();
   const int status = QApplication::exec();
   delete Form1.data();  // still there when the loop ended some other way
   return status;

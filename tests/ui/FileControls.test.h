@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "tests/ui/UiTestSupport.h"
+#include "ui/Artwork.h"
 #include "ui/FileControls.h"
 #include "ui/MorvaneMain.h"
 
@@ -160,9 +161,10 @@ class TestFileControls : public QObject {
     QVERIFY(guard.Unexpected().isEmpty());
   }
 
-  // The pictures beside the entries are the style's own drive, open-folder
-  // and closed-folder pictures, pixel for pixel, at the size they are drawn.
-  void entriesCarryTheStylesPictures() {
+  // The pictures beside the entries are the painted drive, open-folder and
+  // closed-folder pictures, pixel for pixel: the current folder and the
+  // chain above it open, the subfolders closed.
+  void entriesCarryTheirPictures() {
     test::TTempDirectory dir;
     Populate(dir.Path());
     TDirectoryListBox folders;
@@ -172,20 +174,18 @@ class TestFileControls : public QObject {
     const struct {
       const char* Entry;
       QIcon Shown;
-      QStyle::StandardPixmap Picture;
+      QImage Picture;
     } cases[] = {
-        {"the current folder", folders.currentItem()->icon(), QStyle::SP_DirOpenIcon},
-        {"the root", folders.item(0)->icon(), QStyle::SP_DirOpenIcon},
-        {"a subfolder", folders.item(folders.count() - 1)->icon(), QStyle::SP_DirClosedIcon},
-        {"a drive", drives.itemIcon(drives.currentIndex()), QStyle::SP_DriveHDIcon},
+        {"the current folder", folders.currentItem()->icon(), FolderGlyph(true)},
+        {"the root", folders.item(0)->icon(), FolderGlyph(true)},
+        {"a subfolder", folders.item(folders.count() - 1)->icon(), FolderGlyph(false)},
+        {"a drive", drives.itemIcon(drives.currentIndex()), DriveGlyph()},
     };
     for (const auto& c : cases) {
-      const QIcon expected = folders.style()->standardIcon(c.Picture);
-      QVERIFY2(c.Shown.availableSizes() == expected.availableSizes(), c.Entry);
-      for (const int size : {16, 32}) {
-        QVERIFY2(c.Shown.pixmap(size).toImage() == expected.pixmap(size).toImage(), c.Entry);
-      }
+      QVERIFY2(c.Shown.availableSizes() == QList<QSize>{QSize(16, 16)}, c.Entry);
+      QVERIFY2(c.Shown.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32) == c.Picture, c.Entry);
     }
+    QVERIFY(FolderGlyph(true) != FolderGlyph(false));
   }
 
   void drivesIncludeTheRootAndTheCurrentVolume() {
