@@ -6,7 +6,6 @@
 #include <functional>
 #include <limits>
 
-#include "melt/PowerLawDies.h"
 #include "model/FloatFault.h"
 #include "study/NumberFormat.h"
 
@@ -30,39 +29,7 @@ melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index) {
   throw TStudyError(name + ": a die given by its conductance has no power-law form; give its shape.");
 }
 
-// The pressure drop over the dies in series that drives `flow` through them.
-class TDieTrain {
- public:
-  TDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw) {
-    Conductance_ = SeriesConductance(design.Dies);  // checks every dimension
-    if (screw.Options().Melt.Model == melt::TMeltModel::PowerLaw) {
-      for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(PowerLawDie(design.Dies[i], i + 1));
-      Consistency_ = melt::PoiseToKgf(screw.Consistency());
-      FlowIndex_ = screw.FlowIndex();
-    } else {
-      Viscosity_ = screw.Evaluation().Data.ViscosityKgf;
-    }
-  }
-
-  double Conductance() const { return Conductance_; }
-
-  double Pressure(double flow) const {
-    if (Dies_.empty()) return flow * Viscosity_ / Conductance_;
-    double pressure = 0;
-    for (const melt::TPowerLawDie& die : Dies_)
-      pressure += melt::PowerLawDiePressure(die, flow, Consistency_, FlowIndex_);
-    return pressure;
-  }
-
- private:
-  double Conductance_ = 0;
-  double Viscosity_ = 0;
-  double Consistency_ = 0;
-  double FlowIndex_ = 1;
-  std::vector<melt::TPowerLawDie> Dies_;
-};
-
-TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TDieTrain& dies, double density,
+TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TMeltDieTrain& dies, double density,
                      const char* basis) {
   const std::string where = std::string("No operating point on the ") + basis + " basis: ";
   const double open = screwFlow(0.0);
@@ -93,11 +60,30 @@ TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TDieT
 
 }  // namespace
 
+TMeltDieTrain::TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw) {
+  Conductance_ = SeriesConductance(design.Dies);  // checks every dimension
+  if (screw.Options().Melt.Model == melt::TMeltModel::PowerLaw) {
+    for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(PowerLawDie(design.Dies[i], i + 1));
+    Consistency_ = melt::PoiseToKgf(screw.Consistency());
+    FlowIndex_ = screw.FlowIndex();
+  } else {
+    Viscosity_ = screw.Evaluation().Data.ViscosityKgf;
+  }
+}
+
+double TMeltDieTrain::Pressure(double flow) const {
+  if (Dies_.empty()) return flow * Viscosity_ / Conductance_;
+  double pressure = 0;
+  for (const melt::TPowerLawDie& die : Dies_)
+    pressure += melt::PowerLawDiePressure(die, flow, Consistency_, FlowIndex_);
+  return pressure;
+}
+
 TOperatingPoints MeltOperatingPoint(const TStudyDesign& design) {
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
   try {
     const melt::TMeltScrew screw(design.Inputs, design.Melt);
-    const TDieTrain dies(design, screw);
+    const TMeltDieTrain dies(design, screw);
     const double density = design.Inputs[TInput::Density];
     TOperatingPoints points;
     points.Conductance = dies.Conductance();

@@ -8,9 +8,33 @@
 // rises with the flow, so the flow where they meet is bracketed between 0
 // and the open-discharge flow and found by TOMS 748.
 
+#include <vector>
+
+#include "melt/Analysis.h"
+#include "melt/PowerLawDies.h"
 #include "study/OperatingPoint.h"
 
 namespace morvane::study {
+
+// The dies in series as the melt of `screw` sees them: a Newtonian melt at
+// the screw's channel viscosity, a power-law melt through power-law dies.
+// Throws TStudyError for a die with bad dimensions or with no form for the
+// melt (a given conductance or a finite-width slit with a power-law melt).
+class TMeltDieTrain {
+ public:
+  TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw);
+
+  double Conductance() const { return Conductance_; }  // K in series, cm3
+  // The pressure drop over all the dies (kgf/cm2) that drives `flow` (cm3/s).
+  double Pressure(double flow) const;
+
+ private:
+  double Conductance_ = 0;
+  double Viscosity_ = 0;
+  double Consistency_ = 0;
+  double FlowIndex_ = 1;
+  std::vector<melt::TPowerLawDie> Dies_;
+};
 
 // Throws TStudyError when there is none: no die, a negative open-discharge
 // flow, a die with no form for the melt (a given conductance or a

@@ -10,12 +10,14 @@
 #include <exception>
 
 #include "study/StudyDesign.h"
+#include "ui/AnalysisTab.h"
 #include "ui/AppTitle.h"
 #include "ui/CharacteristicChart.h"
 #include "ui/CharacteristicData.h"
 #include "ui/DialogPresenter.h"
 #include "ui/DieEditor.h"
 #include "ui/FieldText.h"
+#include "ui/MeltPanel.h"
 #include "ui/StudyState.h"
 
 namespace morvane::ui {
@@ -47,6 +49,8 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   Tabs->setObjectName(QStringLiteral("CharacteristicsTabs"));
   Chart = new TCharacteristicChart;
   Tabs->addTab(Chart, QStringLiteral("Chart"));
+  Analysis = new TAnalysisTab(State_, Presenter_);
+  Tabs->addTab(Analysis, QStringLiteral("Analysis"));
   left->addWidget(Tabs, 1);
   layout->addLayout(left, 1);
 
@@ -71,6 +75,9 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   Dies = new TDieEditor(State_);
   diesLayout->addWidget(Dies);
   Side_->addWidget(dies);
+
+  Melt = new TMeltPanel(State_);
+  Side_->addWidget(Melt);
 
   auto* exports = new QGroupBox(QStringLiteral("Export"));
   auto* exportsLayout = new QHBoxLayout(exports);
@@ -104,6 +111,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
           [this](const QString& text) { State_.SetSetting(kSpeedsSetting, text.trimmed().toStdString()); });
   connect(&State_, &TStudyState::InputsChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::DiesChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  connect(&State_, &TStudyState::MeltChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
     if (!key.isEmpty() && key.toStdString() != kSpeedsSetting) return;
     const QString speedsText = QString::fromStdString(State_.Setting(kSpeedsSetting));
@@ -139,9 +147,7 @@ void TCharacteristicsWindow::Refresh() {
     shown.Note = "\"" + texts[*bad] + "\" in " + std::string(field.Label) +
                  " is not a number; the chart is empty until the field is corrected.";
   } else {
-    study::TStudyDesign design;
-    design.Inputs = *FieldValues(texts, separator);
-    design.Dies = State_.Dies();
+    const study::TStudyDesign design = *State_.Design();
     try {
       const std::vector<double> speeds = ChartSpeeds(design.Inputs[TInput::ScrewSpeed], State_.Setting(kSpeedsSetting));
       shown = CharacteristicData(design, speeds);

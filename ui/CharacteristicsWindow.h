@@ -6,6 +6,7 @@
 //
 //   main window fields --> TStudyState --> CharacteristicData --> chart
 //   die editor ---------^                                    \--> PNG, SVG, PDF, CSV
+//   melt panel ---------^--> Analysis tab (flows, power, audit, output chart)
 //
 // More pages (AddTab) and side panels (AddPanel) can join the chart.
 
@@ -20,9 +21,11 @@ class QVBoxLayout;
 
 namespace morvane::ui {
 
+class TAnalysisTab;
 class TCharacteristicChart;
 class TDialogPresenter;
 class TDieEditor;
+class TMeltPanel;
 class TStudyState;
 
 class TCharacteristicsWindow : public QWidget {
@@ -33,6 +36,8 @@ class TCharacteristicsWindow : public QWidget {
 
   TCharacteristicChart* Chart;
   TDieEditor* Dies;
+  TMeltPanel* Melt;
+  TAnalysisTab* Analysis;
   QTabWidget* Tabs;
   QLineEdit* SpeedsEdit;
   QLabel* NoteLabel;

@@ -127,6 +127,7 @@ bool TMainMenu::OpenDesign(const QString& path) {
     edits[i]->setCursorPosition(0);
   }
   State_->SetDies(file.Design.Dies);
+  State_->SetMelt(file.Design.Melt);
   State_->SetSettings(file.Settings);
   RememberRecent(path);
   return true;
@@ -142,6 +143,7 @@ bool TMainMenu::SaveDesign(const QString& path) {
   design::TDesignFile file;
   file.Design.Inputs = *values;
   file.Design.Dies = State_->Dies();
+  file.Design.Melt = State_->Melt();
   file.Settings = State_->Settings();
   try {
     for (std::size_t i = 0; i < file.Design.Dies.size(); ++i) study::Conductance(file.Design.Dies[i], i + 1);

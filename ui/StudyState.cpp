@@ -20,6 +20,34 @@ void TStudyState::SetDies(std::vector<study::TDie> dies) {
   emit DiesChanged();
 }
 
+namespace {
+
+bool SameMelt(const melt::TMeltOptions& a, const melt::TMeltOptions& b) {
+  return a.Melt.Model == b.Melt.Model && a.Melt.Consistency == b.Melt.Consistency &&
+         a.Melt.FlowIndex == b.Melt.FlowIndex && a.Melt.Temperature == b.Melt.Temperature &&
+         a.Melt.ReferenceTemperature == b.Melt.ReferenceTemperature &&
+         a.Melt.TemperatureSensitivity == b.Melt.TemperatureSensitivity && a.FlightClearance == b.FlightClearance &&
+         a.HeatCapacity == b.HeatCapacity;
+}
+
+}  // namespace
+
+void TStudyState::SetMelt(const melt::TMeltOptions& melt) {
+  if (SameMelt(melt, Melt_)) return;
+  Melt_ = melt;
+  emit MeltChanged();
+}
+
+std::optional<study::TStudyDesign> TStudyState::Design() const {
+  const std::optional<TInputValues> values = InputValues();
+  if (!values) return std::nullopt;
+  study::TStudyDesign design;
+  design.Inputs = *values;
+  design.Dies = Dies_;
+  design.Melt = Melt_;
+  return design;
+}
+
 std::string TStudyState::Setting(const std::string& key) const {
   const auto found = Settings_.find(key);
   return found == Settings_.end() ? std::string() : found->second;

@@ -1,7 +1,8 @@
 #pragma once
 // What the study windows share with the main window: the nine field texts as
 // they stand (with the decimal separator to read them), the dies after the
-// screw and the study settings kept with a design ("speeds", "sweep").
+// screw, the melt and flight clearance, and the study settings kept with a
+// design ("speeds", "sweep").
 // The main window pushes its texts on every edit; the Characteristics and
 // Sweep windows read them and follow the signals.
 
@@ -32,6 +33,16 @@ class TStudyState : public QObject {
   const std::vector<study::TDie>& Dies() const { return Dies_; }
   void SetDies(std::vector<study::TDie> dies);
 
+  // Always valid (melt::ValidateMeltOptions): the melt panel keeps texts
+  // that do not read to itself. The default is the report's own melt.
+  const melt::TMeltOptions& Melt() const { return Melt_; }
+  // Emits MeltChanged when the melt differs.
+  void SetMelt(const melt::TMeltOptions& melt);
+
+  // The design the studies see: the fields' values, the dies and the melt;
+  // nothing when a field does not read.
+  std::optional<study::TStudyDesign> Design() const;
+
   std::string Setting(const std::string& key) const;
   const std::map<std::string, std::string>& Settings() const { return Settings_; }
   void SetSetting(const std::string& key, const std::string& value);
@@ -40,6 +51,7 @@ class TStudyState : public QObject {
  signals:
   void InputsChanged();
   void DiesChanged();
+  void MeltChanged();
   // `key` empty: every setting may have changed.
   void SettingChanged(const QString& key);
 
@@ -47,6 +59,7 @@ class TStudyState : public QObject {
   TInputTexts Texts_ = InitialInputTexts();
   char Separator_ = '.';
   std::vector<study::TDie> Dies_;
+  melt::TMeltOptions Melt_{};
   std::map<std::string, std::string> Settings_;
 };
 

@@ -200,6 +200,7 @@ bool TSweepWindow::Run() {
   study::TStudyDesign base;
   base.Inputs = *inputs;
   base.Dies = State_.Dies();
+  base.Melt = State_.Melt();
   std::vector<study::TRange> ranges;
   try {
     for (const QString& text : Ranges()) ranges.push_back(study::ParseRange(text.toStdString()));

@@ -1,0 +1,390 @@
+#pragma once
+// The Characteristics window's melt panel and Analysis tab: the panel's
+// values reach the study state and the chart (its curves and operating
+// points are the melt library's and the study library's for the melt), a
+// bad entry keeps the last good melt and says why, the Analysis tab shows
+// melt::AnalyzeDesign's figures as the command line formats them, follows
+// every change and shows a fault, and design files keep the melt.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+#include <QtCharts/QLineSeries>
+
+#include "melt/Analysis.h"
+#include "model/FloatFault.h"
+#include "report/FormatFixed.h"
+#include "study/MeltOperatingPoint.h"
+#include "study/OperatingPoint.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/AnalysisTab.h"
+#include "ui/CharacteristicChart.h"
+#include "ui/CharacteristicsWindow.h"
+#include "ui/DieEditor.h"
+#include "ui/MainMenu.h"
+#include "ui/MeltPanel.h"
+#include "ui/MorvaneMain.h"
+#include "ui/OutputChart.h"
+#include "ui/StudyState.h"
+
+using namespace morvane;
+using namespace morvane::ui;
+
+namespace {
+
+// Types `text` into a field as a user does (every key an edit).
+void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  if (text.isEmpty()) {
+    QTest::keyClick(edit, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(edit, text);
+  }
+}
+
+// Puts `text` into a field in one edit, as a paste does.
+void Paste(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  edit->insert(text);
+}
+
+QString Fixed(double value, int decimals) { return QString::fromStdString(FormatFixed(value, 12, decimals)); }
+
+const TChartLine* CurrentLine(const TChartData& data, TChartLineKind kind) {
+  for (const TChartLine& line : data.Lines) {
+    if (line.Kind == kind && line.Current) return &line;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class TestMeltAnalysis : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TTempDirectory> Dir_;
+  std::unique_ptr<test::TModalGuard> Guard_;
+  test::TRecordingPresenter* Presenter_ = nullptr;
+  QPointer<TForm1> Form_;
+
+  TCharacteristicsWindow& OpenWindow() {
+    Form_ = new TForm1(Presenter_);
+    Form_->show();
+    Form_->Menu->ShowCharacteristics();
+    TCharacteristicsWindow* window = Form_->Menu->Characteristics();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window);
+    return *window;
+  }
+
+  TStudyState& State() { return Form_->Menu->State(); }
+
+  // Waits until the Analysis tab shows the state as it stands.
+  static bool Settled(TAnalysisTab& tab) {
+    return QTest::qWaitFor([&] { return !tab.Pending(); }, 10000);
+  }
+
+  // The power-law melt the tests use: m = 20000 P s^(n-1), n = 0.4, at 220 degC
+  // over a reference of 200 degC with b = 0.01/K, clearance 0.02 cm.
+  static void EnterPowerLaw(TMeltPanel& panel) {
+    panel.ModelBox->setCurrentIndex(1);
+    Type(panel.Edit(TMeltField::Consistency), QStringLiteral("20000"));
+    Type(panel.Edit(TMeltField::FlowIndex), QStringLiteral("0.4"));
+    Type(panel.Edit(TMeltField::Temperature), QStringLiteral("220"));
+    Type(panel.Edit(TMeltField::ReferenceTemperature), QStringLiteral("200"));
+    Type(panel.Edit(TMeltField::Sensitivity), QStringLiteral("0.01"));
+    Type(panel.Edit(TMeltField::Clearance), QStringLiteral("0.02"));
+  }
+
+ private slots:
+  void initTestCase() {
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  }
+
+  void init() {
+    Dir_ = std::make_unique<test::TTempDirectory>();
+    QVERIFY(Dir_->IsValid());
+    Guard_ = std::make_unique<test::TModalGuard>();
+    Presenter_ = new test::TRecordingPresenter;
+  }
+
+  void cleanup() {
+    const QStringList unexpected = Guard_->Unexpected();
+    delete Form_.data();
+    delete Presenter_;
+    Presenter_ = nullptr;
+    Guard_.reset();
+    Dir_.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
+  }
+
+  // The panel's values become the state's melt; the chart's curves are the
+  // melt's screw flow less leakage and its operating points the study library's.
+  void panelValuesReachTheStateAndTheChart() {
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    QVERIFY(!window.Melt->Edit(TMeltField::FlowIndex)->isEnabled());
+    EnterPowerLaw(*window.Melt);
+    QVERIFY(window.Melt->Edit(TMeltField::FlowIndex)->isEnabled());
+    QCOMPARE(window.Melt->Message(), QString());
+    const melt::TMeltOptions& melt = State().Melt();
+    QCOMPARE(melt.Melt.Model, melt::TMeltModel::PowerLaw);
+    QCOMPARE(melt.Melt.Consistency, 20000.0);
+    QCOMPARE(melt.Melt.FlowIndex, 0.4);
+    QCOMPARE(melt.Melt.Temperature, std::optional<double>(220.0));
+    QCOMPARE(melt.Melt.ReferenceTemperature, 200.0);
+    QCOMPARE(melt.Melt.TemperatureSensitivity, 0.01);
+    QCOMPARE(melt.FlightClearance, 0.02);
+
+    const study::TStudyDesign design = *State().Design();
+    const study::TOperatingPoints expected = study::MeltOperatingPoint(design);
+    const TChartData& data = window.Chart->Data();
+    QVERIFY2(data.Note.empty(), data.Note.c_str());
+    int checked = 0;
+    for (const TChartMarker& marker : data.Markers) {
+      if (!marker.Current) continue;
+      const study::TOperatingPoint& point = marker.Mean ? expected.Mean : expected.Barrel;
+      QCOMPARE(marker.Point.Pressure, point.Pressure);
+      QCOMPARE(marker.Point.Output, point.Output);
+      ++checked;
+    }
+    QCOMPARE(checked, 2);
+    // The barrel curve: the melt's flow less leakage, from open to closed discharge.
+    const melt::TMeltScrew screw(design.Inputs, design.Melt);
+    const TChartLine* barrel = CurrentLine(data, TChartLineKind::ScrewBarrel);
+    QVERIFY(barrel);
+    QCOMPARE(barrel->Points.front().Flow, screw.Flow(0));
+    QCOMPARE(barrel->Points.back().Flow, 0.0);
+    QVERIFY(std::abs(screw.Flow(barrel->Points.back().Pressure)) <= 1e-9 * screw.Flow(0));
+    const TChartPoint middle = barrel->Points[barrel->Points.size() / 2];
+    QCOMPARE(middle.Flow, screw.Flow(middle.Pressure));
+    // The die curve passes through the operating point.
+    const TChartLine& die = data.Lines.back();
+    QCOMPARE(die.Kind, TChartLineKind::Die);
+    const study::TMeltDieTrain dies(design, screw);
+    QVERIFY(std::abs(dies.Pressure(expected.Barrel.Flow) - expected.Barrel.Pressure) <=
+            1e-9 * expected.Barrel.Pressure);
+    QCOMPARE(die.Points[5].Pressure, dies.Pressure(die.Points[5].Flow));
+  }
+
+  // The report's melt (the default) draws the report's straight lines: power
+  // law at m = viscosity, n = 1 draws the same screw line.
+  void powerLawAtIndexOneIsTheNewtonianLine() {
+    TCharacteristicsWindow& window = OpenWindow();
+    QVERIFY(State().Melt().IsReportModel());
+    const std::vector<TChartPoint> before = CurrentLine(window.Chart->Data(), TChartLineKind::ScrewBarrel)->Points;
+    window.Melt->ModelBox->setCurrentIndex(1);
+    QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("1.0"));
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
+    const std::vector<TChartPoint> after = CurrentLine(window.Chart->Data(), TChartLineKind::ScrewBarrel)->Points;
+    QCOMPARE(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      QVERIFY(std::abs(after[i].Flow - before[i].Flow) <= 1e-9 * before.front().Flow);
+    }
+  }
+
+  void badEntryKeepsTheLastMeltAndSaysWhy_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << int(TMeltField::FlowIndex) << "abc"
+                             << "\"abc\" in the flow index n is not a number.";
+    QTest::newRow("n above 1.5") << int(TMeltField::FlowIndex) << "2"
+                                 << "The melt's flow index must lie in (0, 1.5] (got 2).";
+    QTest::newRow("n zero") << int(TMeltField::FlowIndex) << "0"
+                            << "The melt's flow index must lie in (0, 1.5] (got 0).";
+    QTest::newRow("negative m") << int(TMeltField::Consistency) << "-5"
+                                << "The melt's consistency must be above 0 P s^(n-1) (got -5).";
+    QTest::newRow("negative clearance") << int(TMeltField::Clearance) << "-0.01"
+                                        << "The flight clearance must be 0 cm or more.";
+    QTest::newRow("zero heat capacity") << int(TMeltField::HeatCapacity) << "0"
+                                        << "The heat capacity must be above 0 J/(g K).";
+    QTest::newRow("empty reference") << int(TMeltField::ReferenceTemperature) << ""
+                                     << "\"\" in the reference temperature T0 is not a number.";
+    QTest::newRow("shift beyond range") << int(TMeltField::Sensitivity) << "1e6"
+                                        << "beyond the number range";
+  }
+  void badEntryKeepsTheLastMeltAndSaysWhy() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    EnterPowerLaw(*window.Melt);
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    const melt::TMeltOptions good = State().Melt();
+    const std::vector<TChartMarker> markers = window.Chart->Data().Markers;
+    const QString output = tab.Value(TAnalysisFigure::Output)->text();
+    QLineEdit* edit = window.Melt->Edit(static_cast<TMeltField>(field));
+    const QString before = edit->text();
+
+    Paste(edit, text);
+    QCOMPARE(edit->text(), text);
+    QVERIFY2(window.Melt->Message().contains(message), qPrintable(window.Melt->Message()));
+    QVERIFY(window.Melt->MessageLabel->isVisible());
+    QCOMPARE(State().Melt().Melt.FlowIndex, good.Melt.FlowIndex);
+    QCOMPARE(State().Melt().FlightClearance, good.FlightClearance);
+    QCOMPARE(State().Melt().HeatCapacity, good.HeatCapacity);
+    QCOMPARE(window.Chart->Data().Markers.size(), markers.size());
+    QCOMPARE(window.Chart->Data().Markers.front().Point.Output, markers.front().Point.Output);
+    QVERIFY(Settled(tab));
+    QCOMPARE(tab.Value(TAnalysisFigure::Output)->text(), output);
+
+    Type(edit, before);
+    QCOMPARE(window.Melt->Message(), QString());
+  }
+
+  // The tab's texts are melt::AnalyzeDesign's figures, formatted as the
+  // command line's table formats them, for the report's melt and a real one.
+  void analysisShowsTheMeltLibrarysFigures_data() {
+    QTest::addColumn<bool>("powerLaw");
+    QTest::newRow("report's melt") << false;
+    QTest::newRow("power law, shifted, clearance") << true;
+  }
+  void analysisShowsTheMeltLibrarysFigures() {
+    QFETCH(bool, powerLaw);
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Tabs->setCurrentWidget(window.Analysis);
+    if (powerLaw) EnterPowerLaw(*window.Melt);
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    QCOMPARE(tab.Message(), QString());
+    const study::TStudyDesign design = *State().Design();
+    const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
+    const std::vector<std::pair<TAnalysisFigure, QString>> expected = {
+        {TAnalysisFigure::Drag, Fixed(a.Flow.Drag, 3)},
+        {TAnalysisFigure::Net, Fixed(a.Flow.Net, 3)},
+        {TAnalysisFigure::Leakage, Fixed(a.Flow.Leakage, 3)},
+        {TAnalysisFigure::Output, Fixed(a.Flow.Output, 2)},
+        {TAnalysisFigure::Shaft, Fixed(a.Power.Shaft, 3)},
+        {TAnalysisFigure::Dissipation, Fixed(a.Power.Dissipation, 3)},
+        {TAnalysisFigure::PressureWork, Fixed(a.Power.PressureWork, 3)},
+        {TAnalysisFigure::Clearance, Fixed(a.Power.Clearance, 3)},
+        {TAnalysisFigure::TemperatureRise, Fixed(*a.Power.TemperatureRise, 2)},
+        {TAnalysisFigure::SpecificEnergy, Fixed(*a.Power.SpecificEnergy, 4)},
+    };
+    for (const auto& [figure, text] : expected) {
+      QVERIFY2(tab.Value(figure)->text() == text,
+               qPrintable(QStringLiteral("figure %1: %2 != %3").arg(int(figure)).arg(tab.Value(figure)->text(), text)));
+    }
+    QCOMPARE(powerLaw, a.Flow.Leakage > 0);
+    QCOMPARE(tab.AuditTable->item(0, 0)->text(), QString::fromStdString(FormatFixed(a.Audit.DragFactorExact, 9, 5)));
+    QCOMPARE(tab.AuditTable->item(1, 1)->text(),
+             QString::fromStdString(FormatFixed(a.Audit.PressureFactorReport, 9, 5)));
+    QCOMPARE(tab.AuditTable->item(2, 0)->text(), QString::fromStdString(FormatFixed(a.Audit.WatsConverged, 9, 3)));
+    QCOMPARE(tab.AuditTable->item(2, 2)->text(), QString::fromStdString(FormatFixed(a.Audit.WatsDifference(), 6, 3)));
+  }
+
+  // The tab follows a field of the main window; a design that faults shows
+  // the fault's message and no stale figures, and comes back when corrected.
+  void analysisFollowsTheFieldsAndShowsAFault() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    Form_->Edit2->setText(QStringLiteral("0.35"));
+    QVERIFY(Settled(tab));
+    study::TStudyDesign design = *State().Design();
+    QCOMPARE(tab.Value(TAnalysisFigure::Drag)->text(),
+             Fixed(melt::AnalyzeDesign(design.Inputs, design.Melt).Flow.Drag, 3));
+
+    Form_->Edit1->setText(QStringLiteral("0"));
+    QVERIFY(Settled(tab));
+    design = *State().Design();
+    QString fault;
+    try {
+      melt::AnalyzeDesign(design.Inputs, design.Melt);
+    } catch (const std::exception& error) {
+      fault = QString::fromUtf8(error.what());
+    }
+    QVERIFY(!fault.isEmpty());
+    QVERIFY2(tab.Message().startsWith(fault), qPrintable(tab.Message()));
+    QCOMPARE(tab.Value(TAnalysisFigure::Output)->text(), QStringLiteral("–"));
+
+    Form_->Edit1->setText(QStringLiteral("abc"));
+    QVERIFY(Settled(tab));
+    QVERIFY2(tab.Message().contains(QStringLiteral("Barrel Diameter")), qPrintable(tab.Message()));
+
+    Form_->Edit1->setText(QStringLiteral("9.0"));
+    QVERIFY(Settled(tab));
+    QCOMPARE(tab.Message(), QString());
+  }
+
+  // Without forward flow the temperature rise and specific energy are "none".
+  void noForwardFlowShowsNone() {
+    TCharacteristicsWindow& window = OpenWindow();
+    Form_->Edit9->setText(QStringLiteral("5000"));
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    const study::TStudyDesign design = *State().Design();
+    const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
+    QVERIFY(!a.Power.TemperatureRise);
+    QCOMPARE(tab.Value(TAnalysisFigure::TemperatureRise)->text(), QStringLiteral("none"));
+    QCOMPARE(tab.Value(TAnalysisFigure::SpecificEnergy)->text(), QStringLiteral("none"));
+  }
+
+  // On request: output against n or T, the points those of OutputCurves.
+  void outputChartOnRequest() {
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Tabs->setCurrentWidget(window.Analysis);
+    window.Dies->AddButton->click();
+    EnterPowerLaw(*window.Melt);
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(!tab.Chart->isVisible());
+    tab.ChartBox->setCurrentIndex(1);
+    QVERIFY(Settled(tab));
+    QVERIFY(tab.Chart->isVisible());
+    const TOutputCurves n = OutputCurves(*State().Design(), TOutputAgainst::FlowIndex);
+    QCOMPARE(tab.Chart->AtPressure()->count(), static_cast<qsizetype>(n.AtPressure.size()));
+    QCOMPARE(n.AtPressure.size(), std::size_t{41});
+    QCOMPARE(n.AtPressure.front().X, 0.2);
+    QCOMPARE(n.AtPressure.back().X, 1.0);
+    QCOMPARE(tab.Chart->AtPressure()->at(10).y(), n.AtPressure[10].Output);
+    QCOMPARE(tab.Chart->OperatingPoint()->count(), static_cast<qsizetype>(n.OperatingPoint.size()));
+    // At the melt's own n the curve meets the Analysis tab's output.
+    study::TStudyDesign design = *State().Design();
+    design.Melt.Melt.FlowIndex = 0.4;
+    const auto at = std::find_if(n.AtPressure.begin(), n.AtPressure.end(),
+                                 [](const TOutputPoint& p) { return std::abs(p.X - 0.4) < 1e-12; });
+    QVERIFY(at != n.AtPressure.end());
+    QVERIFY(std::abs(at->Output - melt::AnalyzeDesign(design.Inputs, design.Melt).Flow.Output) <= 1e-6 * at->Output);
+
+    tab.ChartBox->setCurrentIndex(2);
+    QVERIFY(Settled(tab));
+    const TOutputCurves t = OutputCurves(*State().Design(), TOutputAgainst::MeltTemperature);
+    QCOMPARE(t.AtPressure.front().X, 150.0);
+    QCOMPARE(t.AtPressure.back().X, 250.0);
+    QCOMPARE(tab.Chart->AtPressure()->at(0), QPointF(150.0, t.AtPressure.front().Output));
+
+    const QString path = Dir_->FilePath(QStringLiteral("output.png"));
+    Presenter_->FileNames = {path};
+    tab.ExportButton->click();
+    QVERIFY(Presenter_->Boxes.empty());
+    QVERIFY(test::FileBytes(path).startsWith("\x89PNG"));
+  }
+
+  // A design file keeps the melt: saved, changed, opened again.
+  void designFilesKeepTheMelt() {
+    TCharacteristicsWindow& window = OpenWindow();
+    EnterPowerLaw(*window.Melt);
+    const QString path = Dir_->FilePath(QStringLiteral("melt.json"));
+    QVERIFY(Form_->Menu->SaveDesign(path));
+    window.Melt->ModelBox->setCurrentIndex(0);
+    Type(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("0"));
+    Type(window.Melt->Edit(TMeltField::Temperature), QString());
+    QVERIFY(State().Melt().IsReportModel());
+    QVERIFY(Form_->Menu->OpenDesign(path));
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
+    QCOMPARE(State().Melt().Melt.FlowIndex, 0.4);
+    QCOMPARE(window.Melt->ModelBox->currentIndex(), 1);
+    QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("0.4"));
+    QCOMPARE(window.Melt->Edit(TMeltField::Clearance)->text(), QStringLiteral("0.02"));
+    QCOMPARE(window.Melt->Edit(TMeltField::Temperature)->text(), QStringLiteral("220.0"));
+  }
+};

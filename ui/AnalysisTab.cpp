@@ -1,0 +1,327 @@
+#include "ui/AnalysisTab.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+
+#include "model/FloatFault.h"
+#include "report/FormatFixed.h"
+#include "ui/AppTitle.h"
+#include "ui/DialogPresenter.h"
+#include "ui/FieldText.h"
+#include "ui/StudyState.h"
+
+namespace morvane::ui {
+namespace {
+
+// The wait after the last change before the figures are computed.
+constexpr int kDebounceMs = 60;
+
+struct TFigureInfo {
+  const char* Name;   // object name of the value label
+  const char* Label;  // as beside the command line's table
+  const char* Unit;   // legacy unit
+  int Decimals;
+};
+
+constexpr std::array<TFigureInfo, kAnalysisFigureCount> kFigures = {{
+    {"AnalysisDrag", "Drag flow, with shape factors", "cm³/s", 3},
+    {"AnalysisNet", "Net channel flow", "cm³/s", 3},
+    {"AnalysisLeakage", "Leakage over the flights", "cm³/s", 3},
+    {"AnalysisOutput", "Output (net less leakage)", "kg/hr", 2},
+    {"AnalysisShaft", "Shaft power", "W", 3},
+    {"AnalysisDissipation", "Viscous dissipation", "W", 3},
+    {"AnalysisPressureWork", "Pressure work", "W", 3},
+    {"AnalysisClearance", "Clearance power", "W", 3},
+    {"AnalysisTemperatureRise", "Adiabatic temperature rise", "K", 2},
+    {"AnalysisSpecificEnergy", "Specific energy", "kWh/kg", 4},
+}};
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString Fixed(double value, int decimals, char separator) {
+  return QString::fromStdString(FormatFixed(value, 12, decimals, separator));
+}
+
+void SetRed(QLabel* label) {
+  QPalette red = label->palette();
+  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
+  label->setPalette(red);
+}
+
+}  // namespace
+
+TAnalysisOutcome AnalyzeForTab(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
+                               std::optional<TOutputAgainst> against) {
+  TAnalysisOutcome outcome;
+  if (!design) {
+    outcome.Message = unreadable;
+    return outcome;
+  }
+  try {
+    outcome.Analysis = melt::AnalyzeDesign(design->Inputs, design->Melt);
+  } catch (const TFloatFault& error) {
+    outcome.Message = error.what();
+  } catch (const std::exception& error) {
+    outcome.Message = error.what();
+    if (!outcome.Message.empty() && outcome.Message.back() != '.') outcome.Message += '.';
+  }
+  if (against) {
+    try {
+      outcome.Curves = OutputCurves(*design, *against);
+    } catch (const std::exception& error) {
+      outcome.Curves = TOutputCurves{*against, {}, {}, error.what()};
+    }
+  }
+  return outcome;
+}
+
+TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWidget* parent)
+    : QWidget(parent),
+      State_(state),
+      Presenter_(presenter),
+      Pool_(std::make_unique<QThreadPool>()),
+      Latest_(std::make_shared<std::atomic<int>>(0)) {
+  setObjectName(QStringLiteral("AnalysisTab"));
+  Pool_->setMaxThreadCount(1);
+  auto* layout = new QVBoxLayout(this);
+
+  HeadingLabel = new QLabel;
+  HeadingLabel->setObjectName(QStringLiteral("AnalysisHeading"));
+  HeadingLabel->setWordWrap(true);
+  layout->addWidget(HeadingLabel);
+  MessageLabel = new QLabel;
+  MessageLabel->setObjectName(QStringLiteral("AnalysisMessage"));
+  MessageLabel->setWordWrap(true);
+  SetRed(MessageLabel);
+  MessageLabel->hide();
+  layout->addWidget(MessageLabel);
+
+  auto* figures = new QHBoxLayout;
+  const auto group = [&](const QString& title, TAnalysisFigure first, TAnalysisFigure last) {
+    auto* box = new QGroupBox(title);
+    auto* grid = new QGridLayout(box);
+    grid->setColumnStretch(0, 1);
+    for (auto i = static_cast<std::size_t>(first); i <= static_cast<std::size_t>(last); ++i) {
+      const int row = static_cast<int>(i - static_cast<std::size_t>(first));
+      grid->addWidget(new QLabel(QString::fromUtf8(kFigures[i].Label)), row, 0);
+      Values_[i] = new QLabel;
+      Values_[i]->setObjectName(QString::fromLatin1(kFigures[i].Name));
+      Values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      Values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      Values_[i]->setMinimumWidth(90);
+      grid->addWidget(Values_[i], row, 1);
+      Units_[i] = new QLabel(QString::fromUtf8(kFigures[i].Unit));
+      grid->addWidget(Units_[i], row, 2);
+    }
+    figures->addWidget(box, 1);
+  };
+  group(QStringLiteral("Flows"), TAnalysisFigure::Drag, TAnalysisFigure::Output);
+  group(QStringLiteral("Power and melt temperature"), TAnalysisFigure::Shaft, TAnalysisFigure::SpecificEnergy);
+  layout->addLayout(figures);
+
+  auto* auditBox = new QGroupBox(QStringLiteral("Model audit: theory beside the report's approximations"));
+  auto* auditLayout = new QVBoxLayout(auditBox);
+  AuditTable = new QTableWidget(3, 3);
+  AuditTable->setObjectName(QStringLiteral("AuditTable"));
+  AuditTable->setHorizontalHeaderLabels(
+      {QStringLiteral("Theory"), QStringLiteral("Report"), QStringLiteral("Difference (%)")});
+  AuditTable->setVerticalHeaderLabels({QStringLiteral("Drag factor Fd / Fde"),
+                                       QStringLiteral("Pressure factor Fp / Fpe"),
+                                       QStringLiteral("WATS converged / 40-slice")});
+  AuditTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  AuditTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  AuditTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  AuditTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  AuditTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      auto* item = new QTableWidgetItem;
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      AuditTable->setItem(r, c, item);
+    }
+  }
+  AuditTable->setFixedHeight(AuditTable->horizontalHeader()->sizeHint().height() +
+                             3 * AuditTable->verticalHeader()->defaultSectionSize() + 4);
+  auditLayout->addWidget(AuditTable);
+  layout->addWidget(auditBox);
+
+  auto* chartRow = new QHBoxLayout;
+  chartRow->addWidget(new QLabel(QStringLiteral("Chart:")));
+  ChartBox = new QComboBox;
+  ChartBox->setObjectName(QStringLiteral("OutputChartChoice"));
+  ChartBox->addItem(QStringLiteral("None"));
+  ChartBox->addItem(QStringLiteral("Output against flow index n (0.2 to 1.0)"));
+  ChartBox->addItem(QStringLiteral("Output against melt temperature T (T₀ ± 50 K)"));
+  chartRow->addWidget(ChartBox, 1);
+  ExportButton = new QPushButton(QStringLiteral("PNG..."));
+  ExportButton->setObjectName(QStringLiteral("OutputChartPng"));
+  ExportButton->setEnabled(false);
+  chartRow->addWidget(ExportButton);
+  layout->addLayout(chartRow);
+  ChartNote_ = new QLabel;
+  ChartNote_->setObjectName(QStringLiteral("OutputChartNote"));
+  ChartNote_->setWordWrap(true);
+  ChartNote_->hide();
+  layout->addWidget(ChartNote_);
+  Chart = new TOutputChart;
+  Chart->hide();
+  layout->addWidget(Chart, 1);
+  layout->addStretch(0);
+
+  Debounce_.setSingleShot(true);
+  Debounce_.setInterval(kDebounceMs);
+  connect(&Debounce_, &QTimer::timeout, this, &TAnalysisTab::Start);
+  connect(ChartBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    Chart->setVisible(index > 0);
+    ExportButton->setEnabled(index > 0);
+    if (index == 0) ChartNote_->hide();
+    Schedule();
+  });
+  connect(ExportButton, &QPushButton::clicked, this, &TAnalysisTab::ExportChart);
+  connect(&State_, &TStudyState::InputsChanged, this, &TAnalysisTab::Schedule);
+  connect(&State_, &TStudyState::DiesChanged, this, &TAnalysisTab::Schedule);
+  connect(&State_, &TStudyState::MeltChanged, this, &TAnalysisTab::Schedule);
+  ClearFigures();
+}
+
+// A result still on its way is dropped: the worker is waited for before the
+// widgets it would report to go away.
+TAnalysisTab::~TAnalysisTab() {
+  Latest_->store(-1);
+  Pool_->waitForDone();
+}
+
+QLabel* TAnalysisTab::Value(TAnalysisFigure figure) const { return Values_[static_cast<std::size_t>(figure)]; }
+
+QLabel* TAnalysisTab::Unit(TAnalysisFigure figure) const { return Units_[static_cast<std::size_t>(figure)]; }
+
+QString TAnalysisTab::Message() const { return MessageLabel->isHidden() ? QString() : MessageLabel->text(); }
+
+void TAnalysisTab::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (Stale_) Schedule();
+}
+
+// Every change overtakes what is on its way: a result is shown only for the
+// state as it stands.
+void TAnalysisTab::Schedule() {
+  Latest_->store(++Generation_);
+  Stale_ = true;
+  if (!window()->isVisible()) return;
+  Debounce_.start();
+}
+
+void TAnalysisTab::Start() {
+  Stale_ = false;
+  const int generation = Generation_;
+  std::string unreadable;
+  if (const std::optional<TInput> bad = FirstUnreadableField(State_.InputTexts(), State_.DecimalSeparator())) {
+    unreadable = "\"" + State_.InputTexts()[*bad] + "\" in " + std::string(InputField(*bad).Label) +
+                 " is not a number; the analysis is empty until the field is corrected.";
+  }
+  const std::optional<study::TStudyDesign> design = State_.Design();
+  std::optional<TOutputAgainst> against;
+  if (ChartBox->currentIndex() == 1) against = TOutputAgainst::FlowIndex;
+  if (ChartBox->currentIndex() == 2) against = TOutputAgainst::MeltTemperature;
+  ++Running_;
+  const std::shared_ptr<std::atomic<int>> latest = Latest_;
+  Pool_->start([this, latest, generation, design, unreadable, against] {
+    // Overtaken before it began: nothing to compute.
+    if (latest->load() != generation) {
+      QMetaObject::invokeMethod(
+          this, [this] { --Running_; }, Qt::QueuedConnection);
+      return;
+    }
+    TAnalysisOutcome outcome = AnalyzeForTab(design, unreadable, against);
+    QMetaObject::invokeMethod(
+        this, [this, generation, outcome = std::move(outcome)] { Apply(generation, outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void TAnalysisTab::Apply(int generation, const TAnalysisOutcome& outcome) {
+  --Running_;
+  if (generation != Generation_) return;
+  const QString message = Utf8(outcome.Message);
+  MessageLabel->setText(message);
+  MessageLabel->setVisible(!message.isEmpty());
+  if (outcome.Analysis) {
+    ShowAnalysis(*outcome.Analysis);
+  } else {
+    ClearFigures();
+  }
+  if (outcome.Curves) ShowCurves(*outcome.Curves);
+  ++Shown_;
+  emit Updated();
+}
+
+void TAnalysisTab::ClearFigures() {
+  HeadingLabel->setText(
+      QStringLiteral("Real-melt analysis at the entered ΔP, beside the report (the report is unchanged)"));
+  for (QLabel* value : Values_) value->setText(QStringLiteral("–"));
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) AuditTable->item(r, c)->setText(QStringLiteral("–"));
+  }
+}
+
+void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
+  const char sep = State_.DecimalSeparator();
+  HeadingLabel->setText(
+      QStringLiteral("Real-melt analysis at ΔP = %1 kgf/cm² (%2 melt), beside the report (the report is unchanged)")
+          .arg(QString::fromStdString(FormatFixed(a.Evaluation.Data.PressureDifference, 9, 2, sep)),
+               a.ChannelViscosity == a.ClearanceViscosity && State_.Melt().Melt.Model == melt::TMeltModel::Newtonian
+                   ? QStringLiteral("Newtonian")
+                   : QStringLiteral("power-law")));
+  const auto set = [&](TAnalysisFigure figure, std::optional<double> value) {
+    const std::size_t i = static_cast<std::size_t>(figure);
+    Values_[i]->setText(value ? Fixed(*value, kFigures[i].Decimals, sep) : QStringLiteral("none"));
+  };
+  set(TAnalysisFigure::Drag, a.Flow.Drag);
+  set(TAnalysisFigure::Net, a.Flow.Net);
+  set(TAnalysisFigure::Leakage, a.Flow.Leakage);
+  set(TAnalysisFigure::Output, a.Flow.Output);
+  set(TAnalysisFigure::Shaft, a.Power.Shaft);
+  set(TAnalysisFigure::Dissipation, a.Power.Dissipation);
+  set(TAnalysisFigure::PressureWork, a.Power.PressureWork);
+  set(TAnalysisFigure::Clearance, a.Power.Clearance);
+  set(TAnalysisFigure::TemperatureRise, a.Power.TemperatureRise);
+  set(TAnalysisFigure::SpecificEnergy, a.Power.SpecificEnergy);
+  const auto row = [&](int r, double exact, double report, double difference, int decimals) {
+    AuditTable->item(r, 0)->setText(QString::fromStdString(FormatFixed(exact, 9, decimals, sep)));
+    AuditTable->item(r, 1)->setText(QString::fromStdString(FormatFixed(report, 9, decimals, sep)));
+    AuditTable->item(r, 2)->setText(QString::fromStdString(FormatFixed(difference, 6, 3, sep)));
+  };
+  row(0, a.Audit.DragFactorExact, a.Audit.DragFactorReport, a.Audit.DragFactorDifference(), 5);
+  row(1, a.Audit.PressureFactorExact, a.Audit.PressureFactorReport, a.Audit.PressureFactorDifference(), 5);
+  row(2, a.Audit.WatsConverged, a.Audit.WatsReport, a.Audit.WatsDifference(), 3);
+}
+
+void TAnalysisTab::ShowCurves(const TOutputCurves& curves) {
+  const bool n = curves.Against == TOutputAgainst::FlowIndex;
+  Chart->Show(
+      curves, n ? QStringLiteral("Flow index n") : QStringLiteral("Melt temperature T (°C)"),
+      QStringLiteral("Output (kg/hr)"), [](double x) { return x; }, [](double y) { return y; });
+  const QString note = Utf8(curves.Note);
+  ChartNote_->setText(note);
+  ChartNote_->setVisible(!note.isEmpty());
+}
+
+void TAnalysisTab::ExportChart() {
+  const QString path = Presenter_.SaveFileName(this, QStringLiteral("Export PNG image"), QStringLiteral("output.png"),
+                                               QStringLiteral("PNG images (*.png)"));
+  if (path.isEmpty()) return;
+  const QString error = Chart->ExportPng(path);
+  if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+}
+
+}  // namespace morvane::ui
