@@ -27,24 +27,26 @@ namespace {
 // The wait after the last change before the figures are computed.
 constexpr int kDebounceMs = 60;
 
+using melt::TQuantity;
+
 struct TFigureInfo {
   const char* Name;   // object name of the value label
   const char* Label;  // as beside the command line's table
-  const char* Unit;   // legacy unit
+  TQuantity Quantity;
   int Decimals;
 };
 
 constexpr std::array<TFigureInfo, kAnalysisFigureCount> kFigures = {{
-    {"AnalysisDrag", "Drag flow, with shape factors", "cm³/s", 3},
-    {"AnalysisNet", "Net channel flow", "cm³/s", 3},
-    {"AnalysisLeakage", "Leakage over the flights", "cm³/s", 3},
-    {"AnalysisOutput", "Output (net less leakage)", "kg/hr", 2},
-    {"AnalysisShaft", "Shaft power", "W", 3},
-    {"AnalysisDissipation", "Viscous dissipation", "W", 3},
-    {"AnalysisPressureWork", "Pressure work", "W", 3},
-    {"AnalysisClearance", "Clearance power", "W", 3},
-    {"AnalysisTemperatureRise", "Adiabatic temperature rise", "K", 2},
-    {"AnalysisSpecificEnergy", "Specific energy", "kWh/kg", 4},
+    {"AnalysisDrag", "Drag flow, with shape factors", TQuantity::VolumetricFlow, 3},
+    {"AnalysisNet", "Net channel flow", TQuantity::VolumetricFlow, 3},
+    {"AnalysisLeakage", "Leakage over the flights", TQuantity::VolumetricFlow, 3},
+    {"AnalysisOutput", "Output (net less leakage)", TQuantity::MassFlow, 2},
+    {"AnalysisShaft", "Shaft power", TQuantity::Power, 3},
+    {"AnalysisDissipation", "Viscous dissipation", TQuantity::Power, 3},
+    {"AnalysisPressureWork", "Pressure work", TQuantity::Power, 3},
+    {"AnalysisClearance", "Clearance power", TQuantity::Power, 3},
+    {"AnalysisTemperatureRise", "Adiabatic temperature rise", TQuantity::TemperatureDifference, 2},
+    {"AnalysisSpecificEnergy", "Specific energy", TQuantity::SpecificEnergy, 4},
 }};
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -121,7 +123,7 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
       Values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
       Values_[i]->setMinimumWidth(90);
       grid->addWidget(Values_[i], row, 1);
-      Units_[i] = new QLabel(QString::fromUtf8(kFigures[i].Unit));
+      Units_[i] = new QLabel;
       grid->addWidget(Units_[i], row, 2);
     }
     figures->addWidget(box, 1);
@@ -192,7 +194,8 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
   connect(&State_, &TStudyState::InputsChanged, this, &TAnalysisTab::Schedule);
   connect(&State_, &TStudyState::DiesChanged, this, &TAnalysisTab::Schedule);
   connect(&State_, &TStudyState::MeltChanged, this, &TAnalysisTab::Schedule);
-  ClearFigures();
+  connect(&State_, &TStudyState::UnitsChanged, this, &TAnalysisTab::Display);
+  Display();
 }
 
 // A result still on its way is dropped: the worker is waited for before the
@@ -252,17 +255,24 @@ void TAnalysisTab::Start() {
 void TAnalysisTab::Apply(int generation, const TAnalysisOutcome& outcome) {
   --Running_;
   if (generation != Generation_) return;
-  const QString message = Utf8(outcome.Message);
+  Last_ = outcome;
+  Display();
+  ++Shown_;
+  emit Updated();
+}
+
+void TAnalysisTab::Display() {
+  const QString message = Utf8(Last_.Message);
   MessageLabel->setText(message);
   MessageLabel->setVisible(!message.isEmpty());
-  if (outcome.Analysis) {
-    ShowAnalysis(*outcome.Analysis);
+  for (std::size_t i = 0; i < kAnalysisFigureCount; ++i)
+    Units_[i]->setText(Utf8(melt::UnitSymbol(kFigures[i].Quantity, State_.Units())));
+  if (Last_.Analysis) {
+    ShowAnalysis(*Last_.Analysis);
   } else {
     ClearFigures();
   }
-  if (outcome.Curves) ShowCurves(*outcome.Curves);
-  ++Shown_;
-  emit Updated();
+  if (Last_.Curves) ShowCurves(*Last_.Curves);
 }
 
 void TAnalysisTab::ClearFigures() {
@@ -276,15 +286,16 @@ void TAnalysisTab::ClearFigures() {
 
 void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
   const char sep = State_.DecimalSeparator();
+  const melt::TUnitSystem units = State_.Units();
   HeadingLabel->setText(
-      QStringLiteral("Real-melt analysis at ΔP = %1 kgf/cm² (%2 melt), beside the report (the report is unchanged)")
-          .arg(QString::fromStdString(FormatFixed(a.Evaluation.Data.PressureDifference, 9, 2, sep)),
-               a.ChannelViscosity == a.ClearanceViscosity && State_.Melt().Melt.Model == melt::TMeltModel::Newtonian
-                   ? QStringLiteral("Newtonian")
-                   : QStringLiteral("power-law")));
+      QStringLiteral("Real-melt analysis at ΔP = %1 %2, beside the report (the report is unchanged)")
+          .arg(QString::fromStdString(FormatFixed(
+                   melt::FromLegacy(TQuantity::Pressure, units, a.Evaluation.Data.PressureDifference), 9, 2, sep)),
+               Utf8(melt::UnitSymbol(TQuantity::Pressure, units))));
   const auto set = [&](TAnalysisFigure figure, std::optional<double> value) {
     const std::size_t i = static_cast<std::size_t>(figure);
-    Values_[i]->setText(value ? Fixed(*value, kFigures[i].Decimals, sep) : QStringLiteral("none"));
+    Values_[i]->setText(value ? Fixed(melt::FromLegacy(kFigures[i].Quantity, units, *value), kFigures[i].Decimals, sep)
+                              : QStringLiteral("none"));
   };
   set(TAnalysisFigure::Drag, a.Flow.Drag);
   set(TAnalysisFigure::Net, a.Flow.Net);

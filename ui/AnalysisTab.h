@@ -15,7 +15,8 @@
 // temperature. It follows the main window's fields, the dies and the melt
 // panel: each change restarts a short wait, after which the figures are
 // computed on a worker thread (the converged WATS is adaptive) and shown
-// when they arrive, unless a newer change has overtaken them.
+// when they arrive, unless a newer change has overtaken them. Figures are
+// shown in the state's unit system; a change of system only redisplays them.
 
 #include <QString>
 #include <QTimer>
@@ -92,6 +93,8 @@ class TAnalysisTab : public QWidget {
   void Schedule();
   void Start();
   void Apply(int generation, const TAnalysisOutcome& outcome);
+  // The last outcome in the state's units.
+  void Display();
   void ShowAnalysis(const melt::TMeltAnalysis& analysis);
   void ShowCurves(const TOutputCurves& curves);
   void ClearFigures();
@@ -102,6 +105,7 @@ class TAnalysisTab : public QWidget {
   std::array<QLabel*, kAnalysisFigureCount> Values_{};
   std::array<QLabel*, kAnalysisFigureCount> Units_{};
   QLabel* ChartNote_ = nullptr;
+  TAnalysisOutcome Last_;
   QTimer Debounce_;
   std::unique_ptr<QThreadPool> Pool_;
   std::shared_ptr<std::atomic<int>> Latest_;

@@ -56,11 +56,22 @@ bool SameShape(const TChartData& a, const TChartData& b) {
   return true;
 }
 
-QList<QPointF> PointsOf(const TChartLine& line) {
+// A point as drawn: pressure and flow in `units`.
+QPointF Drawn(double pressure, double flow, melt::TUnitSystem units) {
+  return {melt::FromLegacy(melt::TQuantity::Pressure, units, pressure),
+          melt::FromLegacy(melt::TQuantity::VolumetricFlow, units, flow)};
+}
+
+QList<QPointF> PointsOf(const TChartLine& line, melt::TUnitSystem units) {
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(line.Points.size()));
-  for (const TChartPoint& p : line.Points) points.append(QPointF(p.Pressure, p.Flow));
+  for (const TChartPoint& p : line.Points) points.append(Drawn(p.Pressure, p.Flow, units));
   return points;
+}
+
+QString Symbol(melt::TQuantity quantity, melt::TUnitSystem units) {
+  const std::string_view symbol = melt::UnitSymbol(quantity, units);
+  return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
 }
 
 QString Commit(QSaveFile& file, const QString& what) {
@@ -83,11 +94,11 @@ TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent)
   setChart(chart);  // the view owns the chart
 
   PressureAxis_ = new QValueAxis;
-  PressureAxis_->setTitleText(QStringLiteral("ΔP (kgf/cm²)"));
   PressureAxis_->setLabelFormat(QStringLiteral("%g"));
   FlowAxis_ = new QValueAxis;
-  FlowAxis_->setTitleText(QStringLiteral("Q (cm³/s)"));
   FlowAxis_->setLabelFormat(QStringLiteral("%g"));
+  PressureAxis_->setTitleText(QStringLiteral("ΔP (%1)").arg(Symbol(melt::TQuantity::Pressure, Units_)));
+  FlowAxis_->setTitleText(QStringLiteral("Q (%1)").arg(Symbol(melt::TQuantity::VolumetricFlow, Units_)));
   chart->addAxis(PressureAxis_, Qt::AlignBottom);
   chart->addAxis(FlowAxis_, Qt::AlignLeft);
   connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLabels(); });
@@ -146,21 +157,25 @@ void TCharacteristicChart::Rebuild(const TChartData& shown) {
   }
 }
 
-void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator) {
+void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator, melt::TUnitSystem units) {
   const bool rebuild = !BarrelPoints_ || !SameShape(shown, Data_) || decimalSeparator != Separator_;
   Separator_ = decimalSeparator;
+  Units_ = units;
+  PressureAxis_->setTitleText(QStringLiteral("ΔP (%1)").arg(Symbol(melt::TQuantity::Pressure, units)));
+  FlowAxis_->setTitleText(QStringLiteral("Q (%1)").arg(Symbol(melt::TQuantity::VolumetricFlow, units)));
   Data_ = shown;
   if (rebuild) Rebuild(Data_);
 
   QList<QPointF> barrel;
   QList<QPointF> mean;
   if (Data_.Note.empty()) {
-    for (std::size_t i = 0; i < Data_.Lines.size(); ++i) Lines_[i]->replace(PointsOf(Data_.Lines[i]));
+    for (std::size_t i = 0; i < Data_.Lines.size(); ++i) Lines_[i]->replace(PointsOf(Data_.Lines[i], Units_));
     for (const TChartMarker& marker : Data_.Markers) {
-      (marker.Mean ? mean : barrel).append(QPointF(marker.Point.Pressure, marker.Point.Flow));
+      (marker.Mean ? mean : barrel).append(Drawn(marker.Point.Pressure, marker.Point.Flow, Units_));
     }
-    PressureAxis_->setRange(0, Data_.MaxPressure);
-    FlowAxis_->setRange(0, Data_.MaxFlow);
+    const QPointF top = Drawn(Data_.MaxPressure, Data_.MaxFlow, Units_);
+    PressureAxis_->setRange(0, top.x());
+    FlowAxis_->setRange(0, top.y());
     PressureAxis_->applyNiceNumbers();
     FlowAxis_->applyNiceNumbers();
   } else {
@@ -183,10 +198,13 @@ void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator) 
       box->setPen(QPen(QColor(0x60, 0x60, 0x60), 0.8));
       box->setZValue(20);
       auto* label = new QGraphicsSimpleTextItem(box);
-      label->setText(QStringLiteral("%1: %2 kgf/cm², %3 kg/hr")
-                         .arg(marker.Mean ? QStringLiteral("mean") : QStringLiteral("barrel"),
-                              Number(marker.Point.Pressure, 1, Separator_),
-                              Number(marker.Point.Output, 2, Separator_)));
+      label->setText(
+          QStringLiteral("%1: %2 %3, %4 %5")
+              .arg(marker.Mean ? QStringLiteral("mean") : QStringLiteral("barrel"),
+                   Number(melt::FromLegacy(melt::TQuantity::Pressure, Units_, marker.Point.Pressure), 1, Separator_),
+                   Symbol(melt::TQuantity::Pressure, Units_),
+                   Number(melt::FromLegacy(melt::TQuantity::MassFlow, Units_, marker.Point.Output), 2, Separator_),
+                   Symbol(melt::TQuantity::MassFlow, Units_)));
       label->setPos(4, 2);
       box->setRect(QRectF(QPointF(0, 0), label->boundingRect().size() + QSizeF(8, 4)));
       Labels_.push_back(label);
@@ -206,7 +224,7 @@ void TCharacteristicChart::PlaceLabels() {
   for (const TChartMarker& marker : Data_.Markers) {
     if (!marker.Current || next >= Labels_.size()) continue;
     QGraphicsItem* box = Labels_[next++]->parentItem();
-    const QPointF at = chart()->mapToPosition(QPointF(marker.Point.Pressure, marker.Point.Flow),
+    const QPointF at = chart()->mapToPosition(Drawn(marker.Point.Pressure, marker.Point.Flow, Units_),
                                               marker.Mean ? MeanPoints_ : BarrelPoints_);
     // Barrel up and to the right of its point, mean down and to the right:
     // the two points lie close together.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "melt/Units.h"
 #include "ui/CharacteristicData.h"
 
 class QGraphicsSimpleTextItem;
@@ -26,9 +27,10 @@ class TCharacteristicChart : public QChartView {
  public:
   explicit TCharacteristicChart(QWidget* parent = nullptr);
 
-  // Draws `shown`; numbers in labels use `decimalSeparator`. Data with a
-  // Note draws nothing (no stale lines).
-  void Show(const TChartData& shown, char decimalSeparator);
+  // Draws `shown`; numbers in labels use `decimalSeparator`, pressures,
+  // flows and outputs are drawn in `units` (the data stays in the report's
+  // units). Data with a Note draws nothing (no stale lines).
+  void Show(const TChartData& shown, char decimalSeparator, melt::TUnitSystem units = melt::TUnitSystem::Legacy);
   const TChartData& Data() const { return Data_; }
 
   // The line series in the order of Data().Lines, and the two marker series.
@@ -56,6 +58,7 @@ class TCharacteristicChart : public QChartView {
 
   TChartData Data_;
   char Separator_ = '.';
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   std::vector<QLineSeries*> Lines_;
   QScatterSeries* BarrelPoints_ = nullptr;
   QScatterSeries* MeanPoints_ = nullptr;

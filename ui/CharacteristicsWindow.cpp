@@ -1,5 +1,6 @@
 #include "ui/CharacteristicsWindow.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <exception>
 
 #include "study/StudyDesign.h"
@@ -18,12 +21,17 @@
 #include "ui/DieEditor.h"
 #include "ui/FieldText.h"
 #include "ui/MeltPanel.h"
+#include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 
 namespace morvane::ui {
 namespace {
 
 const std::string kSpeedsSetting = "speeds";
+// The unit system's key in the program's settings: "legacy", "si" or "us".
+const QString kUnitsKey = QStringLiteral("Units");
+constexpr std::array<melt::TUnitSystem, 3> kUnitSystems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
+                                                           melt::TUnitSystem::Us};
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -59,6 +67,28 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   side->setFixedWidth(280);
   Side_ = new QVBoxLayout(side);
   Side_->setContentsMargins(0, 0, 0, 0);
+
+  // The unit system of the figures beyond the report, as last chosen.
+  if (const std::optional<melt::TUnitSystem> saved =
+          melt::UnitSystemByName(ProgramSettings().value(kUnitsKey).toString().toStdString())) {
+    State_.SetUnits(*saved);
+  }
+  auto* unitsRow = new QHBoxLayout;
+  auto* unitsLabel = new QLabel(QStringLiteral("Units"));
+  UnitsBox = new QComboBox;
+  UnitsBox->setObjectName(QStringLiteral("UnitsBox"));
+  UnitsBox->addItem(QStringLiteral("Legacy (the report's)"));
+  UnitsBox->addItem(QStringLiteral("SI (mm, Pa·s, bar, kg/h, kW)"));
+  UnitsBox->addItem(QStringLiteral("US (in, psi, lb/h, hp, °F)"));
+  UnitsBox->setToolTip(
+      QStringLiteral("How the melt, the analysis and the chart's axes are entered and shown; the report keeps its "
+                     "own units."));
+  UnitsBox->setCurrentIndex(
+      static_cast<int>(std::find(kUnitSystems.begin(), kUnitSystems.end(), State_.Units()) - kUnitSystems.begin()));
+  unitsLabel->setBuddy(UnitsBox);
+  unitsRow->addWidget(unitsLabel);
+  unitsRow->addWidget(UnitsBox, 1);
+  Side_->addLayout(unitsRow);
 
   auto* speeds = new QGroupBox(QStringLiteral("Screw speeds (rpm)"));
   auto* speedsLayout = new QVBoxLayout(speeds);
@@ -112,6 +142,18 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   connect(&State_, &TStudyState::InputsChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::DiesChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::MeltChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  connect(UnitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0) return;
+    const melt::TUnitSystem units = kUnitSystems[static_cast<std::size_t>(index)];
+    ProgramSettings().setValue(kUnitsKey, QString::fromUtf8(melt::UnitSystemName(units).data()));
+    State_.SetUnits(units);
+  });
+  connect(&State_, &TStudyState::UnitsChanged, this, [this] {
+    const auto index =
+        static_cast<int>(std::find(kUnitSystems.begin(), kUnitSystems.end(), State_.Units()) - kUnitSystems.begin());
+    if (UnitsBox->currentIndex() != index) UnitsBox->setCurrentIndex(index);
+    RefreshWhenShown();
+  });
   connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
     if (!key.isEmpty() && key.toStdString() != kSpeedsSetting) return;
     const QString speedsText = QString::fromStdString(State_.Setting(kSpeedsSetting));
@@ -156,7 +198,7 @@ void TCharacteristicsWindow::Refresh() {
       shown.Note = error.what();
     }
   }
-  Chart->Show(shown, separator);
+  Chart->Show(shown, separator, State_.Units());
   QString note = Utf8(shown.Note);
   if (note.isEmpty() && !shown.PointNote.empty()) note = QStringLiteral("Not shown: %1").arg(Utf8(shown.PointNote));
   NoteLabel->setText(note);

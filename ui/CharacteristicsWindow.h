@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,7 @@ class TCharacteristicsWindow : public QWidget {
   TMeltPanel* Melt;
   TAnalysisTab* Analysis;
   QTabWidget* Tabs;
+  QComboBox* UnitsBox;  // legacy, SI, US customary: the program's setting
   QLineEdit* SpeedsEdit;
   QLabel* NoteLabel;
   QPushButton* PngButton;

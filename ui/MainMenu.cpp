@@ -21,6 +21,7 @@
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MorvaneMain.h"
+#include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/SweepWindow.h"
 
@@ -29,12 +30,6 @@ namespace {
 
 const QString kDesignFilter = QStringLiteral("Morvane designs (*.json);;All files (*)");
 const QString kRecentKey = QStringLiteral("RecentDesigns");
-
-// The program's own settings file (the recent designs); an INI file in the
-// user's configuration folder, so tests can point it elsewhere with QSettings::setPath.
-QSettings ProgramSettings() {
-  return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"), QStringLiteral("morvane")};
-}
 
 std::filesystem::path FsPath(const QString& path) { return {QFile::encodeName(path).toStdString()}; }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "melt/MessageNumber.h"
 #include "model/NumberText.h"
 #include "ui/FieldText.h"
 #include "ui/StudyState.h"
@@ -16,28 +17,45 @@ namespace {
 
 struct TFieldInfo {
   const char* Name;     // object name of the edit
-  const char* Caption;  // with the unit
+  const char* Caption;  // before the unit
   const char* Named;    // as a message names it
   const char* Tip;
+  std::optional<melt::TQuantity> Quantity;  // none: a pure number
 };
 
-constexpr std::array<TFieldInfo, kMeltFieldCount> kFields = {{
-    {"MeltConsistency", "Consistency m (P·sⁿ⁻¹)", "the consistency m",
-     "Power law: the viscosity is m times the shear rate to the power n - 1."},
-    {"MeltFlowIndex", "Flow index n", "the flow index n", "Power law: 0 < n <= 1.5; n = 1 is a Newtonian melt."},
-    {"MeltTemperature", "Melt temperature T (°C)", "the melt temperature T",
-     "Empty: the melt is at its reference temperature (no shift)."},
-    {"MeltReferenceTemperature", "Reference temperature T₀ (°C)", "the reference temperature T0",
-     "The temperature at which the viscosity or consistency is given."},
-    {"MeltSensitivity", "Temperature sensitivity b (1/K)", "the temperature sensitivity b",
-     "The viscosity or consistency is shifted by exp(-b (T - T0))."},
-    {"MeltClearance", "Flight clearance δ (cm)", "the flight clearance δ",
-     "0: no clearance, no leakage over the flights."},
-    {"MeltHeatCapacity", "Heat capacity cₚ (J/(g·K))", "the heat capacity cₚ",
-     "For the adiabatic temperature rise of the melt."},
+const std::array<TFieldInfo, kMeltFieldCount> kFields = {{
+    {"MeltConsistency", "Consistency m", "the consistency m",
+     "Power law: the viscosity is m times the shear rate to the power n - 1.", melt::TQuantity::Consistency},
+    {"MeltFlowIndex", "Flow index n", "the flow index n", "Power law: 0 < n <= 1.5; n = 1 is a Newtonian melt.",
+     std::nullopt},
+    {"MeltTemperature", "Melt temperature T", "the melt temperature T",
+     "Empty: the melt is at its reference temperature (no shift).", melt::TQuantity::Temperature},
+    {"MeltReferenceTemperature", "Reference temperature T₀", "the reference temperature T0",
+     "The temperature at which the viscosity or consistency is given.", melt::TQuantity::Temperature},
+    {"MeltSensitivity", "Temperature sensitivity b", "the temperature sensitivity b",
+     "The viscosity or consistency is shifted by exp(-b (T - T0)).", melt::TQuantity::TemperatureSensitivity},
+    {"MeltClearance", "Flight clearance δ", "the flight clearance δ", "0: no clearance, no leakage over the flights.",
+     melt::TQuantity::Length},
+    {"MeltHeatCapacity", "Heat capacity cₚ", "the heat capacity cₚ", "For the adiabatic temperature rise of the melt.",
+     melt::TQuantity::HeatCapacity},
 }};
 
+const TFieldInfo& Info(TMeltField field) { return kFields[static_cast<std::size_t>(field)]; }
+
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A figure of a field as the panel shows it, and back.
+double Shown(TMeltField field, melt::TUnitSystem units, double legacy) {
+  const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
+  return quantity ? melt::FromLegacy(*quantity, units, legacy) : legacy;
+}
+double Legacy(TMeltField field, melt::TUnitSystem units, double shown) {
+  const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
+  return quantity ? melt::ToLegacy(*quantity, units, shown) : shown;
+}
+std::string Label(TMeltField field, melt::TUnitSystem units) {
+  return std::string(melt::UnitLabel(*Info(field).Quantity, units));
+}
 
 }  // namespace
 
@@ -55,7 +73,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
     Edits_[i] = new QLineEdit;
     Edits_[i]->setObjectName(QString::fromLatin1(kFields[i].Name));
     Edits_[i]->setToolTip(QString::fromUtf8(kFields[i].Tip));
-    Captions_[i] = new QLabel(QString::fromUtf8(kFields[i].Caption));
+    Captions_[i] = new QLabel;
     Captions_[i]->setToolTip(QString::fromUtf8(kFields[i].Tip));
     form->addRow(Captions_[i], Edits_[i]);
     connect(Edits_[i], &QLineEdit::textEdited, this, &TMeltPanel::Edited);
@@ -73,6 +91,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   layout->addWidget(MessageLabel);
 
   connect(ModelBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::ModelChosen);
+  connect(&State_, &TStudyState::UnitsChanged, this, &TMeltPanel::UnitsChosen);
   connect(&State_, &TStudyState::MeltChanged, this, [this] {
     if (!Pushing_) Reload();
   });
@@ -93,22 +112,60 @@ void TMeltPanel::Reload() {
   const melt::TMeltOptions& options = State_.Melt();
   const char separator = State_.DecimalSeparator();
   Separator_ = separator;
-  const auto text = [&](double value) { return QString::fromStdString(FieldText(value, separator)); };
+  Units_ = State_.Units();
+  ShowUnits();
+  const auto text = [&](TMeltField field, double value) {
+    return QString::fromStdString(FieldText(Shown(field, Units_, value), separator));
+  };
   Filling_ = true;
   ModelBox->setCurrentIndex(options.Melt.Model == melt::TMeltModel::PowerLaw ? 1 : 0);
   const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
   // A Newtonian melt keeps its m and n fields empty until power law is chosen.
-  Edit(TMeltField::Consistency)->setText(powerLaw ? text(options.Melt.Consistency) : QString());
-  Edit(TMeltField::FlowIndex)->setText(powerLaw ? text(options.Melt.FlowIndex) : QString());
-  Edit(TMeltField::Temperature)->setText(options.Melt.Temperature ? text(*options.Melt.Temperature) : QString());
-  Edit(TMeltField::ReferenceTemperature)->setText(text(options.Melt.ReferenceTemperature));
-  Edit(TMeltField::Sensitivity)->setText(text(options.Melt.TemperatureSensitivity));
-  Edit(TMeltField::Clearance)->setText(text(options.FlightClearance));
-  Edit(TMeltField::HeatCapacity)->setText(text(options.HeatCapacity));
+  Edit(TMeltField::Consistency)
+      ->setText(powerLaw ? text(TMeltField::Consistency, options.Melt.Consistency) : QString());
+  Edit(TMeltField::FlowIndex)->setText(powerLaw ? text(TMeltField::FlowIndex, options.Melt.FlowIndex) : QString());
+  Edit(TMeltField::Temperature)
+      ->setText(options.Melt.Temperature ? text(TMeltField::Temperature, *options.Melt.Temperature) : QString());
+  Edit(TMeltField::ReferenceTemperature)
+      ->setText(text(TMeltField::ReferenceTemperature, options.Melt.ReferenceTemperature));
+  Edit(TMeltField::Sensitivity)->setText(text(TMeltField::Sensitivity, options.Melt.TemperatureSensitivity));
+  Edit(TMeltField::Clearance)->setText(text(TMeltField::Clearance, options.FlightClearance));
+  Edit(TMeltField::HeatCapacity)->setText(text(TMeltField::HeatCapacity, options.HeatCapacity));
   Filling_ = false;
   EnableFields();
   MessageLabel->clear();
   MessageLabel->hide();
+}
+
+void TMeltPanel::ShowUnits() {
+  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
+    QString caption = QString::fromUtf8(kFields[i].Caption);
+    if (kFields[i].Quantity)
+      caption += QStringLiteral(" (%1)").arg(Utf8(melt::UnitSymbol(*kFields[i].Quantity, Units_)));
+    Captions_[i]->setText(caption);
+  }
+}
+
+// Texts that all read are shown again from the state's melt; otherwise each
+// text that reads is converted and the others stay as typed.
+void TMeltPanel::UnitsChosen() {
+  if (MessageLabel->isHidden()) {
+    Reload();
+    return;
+  }
+  const melt::TUnitSystem from = Units_;
+  Units_ = State_.Units();
+  ShowUnits();
+  Filling_ = true;
+  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
+    const auto field = static_cast<TMeltField>(i);
+    const std::optional<double> value = ParseNumberText(Edits_[i]->text().toStdString(), Separator_);
+    if (!value) continue;
+    Edits_[i]->setText(
+        QString::fromStdString(FieldText(Shown(field, Units_, Legacy(field, from, *value)), Separator_)));
+  }
+  Filling_ = false;
+  Edited();
 }
 
 void TMeltPanel::EnableFields() const {
@@ -128,7 +185,10 @@ void TMeltPanel::ModelChosen() {
     QLineEdit* consistency = Edit(TMeltField::Consistency);
     if (consistency->text().trimmed().isEmpty()) {
       const std::optional<TInputValues> values = State_.InputValues();
-      if (values) consistency->setText(QString::fromStdString(FieldText((*values)[TInput::Viscosity], separator)));
+      if (values) {
+        const double shown = Shown(TMeltField::Consistency, Units_, (*values)[TInput::Viscosity]);
+        consistency->setText(QString::fromStdString(FieldText(shown, separator)));
+      }
     }
     QLineEdit* index = Edit(TMeltField::FlowIndex);
     if (index->text().trimmed().isEmpty()) index->setText(QString::fromStdString(FieldText(1.0, separator)));
@@ -141,29 +201,49 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   const char separator = State_.DecimalSeparator();
   melt::TMeltOptions options;
   options.Melt.Model = ModelBox->currentIndex() == 1 ? melt::TMeltModel::PowerLaw : melt::TMeltModel::Newtonian;
-  std::array<std::optional<double>, kMeltFieldCount> values{};
+  const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
+  std::array<std::optional<double>, kMeltFieldCount> shown{};
   for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
     const auto field = static_cast<TMeltField>(i);
-    const bool used = options.Melt.Model == melt::TMeltModel::PowerLaw ||
-                      (field != TMeltField::Consistency && field != TMeltField::FlowIndex);
+    const bool used = powerLaw || (field != TMeltField::Consistency && field != TMeltField::FlowIndex);
     const QString text = Edits_[i]->text();
     if (!used || (field == TMeltField::Temperature && text.trimmed().isEmpty())) continue;
-    values[i] = ParseNumberText(text.toStdString(), separator);
-    if (!values[i]) {
+    shown[i] = ParseNumberText(text.toStdString(), separator);
+    if (!shown[i]) {
       message = QStringLiteral("\"%1\" in %2 is not a number.").arg(text, QString::fromUtf8(kFields[i].Named));
       return std::nullopt;
     }
   }
-  const auto value = [&](TMeltField field) { return values[static_cast<std::size_t>(field)]; };
-  if (options.Melt.Model == melt::TMeltModel::PowerLaw) {
-    options.Melt.Consistency = *value(TMeltField::Consistency);
+  const auto value = [&](TMeltField field) { return shown[static_cast<std::size_t>(field)]; };
+  // The melt library's checks of the values as entered, so that a message
+  // names the value and unit the user typed; the same words as the command
+  // line's in the report's units.
+  std::string refused;
+  if (powerLaw && !(*value(TMeltField::Consistency) > 0)) {
+    refused = "The melt's consistency must be above 0 " + Label(TMeltField::Consistency, Units_) + " (got " +
+              melt::MessageNumber(*value(TMeltField::Consistency)) + ")";
+  } else if (powerLaw && !(*value(TMeltField::FlowIndex) > 0 && *value(TMeltField::FlowIndex) <= melt::kMaxFlowIndex)) {
+    refused =
+        "The melt's flow index must lie in (0, 1.5] (got " + melt::MessageNumber(*value(TMeltField::FlowIndex)) + ")";
+  } else if (*value(TMeltField::Clearance) < 0) {
+    refused = "The flight clearance must be 0 " + Label(TMeltField::Clearance, Units_) + " or more";
+  } else if (!(*value(TMeltField::HeatCapacity) > 0)) {
+    refused = "The heat capacity must be above 0 " + Label(TMeltField::HeatCapacity, Units_);
+  }
+  if (!refused.empty()) {
+    message = Utf8(refused) + QLatin1Char('.');
+    return std::nullopt;
+  }
+  const auto legacy = [&](TMeltField field) { return Legacy(field, Units_, *value(field)); };
+  if (powerLaw) {
+    options.Melt.Consistency = legacy(TMeltField::Consistency);
     options.Melt.FlowIndex = *value(TMeltField::FlowIndex);
   }
-  options.Melt.Temperature = value(TMeltField::Temperature);
-  options.Melt.ReferenceTemperature = *value(TMeltField::ReferenceTemperature);
-  options.Melt.TemperatureSensitivity = *value(TMeltField::Sensitivity);
-  options.FlightClearance = *value(TMeltField::Clearance);
-  options.HeatCapacity = *value(TMeltField::HeatCapacity);
+  if (value(TMeltField::Temperature)) options.Melt.Temperature = legacy(TMeltField::Temperature);
+  options.Melt.ReferenceTemperature = legacy(TMeltField::ReferenceTemperature);
+  options.Melt.TemperatureSensitivity = legacy(TMeltField::Sensitivity);
+  options.FlightClearance = legacy(TMeltField::Clearance);
+  options.HeatCapacity = legacy(TMeltField::HeatCapacity);
   try {
     melt::ValidateMeltOptions(options);
     melt::TemperatureShift(options.Melt);  // a shift beyond the number range

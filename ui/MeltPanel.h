@@ -7,7 +7,9 @@
 // Every edit that gives a valid melt goes to the study state at once; a text
 // that does not read, or a melt the melt library rejects, shows its message
 // in the panel and leaves the state (and so the chart) at the last good melt.
-// An empty melt temperature means no temperature shift.
+// An empty melt temperature means no temperature shift. The texts are in the
+// state's unit system (captions name the units); a change of system converts
+// them, keeping a text that does not read as it stands.
 
 #include <QGroupBox>
 #include <QString>
@@ -15,6 +17,7 @@
 #include <optional>
 
 #include "melt/Analysis.h"
+#include "melt/Units.h"
 
 class QComboBox;
 class QLabel;
@@ -55,13 +58,16 @@ class TMeltPanel : public QGroupBox {
   void ModelChosen();
   void Edited();
   void EnableFields() const;
+  void ShowUnits();
+  void UnitsChosen();
   // The melt the texts give, or nothing with `message` saying why.
   std::optional<melt::TMeltOptions> Read(QString& message) const;
 
   TStudyState& State_;
   std::array<QLineEdit*, kMeltFieldCount> Edits_{};
   std::array<QLabel*, kMeltFieldCount> Captions_{};
-  char Separator_ = '.';  // the texts' decimal separator
+  char Separator_ = '.';                                 // the texts' decimal separator
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;  // the texts' units
   bool Pushing_ = false;
   bool Filling_ = false;
 };

@@ -38,6 +38,12 @@ void TStudyState::SetMelt(const melt::TMeltOptions& melt) {
   emit MeltChanged();
 }
 
+void TStudyState::SetUnits(melt::TUnitSystem units) {
+  if (units == Units_) return;
+  Units_ = units;
+  emit UnitsChanged();
+}
+
 std::optional<study::TStudyDesign> TStudyState::Design() const {
   const std::optional<TInputValues> values = InputValues();
   if (!values) return std::nullopt;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "melt/Units.h"
 #include "model/Inputs.h"
 #include "study/StudyDesign.h"
 
@@ -43,6 +44,12 @@ class TStudyState : public QObject {
   // nothing when a field does not read.
   std::optional<study::TStudyDesign> Design() const;
 
+  // How the study windows enter and show the figures beyond the report (the
+  // program's setting, not the design's); the state always holds legacy units.
+  melt::TUnitSystem Units() const { return Units_; }
+  // Emits UnitsChanged when the system differs.
+  void SetUnits(melt::TUnitSystem units);
+
   std::string Setting(const std::string& key) const;
   const std::map<std::string, std::string>& Settings() const { return Settings_; }
   void SetSetting(const std::string& key, const std::string& value);
@@ -52,6 +59,7 @@ class TStudyState : public QObject {
   void InputsChanged();
   void DiesChanged();
   void MeltChanged();
+  void UnitsChanged();
   // `key` empty: every setting may have changed.
   void SettingChanged(const QString& key);
 
@@ -60,6 +68,7 @@ class TStudyState : public QObject {
   char Separator_ = '.';
   std::vector<study::TDie> Dies_;
   melt::TMeltOptions Melt_{};
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   std::map<std::string, std::string> Settings_;
 };
 

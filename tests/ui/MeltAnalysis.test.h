@@ -14,8 +14,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <tuple>
 
 #include "melt/Analysis.h"
+#include "melt/Units.h"
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
 #include "study/MeltOperatingPoint.h"
@@ -25,10 +28,12 @@
 #include "ui/CharacteristicChart.h"
 #include "ui/CharacteristicsWindow.h"
 #include "ui/DieEditor.h"
+#include "ui/FieldText.h"
 #include "ui/MainMenu.h"
 #include "ui/MeltPanel.h"
 #include "ui/MorvaneMain.h"
 #include "ui/OutputChart.h"
+#include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 
 using namespace morvane;
@@ -112,6 +117,7 @@ class TestMeltAnalysis : public QObject {
     QVERIFY(Dir_->IsValid());
     Guard_ = std::make_unique<test::TModalGuard>();
     Presenter_ = new test::TRecordingPresenter;
+    ProgramSettings().remove(QStringLiteral("Units"));
   }
 
   void cleanup() {
@@ -386,5 +392,124 @@ class TestMeltAnalysis : public QObject {
     QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("0.4"));
     QCOMPARE(window.Melt->Edit(TMeltField::Clearance)->text(), QStringLiteral("0.02"));
     QCOMPARE(window.Melt->Edit(TMeltField::Temperature)->text(), QStringLiteral("220.0"));
+  }
+
+  // One table: every shown figure of the panel, the tab and the chart in
+  // each unit system, converted from the state's legacy figures, which the
+  // switch leaves alone; entries are read back in the chosen units.
+  void unitsSwitchConvertsTheShownValues_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("clearance");  // a clearance typed in the system's length unit
+    QTest::addColumn<QString>("refusal");    // what a negative one gives
+    QTest::newRow("legacy") << 0 << "legacy"
+                            << "0.05"
+                            << "The flight clearance must be 0 cm or more.";
+    QTest::newRow("SI") << 1 << "si"
+                        << "0.5"
+                        << "The flight clearance must be 0 mm or more.";
+    QTest::newRow("US") << 2 << "us"
+                        << "0.02"
+                        << "The flight clearance must be 0 in or more.";
+  }
+  void unitsSwitchConvertsTheShownValues() {
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, clearance);
+    QFETCH(QString, refusal);
+    const melt::TUnitSystem units = *melt::UnitSystemByName(name.toStdString());
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    EnterPowerLaw(*window.Melt);
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    const melt::TMeltOptions legacy = State().Melt();
+
+    window.UnitsBox->setCurrentIndex(index);
+    QCOMPARE(State().Units(), units);
+    // Legacy is the setting's default: choosing it again writes nothing.
+    if (index != 0) QCOMPARE(ProgramSettings().value(QStringLiteral("Units")).toString(), name);
+    QVERIFY(Settled(tab));
+    // The state keeps its figures to the bit.
+    QCOMPARE(State().Melt().Melt.Consistency, legacy.Melt.Consistency);
+    QCOMPARE(State().Melt().Melt.Temperature, legacy.Melt.Temperature);
+    QCOMPARE(State().Melt().FlightClearance, legacy.FlightClearance);
+
+    using melt::TQuantity;
+    const auto symbol = [&](TQuantity q) { return QString::fromUtf8(melt::UnitSymbol(q, units).data()); };
+    const auto field = [&](TQuantity q, double value) {
+      return QString::fromStdString(FieldText(melt::FromLegacy(q, units, value), '.'));
+    };
+    const std::vector<std::tuple<TMeltField, TQuantity, double>> panel = {
+        {TMeltField::Consistency, TQuantity::Consistency, legacy.Melt.Consistency},
+        {TMeltField::Temperature, TQuantity::Temperature, *legacy.Melt.Temperature},
+        {TMeltField::ReferenceTemperature, TQuantity::Temperature, legacy.Melt.ReferenceTemperature},
+        {TMeltField::Sensitivity, TQuantity::TemperatureSensitivity, legacy.Melt.TemperatureSensitivity},
+        {TMeltField::Clearance, TQuantity::Length, legacy.FlightClearance},
+        {TMeltField::HeatCapacity, TQuantity::HeatCapacity, legacy.HeatCapacity},
+    };
+    for (const auto& [f, q, value] : panel) {
+      // The text reads back as the converted figure, to the bit.
+      QVERIFY2(window.Melt->Edit(f)->text().toDouble() == melt::FromLegacy(q, units, value),
+               qPrintable(window.Melt->Edit(f)->text() + QStringLiteral(" != ") + field(q, value)));
+      QVERIFY2(window.Melt->Caption(f)->text().endsWith(QStringLiteral("(%1)").arg(symbol(q))),
+               qPrintable(window.Melt->Caption(f)->text()));
+    }
+    QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("0.4"));
+
+    const study::TStudyDesign design = *State().Design();
+    const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
+    const std::vector<std::tuple<TAnalysisFigure, TQuantity, double, int>> figures = {
+        {TAnalysisFigure::Drag, TQuantity::VolumetricFlow, a.Flow.Drag, 3},
+        {TAnalysisFigure::Leakage, TQuantity::VolumetricFlow, a.Flow.Leakage, 3},
+        {TAnalysisFigure::Output, TQuantity::MassFlow, a.Flow.Output, 2},
+        {TAnalysisFigure::Shaft, TQuantity::Power, a.Power.Shaft, 3},
+        {TAnalysisFigure::TemperatureRise, TQuantity::TemperatureDifference, *a.Power.TemperatureRise, 2},
+        {TAnalysisFigure::SpecificEnergy, TQuantity::SpecificEnergy, *a.Power.SpecificEnergy, 4},
+    };
+    for (const auto& [figure, q, value, decimals] : figures) {
+      QCOMPARE(tab.Value(figure)->text(), Fixed(melt::FromLegacy(q, units, value), decimals));
+      QCOMPARE(tab.Unit(figure)->text(), symbol(q));
+    }
+    QVERIFY2(tab.HeadingLabel->text().contains(symbol(TQuantity::Pressure)), qPrintable(tab.HeadingLabel->text()));
+
+    // The chart's axes and points.
+    QCOMPARE(window.Chart->PressureAxis()->titleText(), QStringLiteral("ΔP (%1)").arg(symbol(TQuantity::Pressure)));
+    QCOMPARE(window.Chart->FlowAxis()->titleText(), QStringLiteral("Q (%1)").arg(symbol(TQuantity::VolumetricFlow)));
+    const TChartData& data = window.Chart->Data();
+    const TChartPoint last = data.Lines.front().Points.back();
+    QCOMPARE(window.Chart->Lines().front()->at(window.Chart->Lines().front()->count() - 1),
+             QPointF(melt::FromLegacy(TQuantity::Pressure, units, last.Pressure),
+                     melt::FromLegacy(TQuantity::VolumetricFlow, units, last.Flow)));
+    QVERIFY(window.Chart->PointLabels().join(' ').contains(symbol(TQuantity::MassFlow)));
+
+    // What is typed is in the chosen units.
+    Paste(window.Melt->Edit(TMeltField::Clearance), clearance);
+    QCOMPARE(State().Melt().FlightClearance, melt::ToLegacy(TQuantity::Length, units, clearance.toDouble()));
+    Paste(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("-1"));
+    QCOMPARE(window.Melt->Message(), refusal);
+    // A text that does not read stays as typed through a switch; the others convert.
+    Paste(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("x"));
+    const QString reference = window.Melt->Edit(TMeltField::ReferenceTemperature)->text();
+    window.UnitsBox->setCurrentIndex(index == 0 ? 2 : 0);
+    QCOMPARE(window.Melt->Edit(TMeltField::Clearance)->text(), QStringLiteral("x"));
+    const melt::TUnitSystem other = State().Units();
+    QCOMPARE(window.Melt->Edit(TMeltField::ReferenceTemperature)->text(),
+             QString::fromStdString(
+                 FieldText(melt::FromLegacy(TQuantity::Temperature, other,
+                                            melt::ToLegacy(TQuantity::Temperature, units, reference.toDouble())),
+                           '.')));
+  }
+
+  // The unit system is the program's setting: a new window starts with it.
+  void unitsAreRemembered() {
+    TCharacteristicsWindow& window = OpenWindow();
+    QCOMPARE(window.UnitsBox->currentIndex(), 0);
+    window.UnitsBox->setCurrentIndex(2);
+    delete Form_.data();
+    TCharacteristicsWindow& again = OpenWindow();
+    QCOMPARE(again.UnitsBox->currentIndex(), 2);
+    QCOMPARE(State().Units(), melt::TUnitSystem::Us);
+    QCOMPARE(again.Melt->Caption(TMeltField::Clearance)->text(), QStringLiteral("Flight clearance δ (in)"));
   }
 };

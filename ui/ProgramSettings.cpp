@@ -1,0 +1,9 @@
+#include "ui/ProgramSettings.h"
+
+namespace morvane::ui {
+
+QSettings ProgramSettings() {
+  return {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"), QStringLiteral("morvane")};
+}
+
+}  // namespace morvane::ui
