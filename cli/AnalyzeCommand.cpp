@@ -73,12 +73,17 @@ void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, c
       << FormatFixed(shown(TQuantity::Pressure, a.Evaluation.Data.PressureDifference), 9, 2, sep) << ' '
       << unit(TQuantity::Pressure) << " (beside the report; the report is unchanged)\n";
   out << "Flows\n";
-  line("drag flow, with shape factors ", number(a.Flow.Drag, 3), "cm3/sec");
-  line("net channel flow              ", number(a.Flow.Net, 3), "cm3/sec");
-  line("leakage over the flights      ", number(a.Flow.Leakage, 3), "cm3/sec");
+  const std::string_view flowUnit = FlowUnit(units);
+  const auto flow = [&](const char* label, double value) {
+    line(label, number(shown(TQuantity::VolumetricFlow, value), 3), flowUnit);
+  };
+  flow("drag flow, with shape factors ", a.Flow.Drag);
+  flow("net channel flow              ", a.Flow.Net);
+  flow("leakage over the flights      ", a.Flow.Leakage);
   line("output                        ", number(shown(TQuantity::MassFlow, a.Flow.Output), 2),
        unit(TQuantity::MassFlow));
-  line("  (net less leakage, density  ", number(rho, 3), "g/cm3)");
+  line("  (net less leakage, density  ", number(shown(TQuantity::Density, rho), 3),
+       std::string(unit(TQuantity::Density)) + ")");
   out << "Power and melt temperature\n";
   const auto power = [&](const char* label, double watts) {
     line(label, number(shown(TQuantity::Power, watts), 3), unit(TQuantity::Power));
@@ -126,10 +131,6 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                "Print {outcome, message, units, flow: {drag, net, leakage, output}, power: {shaft, dissipation, "
                "pressure_work, clearance, temperature_rise, specific_energy}, audit: {...}} in the report's units "
                "(cm3/s, kg/hr, W, K, kWh/kg)");
-  std::string units = "legacy";
-  app.add_option("--units", units, "Units of the table: legacy (the report's, default), si or us")
-      ->option_text("SYSTEM")
-      ->check(CLI::IsMember({"legacy", "si", "us"}));
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   study::TStudyDesign design;
@@ -154,7 +155,7 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (json)
     PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kAnalysisCompleteMessage, &analysis, out);
   else
-    PrintAnalysisTable(analysis, *melt::UnitSystemByName(units), study.Separator(), out);
+    PrintAnalysisTable(analysis, study.Units(), study.Separator(), out);
   return kExitComplete;
 }
 

@@ -35,7 +35,19 @@ std::optional<TFormat> FormatOf(const std::string& name) {
   return std::nullopt;
 }
 
-TChartLabels LabelsOf(const study::TStudyDesign& design, char sep) {
+// A die's dimensions shown in `units`.
+study::TDie DieInUnits(study::TDie die, melt::TUnitSystem units) {
+  for (const study::TDieDimension dimension : study::DimensionsOf(die.Kind)) {
+    study::TVariable variable;
+    variable.Kind = study::TVariable::TKind::DieDimension;
+    variable.Dimension = dimension;
+    double& value = study::DimensionRef(die, dimension);
+    value = study::VariableFromLegacy(variable, units, value);
+  }
+  return die;
+}
+
+TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units, char sep) {
   const TInputValues& in = design.Inputs;
   const auto v = [&](TInput id) { return ShortestText(in[id], sep); };
   TChartLabels labels;
@@ -47,8 +59,11 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, char sep) {
   } else {
     labels.Subtitle = design.Dies.size() == 1 ? "Die: " : "Dies in series: ";
     for (std::size_t i = 0; i < design.Dies.size(); ++i)
-      labels.Subtitle += (i ? " + " : "") + study::DieText(design.Dies[i]);
+      labels.Subtitle += (i ? " + " : "") + study::DieText(DieInUnits(design.Dies[i], units));
+    if (units != melt::TUnitSystem::Legacy)
+      labels.Subtitle += " (" + std::string(melt::UnitLabel(melt::TQuantity::Length, units)) + ")";
   }
+  labels.Units = units;
   return labels;
 }
 
@@ -181,7 +196,8 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << failure.Message << '\n';
     return failure.Status;
   }
-  const std::string svg = ChartSvg(chart, LabelsOf(design, study.Separator()), study.Separator());
+  const std::string svg = ChartSvg(ChartInUnits(chart, study.Units()),
+                                   LabelsOf(design, study.Units(), study.Separator()), study.Separator());
   return *format == TFormat::Svg ? WriteSvg(svg, outName, err) : Render(svg, outName, err);
 }
 

@@ -140,10 +140,14 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
     Text(svg, kLeft - 8, c.Y(q) + 4, TickText(q, yStep, sep), " text-anchor=\"end\"");
   svg += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kRight - kLeft) + "\" height=\"" +
          Num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
-  Text(svg, (kLeft + kRight) / 2, kBottom + 46, "Pressure difference \u0394P (kgf/cm\u00b2)",
+  const std::string pressureUnit(melt::UnitSymbol(melt::TQuantity::Pressure, labels.Units));
+  const std::string flowUnit(melt::UnitSymbol(melt::TQuantity::VolumetricFlow, labels.Units));
+  const std::string outputUnit(melt::UnitSymbol(melt::TQuantity::MassFlow, labels.Units));
+  const std::string volumeUnit(melt::UnitSymbol(melt::TQuantity::Volume, labels.Units));
+  Text(svg, (kLeft + kRight) / 2, kBottom + 46, "Pressure difference \u0394P (" + pressureUnit + ")",
        " text-anchor=\"middle\" font-size=\"14\"");
   svg += "<text x=\"0\" y=\"0\" transform=\"translate(" + Num(kLeft - 58) + "," + Num((kTop + kBottom) / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Flow Q (cm\u00b3/s)</text>\n</g>\n";
+         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Flow Q (" + flowUnit + ")</text>\n</g>\n";
 
   // The lines, clipped to the plot area.
   svg += "<defs><clipPath id=\"plot\"><rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" +
@@ -180,8 +184,9 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
     svg += "<circle class=\"point\" cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"" + (mark.Current ? "5.5" : "4") +
            "\" fill=\"" + (barrel ? colour(mark.Speed) : "#ffffff") + "\" stroke=\"" + colour(mark.Speed) +
            "\" stroke-width=\"2\"/>\n";
-    std::string label = std::string(barrel ? "(1) " : "(2) ") + FormatFixed(mark.Point.Output, 9, 1, sep) + " kg/hr";
-    if (mark.Current) label += ", " + FormatFixed(mark.Point.Pressure, 9, 1, sep) + " kgf/cm\u00b2";
+    std::string label =
+        std::string(barrel ? "(1) " : "(2) ") + FormatFixed(mark.Point.Output, 9, 1, sep) + " " + outputUnit;
+    if (mark.Current) label += ", " + FormatFixed(mark.Point.Pressure, 9, 1, sep) + " " + pressureUnit;
     const double dy = barrel ? -9 : 17;
     Text(svg, x + 8, y + dy, label,
          mark.Current ? " class=\"label\" font-size=\"12\" font-weight=\"bold\"" : " class=\"label\" font-size=\"11\"");
@@ -213,7 +218,7 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
   y += 20;
   if (chart.DieConductance > 0) {
     Line(svg, lx, y - 4, lx + 34, y - 4, std::string("stroke=\"") + kDieColour + "\" stroke-width=\"2.5\"");
-    Text(svg, lx + 44, y, "dies, K = " + Significant(chart.DieConductance, sep) + " cm\u00b3");
+    Text(svg, lx + 44, y, "dies, K = " + Significant(chart.DieConductance, sep) + " " + volumeUnit);
     y += 20;
     svg += "<circle cx=\"" + Num(lx + 17) + "\" cy=\"" + Num(y - 4) +
            "\" r=\"4.5\" fill=\"#555555\" stroke=\"#555555\" stroke-width=\"2\"/>\n";
@@ -231,6 +236,27 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
   }
   svg += "</g>\n</svg>\n";
   return svg;
+}
+
+study::TCharacteristic ChartInUnits(study::TCharacteristic chart, melt::TUnitSystem units) {
+  if (units == melt::TUnitSystem::Legacy) return chart;
+  const auto pressure = [&](double p) { return melt::FromLegacy(melt::TQuantity::Pressure, units, p); };
+  const auto flow = [&](double q) { return melt::FromLegacy(melt::TQuantity::VolumetricFlow, units, q); };
+  const auto point = [&](study::TChartPoint p) { return study::TChartPoint{pressure(p.Pressure), flow(p.Flow)}; };
+  chart.MaxPressure = pressure(chart.MaxPressure);
+  chart.MaxFlow = flow(chart.MaxFlow);
+  chart.DieConductance = melt::FromLegacy(melt::TQuantity::Volume, units, chart.DieConductance);
+  chart.DieSlope = flow(chart.DieSlope) / pressure(1.0);
+  for (study::TChartLine& line : chart.Lines) {
+    line.From = point(line.From);
+    line.To = point(line.To);
+  }
+  for (study::TChartMark& mark : chart.Marks) {
+    mark.Point.Pressure = pressure(mark.Point.Pressure);
+    mark.Point.Flow = flow(mark.Point.Flow);
+    mark.Point.Output = melt::FromLegacy(melt::TQuantity::MassFlow, units, mark.Point.Output);
+  }
+  return chart;
 }
 
 }  // namespace morvane::cli

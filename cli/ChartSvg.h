@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "melt/Units.h"
 #include "study/Characteristic.h"
 
 namespace morvane::cli {
@@ -13,7 +14,12 @@ namespace morvane::cli {
 struct TChartLabels {
   std::string Title;     // the design in a line
   std::string Subtitle;  // the dies, or that there are none
+  // The units the chart's numbers are in (the report's by default).
+  melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
 };
+
+// The chart's pressures, flows, outputs and conductance shown in `units`.
+study::TCharacteristic ChartInUnits(study::TCharacteristic chart, melt::TUnitSystem units);
 
 // The SVG text; `sep` is the decimal separator of the labels' numbers.
 std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& labels, char sep = '.');

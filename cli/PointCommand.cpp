@@ -23,20 +23,29 @@ void PrintPointJson(const std::string& outcome, const std::string& message, cons
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
+  doc["units"] = "legacy";
   doc["die_conductance"] = points ? nlohmann::ordered_json(points->Conductance) : nlohmann::ordered_json();
   doc["barrel"] = points ? PointJson(points->Barrel) : nlohmann::ordered_json();
   doc["mean"] = points ? PointJson(points->Mean) : nlohmann::ordered_json();
   PrintJsonDocument(doc, out);
 }
 
-void PrintTable(const study::TOperatingPoints& points, char sep, std::ostream& out) {
-  const auto row = [&](const char* basis, const study::TOperatingPoint& p) {
-    out << basis << Pad(FormatFixed(p.Pressure, 9, 2, sep), 14) << Pad(FormatFixed(p.Flow, 9, 3, sep), 14)
-        << Pad(FormatFixed(p.Output, 9, 2, sep), 16) << '\n';
+void PrintTable(const study::TOperatingPoints& points, melt::TUnitSystem units, char sep, std::ostream& out) {
+  using melt::TQuantity;
+  const auto shown = [&](TQuantity quantity, double value) { return melt::FromLegacy(quantity, units, value); };
+  const auto heading = [&](const char* name, std::string_view unit) {
+    return std::string(name) + " (" + std::string(unit) + ")";
   };
-  out << "Dies in series: K = " << SignificantText(points.Conductance, 6, sep) << " cm3\n"
-      << "Operating point           " << Pad("dP (kgf/cm2)", 14) << Pad("Q (cm3/sec)", 14) << Pad("Output (kg/hr)", 16)
-      << '\n';
+  const auto row = [&](const char* basis, const study::TOperatingPoint& p) {
+    out << basis << Pad(FormatFixed(shown(TQuantity::Pressure, p.Pressure), 9, 2, sep), 14)
+        << Pad(FormatFixed(shown(TQuantity::VolumetricFlow, p.Flow), 9, 3, sep), 14)
+        << Pad(FormatFixed(shown(TQuantity::MassFlow, p.Output), 9, 2, sep), 16) << '\n';
+  };
+  out << "Dies in series: K = " << SignificantText(shown(TQuantity::Volume, points.Conductance), 6, sep) << ' '
+      << melt::UnitLabel(TQuantity::Volume, units) << '\n'
+      << "Operating point           " << Pad(heading("dP", melt::UnitLabel(TQuantity::Pressure, units)), 14)
+      << Pad(heading("Q", FlowUnit(units)), 14)
+      << Pad(heading("Output", melt::UnitLabel(TQuantity::MassFlow, units)), 16) << '\n';
   row("  barrel dia., corrected  ", points.Barrel);
   row("  mean diameter           ", points.Mean);
 }
@@ -54,7 +63,8 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study.AddTo(app);
   bool json = false;
   app.add_flag("--json", json,
-               "Print {outcome, message, die_conductance, barrel: {pressure_difference, flow, output}, mean: {...}}");
+               "Print {outcome, message, units, die_conductance, barrel: {pressure_difference, flow, output}, mean: "
+               "{...}} in the report's units (cm3, kgf/cm2, cm3/s, kg/hr)");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   study::TStudyDesign design;
@@ -81,7 +91,7 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (json)
     PrintPointJson(OutcomeName(TRunOutcome::Complete), "Operating point found.", &points, out);
   else
-    PrintTable(points, study.Separator(), out);
+    PrintTable(points, study.Units(), study.Separator(), out);
   return kExitComplete;  // RunCli checks that standard output took it
 }
 

@@ -6,6 +6,7 @@
 #include "cli/StudyText.h"
 #include "model/NumberText.h"
 #include "study/GoalSeek.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::cli {
 namespace {
@@ -21,6 +22,7 @@ void PrintSeekJson(const std::string& outcome, const std::string& message, const
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
+  doc["units"] = "legacy";
   doc["solve"] = solve;
   doc["value"] = NumberOrNull(value);
   doc["achieved"] = NumberOrNull(achieved);
@@ -33,6 +35,26 @@ std::optional<study::TQuantity> Quantity(const std::string& name, std::string& e
   return quantity;
 }
 
+// The kind of a seek's quantity, for showing it in a unit system; none for WATS.
+std::optional<melt::TQuantity> QuantityKind(study::TQuantity quantity) {
+  switch (quantity) {
+    case study::TQuantity::Output:
+    case study::TQuantity::MeanOutput:
+    case study::TQuantity::OperatingOutput:
+      return melt::TQuantity::MassFlow;
+    case study::TQuantity::OperatingPressure:
+      return melt::TQuantity::Pressure;
+    case study::TQuantity::Wats:
+      break;
+  }
+  return std::nullopt;
+}
+
+// A number in `units` with its unit after it, when it has one.
+std::string WithUnitText(double value, std::string_view unit, char sep) {
+  return ShortestText(value, sep) + (unit.empty() ? "" : " " + std::string(unit));
+}
+
 }  // namespace
 
 int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
@@ -43,7 +65,9 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli seek"};
   app.footer(std::string(kStudyExitStatusHelp) +
              "\nNAME: an input option without the dashes (channel-depth) or a die's dimension (die1.radius).\n"
-             "VALUE, FROM and TO are read with the decimal separator of the input texts.\n"
+             "VALUE, FROM and TO are read with the decimal separator of the input texts; with --units, VALUE "
+             "(kg/h or lb/h, bar or psi) and, for a melt option or a die's dimension, FROM and TO are in that "
+             "system and so is what is printed (not --json).\n"
              "Example: morvane-cli seek --solve channel-depth --maximize output --within 0.1:1");
   TStudyOptions study;
   study.AddTo(app);
@@ -60,7 +84,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   app.add_option("--within", within, "FROM:TO: the range searched (default: a bracket around the current value)")
       ->option_text("FROM:TO");
   bool json = false;
-  app.add_flag("--json", json, "Print {outcome, message, solve, value, achieved}");
+  app.add_flag("--json", json, "Print {outcome, message, units, solve, value, achieved} in the report's units");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
   const auto usage = [&](const std::string& message) {
     err << "morvane-cli seek: " << message << "\nRun 'morvane-cli seek --help' for more.\n";
@@ -80,6 +104,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   };
   if (const auto rejected = study.Resolve(design)) return reject(*rejected);
   const char sep = study.Separator();
+  const melt::TUnitSystem units = study.Units();
 
   study::TVariable variable;
   try {
@@ -91,7 +116,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
 
   std::string error;
   std::optional<study::TQuantity> quantity;
-  double goal = 0;
+  double goal = 0;       // in the report's units
+  double shownGoal = 0;  // as entered
   if (targetOption->count() != 0) {
     const std::size_t eq = target.find('=');
     if (eq == std::string::npos) return rejectInput("--target takes QUANTITY=VALUE, not \"" + target + "\".");
@@ -99,7 +125,9 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     if (!quantity) return rejectInput(error);
     const std::optional<double> value = ParseNumberText(std::string_view(target).substr(eq + 1), sep);
     if (!value) return rejectInput("--target: \"" + target.substr(eq + 1) + "\" is not a number.");
+    shownGoal = *value;
     goal = *value;
+    if (const std::optional<melt::TQuantity> kind = QuantityKind(*quantity)) goal = melt::ToLegacy(*kind, units, goal);
   } else {
     quantity = Quantity(maximize, error);
     if (!quantity) return rejectInput(error);
@@ -123,13 +151,40 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
         colon == std::string::npos ? std::nullopt : ParseNumberText(std::string_view(within).substr(colon + 1), sep);
     if (!from || !to || !(*from < *to))
       return rejectInput("--within takes FROM:TO, two numbers with FROM below TO, not \"" + within + "\".");
-    range = {*from, *to};
+    range = {study::VariableToLegacy(variable, units, *from), study::VariableToLegacy(variable, units, *to)};
   }
 
+  // The seek itself runs in the report's units. Shown in another system,
+  // the quantity is sought in that system's units and the messages give the
+  // variable's values in it; JSON keeps the report's units.
+  const bool shownInUnits = units != melt::TUnitSystem::Legacy && !json;
+  const std::optional<melt::TQuantity> kind = QuantityKind(*quantity);
+  const std::string_view quantityUnit = kind ? melt::UnitLabel(*kind, units) : std::string_view();
+  const std::string_view variableUnit = study::VariableUnit(variable, units);
+  study::TCustomQuantity custom;
+  if (shownInUnits) {
+    const study::TQuantity q = *quantity;
+    custom.Of = [q, kind, units](const study::TStudyDesign& d) {
+      const double value = study::QuantityOf(d, q);
+      return kind ? melt::FromLegacy(*kind, units, value) : value;
+    };
+    custom.Name = std::string(study::QuantityName(q));
+    custom.Unit = std::string(quantityUnit);
+    custom.VariableText = [variable, units, variableUnit](double value) {
+      const std::string text = study::MessageNumber(study::VariableFromLegacy(variable, units, value));
+      return variableUnit.empty() ? text : text + " " + std::string(variableUnit);
+    };
+    goal = shownGoal;
+  }
+  const bool seekTarget = targetOption->count() != 0;
   study::TSeekResult result;
   try {
-    result = targetOption->count() != 0 ? study::SolveFor(design, variable, *quantity, goal, range.first, range.second)
-                                        : study::Maximize(design, variable, *quantity, range.first, range.second);
+    if (shownInUnits)
+      result = seekTarget ? study::SolveFor(design, variable, custom, goal, range.first, range.second)
+                          : study::Maximize(design, variable, custom, range.first, range.second);
+    else
+      result = seekTarget ? study::SolveFor(design, variable, *quantity, goal, range.first, range.second)
+                          : study::Maximize(design, variable, *quantity, range.first, range.second);
   } catch (const study::TStudyError& e) {
     return reject(StudyFailure(design, e.what(), kOutcomeNoSolution));
   }
@@ -138,6 +193,11 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   const std::string name = study::VariableName(variable);
   if (json) {
     PrintSeekJson(OutcomeName(TRunOutcome::Complete), result.Message, name, result.Value, result.Achieved, out);
+  } else if (shownInUnits) {
+    out << result.Message << '\n'
+        << name << " = " << WithUnitText(study::VariableFromLegacy(variable, units, result.Value), variableUnit, sep)
+        << '\n'
+        << study::QuantityName(*quantity) << " = " << WithUnitText(result.Achieved, quantityUnit, sep) << '\n';
   } else {
     out << result.Message << '\n'
         << name << " = " << ShortestText(result.Value, sep) << '\n'

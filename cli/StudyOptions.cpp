@@ -31,17 +31,33 @@ struct TMeltCliOption {
 };
 constexpr std::array<TMeltCliOption, 7> kMeltCliOptions = {{
     {study::TMeltVariable::FlowIndex, "--flow-index", "Flow index n of a power-law melt, 0 < n <= 1.5"},
-    {study::TMeltVariable::Consistency, "--consistency", "Consistency m of a power-law melt in P s^(n-1)"},
+    {study::TMeltVariable::Consistency, "--consistency",
+     "Consistency m of a power-law melt: P s^(n-1) (legacy), Pa s^n (si), lbf s^n/in2 (us)"},
     {study::TMeltVariable::MeltTemperature, "--melt-temperature",
-     "Melt temperature T in degC: shifts the viscosity or consistency by exp(-b (T - T0))"},
+     "Melt temperature T, degC (legacy, si) or degF (us): shifts the viscosity or consistency by "
+     "exp(-b (T - T0))"},
     {study::TMeltVariable::ReferenceTemperature, "--reference-temperature",
-     "Reference temperature T0 in degC of the viscosity or consistency (default 0)"},
+     "Reference temperature T0 of the viscosity or consistency, degC or degF (us) (default 0 degC)"},
     {study::TMeltVariable::TemperatureSensitivity, "--temperature-sensitivity",
-     "Temperature sensitivity b in 1/K (default 0)"},
+     "Temperature sensitivity b, 1/K or 1/degF (us) (default 0)"},
     {study::TMeltVariable::FlightClearance, "--flight-clearance",
-     "Radial flight clearance delta in cm: leakage back over the flights (default 0, none)"},
-    {study::TMeltVariable::HeatCapacity, "--heat-capacity", "Specific heat capacity c_p in J/(g K) (default 2.0)"},
+     "Radial flight clearance delta, cm (legacy), mm (si), in (us): leakage back over the flights (default 0, "
+     "none)"},
+    {study::TMeltVariable::HeatCapacity, "--heat-capacity",
+     "Specific heat capacity c_p, J/(g K) (legacy), kJ/(kg K) (si), Btu/(lb degF) (us) (default 2.0 J/(g K))"},
 }};
+
+// A die given on the command line in `units`, in the design's units (cm, cm3).
+study::TDie DieToLegacy(study::TDie die, melt::TUnitSystem units) {
+  for (const study::TDieDimension dimension : study::DimensionsOf(die.Kind)) {
+    study::TVariable variable;
+    variable.Kind = study::TVariable::TKind::DieDimension;
+    variable.Dimension = dimension;
+    double& value = study::DimensionRef(die, dimension);
+    value = study::VariableToLegacy(variable, units, value);
+  }
+  return die;
+}
 
 void SetMeltCliOption(study::TStudyDesign& design, study::TMeltVariable variable, double value) {
   melt::TMeltOptions& m = design.Melt;
@@ -71,6 +87,13 @@ void SetMeltCliOption(study::TStudyDesign& design, study::TMeltVariable variable
 }
 
 }  // namespace
+
+const char* const kUnitsHelp =
+    "Units of the melt options, of --die and --vary for them, and of what is shown (tables, CSV, charts): legacy "
+    "(the report's: cm, P, kgf/cm2, kg/hr, W, degC; default), si (mm, Pa s, Pa s^n, bar, kg/m3, kg/h, kW, degC) "
+    "or us (in, lbf s/in2, lbf s^n/in2, psi, lb/ft3, lb/h, hp, degF). The nine report inputs (--barrel-diameter "
+    "... --pressure-difference) stay in the report's units, as the report does; JSON always holds the report's "
+    "units and says so in \"units\"";
 
 const char* const kStudyExitStatusHelp =
     "Exit status: 0 complete, 1 input rejected (an input text, a die, a range, a variable or the design file; "
@@ -138,6 +161,15 @@ void TStudyOptions::AddTo(CLI::App& app) {
   for (std::size_t i = 0; i < kMeltCliOptions.size(); ++i)
     MeltOptions_[i] =
         app.add_option(kMeltCliOptions[i].Name, MeltValues_[i], kMeltCliOptions[i].Help)->option_text("NUMBER");
+  UnitsOption_ = app.add_option("--units", UnitsText_, kUnitsHelp)
+                     ->option_text("legacy|si|us")
+                     ->check(CLI::Validator(
+                         [](const std::string& text) {
+                           return melt::UnitSystemByName(text)
+                                      ? std::string()
+                                      : "\"" + text + "\" is not a unit system: legacy, si or us";
+                         },
+                         "", "UNITS"));
 }
 
 std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
@@ -177,7 +209,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     std::vector<study::TDie> dies;
     dies.reserve(Dies_.size());
     try {
-      for (const std::string& dieText : Dies_) dies.push_back(study::ParseDieText(dieText));
+      for (const std::string& dieText : Dies_) dies.push_back(DieToLegacy(study::ParseDieText(dieText), Units()));
     } catch (const study::TStudyError& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
     }
@@ -192,7 +224,10 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
         design.Melt.Melt.Model != melt::TMeltModel::PowerLaw)
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
                         std::string(kMeltCliOptions[i].Name) + " belongs to a power-law melt: add --melt power-law."};
-    SetMeltCliOption(design, variable, MeltValues_[i]);
+    study::TVariable meltVariable;
+    meltVariable.Kind = study::TVariable::TKind::Melt;
+    meltVariable.MeltOption = variable;
+    SetMeltCliOption(design, variable, study::VariableToLegacy(meltVariable, Units(), MeltValues_[i]));
   }
   try {
     melt::ValidateMeltOptions(design.Melt);

@@ -21,6 +21,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/Commands.h"
+#include "melt/Units.h"
 #include "model/Inputs.h"
 #include "run/CalcRun.h"
 #include "study/StudyDesign.h"
@@ -53,19 +54,25 @@ struct TRejection {
 
 class TStudyOptions {
  public:
-  // Adds the nine input options, --decimal-separator, --design, --die and the
+  // Adds the nine input options, --decimal-separator, --design, --die, the
   // melt options (--melt, --consistency, --flow-index, --melt-temperature,
   // --reference-temperature, --temperature-sensitivity, --flight-clearance,
-  // --heat-capacity).
+  // --heat-capacity) and --units.
   void AddTo(CLI::App& app);
 
   // The design the options describe: the design file's inputs and dies (or
   // the initial ones), each input or die list given on the command line
-  // replacing the file's. Nothing is written; a rejection says why.
+  // replacing the file's. The melt options and the dies given here are read
+  // in the --units system (a design file holds the report's units). Nothing
+  // is written; a rejection says why.
   std::optional<TRejection> Resolve(study::TStudyDesign& design);
 
   // Valid after Resolve: the decimal separator of the input texts.
   char Separator() const { return Separator_; }
+  // Valid after parsing: the unit system of --units (legacy without it).
+  melt::TUnitSystem Units() const { return *melt::UnitSystemByName(UnitsText_); }
+  // Whether --units was given at all.
+  bool UnitsGiven() const { return UnitsOption_ != nullptr && UnitsOption_->count() != 0; }
   // The design file's study settings (empty without --design).
   const std::map<std::string, std::string>& Settings() const { return Settings_; }
 
@@ -83,7 +90,12 @@ class TStudyOptions {
   CLI::Option* MeltModelOption_ = nullptr;
   std::array<double, 7> MeltValues_{};
   std::array<CLI::Option*, 7> MeltOptions_{};
+  std::string UnitsText_ = "legacy";
+  CLI::Option* UnitsOption_ = nullptr;
 };
+
+// The help of --units every study subcommand shares.
+extern const char* const kUnitsHelp;
 
 // The help footer every study subcommand shares: the exit statuses.
 extern const char* const kStudyExitStatusHelp;

@@ -7,6 +7,10 @@
 
 namespace morvane::cli {
 
+std::string_view FlowUnit(melt::TUnitSystem units) {
+  return units == melt::TUnitSystem::Legacy ? "cm3/sec" : melt::UnitLabel(melt::TQuantity::VolumetricFlow, units);
+}
+
 std::string ShortestText(double value, char sep) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -2,11 +2,17 @@
 // Small pieces of the subcommands' text output and failure handling.
 
 #include <string>
+#include <string_view>
 
 #include "cli/StudyOptions.h"
+#include "melt/Units.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::cli {
+
+// The unit of a volumetric flow in tables: the report's "cm3/sec" in legacy
+// units, else the system's.
+std::string_view FlowUnit(melt::TUnitSystem units);
 
 // `value` in the shortest form that reads back as the same double, with
 // `sep` as the decimal separator: 0.000628, 1e-07, 150.

@@ -56,8 +56,13 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "valid file.\n"
       "RANGE: FROM:TO:COUNT (linear, both ends included), FROM:TO:COUNT:log, or a list A,B,C; numbers with "
       "\".\".\n"
-      "NAME: an input option without the dashes (screw-speed) or a die's dimension (die1.radius, die2.length; "
-      "dies counted from 1).\n"
+      "NAME: an input option without the dashes (screw-speed), a die's dimension (die1.radius, die2.length; "
+      "dies counted from 1) or a melt option (flight-clearance, consistency, melt-temperature, ...); a die's "
+      "dimension and a melt option in the --units system.\n"
+      "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
+      "that system, the unit ending the column's name (OperatingPressure_bar); the report's fields keep their "
+      "names and units. JSON Lines rows are in the report's units (with --units they say \"units\": "
+      "\"legacy\").\n"
       "Example: morvane-cli sweep --die capillary:radius=0.3,length=3 --vary screw-speed=20:100:5 --out rows.csv");
   TStudyOptions study;
   study.AddTo(app);
@@ -84,6 +89,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     for (const std::string& vary : varies) {
       study::TRange range = study::ParseRange(vary);
       study::GetVariable(design, range.Variable);  // a die the design does not have is named now
+      // A melt option's or a die dimension's values are in the --units
+      // system: kept as entered for the rows, in the design's units for it.
+      if (study.Units() != melt::TUnitSystem::Legacy && study::VariableQuantity(range.Variable)) {
+        range.Shown = range.Values;
+        for (double& value : range.Values) value = study::VariableToLegacy(range.Variable, study.Units(), value);
+      }
       ranges.push_back(std::move(range));
     }
   } catch (const study::TStudyError& e) {
@@ -105,6 +116,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
 
   const bool csv = format == "csv";
+  study::TRowFormat rowFormat;
+  rowFormat.Units = study.Units();
+  rowFormat.UnitsKey = study.UnitsGiven();
   std::uint64_t written = 0;
   bool writeFailed = false;
   {
@@ -116,14 +130,15 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     study::TSweepOptions options;
     options.Cancel = &gInterrupted;
     if (bar) options.Progress = [&](const study::TSweepProgress& p) { bar->Update(p.Done, p.Total); };
-    if (csv) writeFailed = !output->Write(study::CsvHeader(design, ranges));
+    if (csv) writeFailed = !output->Write(study::CsvHeader(design, ranges, rowFormat));
     if (!writeFailed) {
       try {
         study::RunSweep(
             design, ranges,
             [&](const study::TSweepRow& row) {
               if (writeFailed) return;
-              if (!output->Write(csv ? study::CsvRow(row, ranges) : study::JsonLine(row, ranges))) {
+              if (!output->Write(csv ? study::CsvRow(row, ranges, rowFormat)
+                                     : study::JsonLine(row, ranges, rowFormat))) {
                 writeFailed = true;
                 gInterrupted.store(true);  // stop evaluating: nothing more can be written
                 return;

@@ -47,12 +47,19 @@ TEvaluation Evaluated(const TStudyDesign& design, int stages) {
 }
 
 TCustomQuantity Custom(TQuantity quantity) {
-  return {[quantity](const TStudyDesign& d) { return QuantityOf(d, quantity); }, std::string(QuantityName(quantity)),
-          std::string(QuantityUnit(quantity))};
+  return {[quantity](const TStudyDesign& d) { return QuantityOf(d, quantity); },
+          std::string(QuantityName(quantity)),
+          std::string(QuantityUnit(quantity)),
+          {}};
 }
 
 std::string WithUnit(double value, const TCustomQuantity& quantity) {
   return MessageNumber(value) + (quantity.Unit.empty() ? "" : " " + quantity.Unit);
+}
+
+// A value of the variable in a message.
+std::string VariableValue(double value, const TCustomQuantity& quantity) {
+  return quantity.VariableText ? quantity.VariableText(value) : MessageNumber(value);
 }
 
 // The quantity at one value of the variable; nothing where the design has none.
@@ -177,7 +184,9 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
   TProbe probe(design, variable, quantity);
   const auto found = [&](double x, double q) {
     return Answer(
-        true, name + " = " + MessageNumber(x) + " gives " + quantity.Name + " = " + WithUnit(q, quantity) + ".", x, q);
+        true,
+        name + " = " + VariableValue(x, quantity) + " gives " + quantity.Name + " = " + WithUnit(q, quantity) + ".", x,
+        q);
   };
 
   std::vector<TSample> samples;
@@ -230,12 +239,12 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
     high = std::max(high, *samples[i].Q);
     if (!best || std::abs(*samples[i].Q - target) < std::abs(*samples[best.value()].Q - target)) best = i;
   }
-  const std::string range = name + " from " + MessageNumber(lo) + " to " + MessageNumber(hi);
+  const std::string range = name + " from " + VariableValue(lo, quantity) + " to " + VariableValue(hi, quantity);
   if (!best) return Answer(false, "No solution in this range: " + probe.FirstError(), 0, 0);
   if (jumped)
     return Answer(false,
                   "No solution in this range: " + quantity.Name + " jumps across the target at " + name + " = " +
-                      MessageNumber(jumpAt) + ".",
+                      VariableValue(jumpAt, quantity) + ".",
                   samples[*best].X, *samples[*best].Q);
   const std::size_t i = *best;
   if (i == 0 || i + 1 == samples.size())
@@ -259,10 +268,10 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
     }
   } catch (const std::exception&) {  // keep the scan's point
   }
-  return Answer(
-      false,
-      "The target is out of reach (best: " + WithUnit(q, quantity) + " at " + name + " = " + MessageNumber(x) + ").", x,
-      q);
+  return Answer(false,
+                "The target is out of reach (best: " + WithUnit(q, quantity) + " at " + name + " = " +
+                    VariableValue(x, quantity) + ").",
+                x, q);
 }
 
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from,
@@ -300,10 +309,11 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
     }
   } catch (const std::exception&) {  // keep the scan's point
   }
-  std::string message =
-      "The maximum of " + quantity.Name + " is " + WithUnit(q, quantity) + " at " + name + " = " + MessageNumber(x);
+  std::string message = "The maximum of " + quantity.Name + " is " + WithUnit(q, quantity) + " at " + name + " = " +
+                        VariableValue(x, quantity);
   if (x == lo || x == hi || i == 0 || i + 1 == samples.size())
-    message += ", at the end of the range (" + MessageNumber(lo) + " to " + MessageNumber(hi) + "): it may lie beyond.";
+    message += ", at the end of the range (" + VariableValue(lo, quantity) + " to " + VariableValue(hi, quantity) +
+               "): it may lie beyond.";
   else
     message += ".";
   return Answer(true, message, x, q);

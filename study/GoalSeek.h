@@ -31,10 +31,13 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity);
 
 // A quantity of one's own for a seek (e.g. a flow of the evaluation). `Of`
 // throws TStudyError where a design has none; name and unit are for messages.
+// VariableText, when given, writes a value of the variable in messages (in
+// other units, say: "0.2 mm" for 0.02 cm); by default the number alone.
 struct TCustomQuantity {
   std::function<double(const TStudyDesign&)> Of;
   std::string Name = "the quantity";
   std::string Unit;
+  std::function<std::string(double)> VariableText;
 };
 
 struct TSeekResult {

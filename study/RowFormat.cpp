@@ -16,9 +16,16 @@
 // With dies, both add the operating point (barrel basis, then mean diameter)
 // as six fields; a design that has none stays "complete" with those fields
 // left out, and says why in "point_message".
+//
+// In SI or US units a CSV shows the varied melt options and die dimensions
+// (as they were entered) and the operating point in them, the unit ending
+// the column's name: flight-clearance_mm, OperatingPressure_psi.
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "study/Sweep.h"
 
@@ -32,15 +39,16 @@ struct TPointField {
   std::string_view Name;
   double TOperatingPoint::*Member;
   bool Mean;
+  melt::TQuantity Quantity;
 };
 
 constexpr std::array<TPointField, 6> kPointFields = {{
-    {"OperatingPressure", &TOperatingPoint::Pressure, false},
-    {"OperatingFlow", &TOperatingPoint::Flow, false},
-    {"OperatingOutput", &TOperatingPoint::Output, false},
-    {"MeanOperatingPressure", &TOperatingPoint::Pressure, true},
-    {"MeanOperatingFlow", &TOperatingPoint::Flow, true},
-    {"MeanOperatingOutput", &TOperatingPoint::Output, true},
+    {"OperatingPressure", &TOperatingPoint::Pressure, false, melt::TQuantity::Pressure},
+    {"OperatingFlow", &TOperatingPoint::Flow, false, melt::TQuantity::VolumetricFlow},
+    {"OperatingOutput", &TOperatingPoint::Output, false, melt::TQuantity::MassFlow},
+    {"MeanOperatingPressure", &TOperatingPoint::Pressure, true, melt::TQuantity::Pressure},
+    {"MeanOperatingFlow", &TOperatingPoint::Flow, true, melt::TQuantity::VolumetricFlow},
+    {"MeanOperatingOutput", &TOperatingPoint::Output, true, melt::TQuantity::MassFlow},
 }};
 
 double PointValue(const TOperatingPoints& point, const TPointField& field) {
@@ -73,12 +81,36 @@ void AppendField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A column's name, with its unit in a system other than the report's.
+void AppendColumnName(std::string& out, std::string_view name, std::optional<melt::TQuantity> quantity,
+                      melt::TUnitSystem units) {
+  std::string column(name);
+  if (quantity && units != melt::TUnitSystem::Legacy) {
+    column += '_';
+    column += melt::UnitToken(*quantity, units);
+  }
+  AppendField(out, column);
+}
+
+// The value each range has in `row`: the row's index in the product, the
+// last range varying fastest.
+std::vector<std::size_t> RangeDigits(const TSweepRow& row, const std::vector<TRange>& ranges) {
+  std::vector<std::size_t> digits(ranges.size());
+  std::uint64_t index = row.Index;
+  for (std::size_t k = ranges.size(); k-- > 0;) {
+    const std::uint64_t size = ranges[k].Values.size();
+    digits[k] = size == 0 ? 0 : static_cast<std::size_t>(index % size);
+    if (size != 0) index /= size;
+  }
+  return digits;
+}
+
 }  // namespace
 
-std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges) {
+std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format) {
   std::string out;
   for (const TRange& range : ranges) {
-    AppendField(out, VariableName(range.Variable));
+    AppendColumnName(out, VariableName(range.Variable), VariableQuantity(range.Variable), format.Units);
     out += ',';
   }
   out += "outcome,message";
@@ -89,7 +121,7 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
   if (!base.Dies.empty()) {
     for (const TPointField& field : kPointFields) {
       out += ',';
-      out += field.Name;
+      AppendColumnName(out, field.Name, field.Quantity, format.Units);
     }
     out += ",point_message";
   }
@@ -97,11 +129,20 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
   return out;
 }
 
-std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges) {
+std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format) {
   std::string out;
   out.reserve(768);
-  for (const TRange& range : ranges) {
-    AppendNumber(out, GetVariable(row.Design, range.Variable));
+  const bool legacy = format.Units == melt::TUnitSystem::Legacy;
+  const std::vector<std::size_t> digits = legacy ? std::vector<std::size_t>() : RangeDigits(row, ranges);
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    const TRange& range = ranges[k];
+    const double value = GetVariable(row.Design, range.Variable);
+    if (legacy)
+      AppendNumber(out, value);
+    else if (digits[k] < range.Shown.size())
+      AppendNumber(out, range.Shown[digits[k]]);
+    else
+      AppendNumber(out, VariableFromLegacy(range.Variable, format.Units, value));
     out += ',';
   }
   out += OutcomeName(row.Evaluation);
@@ -115,7 +156,7 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges) {
   if (!row.Design.Dies.empty()) {
     for (const TPointField& field : kPointFields) {
       out += ',';
-      if (row.Point) AppendNumber(out, PointValue(*row.Point, field));
+      if (row.Point) AppendNumber(out, melt::FromLegacy(field.Quantity, format.Units, PointValue(*row.Point, field)));
     }
     out += ',';
     AppendField(out, row.PointMessage);
@@ -124,10 +165,11 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges) {
   return out;
 }
 
-std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges) {
+std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format) {
   nlohmann::ordered_json doc;
   doc["outcome"] = OutcomeName(row.Evaluation);
   doc["message"] = Message(row.Evaluation);
+  if (format.UnitsKey) doc["units"] = std::string(melt::UnitSystemName(melt::TUnitSystem::Legacy));
   nlohmann::ordered_json vary = nlohmann::ordered_json::object();
   for (const TRange& range : ranges) vary[VariableName(range.Variable)] = GetVariable(row.Design, range.Variable);
   doc["vary"] = std::move(vary);

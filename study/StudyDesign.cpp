@@ -169,4 +169,46 @@ void SetVariable(TStudyDesign& design, const TVariable& variable, double value) 
   DimensionRef(design.Dies[variable.Die], variable.Dimension) = value;
 }
 
+std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
+  switch (variable.Kind) {
+    case TVariable::TKind::Input:
+      return std::nullopt;
+    case TVariable::TKind::DieDimension:
+      return variable.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
+    case TVariable::TKind::Melt:
+      break;
+  }
+  switch (variable.MeltOption) {
+    case TMeltVariable::FlowIndex:
+      return std::nullopt;
+    case TMeltVariable::Consistency:
+      return melt::TQuantity::Consistency;
+    case TMeltVariable::MeltTemperature:
+    case TMeltVariable::ReferenceTemperature:
+      return melt::TQuantity::Temperature;
+    case TMeltVariable::TemperatureSensitivity:
+      return melt::TQuantity::TemperatureSensitivity;
+    case TMeltVariable::FlightClearance:
+      return melt::TQuantity::Length;
+    case TMeltVariable::HeatCapacity:
+      return melt::TQuantity::HeatCapacity;
+  }
+  return std::nullopt;
+}
+
+double VariableToLegacy(const TVariable& variable, melt::TUnitSystem system, double value) {
+  const std::optional<melt::TQuantity> quantity = VariableQuantity(variable);
+  return quantity ? melt::ToLegacy(*quantity, system, value) : value;
+}
+
+double VariableFromLegacy(const TVariable& variable, melt::TUnitSystem system, double value) {
+  const std::optional<melt::TQuantity> quantity = VariableQuantity(variable);
+  return quantity ? melt::FromLegacy(*quantity, system, value) : value;
+}
+
+std::string_view VariableUnit(const TVariable& variable, melt::TUnitSystem system) {
+  const std::optional<melt::TQuantity> quantity = VariableQuantity(variable);
+  return quantity ? melt::UnitLabel(*quantity, system) : std::string_view();
+}
+
 }  // namespace morvane::study

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "melt/Analysis.h"
+#include "melt/Units.h"
 #include "model/Inputs.h"
 #include "study/Die.h"
 
@@ -71,5 +72,16 @@ std::string VariableName(const TVariable& variable);
 // temperature that is not set reads as the reference temperature (no shift).
 double GetVariable(const TStudyDesign& design, const TVariable& variable);
 void SetVariable(TStudyDesign& design, const TVariable& variable, double value);
+
+// The kind of quantity a variable is, for entering and showing it in a unit
+// system: a die's dimension is a length (its conductance K a volume), a melt
+// option its own kind; none for the nine report inputs (they keep the
+// report's units in every system) and the flow index.
+std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable);
+// A value of the variable entered in `system`, in the design's units, and back.
+double VariableToLegacy(const TVariable& variable, melt::TUnitSystem system, double value);
+double VariableFromLegacy(const TVariable& variable, melt::TUnitSystem system, double value);
+// The variable's unit in `system` ("mm"); empty without one.
+std::string_view VariableUnit(const TVariable& variable, melt::TUnitSystem system);
 
 }  // namespace morvane::study

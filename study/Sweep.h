@@ -31,7 +31,11 @@ namespace morvane::study {
 
 struct TRange {
   TVariable Variable;
-  std::vector<double> Values;
+  std::vector<double> Values;  // in the design's units
+  // The values as they were entered in another unit system (0.2 mm for
+  // 0.02 cm), shown as given in rows written in that system; empty: shown
+  // from Values.
+  std::vector<double> Shown;
 };
 
 // "NAME=RANGE" -> TRange; throws TStudyError naming what is wrong.
@@ -87,8 +91,19 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0);
 // --json object on one line with the varied values under "vary" and, with
 // dies, the operating point in "fields" or "point_message" saying why there
 // is none.
-std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges);
-std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges);
-std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges);
+//
+// A TRowFormat in another unit system than the report's shows the varied
+// melt options and die dimensions and the operating point in it, each such
+// column's name ending in "_" and its unit (flight-clearance_mm,
+// OperatingPressure_bar, OperatingOutput_lb_h); the report's fields keep
+// their names and units. JSON Lines always holds the report's units, and
+// says so in "units" when UnitsKey is set.
+struct TRowFormat {
+  melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
+  bool UnitsKey = false;
+};
+std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format = {});
+std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});
+std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 
 }  // namespace morvane::study

@@ -40,7 +40,9 @@ const TCustomQuantity kUncorrectedFlow{[](const TStudyDesign& d) {
                                          if (!IsSet(e.Data.Qd) || !IsSet(e.Data.Qp)) throw TStudyError("no flows");
                                          return e.Data.Qd - e.Data.Qp;
                                        },
-                                       "Qd - Qp", "cm3/s"};
+                                       "Qd - Qp",
+                                       "cm3/s",
+                                       {}};
 
 TEST(GoalSeekTest, QuantitiesHaveNames) {
   for (const TQuantity q : {TQuantity::Output, TQuantity::MeanOutput, TQuantity::OperatingPressure,
@@ -153,8 +155,8 @@ TEST(GoalSeekTest, TargetsThatCannotBeMetAreAnswers) {
 
 TEST(GoalSeekTest, AJumpAcrossTheTargetIsNoSolution) {
   // A quantity that changes sign without passing through the target.
-  const TCustomQuantity step{[](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.0 : 1.0; },
-                             "the step", ""};
+  const TCustomQuantity step{
+      [](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.0 : 1.0; }, "the step", "", {}};
   const TSeekResult r = SolveFor(TStudyDesign{}, ParseVariable("screw-speed"), step, 0, 10, 100);
   EXPECT_FALSE(r.Found);
   EXPECT_EQ(r.Message, "No solution in this range: the step jumps across the target at screw-speed = 50.3.");

@@ -297,7 +297,7 @@ TEST(SweepTest, NameAndRange) {
 TEST(SweepTest, RowCountIsTheProductAndRefusesToOverflow) {
   EXPECT_EQ(RowCount({}), 1U);
   EXPECT_EQ(RowCount({ParseRange("density=1:2:7"), ParseRange("screw-speed=1,2,3")}), 21U);
-  const TRange wide{ParseVariable("density"), std::vector<double>(std::size_t{1} << 16, 1.0)};
+  const TRange wide{ParseVariable("density"), std::vector<double>(std::size_t{1} << 16, 1.0), {}};
   std::vector<TRange> ranges(3, wide);
   EXPECT_EQ(RowCount(ranges), std::uint64_t{1} << 48);
   ranges.push_back(wide);  // 2^64 rows: one more than a count can hold
