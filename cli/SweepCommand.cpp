@@ -61,7 +61,11 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dimension and a melt option in the --units system.\n"
       "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
       "that system, the unit ending the column's name (OperatingPressure_bar); the report's fields keep their "
-      "names and units. JSON Lines rows are in the report's units (with --units they say \"units\": "
+      "names and units. With a melt beyond the report's (--melt power-law, --melt-temperature, "
+      "--flight-clearance, or such a design file), a varied melt option or --melt-columns, the rows end in "
+      "LeakageFlow, MeltOutput, ShaftPower, ClearancePower, TemperatureRise, SpecificEnergy (cm3/s, kg/hr, W, W, "
+      "K, kWh/kg at the entered dP) and melt_message. JSON Lines rows are in the report's units (with --units they say "
+      "\"units\": "
       "\"legacy\").\n"
       "Example: morvane-cli sweep --die capillary:radius=0.3,length=3 --vary screw-speed=20:100:5 --out rows.csv");
   TStudyOptions study;
@@ -77,6 +81,11 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       ->option_text("csv|jsonl");
   std::string outName;
   app.add_option("--out", outName, "File to write the rows to (default: standard output)")->option_text("FILE");
+  bool meltColumns = false;
+  app.add_flag("--melt-columns", meltColumns,
+               "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
+               "energy at the entered dP) to the report's melt too; they come by themselves with a melt beyond the "
+               "report's or a varied melt option");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   study::TStudyDesign design;
@@ -119,6 +128,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TRowFormat rowFormat;
   rowFormat.Units = study.Units();
   rowFormat.UnitsKey = study.UnitsGiven();
+  rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   std::uint64_t written = 0;
   bool writeFailed = false;
   {
@@ -129,6 +139,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     // handler, a failed write from the sink.
     study::TSweepOptions options;
     options.Cancel = &gInterrupted;
+    options.MeltFigures = rowFormat.MeltColumns;
     if (bar) options.Progress = [&](const study::TSweepProgress& p) { bar->Update(p.Done, p.Total); };
     if (csv) writeFailed = !output->Write(study::CsvHeader(design, ranges, rowFormat));
     if (!writeFailed) {

@@ -17,9 +17,14 @@
 // as six fields; a design that has none stays "complete" with those fields
 // left out, and says why in "point_message".
 //
+// With the melt's columns, both add the leakage, the melt's output, the
+// powers, the temperature rise and the specific energy at the entered
+// pressure difference (LeakageFlow ... SpecificEnergy, "melt_message").
+//
 // In SI or US units a CSV shows the varied melt options and die dimensions
 // (as they were entered) and the operating point in them, the unit ending
-// the column's name: flight-clearance_mm, OperatingPressure_psi.
+// the column's name: flight-clearance_mm, OperatingPressure_psi, and so the
+// melt's columns.
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -81,6 +86,26 @@ void AppendField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+struct TMeltField {
+  std::string_view Name;
+  melt::TQuantity Quantity;
+};
+
+constexpr std::array<TMeltField, 6> kMeltFields = {{
+    {"LeakageFlow", melt::TQuantity::VolumetricFlow},
+    {"MeltOutput", melt::TQuantity::MassFlow},
+    {"ShaftPower", melt::TQuantity::Power},
+    {"ClearancePower", melt::TQuantity::Power},
+    {"TemperatureRise", melt::TQuantity::TemperatureDifference},
+    {"SpecificEnergy", melt::TQuantity::SpecificEnergy},
+}};
+
+// The melt's figures in the order of kMeltFields; none where there is no
+// forward flow for a temperature rise or a specific energy.
+std::array<std::optional<double>, 6> MeltValues(const TMeltRowFigures& m) {
+  return {m.Leakage, m.Output, m.Power.Shaft, m.Power.Clearance, m.Power.TemperatureRise, m.Power.SpecificEnergy};
+}
+
 // A column's name, with its unit in a system other than the report's.
 void AppendColumnName(std::string& out, std::string_view name, std::optional<melt::TQuantity> quantity,
                       melt::TUnitSystem units) {
@@ -125,6 +150,13 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
     }
     out += ",point_message";
   }
+  if (format.MeltColumns) {
+    for (const TMeltField& field : kMeltFields) {
+      out += ',';
+      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+    }
+    out += ",melt_message";
+  }
   out += kLineEnd;
   return out;
 }
@@ -161,6 +193,16 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
     out += ',';
     AppendField(out, row.PointMessage);
   }
+  if (format.MeltColumns) {
+    std::array<std::optional<double>, 6> values{};
+    if (row.Melt) values = MeltValues(*row.Melt);
+    for (std::size_t i = 0; i < kMeltFields.size(); ++i) {
+      out += ',';
+      if (values[i]) AppendNumber(out, melt::FromLegacy(kMeltFields[i].Quantity, format.Units, *values[i]));
+    }
+    out += ',';
+    AppendField(out, row.MeltMessage);
+  }
   out += kLineEnd;
   return out;
 }
@@ -180,8 +222,14 @@ std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, co
   }
   if (row.Point)
     for (const TPointField& field : kPointFields) fields[std::string(field.Name)] = PointValue(*row.Point, field);
+  if (format.MeltColumns && row.Melt) {
+    const std::array<std::optional<double>, 6> values = MeltValues(*row.Melt);
+    for (std::size_t i = 0; i < kMeltFields.size(); ++i)
+      if (values[i]) fields[std::string(kMeltFields[i].Name)] = *values[i];
+  }
   doc["fields"] = std::move(fields);
   if (!row.Design.Dies.empty() && !row.Point) doc["point_message"] = row.PointMessage;
+  if (format.MeltColumns && !row.Melt) doc["melt_message"] = row.MeltMessage;
   std::string line = doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   line += '\n';
   return line;

@@ -221,6 +221,20 @@ class TProgressReporter {
   std::chrono::steady_clock::time_point Last_{};
 };
 
+// The melt's figures at the design's entered pressure difference, as the
+// analysis gives them (its audit left out).
+TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
+  const melt::TMeltScrew screw(design.Inputs, design.Melt);
+  const TCalcData& d = screw.Evaluation().Data;
+  const double pressure = d.PressureDifference;
+  TMeltRowFigures figures;
+  figures.Leakage = screw.LeakageFlow(pressure);
+  figures.Output = static_cast<double>((3.6L * (screw.NetFlow(pressure) - figures.Leakage)) * d.Density);
+  figures.Power = melt::PowerFigures(d, screw.ChannelViscosity(), screw.ClearanceViscosity(),
+                                     design.Melt.FlightClearance, design.Melt.HeatCapacity);
+  return figures;
+}
+
 bool Cancelled(const TSweepOptions& options) {
   return options.Cancel != nullptr && options.Cancel->load(std::memory_order_relaxed);
 }
@@ -234,7 +248,7 @@ std::uint64_t RunInline(const TStudyDesign& base, const std::vector<TRange>& ran
   std::uint64_t done = 0;
   for (; done < total && !Cancelled(options); ++done, odometer.Advance()) {
     odometer.Apply(design);
-    sink(EvaluateRow(design, done));
+    sink(EvaluateRow(design, done, options.MeltFigures));
     progress.Row(done + 1);
   }
   progress.Report(done);
@@ -254,6 +268,7 @@ class TParallelSweep {
 
   std::uint64_t Run(int workers, const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options) {
     TProgressReporter progress(options, Total_);
+    MeltFigures_ = options.MeltFigures;
     std::uint64_t done = 0;
     {
       std::vector<std::jthread> threads;
@@ -328,7 +343,7 @@ class TParallelSweep {
         TOdometer odometer(Ranges_, first);
         for (std::uint64_t i = 0; i < count; ++i, odometer.Advance()) {
           odometer.Apply(design);
-          slot.Rows[i] = EvaluateRow(design, first + i);
+          slot.Rows[i] = EvaluateRow(design, first + i, MeltFigures_);
         }
       } catch (...) {
         {
@@ -353,6 +368,7 @@ class TParallelSweep {
   const std::vector<TRange>& Ranges_;
   std::uint64_t Total_;
   std::uint64_t ChunkRows_ = 1;
+  bool MeltFigures_ = false;
   std::uint64_t Chunks_ = 0;
   std::vector<TSlot> Slots_;
 
@@ -403,11 +419,25 @@ std::uint64_t RowCount(const std::vector<TRange>& ranges) {
   return rows;
 }
 
-TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index) {
+TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures) {
   // Every member given: a default TStudyDesign would read the nine initial
   // texts, which costs a good part of an evaluation.
-  TSweepRow row{
-      .Index = index, .Design = design, .Evaluation = EvaluateDesign(design.Inputs), .Point = {}, .PointMessage = {}};
+  TSweepRow row{.Index = index,
+                .Design = design,
+                .Evaluation = EvaluateDesign(design.Inputs),
+                .Point = {},
+                .PointMessage = {},
+                .Melt = {},
+                .MeltMessage = {}};
+  if (meltFigures) {
+    try {
+      row.Melt = MeltRowFigures(design);
+    } catch (const melt::TMeltError& e) {
+      row.MeltMessage = e.what();
+    } catch (const TFloatFault& e) {
+      row.MeltMessage = e.what();
+    }
+  }
   if (!design.Dies.empty()) {
     try {
       row.Point = OperatingPoint(design, row.Evaluation);
@@ -418,6 +448,12 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index) {
     }
   }
   return row;
+}
+
+bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ranges) {
+  if (!base.Melt.IsReportModel()) return true;
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [](const TRange& range) { return range.Variable.Kind == TVariable::TKind::Melt; });
 }
 
 std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& ranges,

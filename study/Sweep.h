@@ -46,12 +46,24 @@ TRange ParseRange(std::string_view nameAndRange);
 // same text gives the same double in a sweep as in a single run.
 std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind kind = TVariable::TKind::Input);
 
+// The melt's figures of a row at its entered pressure difference, as
+// `analyze` gives them: the leakage over the flights, the output with it
+// (the melt's channel flow less the leakage), the powers and the adiabatic
+// temperature rise and specific energy.
+struct TMeltRowFigures {
+  double Leakage = 0;  // cm3/s
+  double Output = 0;   // kg/hr
+  melt::TPowerFigures Power;
+};
+
 struct TSweepRow {
   std::uint64_t Index = 0;
   TStudyDesign Design;
   TEvaluation Evaluation;
   std::optional<TOperatingPoints> Point;  // when the design has dies and there is one
   std::string PointMessage;               // why there is none, when it has dies
+  std::optional<TMeltRowFigures> Melt;    // when asked for and there are some
+  std::string MeltMessage;                // why there are none, when asked for
 };
 
 struct TSweepProgress {
@@ -67,6 +79,8 @@ struct TSweepOptions {
   // Called on the sink's thread with Done 0 first, then about ten times a
   // second, and last with the rows handed.
   std::function<void(const TSweepProgress&)> Progress;
+  // Each row also gets the melt's figures (TSweepRow::Melt).
+  bool MeltFigures = false;
 };
 
 // The number of rows of the product of `ranges`.
@@ -81,7 +95,12 @@ std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& rang
                        const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options = {});
 
 // One row alone, as the sweep makes it.
-TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0);
+TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0, bool meltFigures = false);
+
+// Whether a sweep's rows are worth the melt's figures: the design's melt goes
+// beyond the report's (a power law, a temperature, a clearance), or a range
+// varies one of the melt's options.
+bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ranges);
 
 // Row streams, one string per row ending in its line end. CSV: RFC 4180
 // (records end in CR LF), a header row: the varied variables, "outcome",
@@ -98,9 +117,16 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0);
 // OperatingPressure_bar, OperatingOutput_lb_h); the report's fields keep
 // their names and units. JSON Lines always holds the report's units, and
 // says so in "units" when UnitsKey is set.
+//
+// With MeltColumns (rows made with TSweepOptions::MeltFigures), the CSV adds
+// after them LeakageFlow, MeltOutput, ShaftPower, ClearancePower,
+// TemperatureRise, SpecificEnergy (cm3/s, kg/hr, W, W, K, kWh/kg, or the
+// system's units with their suffixes) and "melt_message"; JSON Lines adds the
+// same names to "fields", or "melt_message" saying why there are none.
 struct TRowFormat {
   melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
   bool UnitsKey = false;
+  bool MeltColumns = false;
 };
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});

@@ -126,5 +126,43 @@ TEST_F(AnalyzeCliTest, StudySubcommandsTakeTheMelt) {
   EXPECT_EQ(solved.Status, kExitComplete) << solved.Err << solved.Out;
 }
 
+TEST_F(AnalyzeCliTest, SweepAddsTheMeltsColumnsWhenThereIsAMelt) {
+  const struct {
+    std::vector<std::string> Args;
+    bool Columns;
+  } cases[] = {
+      {{"sweep", "--vary", "screw-speed=40,50"}, false},
+      {{"sweep", "--vary", "screw-speed=40,50", "--melt-columns"}, true},
+      {{"sweep", "--vary", "flight-clearance=0,0.02"}, true},
+      {{"sweep", "--vary", "screw-speed=40,50", "--melt-temperature", "210"}, true},
+      {{"sweep", "--vary", "screw-speed=40,50", "--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    const TCliRun r = RunArgs(c.Args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const std::string header = r.Out.substr(0, r.Out.find("\r\n"));
+    EXPECT_EQ(header.find(",LeakageFlow,MeltOutput,ShaftPower,ClearancePower,TemperatureRise,SpecificEnergy,"
+                          "melt_message") != std::string::npos,
+              c.Columns)
+        << header;
+  }
+  // The figures are analyze's for the same design.
+  const std::vector<std::string> melt = {"--melt",       "power-law", "--consistency",      "20000",
+                                         "--flow-index", "0.4",       "--flight-clearance", "0.02"};
+  std::vector<std::string> sweep = {"sweep", "--vary", "screw-speed=50", "--format", "jsonl"};
+  sweep.insert(sweep.end(), melt.begin(), melt.end());
+  std::vector<std::string> analyze = {"analyze", "--json"};
+  analyze.insert(analyze.end(), melt.begin(), melt.end());
+  const nlohmann::json row = nlohmann::json::parse(RunArgs(sweep).Out);
+  const nlohmann::json a = nlohmann::json::parse(RunArgs(analyze).Out);
+  EXPECT_EQ(row["fields"]["LeakageFlow"], a["flow"]["leakage"]);
+  EXPECT_EQ(row["fields"]["MeltOutput"], a["flow"]["output"]);
+  EXPECT_EQ(row["fields"]["ShaftPower"], a["power"]["shaft"]);
+  EXPECT_EQ(row["fields"]["TemperatureRise"], a["power"]["temperature_rise"]);
+  EXPECT_EQ(row["fields"]["SpecificEnergy"], a["power"]["specific_energy"]);
+}
+
 }  // namespace
 }  // namespace morvane::cli
