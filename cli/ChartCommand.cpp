@@ -53,7 +53,22 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units
   TChartLabels labels;
   labels.Title = "Characteristic: D " + v(TInput::BarrelDiameter) + " cm, H " + v(TInput::ChannelDepth) + " cm, t " +
                  v(TInput::ScrewPitch) + " cm, e " + v(TInput::FlightWidth) + " cm, L/D " + v(TInput::LengthRatio) +
-                 ", " + v(TInput::Viscosity) + " P, " + v(TInput::Density) + " g/cm\u00b3";
+                 ", ";
+  // The melt: the report's viscosity, or a power law, at its temperature,
+  // with the flight clearance, in the chart's units.
+  const melt::TMeltOptions& m = design.Melt;
+  const auto shown = [&](melt::TQuantity quantity, double value) {
+    return ShortestText(melt::FromLegacy(quantity, units, value), sep) + " " +
+           std::string(melt::UnitSymbol(quantity, units));
+  };
+  if (m.Melt.Model == melt::TMeltModel::PowerLaw)
+    labels.Title += "power law m " + shown(melt::TQuantity::Consistency, m.Melt.Consistency) + ", n " +
+                    ShortestText(m.Melt.FlowIndex, sep);
+  else
+    labels.Title += v(TInput::Viscosity) + " P";
+  if (m.Melt.Temperature) labels.Title += " at " + shown(melt::TQuantity::Temperature, *m.Melt.Temperature);
+  labels.Title += ", " + v(TInput::Density) + " g/cm\u00b3";
+  if (m.FlightClearance > 0) labels.Title += ", clearance " + shown(melt::TQuantity::Length, m.FlightClearance);
   if (design.Dies.empty()) {
     labels.Subtitle = "No die: screw lines only (add --die for the operating points)";
   } else {
@@ -144,7 +159,9 @@ int Render(const std::string& svg, const std::string& name, std::ostream& err) {
 int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "The characteristic chart: the screw lines Q(dP) on both bases at several speeds (this design's drawn heavy), "
-      "the line of the dies, the operating points marked and labelled. Written as SVG; PNG and PDF through "
+      "the line of the dies, the operating points marked and labelled. A melt beyond the report's (power law, "
+      "temperature, flight clearance) is drawn as its own curves, leakage subtracted, with the dies' curve for "
+      "that melt and the operating points where they meet. Written as SVG; PNG and PDF through "
       "morvane-chart-render, installed beside morvane-cli.",
       "morvane-cli chart"};
   app.footer(std::string(kStudyExitStatusHelp) +
@@ -170,13 +187,6 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (const auto rejected = study.Resolve(design)) {
     err << rejected->Message << '\n';
     return rejected->Status;
-  }
-  // The chart's screw lines are the report's straight Newtonian lines: a
-  // melt beyond them would be drawn wrongly, so it is refused, not ignored.
-  if (!design.Melt.IsReportModel()) {
-    err << "morvane-cli chart: the chart draws the report's Newtonian melt only; leave out the melt options "
-           "(use point, sweep or analyze for a real melt)\n";
-    return kExitInputRejected;
   }
   std::vector<double> speeds;
   if (speedsText.empty() && study.Settings().count("speeds") != 0) speedsText = study.Settings().at("speeds");

@@ -94,6 +94,17 @@ void Line(std::string& svg, double x1, double y1, double x2, double y2, const st
          attributes + "/>\n";
 }
 
+// A curve through `points` (chart coordinates).
+void Polyline(std::string& svg, const TCanvas& c, const std::vector<study::TChartPoint>& points,
+              const std::string& attributes) {
+  svg += "<polyline points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i != 0) svg += ' ';
+    svg += Num(c.X(points[i].Pressure)) + "," + Num(c.Y(points[i].Flow));
+  }
+  svg += "\" " + attributes + "/>\n";
+}
+
 }  // namespace
 
 std::vector<double> AxisTicks(double max, int count) {
@@ -170,7 +181,10 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
                    (line.Current ? "3.5" : "1.6") + "\"";
       if (line.Kind == study::TChartLineKind::ScrewMean) attributes += " stroke-dasharray=\"8,5\"";
     }
-    Line(svg, c.X(line.From.Pressure), c.Y(line.From.Flow), c.X(line.To.Pressure), c.Y(line.To.Flow), attributes);
+    if (line.Points.empty())
+      Line(svg, c.X(line.From.Pressure), c.Y(line.From.Flow), c.X(line.To.Pressure), c.Y(line.To.Flow), attributes);
+    else
+      Polyline(svg, c, line.Points, attributes);
   }
   svg += "</g>\n";
 
@@ -250,6 +264,7 @@ study::TCharacteristic ChartInUnits(study::TCharacteristic chart, melt::TUnitSys
   for (study::TChartLine& line : chart.Lines) {
     line.From = point(line.From);
     line.To = point(line.To);
+    for (study::TChartPoint& p : line.Points) p = point(p);
   }
   for (study::TChartMark& mark : chart.Marks) {
     mark.Point.Pressure = pressure(mark.Point.Pressure);

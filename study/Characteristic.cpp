@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "melt/Analysis.h"
 #include "model/Evaluation.h"
+#include "model/FloatFault.h"
+#include "study/MeltOperatingPoint.h"
 
 namespace morvane::study {
 namespace {
@@ -20,11 +25,165 @@ std::string SpeedText(double speed) {
 
 // The part of the screw line Q = A - B dP inside 0 <= dP <= maxPressure, Q >= 0.
 TChartLine ScrewSegment(const TScrewLine& line, TChartLineKind kind, double speed, bool current, double maxPressure) {
-  TChartLine segment{kind, speed, current, {0, line.Drag}, {}};
+  TChartLine segment{kind, speed, current, {0, line.Drag}, {}, {}};
   const double closed = line.Slope > 0 ? line.ClosedDischargePressure() : maxPressure;
   const double end = std::min(closed, maxPressure);
   segment.To = {end, end == closed ? 0.0 : line.Flow(end)};
   return segment;
+}
+
+// The pressure at which a falling flow curve reaches 0: doubled out from
+// `guess` until the flow is 0 or less, then bisected to the last bit.
+double ClosedDischargePressure(const std::function<double(double)>& flowAt, double guess) {
+  double low = 0;
+  double high = guess > 0 && std::isfinite(guess) ? guess : 1;
+  for (int i = 0; i < 1100 && flowAt(high) > 0; ++i) {
+    low = high;
+    high *= 2;
+    if (!std::isfinite(high)) break;
+  }
+  if (!(flowAt(high) <= 0)) throw TStudyError("the screw's flow does not fall to 0 at any pressure");
+  for (;;) {
+    const double middle = low + (high - low) / 2;
+    if (middle <= low || middle >= high) break;
+    (flowAt(middle) > 0 ? low : high) = middle;
+  }
+  return high;
+}
+
+// The curve flowAt over 0..end, `count` points, ending on the axis when `end`
+// is the closed-discharge pressure.
+std::vector<TChartPoint> SampledCurve(const std::function<double(double)>& flowAt, double end, bool closed, int count) {
+  std::vector<TChartPoint> points;
+  points.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double p = i + 1 == count ? end : end * i / (count - 1);
+    points.push_back({p, i + 1 == count && closed ? 0.0 : flowAt(p)});
+  }
+  return points;
+}
+
+// The chart of a melt beyond the report's: the curves of its screw at each
+// speed, the dies' curve, the operating points.
+TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector<double>& speeds) {
+  TCharacteristic chart;
+  chart.CurrentSpeed = design.Inputs[TInput::ScrewSpeed];
+  const bool haveDies = !design.Dies.empty();
+  if (haveDies) chart.DieConductance = SeriesConductance(design.Dies);
+
+  struct TCurve {
+    TChartLineKind Kind;
+    double Speed;
+    std::function<double(double)> FlowAt;
+    double Closed;
+  };
+  std::vector<std::unique_ptr<melt::TMeltScrew>> screws;
+  std::vector<TCurve> curves;
+  for (const double speed : speeds) {
+    if (!(speed > 0) || !std::isfinite(speed)) {
+      chart.Skipped.push_back(SpeedText(speed) + ": no drag flow");
+      continue;
+    }
+    TStudyDesign at = design;
+    at.Inputs[TInput::ScrewSpeed] = speed;
+    try {
+      screws.push_back(std::make_unique<melt::TMeltScrew>(at.Inputs, at.Melt));
+      const melt::TMeltScrew* screw = screws.back().get();
+      const std::function<double(double)> barrel = [screw](double p) { return screw->Flow(p); };
+      const std::function<double(double)> mean = [screw](double p) {
+        return screw->MeanNetFlow(p) - screw->LeakageFlow(p);
+      };
+      if (!(barrel(0) > 0) || !(mean(0) > 0) || !std::isfinite(barrel(0)) || !std::isfinite(mean(0))) {
+        chart.Skipped.push_back(SpeedText(speed) + ": no forward flow");
+        continue;
+      }
+      // The report's straight lines at the melt's channel viscosity are a
+      // first guess of where the curves close.
+      const TScrewLines guess = ScrewLines(screw->Evaluation());
+      const double closedBarrel = ClosedDischargePressure(barrel, guess.Barrel.ClosedDischargePressure());
+      const double closedMean = ClosedDischargePressure(mean, guess.Mean.ClosedDischargePressure());
+      curves.push_back({TChartLineKind::ScrewBarrel, speed, barrel, closedBarrel});
+      curves.push_back({TChartLineKind::ScrewMean, speed, mean, closedMean});
+    } catch (const melt::TMeltError& e) {
+      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      continue;
+    } catch (const TFloatFault& e) {
+      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      continue;
+    } catch (const TStudyError& e) {
+      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      continue;
+    }
+    if (!haveDies) continue;
+    try {
+      const TOperatingPoints points = OperatingPoint(at);
+      const bool current = speed == chart.CurrentSpeed;
+      chart.Marks.push_back({TChartLineKind::ScrewBarrel, speed, current, points.Barrel});
+      chart.Marks.push_back({TChartLineKind::ScrewMean, speed, current, points.Mean});
+    } catch (const TStudyError& e) {
+      chart.Skipped.push_back(SpeedText(speed) + ", operating point: " + e.what());
+    }
+  }
+  if (curves.empty()) {
+    throw TStudyError(chart.Skipped.empty() ? std::string("No screw line to draw.")
+                                            : "No screw line to draw: " + chart.Skipped.front());
+  }
+
+  for (const TCurve& curve : curves) {
+    chart.MaxPressure = std::max(chart.MaxPressure, curve.Closed);
+    chart.MaxFlow = std::max(chart.MaxFlow, curve.FlowAt(0));
+  }
+  for (const TChartMark& mark : chart.Marks) {
+    chart.MaxPressure = std::max(chart.MaxPressure, mark.Point.Pressure);
+    chart.MaxFlow = std::max(chart.MaxFlow, mark.Point.Flow);
+  }
+  chart.MaxPressure *= kMargin;
+  chart.MaxFlow *= kMargin;
+
+  for (const TCurve& curve : curves) {
+    TChartLine line{curve.Kind, curve.Speed, curve.Speed == chart.CurrentSpeed, {}, {}, {}};
+    line.Points = SampledCurve(curve.FlowAt, std::min(curve.Closed, chart.MaxPressure),
+                               curve.Closed <= chart.MaxPressure, kMeltCurvePoints);
+    line.From = line.Points.front();
+    line.To = line.Points.back();
+    chart.Lines.push_back(std::move(line));
+  }
+  if (haveDies) {
+    try {
+      const melt::TMeltScrew screw(design.Inputs, design.Melt);
+      const TMeltDieTrain dies(design, screw);
+      // Up to the flow at which the dies need the window's top pressure, or
+      // the window's top flow.
+      double end = chart.MaxFlow;
+      if (dies.Pressure(end) > chart.MaxPressure) {
+        double low = 0;
+        for (;;) {
+          const double middle = low + (end - low) / 2;
+          if (middle <= low || middle >= end) break;
+          (dies.Pressure(middle) > chart.MaxPressure ? end : low) = middle;
+        }
+      }
+      // Flows spaced as t^(1/n): the pressures of a power-law die then come
+      // out about evenly spaced.
+      const double exponent = 1 / screw.FlowIndex();
+      TChartLine die{TChartLineKind::Die, 0, false, {}, {}, {}};
+      for (int i = 0; i < kMeltCurvePoints; ++i) {
+        const double t = static_cast<double>(i) / (kMeltCurvePoints - 1);
+        const double flow = i + 1 == kMeltCurvePoints ? end : end * std::pow(t, exponent);
+        die.Points.push_back({dies.Pressure(flow), flow});
+      }
+      die.From = die.Points.front();
+      die.To = die.Points.back();
+      chart.Lines.push_back(std::move(die));
+    } catch (const melt::TMeltError& e) {
+      chart.Skipped.push_back(std::string("dies: ") + e.what());
+    } catch (const TFloatFault& e) {
+      chart.Skipped.push_back(std::string("dies: ") + e.what());
+    } catch (const TStudyError& e) {
+      chart.Skipped.push_back(std::string("dies: ") + e.what());
+    }
+  }
+  return chart;
 }
 
 }  // namespace
@@ -39,6 +198,8 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
   speeds.push_back(chart.CurrentSpeed);
   std::sort(speeds.begin(), speeds.end());
   speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
+
+  if (!design.Melt.IsReportModel()) return MeltCharacteristic(design, speeds);
 
   const bool haveDies = !design.Dies.empty();
   if (haveDies) {
@@ -107,7 +268,7 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
   if (haveDies && chart.DieSlope > 0) {
     // Q = slope dP from the origin to the window's edge.
     const double endPressure = std::min(chart.MaxPressure, chart.MaxFlow / chart.DieSlope);
-    chart.Lines.push_back({TChartLineKind::Die, 0, false, {0, 0}, {endPressure, chart.DieSlope * endPressure}});
+    chart.Lines.push_back({TChartLineKind::Die, 0, false, {0, 0}, {endPressure, chart.DieSlope * endPressure}, {}});
   }
   return chart;
 }

@@ -24,13 +24,16 @@ struct TChartPoint {
   double Flow = 0;      // cm3/s
 };
 
-// A straight line between two points inside the window.
+// A line inside the window: straight from From to To (the report's melt),
+// or, for a melt beyond the report's, the curve through Points (From and To
+// its ends).
 struct TChartLine {
   TChartLineKind Kind = TChartLineKind::ScrewBarrel;
   double Speed = 0;      // rpm (screw lines)
   bool Current = false;  // the design's own speed (screw lines)
   TChartPoint From;
   TChartPoint To;
+  std::vector<TChartPoint> Points;  // empty: straight
 };
 
 // An operating point: where a screw line meets the die line.
@@ -54,12 +57,22 @@ struct TCharacteristic {
   std::vector<std::string> Skipped;
 };
 
+// Points of each curve of a melt beyond the report's.
+inline constexpr int kMeltCurvePoints = 81;
+
 // Five speeds around `current`: 50 %, 75 %, 100 %, 125 % and 150 % of it.
 std::vector<double> DefaultSpeeds(double current);
 
 // The chart of `design` at `speeds` (the design's own speed is added when
 // missing; the speeds are sorted and repeated ones dropped). Throws
 // TStudyError when not one speed gives a line (with the first reason).
+//
+// A melt beyond the report's (power law, temperature, flight clearance) is
+// drawn as its own curves, sampled at kMeltCurvePoints points: the screw's
+// flow on each basis less the leakage, from open to closed discharge, and the
+// pressure the dies need for each flow (a power-law melt through power-law
+// dies). The marks are the operating points the studies find by bracketing,
+// on those curves; DieSlope is then 0 (the dies' line is not straight).
 TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> speeds);
 
 }  // namespace morvane::study

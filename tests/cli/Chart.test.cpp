@@ -3,12 +3,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli/ChartSvg.h"
 #include "cli/CliApp.h"
 #include "cli/ProgressBar.h"
+#include "melt/Units.h"
+#include "report/FormatFixed.h"
 #include "study/Characteristic.h"
 #include "study/OperatingPoint.h"
 #include "tests/cli/CliRun.h"
@@ -211,6 +214,52 @@ TEST_F(ChartCliTest, PngAndPdfThroughTheRenderer) {
   // No temporary SVG is left behind.
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_NE(entry.path().extension(), ".svg") << entry.path();
+}
+
+// A melt beyond the report's is drawn as its own curves, and the operating
+// point marked on them is point's for the same melt, as point prints it.
+TEST_F(ChartCliTest, AMeltsCurvesAndPointsArePointsOwn) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Melt;
+  } cases[] = {
+      {"power law with a clearance",
+       {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4", "--flight-clearance", "0.02"}},
+      {"Newtonian at a temperature", {"--melt-temperature", "230", "--temperature-sensitivity", "0.02"}},
+      {"in US units",
+       {"--units", "us", "--melt", "power-law", "--consistency", "0.29", "--flow-index", "0.5", "--flight-clearance",
+        "0.008"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> chart = {"chart", "--die", "capillary:radius=0.2,length=2", "--out", "melt.svg"};
+    std::vector<std::string> point = {"point", "--die", "capillary:radius=0.2,length=2", "--json"};
+    chart.insert(chart.end(), c.Melt.begin(), c.Melt.end());
+    point.insert(point.end(), c.Melt.begin(), c.Melt.end());
+    const bool us = c.Melt.front() == "--units";
+    if (us) {  // the die in inches
+      chart[2] = "capillary:radius=0.07874015748031496,length=0.7874015748031495";
+      point[2] = chart[2];
+    }
+    const TCliRun drawn = RunArgs(chart);
+    ASSERT_EQ(drawn.Status, kExitComplete) << drawn.Err;
+    const TCliRun found = RunArgs(point);
+    ASSERT_EQ(found.Status, kExitComplete) << found.Err;
+    const std::string svg = ReadFile("melt.svg");
+    EXPECT_EQ(XmlProblem(svg), "");
+    EXPECT_EQ(Count(svg, "<polyline "), 11u);  // 5 speeds on both bases, the dies
+    const nlohmann::json p = nlohmann::json::parse(found.Out);
+    const auto shown = [&](melt::TQuantity q, double value) {
+      return FormatFixed(melt::FromLegacy(q, us ? melt::TUnitSystem::Us : melt::TUnitSystem::Legacy, value), 9, 1);
+    };
+    const std::string label = "(1) " + shown(melt::TQuantity::MassFlow, p["barrel"]["output"].get<double>()) +
+                              (us ? " lb/h, " : " kg/hr, ") +
+                              shown(melt::TQuantity::Pressure, p["barrel"]["pressure_difference"].get<double>()) +
+                              (us ? " psi" : " kgf/cm\u00b2");
+    EXPECT_NE(svg.find(">" + label + "<"), std::string::npos) << label;
+    const std::string mean = "(2) " + shown(melt::TQuantity::MassFlow, p["mean"]["output"].get<double>());
+    EXPECT_NE(svg.find(">" + mean + " "), std::string::npos) << mean;
+  }
 }
 
 TEST(ProgressBar, Line) {
