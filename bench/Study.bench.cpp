@@ -1,6 +1,7 @@
 // Sweeps against single evaluations: the cost per design of a one-thread
 // sweep next to EvaluateDesign alone over the same designs, and the sweep on
-// 1, 2 and all threads. scripts/bench.sh prints the ratios.
+// 1, 2 and all threads; a power-law melt's sweep on 1 and 2 threads.
+// scripts/bench.sh prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -52,6 +53,36 @@ BENCHMARK(BM_Sweep)
     })
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The same with a power-law melt as a sweep of it runs: a flight clearance,
+// a capillary die whose operating point is found by bracketing, and the
+// melt's columns (leakage, power, temperature rise) on every row.
+constexpr std::uint64_t kMeltRows = 2'000;
+
+void BM_PowerLawSweep(benchmark::State& state) {
+  TStudyDesign design;
+  design.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  design.Melt.Melt.Consistency = 20000;
+  design.Melt.Melt.FlowIndex = 0.4;
+  design.Melt.FlightClearance = 0.02;
+  design.Dies = {ParseDieText("capillary:radius=0.2,length=2")};
+  static const std::vector<TRange> ranges = {ParseRange("screw-speed=20:120:" + std::to_string(kMeltRows))};
+  TSweepOptions options;
+  options.Threads = static_cast<int>(state.range(0));
+  options.MeltFigures = true;
+  double sum = 0;
+  const auto sink = [&](const TSweepRow& row) {
+    if (row.Point) sum += row.Point->Barrel.Output;
+    if (row.Melt) sum += row.Melt->Power.Shaft;
+  };
+  for (auto _ : state) {
+    RunSweep(design, ranges, sink, options);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kMeltRows));
+  state.counters["rows"] = static_cast<double>(kMeltRows);
+}
+BENCHMARK(BM_PowerLawSweep)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane::study

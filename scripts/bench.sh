@@ -7,7 +7,8 @@
 #     hyperfine (goal: at most 1.5), and whether morvane-cli links a GUI library,
 #   - a one-thread sweep's cost per design over the single evaluation's (CPU
 #     time, goal: at most 1.15), a sweep on 2 threads against 1 (goal: at least
-#     1.8 times as fast), and the maximum resident set of a 10^7-row sweep
+#     1.8 times as fast), the same for a power-law melt's sweep (goal: at
+#     least 1.8), and the maximum resident set of a 10^7-row sweep
 #     formatted as CSV to /dev/null (goal: at most 50 MiB),
 #   - one power-law evaluation of a design (goal: at most 20 us) and its ratio
 #     to the Newtonian evaluation (goal: at most 5),
@@ -58,7 +59,7 @@ grep -E "Time|Benchmark" "$work/hyperfine.log"
 gui=$(ldd "$cli" | grep -ciE 'libQt|libX11|libxcb|libwayland|libgtk|libGL|libEGL' || true)
 
 echo
-echo "== Sweeps against the single evaluation, 1 and 2 threads"
+echo "== Sweeps against the single evaluation, 1 and 2 threads; a power-law melt's sweep"
 "$bin/morvane-study-bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/study.json" --benchmark_out_format=json
 
@@ -92,9 +93,14 @@ def sweep(threads, key):
     return b[key] * scale[b["time_unit"]] / b["rows"]
 per_row = sweep(1, "cpu_time")
 speedup = sweep(1, "real_time") / sweep(2, "real_time")
+def melt_sweep(threads):
+    b = study[f"BM_PowerLawSweep/{threads}/real_time"]
+    return b["real_time"] * scale[b["time_unit"]] / b["rows"]
+melt_speedup = melt_sweep(1) / melt_sweep(2)
 rss_mib = int(sys.argv[6]) / 1024
 print(f"one-thread sweep per design / single evaluation (CPU medians): {per_row*1e6:.3f} us / {single_cpu*1e6:.3f} us = {per_row/single_cpu:.3f}  (goal <= 1.15: {verdict(per_row/single_cpu <= 1.15)})")
 print(f"sweep on 2 threads against 1 (real-time medians): {speedup:.2f} times as fast  (goal >= 1.8: {verdict(speedup >= 1.8)})")
+print(f"power-law sweep (die, clearance, melt columns) on 2 threads against 1 (real-time medians): {melt_sweep(1)*1e6:.1f} us / {melt_sweep(2)*1e6:.1f} us a row = {melt_speedup:.2f} times as fast  (goal >= 1.8: {verdict(melt_speedup >= 1.8)})")
 print(f"max RSS of a 10^7-row CSV sweep: {rss_mib:.1f} MiB  (goal <= 50: {verdict(rss_mib <= 50)})")
 PY
 
