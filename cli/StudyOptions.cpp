@@ -150,8 +150,9 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "Design file (JSON) to start from: its inputs and dies; options given here override it")
       ->option_text("FILE");
   app.add_option("--die", Dies_,
-                 "A die after the screw, cm: capillary:radius=R,length=L | slit:width=W,height=H,length=L"
-                 "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3). Repeat for "
+                 "A die after the screw, cm (mm with --units si, in with us): capillary:radius=R,length=L | "
+                 "slit:width=W,height=H,length=L"
+                 "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3, mm3, in3). Repeat for "
                  "segments in series, in the melt's order")
       ->option_text("DIE")
       ->allow_extra_args(false);
