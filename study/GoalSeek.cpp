@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/Evaluation.h"
+#include "model/FloatFault.h"
 #include "study/NumberFormat.h"
 #include "study/OperatingPoint.h"
 
@@ -44,6 +45,23 @@ TEvaluation Evaluated(const TStudyDesign& design, int stages) {
   if (e.StagesDone < stages)
     throw TStudyError(e.Fault ? std::string(e.Fault->what()) : std::string("The design could not be evaluated."));
   return e;
+}
+
+// The output of a melt beyond the report's at the entered pressure
+// difference, as the analysis gives it: the melt's channel flow (barrel basis
+// with the shape factors, or the mean diameter without) less the leakage.
+double MeltOutput(const TStudyDesign& design, bool mean) {
+  try {
+    const melt::TMeltScrew screw(design.Inputs, design.Melt);
+    const TCalcData& d = screw.Evaluation().Data;
+    const double pressure = d.PressureDifference;
+    const double net = mean ? screw.MeanNetFlow(pressure) : screw.NetFlow(pressure);
+    return static_cast<double>((3.6L * (net - screw.LeakageFlow(pressure))) * d.Density);
+  } catch (const melt::TMeltError& e) {
+    throw TStudyError(e.what());
+  } catch (const TFloatFault& e) {
+    throw TStudyError(e.what());
+  }
 }
 
 TCustomQuantity Custom(TQuantity quantity) {
@@ -154,6 +172,9 @@ std::string_view QuantityUnit(TQuantity quantity) {
 }
 
 double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
+  const bool meltOutput =
+      (quantity == TQuantity::Output || quantity == TQuantity::MeanOutput) && !design.Melt.IsReportModel();
+  if (meltOutput) return MeltOutput(design, quantity == TQuantity::MeanOutput);
   switch (quantity) {
     case TQuantity::Output:
       return Evaluated(design, 1).Data.Output;

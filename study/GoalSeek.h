@@ -24,7 +24,9 @@ std::string_view QuantityName(TQuantity quantity);
 std::string_view QuantityUnit(TQuantity quantity);
 
 // The quantity for one design; throws TStudyError when it has none.
-//   output, mean-output  the report's results (1) and (2) at the entered dP
+//   output, mean-output  the report's results (1) and (2) at the entered dP;
+//                        for a melt beyond the report's, the melt's output
+//                        on either basis less the leakage, as analyze gives it
 //   operating-*          the operating point on the barrel basis (needs dies)
 //   wats                 the report's WATS
 double QuantityOf(const TStudyDesign& design, TQuantity quantity);

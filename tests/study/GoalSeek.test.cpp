@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "melt/Analysis.h"
 #include "model/Evaluation.h"
 #include "study/OperatingPoint.h"
 
@@ -226,6 +227,31 @@ TEST(GoalSeekTest, DefaultRangesBracketTheCurrentValue) {
     EXPECT_DOUBLE_EQ(from, c.From);
     EXPECT_DOUBLE_EQ(to, c.To);
   }
+}
+
+// With a melt beyond the report's, output and mean-output are the melt's,
+// leakage subtracted, as the analysis gives them: a seek over the flight
+// clearance finds the clearance that gives an output.
+TEST(GoalSeekTest, TheOutputOfAMeltIsItsOwnLessTheLeakage) {
+  TStudyDesign design;
+  design.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  design.Melt.Melt.Consistency = 20000;
+  design.Melt.Melt.FlowIndex = 0.4;
+  design.Melt.FlightClearance = 0.03;
+  const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
+  EXPECT_EQ(QuantityOf(design, TQuantity::Output), a.Flow.Output);
+  const melt::TMeltScrew screw(design.Inputs, design.Melt);
+  const double p = design.Inputs[TInput::PressureDifference];
+  EXPECT_DOUBLE_EQ(QuantityOf(design, TQuantity::MeanOutput),
+                   3.6 * (screw.MeanNetFlow(p) - screw.LeakageFlow(p)) * design.Inputs[TInput::Density]);
+  // The report's melt keeps the report's figure.
+  EXPECT_EQ(QuantityOf(TStudyDesign{}, TQuantity::Output), EvaluateDesign(InitialInputValues()).Data.Output);
+
+  const TVariable clearance = ParseVariable("flight-clearance");
+  const TSeekResult r = SolveFor(design, clearance, TQuantity::Output, a.Flow.Output, 0.001, 0.1);
+  ASSERT_TRUE(r.Found) << r.Message;
+  EXPECT_NEAR(r.Value, 0.03, 1e-9);
+  EXPECT_NEAR(r.Achieved, a.Flow.Output, 1e-9 * a.Flow.Output);
 }
 
 }  // namespace
