@@ -121,12 +121,12 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
       Values_[i]->setObjectName(QString::fromLatin1(kFigures[i].Name));
       Values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       Values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      Values_[i]->setMinimumWidth(90);
       grid->addWidget(Values_[i], row, 1);
       Units_[i] = new QLabel;
       grid->addWidget(Units_[i], row, 2);
     }
-    figures->addWidget(box, 1);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    figures->addWidget(box, 1, Qt::AlignTop);
   };
   group(QStringLiteral("Flows"), TAnalysisFigure::Drag, TAnalysisFigure::Output);
   group(QStringLiteral("Power and melt temperature"), TAnalysisFigure::Shaft, TAnalysisFigure::SpecificEnergy);
@@ -143,7 +143,9 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
                                        QStringLiteral("WATS converged / 40-slice")});
   AuditTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   AuditTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  AuditTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  AuditTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  AuditTable->verticalHeader()->setDefaultSectionSize(AuditTable->fontMetrics().height() + 8);
+  AuditTable->horizontalHeader()->setMinimumSectionSize(40);
   AuditTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AuditTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int r = 0; r < 3; ++r) {
@@ -154,8 +156,10 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
     }
   }
   AuditTable->setFixedHeight(AuditTable->horizontalHeader()->sizeHint().height() +
-                             3 * AuditTable->verticalHeader()->defaultSectionSize() + 4);
+                             3 * AuditTable->verticalHeader()->defaultSectionSize() + 2 * AuditTable->frameWidth());
+  AuditTable->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auditLayout->addWidget(AuditTable);
+  auditBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   layout->addWidget(auditBox);
 
   auto* chartRow = new QHBoxLayout;
@@ -179,7 +183,7 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
   Chart = new TOutputChart;
   Chart->hide();
   layout->addWidget(Chart, 1);
-  layout->addStretch(0);
+  layout->addStretch(1);
 
   Debounce_.setSingleShot(true);
   Debounce_.setInterval(kDebounceMs);
@@ -319,9 +323,13 @@ void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
 
 void TAnalysisTab::ShowCurves(const TOutputCurves& curves) {
   const bool n = curves.Against == TOutputAgainst::FlowIndex;
+  const melt::TUnitSystem units = State_.Units();
+  const QString temperature = Utf8(melt::UnitSymbol(TQuantity::Temperature, units));
   Chart->Show(
-      curves, n ? QStringLiteral("Flow index n") : QStringLiteral("Melt temperature T (°C)"),
-      QStringLiteral("Output (kg/hr)"), [](double x) { return x; }, [](double y) { return y; });
+      curves, n ? QStringLiteral("Flow index n") : QStringLiteral("Melt temperature T (%1)").arg(temperature),
+      QStringLiteral("Output (%1)").arg(Utf8(melt::UnitSymbol(TQuantity::MassFlow, units))),
+      [n, units](double x) { return n ? x : melt::FromLegacy(TQuantity::Temperature, units, x); },
+      [units](double y) { return melt::FromLegacy(TQuantity::MassFlow, units, y); });
   const QString note = Utf8(curves.Note);
   ChartNote_->setText(note);
   ChartNote_->setVisible(!note.isEmpty());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -41,7 +42,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
     : QWidget(parent, Qt::Window), State_(state), Presenter_(presenter) {
   setObjectName(QStringLiteral("CharacteristicsWindow"));
   setWindowTitle(QStringLiteral("Characteristics"));
-  resize(1000, 640);
+  resize(1000, 700);
 
   auto* layout = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -57,14 +58,20 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   Tabs->setObjectName(QStringLiteral("CharacteristicsTabs"));
   Chart = new TCharacteristicChart;
   Tabs->addTab(Chart, QStringLiteral("Chart"));
+  // The analysis scrolls rather than widen the window.
   Analysis = new TAnalysisTab(State_, Presenter_);
-  Tabs->addTab(Analysis, QStringLiteral("Analysis"));
+  auto* analysisScroll = new QScrollArea;
+  analysisScroll->setObjectName(QStringLiteral("AnalysisScroll"));
+  analysisScroll->setWidget(Analysis);
+  analysisScroll->setWidgetResizable(true);
+  analysisScroll->setFrameShape(QFrame::NoFrame);
+  Tabs->addTab(analysisScroll, QStringLiteral("Analysis"));
   left->addWidget(Tabs, 1);
   layout->addLayout(left, 1);
 
   auto* side = new QWidget;
   side->setObjectName(QStringLiteral("CharacteristicsSide"));
-  side->setFixedWidth(280);
+  side->setFixedWidth(320);
   Side_ = new QVBoxLayout(side);
   Side_->setContentsMargins(0, 0, 0, 0);
 

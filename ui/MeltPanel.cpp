@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <charconv>
 #include <exception>
 
 #include "melt/MessageNumber.h"
@@ -28,13 +29,13 @@ const std::array<TFieldInfo, kMeltFieldCount> kFields = {{
      "Power law: the viscosity is m times the shear rate to the power n - 1.", melt::TQuantity::Consistency},
     {"MeltFlowIndex", "Flow index n", "the flow index n", "Power law: 0 < n <= 1.5; n = 1 is a Newtonian melt.",
      std::nullopt},
-    {"MeltTemperature", "Melt temperature T", "the melt temperature T",
+    {"MeltTemperature", "Melt temp. T", "the melt temperature T",
      "Empty: the melt is at its reference temperature (no shift).", melt::TQuantity::Temperature},
-    {"MeltReferenceTemperature", "Reference temperature T₀", "the reference temperature T0",
+    {"MeltReferenceTemperature", "Reference temp. T₀", "the reference temperature T0",
      "The temperature at which the viscosity or consistency is given.", melt::TQuantity::Temperature},
-    {"MeltSensitivity", "Temperature sensitivity b", "the temperature sensitivity b",
+    {"MeltSensitivity", "Sensitivity b", "the temperature sensitivity b",
      "The viscosity or consistency is shifted by exp(-b (T - T0)).", melt::TQuantity::TemperatureSensitivity},
-    {"MeltClearance", "Flight clearance δ", "the flight clearance δ", "0: no clearance, no leakage over the flights.",
+    {"MeltClearance", "Clearance δ", "the flight clearance δ", "0: no clearance, no leakage over the flights.",
      melt::TQuantity::Length},
     {"MeltHeatCapacity", "Heat capacity cₚ", "the heat capacity cₚ", "For the adiabatic temperature rise of the melt.",
      melt::TQuantity::HeatCapacity},
@@ -66,7 +67,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   ModelBox = new QComboBox;
   ModelBox->setObjectName(QStringLiteral("MeltModel"));
-  ModelBox->addItem(QStringLiteral("Newtonian (the report's)"));
+  ModelBox->addItem(QStringLiteral("Newtonian"));
   ModelBox->addItem(QStringLiteral("Power law"));
   form->addRow(QStringLiteral("Model"), ModelBox);
   for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
@@ -78,7 +79,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
     form->addRow(Captions_[i], Edits_[i]);
     connect(Edits_[i], &QLineEdit::textEdited, this, &TMeltPanel::Edited);
   }
-  Edit(TMeltField::Temperature)->setPlaceholderText(QStringLiteral("none: no shift"));
+  Edit(TMeltField::Temperature)->setPlaceholderText(QStringLiteral("none"));
   layout->addLayout(form);
 
   MessageLabel = new QLabel;
@@ -110,31 +111,58 @@ QString TMeltPanel::Message() const { return MessageLabel->isHidden() ? QString(
 
 void TMeltPanel::Reload() {
   const melt::TMeltOptions& options = State_.Melt();
-  const char separator = State_.DecimalSeparator();
-  Separator_ = separator;
+  Separator_ = State_.DecimalSeparator();
   Units_ = State_.Units();
   ShowUnits();
-  const auto text = [&](TMeltField field, double value) {
-    return QString::fromStdString(FieldText(Shown(field, Units_, value), separator));
-  };
-  Filling_ = true;
-  ModelBox->setCurrentIndex(options.Melt.Model == melt::TMeltModel::PowerLaw ? 1 : 0);
   const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
+  Filling_ = true;
+  ModelBox->setCurrentIndex(powerLaw ? 1 : 0);
   // A Newtonian melt keeps its m and n fields empty until power law is chosen.
-  Edit(TMeltField::Consistency)
-      ->setText(powerLaw ? text(TMeltField::Consistency, options.Melt.Consistency) : QString());
-  Edit(TMeltField::FlowIndex)->setText(powerLaw ? text(TMeltField::FlowIndex, options.Melt.FlowIndex) : QString());
-  Edit(TMeltField::Temperature)
-      ->setText(options.Melt.Temperature ? text(TMeltField::Temperature, *options.Melt.Temperature) : QString());
-  Edit(TMeltField::ReferenceTemperature)
-      ->setText(text(TMeltField::ReferenceTemperature, options.Melt.ReferenceTemperature));
-  Edit(TMeltField::Sensitivity)->setText(text(TMeltField::Sensitivity, options.Melt.TemperatureSensitivity));
-  Edit(TMeltField::Clearance)->setText(text(TMeltField::Clearance, options.FlightClearance));
-  Edit(TMeltField::HeatCapacity)->setText(text(TMeltField::HeatCapacity, options.HeatCapacity));
+  SetFigure(TMeltField::Consistency, powerLaw ? std::optional(options.Melt.Consistency) : std::nullopt);
+  SetFigure(TMeltField::FlowIndex, powerLaw ? std::optional(options.Melt.FlowIndex) : std::nullopt);
+  SetFigure(TMeltField::Temperature, options.Melt.Temperature);
+  SetFigure(TMeltField::ReferenceTemperature, options.Melt.ReferenceTemperature);
+  SetFigure(TMeltField::Sensitivity, options.Melt.TemperatureSensitivity);
+  SetFigure(TMeltField::Clearance, options.FlightClearance);
+  SetFigure(TMeltField::HeatCapacity, options.HeatCapacity);
   Filling_ = false;
   EnableFields();
   MessageLabel->clear();
   MessageLabel->hide();
+}
+
+// Legacy figures are shown to every digit; converted ones to nine
+// significant digits, the exact figure being kept while its text stands.
+void TMeltPanel::SetFigure(TMeltField field, std::optional<double> legacy) {
+  const auto i = static_cast<std::size_t>(field);
+  QString text;
+  if (legacy) {
+    const double shown = Shown(field, Units_, *legacy);
+    std::string digits;
+    if (Units_ == melt::TUnitSystem::Legacy || !Info(field).Quantity) {
+      digits = FieldText(shown, Separator_);
+    } else {
+      std::array<char, 40> buffer{};
+      const auto end =
+          std::to_chars(buffer.data(), buffer.data() + buffer.size(), shown, std::chars_format::general, 9).ptr;
+      digits.assign(buffer.data(), end);
+      if (digits.find_first_of(".eEn") == std::string::npos) digits += ".0";
+      for (char& c : digits) {
+        if (c == '.') c = Separator_;
+      }
+    }
+    text = QString::fromStdString(digits);
+  }
+  Edits_[i]->setText(text);
+  ShownTexts_[i] = text;
+  Exact_[i] = legacy;
+}
+
+// The legacy figure of a field whose text reads as `shown` (in Units_).
+double TMeltPanel::LegacyFigure(TMeltField field, double shown) const {
+  const auto i = static_cast<std::size_t>(field);
+  if (Exact_[i] && Edits_[i]->text() == ShownTexts_[i]) return *Exact_[i];
+  return Legacy(field, Units_, shown);
 }
 
 void TMeltPanel::ShowUnits() {
@@ -153,16 +181,17 @@ void TMeltPanel::UnitsChosen() {
     Reload();
     return;
   }
-  const melt::TUnitSystem from = Units_;
+  std::array<std::optional<double>, kMeltFieldCount> legacy{};
+  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
+    const auto field = static_cast<TMeltField>(i);
+    const std::optional<double> value = ParseNumberText(Edits_[i]->text().toStdString(), Separator_);
+    if (value) legacy[i] = LegacyFigure(field, *value);
+  }
   Units_ = State_.Units();
   ShowUnits();
   Filling_ = true;
   for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
-    const auto field = static_cast<TMeltField>(i);
-    const std::optional<double> value = ParseNumberText(Edits_[i]->text().toStdString(), Separator_);
-    if (!value) continue;
-    Edits_[i]->setText(
-        QString::fromStdString(FieldText(Shown(field, Units_, Legacy(field, from, *value)), Separator_)));
+    if (legacy[i]) SetFigure(static_cast<TMeltField>(i), legacy[i]);
   }
   Filling_ = false;
   Edited();
@@ -181,17 +210,11 @@ void TMeltPanel::ModelChosen() {
   // Power law starts as the Newtonian melt it replaces: m the design's
   // viscosity and n = 1, so that the choice alone changes no figure.
   if (ModelBox->currentIndex() == 1) {
-    const char separator = State_.DecimalSeparator();
-    QLineEdit* consistency = Edit(TMeltField::Consistency);
-    if (consistency->text().trimmed().isEmpty()) {
+    if (Edit(TMeltField::Consistency)->text().trimmed().isEmpty()) {
       const std::optional<TInputValues> values = State_.InputValues();
-      if (values) {
-        const double shown = Shown(TMeltField::Consistency, Units_, (*values)[TInput::Viscosity]);
-        consistency->setText(QString::fromStdString(FieldText(shown, separator)));
-      }
+      if (values) SetFigure(TMeltField::Consistency, (*values)[TInput::Viscosity]);
     }
-    QLineEdit* index = Edit(TMeltField::FlowIndex);
-    if (index->text().trimmed().isEmpty()) index->setText(QString::fromStdString(FieldText(1.0, separator)));
+    if (Edit(TMeltField::FlowIndex)->text().trimmed().isEmpty()) SetFigure(TMeltField::FlowIndex, 1.0);
   }
   EnableFields();
   Edited();
@@ -234,7 +257,7 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     message = Utf8(refused) + QLatin1Char('.');
     return std::nullopt;
   }
-  const auto legacy = [&](TMeltField field) { return Legacy(field, Units_, *value(field)); };
+  const auto legacy = [&](TMeltField field) { return LegacyFigure(field, *value(field)); };
   if (powerLaw) {
     options.Melt.Consistency = legacy(TMeltField::Consistency);
     options.Melt.FlowIndex = *value(TMeltField::FlowIndex);

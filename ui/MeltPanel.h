@@ -59,6 +59,8 @@ class TMeltPanel : public QGroupBox {
   void Edited();
   void EnableFields() const;
   void ShowUnits();
+  void SetFigure(TMeltField field, std::optional<double> legacy);
+  double LegacyFigure(TMeltField field, double shown) const;
   void UnitsChosen();
   // The melt the texts give, or nothing with `message` saying why.
   std::optional<melt::TMeltOptions> Read(QString& message) const;
@@ -66,8 +68,10 @@ class TMeltPanel : public QGroupBox {
   TStudyState& State_;
   std::array<QLineEdit*, kMeltFieldCount> Edits_{};
   std::array<QLabel*, kMeltFieldCount> Captions_{};
-  char Separator_ = '.';                                 // the texts' decimal separator
-  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;  // the texts' units
+  std::array<QString, kMeltFieldCount> ShownTexts_{};           // as last set
+  std::array<std::optional<double>, kMeltFieldCount> Exact_{};  // their legacy figures
+  char Separator_ = '.';                                        // the texts' decimal separator
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;         // the texts' units
   bool Pushing_ = false;
   bool Filling_ = false;
 };

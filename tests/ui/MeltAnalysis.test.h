@@ -257,7 +257,7 @@ class TestMeltAnalysis : public QObject {
   void analysisShowsTheMeltLibrarysFigures() {
     QFETCH(bool, powerLaw);
     TCharacteristicsWindow& window = OpenWindow();
-    window.Tabs->setCurrentWidget(window.Analysis);
+    window.Tabs->setCurrentIndex(1);  // the Analysis tab
     if (powerLaw) EnterPowerLaw(*window.Melt);
     TAnalysisTab& tab = *window.Analysis;
     QVERIFY(Settled(tab));
@@ -338,7 +338,7 @@ class TestMeltAnalysis : public QObject {
   // On request: output against n or T, the points those of OutputCurves.
   void outputChartOnRequest() {
     TCharacteristicsWindow& window = OpenWindow();
-    window.Tabs->setCurrentWidget(window.Analysis);
+    window.Tabs->setCurrentIndex(1);  // the Analysis tab
     window.Dies->AddButton->click();
     EnterPowerLaw(*window.Melt);
     TAnalysisTab& tab = *window.Analysis;
@@ -422,6 +422,7 @@ class TestMeltAnalysis : public QObject {
     window.Dies->AddButton->click();
     EnterPowerLaw(*window.Melt);
     TAnalysisTab& tab = *window.Analysis;
+    tab.ChartBox->setCurrentIndex(2);  // output against the melt temperature
     QVERIFY(Settled(tab));
     const melt::TMeltOptions legacy = State().Melt();
 
@@ -450,7 +451,10 @@ class TestMeltAnalysis : public QObject {
     };
     for (const auto& [f, q, value] : panel) {
       // The text reads back as the converted figure, to the bit.
-      QVERIFY2(window.Melt->Edit(f)->text().toDouble() == melt::FromLegacy(q, units, value),
+      // Nine significant digits of the converted figure (every digit in legacy units).
+      const double shown = window.Melt->Edit(f)->text().toDouble();
+      const double expected = melt::FromLegacy(q, units, value);
+      QVERIFY2(index == 0 ? shown == expected : std::abs(shown - expected) <= 5e-9 * std::abs(expected),
                qPrintable(window.Melt->Edit(f)->text() + QStringLiteral(" != ") + field(q, value)));
       QVERIFY2(window.Melt->Caption(f)->text().endsWith(QStringLiteral("(%1)").arg(symbol(q))),
                qPrintable(window.Melt->Caption(f)->text()));
@@ -482,10 +486,19 @@ class TestMeltAnalysis : public QObject {
              QPointF(melt::FromLegacy(TQuantity::Pressure, units, last.Pressure),
                      melt::FromLegacy(TQuantity::VolumetricFlow, units, last.Flow)));
     QVERIFY(window.Chart->PointLabels().join(' ').contains(symbol(TQuantity::MassFlow)));
+    const TOutputCurves curves = OutputCurves(design, TOutputAgainst::MeltTemperature);
+    QCOMPARE(tab.Chart->AtPressure()->at(3),
+             QPointF(melt::FromLegacy(TQuantity::Temperature, units, curves.AtPressure[3].X),
+                     melt::FromLegacy(TQuantity::MassFlow, units, curves.AtPressure[3].Output)));
+    QVERIFY(tab.Chart->YAxis()->titleText().contains(symbol(TQuantity::MassFlow)));
 
     // What is typed is in the chosen units.
     Paste(window.Melt->Edit(TMeltField::Clearance), clearance);
     QCOMPARE(State().Melt().FlightClearance, melt::ToLegacy(TQuantity::Length, units, clearance.toDouble()));
+    // The fields not edited keep their figures to the bit, not their rounded texts.
+    QVERIFY(State().Melt().Melt.Consistency == legacy.Melt.Consistency);
+    QVERIFY(State().Melt().Melt.TemperatureSensitivity == legacy.Melt.TemperatureSensitivity);
+    QVERIFY(State().Melt().HeatCapacity == legacy.HeatCapacity);
     Paste(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("-1"));
     QCOMPARE(window.Melt->Message(), refusal);
     // A text that does not read stays as typed through a switch; the others convert.
@@ -510,6 +523,6 @@ class TestMeltAnalysis : public QObject {
     TCharacteristicsWindow& again = OpenWindow();
     QCOMPARE(again.UnitsBox->currentIndex(), 2);
     QCOMPARE(State().Units(), melt::TUnitSystem::Us);
-    QCOMPARE(again.Melt->Caption(TMeltField::Clearance)->text(), QStringLiteral("Flight clearance δ (in)"));
+    QCOMPARE(again.Melt->Caption(TMeltField::Clearance)->text(), QStringLiteral("Clearance δ (in)"));
   }
 };
