@@ -8,7 +8,8 @@
 //   point        where the two meet (study::OperatingPoint)
 //
 // The numbers come from the study library's characteristic (study::Characteristic),
-// each straight line sampled at evenly spaced points for drawing and CSV.
+// each straight line sampled at evenly spaced points for drawing and CSV; the
+// curves of a melt beyond the report's are the library's own points.
 // A design that cannot be evaluated gives no lines and a Note saying why; a
 // speed or operating point the library leaves out is named in PointNote.
 
@@ -59,8 +60,8 @@ struct TChartData {
 // study::TStudyError on a text that does not read or a speed that is not positive.
 std::vector<double> ChartSpeeds(double currentSpeed, std::string_view speedsText);
 
-// The chart of `design` at `speeds`, each line sampled at `pointsPerLine`
-// (at least 2) evenly spaced pressures.
+// The chart of `design` at `speeds`, each straight line sampled at
+// `pointsPerLine` (at least 2) evenly spaced pressures.
 TChartData CharacteristicData(const study::TStudyDesign& design, const std::vector<double>& speeds,
                               int pointsPerLine = 41);
 

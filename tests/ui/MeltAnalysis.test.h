@@ -184,15 +184,15 @@ class TestMeltAnalysis : public QObject {
   void powerLawAtIndexOneIsTheNewtonianLine() {
     TCharacteristicsWindow& window = OpenWindow();
     QVERIFY(State().Melt().IsReportModel());
-    const std::vector<TChartPoint> before = CurrentLine(window.Chart->Data(), TChartLineKind::ScrewBarrel)->Points;
     window.Melt->ModelBox->setCurrentIndex(1);
     QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("1.0"));
     QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
-    const std::vector<TChartPoint> after = CurrentLine(window.Chart->Data(), TChartLineKind::ScrewBarrel)->Points;
-    QCOMPARE(after.size(), before.size());
-    for (std::size_t i = 0; i < after.size(); ++i) {
-      QVERIFY(std::abs(after[i].Flow - before[i].Flow) <= 1e-9 * before.front().Flow);
-    }
+    // Drawn as a curve now, but on the report's straight line.
+    const study::TScrewLine line = study::ScrewLines(State().Design()->Inputs).Barrel;
+    const std::vector<TChartPoint>& after = CurrentLine(window.Chart->Data(), TChartLineKind::ScrewBarrel)->Points;
+    QVERIFY(after.size() > 2);
+    for (const TChartPoint& p : after) QVERIFY(std::abs(p.Flow - line.Flow(p.Pressure)) <= 1e-9 * line.Drag);
+    QVERIFY(std::abs(after.back().Pressure - line.ClosedDischargePressure()) <= 1e-9 * line.ClosedDischargePressure());
   }
 
   void badEntryKeepsTheLastMeltAndSaysWhy_data() {
