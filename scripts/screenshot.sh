@@ -52,7 +52,7 @@ timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   xdotool key --clearmodifiers ctrl+k
   chart=$(timeout 20 xdotool search --sync --onlyvisible --name "^Characteristics\$" | head -1)
   sleep 1
-  xdotool mousemove --window "$chart" "${ADD_DIE_X:-753}" "${ADD_DIE_Y:-235}" click 1
+  xdotool mousemove --window "$chart" "${ADD_DIE_X:-715}" "${ADD_DIE_Y:-263}" click 1
   sleep 1
   import -window "$chart" "$OUT/characteristics.png"
   xdotool windowfocus --sync "$main"

@@ -81,7 +81,7 @@ TOutputCurves OutputCurves(const study::TStudyDesign& design, TOutputAgainst aga
 TOutputChart::TOutputChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("OutputChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(360, 260);
+  setMinimumSize(360, 300);
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->legend()->setAlignment(Qt::AlignBottom);
@@ -114,6 +114,7 @@ void TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, cons
   YAxis_->setTitleText(yTitle);
   double xLow = 0;
   double xHigh = 0;
+  double yLow = 0;
   double yHigh = 0;
   bool any = false;
   const auto points = [&](const std::vector<TOutputPoint>& from) {
@@ -123,6 +124,7 @@ void TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, cons
       if (!std::isfinite(shown.x()) || !std::isfinite(shown.y())) continue;
       xLow = any ? std::min(xLow, shown.x()) : shown.x();
       xHigh = any ? std::max(xHigh, shown.x()) : shown.x();
+      yLow = std::min(yLow, shown.y());  // 0 or below: a backward output shows as such
       yHigh = any ? std::max(yHigh, shown.y()) : shown.y();
       any = true;
       list.append(shown);
@@ -134,7 +136,7 @@ void TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, cons
   OperatingPoint_->setVisible(!curves.OperatingPoint.empty());
   if (any) {
     XAxis_->setRange(xLow, xHigh > xLow ? xHigh : xLow + 1);
-    YAxis_->setRange(0, yHigh > 0 ? yHigh * 1.08 : 1);
+    YAxis_->setRange(yLow * 1.08, yHigh > 0 ? yHigh * 1.08 : 1);
     YAxis_->applyNiceNumbers();
   }
 }
