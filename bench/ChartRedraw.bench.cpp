@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "study/Die.h"
+#include "ui/AnalysisTab.h"
 #include "ui/CharacteristicChart.h"
 #include "ui/CharacteristicData.h"
 
@@ -51,6 +53,47 @@ void BM_ChartRedraw(benchmark::State& state) {
   state.counters["points"] = kPoints;
 }
 BENCHMARK(BM_ChartRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The initial design with a capillary die and a power-law melt (m = 20000
+// P s^(n-1), n = 0.4, 220 degC over 200 degC, b = 0.01/K, clearance 0.02 cm).
+morvane::study::TStudyDesign PowerLawDesign() {
+  morvane::study::TStudyDesign design;
+  design.Dies = {morvane::study::ParseDieText("capillary:radius=0.12,length=2")};
+  morvane::melt::TMeltOptions& m = design.Melt;
+  m.Melt.Model = morvane::melt::TMeltModel::PowerLaw;
+  m.Melt.Consistency = 20000;
+  m.Melt.FlowIndex = 0.4;
+  m.Melt.Temperature = 220;
+  m.Melt.ReferenceTemperature = 200;
+  m.Melt.TemperatureSensitivity = 0.01;
+  m.FlightClearance = 0.02;
+  return design;
+}
+
+// The chart's numbers for a power-law melt at the five default speeds: the
+// curves, the dies' curve and the operating points, as the window computes
+// them on the window's own thread for every edit.
+void BM_MeltChartData(benchmark::State& state) {
+  const morvane::study::TStudyDesign design = PowerLawDesign();
+  for (auto _ : state) {
+    TChartData data = CharacteristicData(design, {25, 37.5, 50, 62.5, 75});
+    benchmark::DoNotOptimize(data);
+  }
+}
+BENCHMARK(BM_MeltChartData)->Unit(benchmark::kMillisecond);
+
+// One job of the Analysis tab's worker: the analysis, with the output curve
+// against the flow index (41 points, each with its operating point) or without.
+void BM_AnalysisTabJob(benchmark::State& state) {
+  const std::optional<morvane::study::TStudyDesign> design = PowerLawDesign();
+  std::optional<morvane::ui::TOutputAgainst> against;
+  if (state.range(0) != 0) against = morvane::ui::TOutputAgainst::FlowIndex;
+  for (auto _ : state) {
+    morvane::ui::TAnalysisOutcome outcome = morvane::ui::AnalyzeForTab(design, {}, against);
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+BENCHMARK(BM_AnalysisTabJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
