@@ -28,22 +28,27 @@ constexpr std::array<TDieKind, 4> kKinds = {TDieKind::Capillary, TDieKind::Slit,
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QString DimensionCaption(TDieDimension dimension) {
+melt::TQuantity QuantityOf(TDieDimension dimension) {
+  return dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
+}
+
+QString DimensionCaption(TDieDimension dimension, melt::TUnitSystem units) {
+  const QString unit = Utf8(melt::UnitSymbol(QuantityOf(dimension), units));
   switch (dimension) {
     case TDieDimension::Radius:
-      return QStringLiteral("Radius (cm)");
+      return QStringLiteral("Radius (%1)").arg(unit);
     case TDieDimension::Length:
-      return QStringLiteral("Length (cm)");
+      return QStringLiteral("Length (%1)").arg(unit);
     case TDieDimension::Width:
-      return QStringLiteral("Width (cm)");
+      return QStringLiteral("Width (%1)").arg(unit);
     case TDieDimension::Height:
-      return QStringLiteral("Gap height (cm)");
+      return QStringLiteral("Gap height (%1)").arg(unit);
     case TDieDimension::Outer:
-      return QStringLiteral("Outer radius (cm)");
+      return QStringLiteral("Outer radius (%1)").arg(unit);
     case TDieDimension::Inner:
-      return QStringLiteral("Inner radius (cm)");
+      return QStringLiteral("Inner radius (%1)").arg(unit);
     case TDieDimension::K:
-      return QStringLiteral("Conductance K (cm³)");
+      return QStringLiteral("Conductance K (%1)").arg(unit);
   }
   return {};
 }
@@ -87,7 +92,7 @@ TDieEditor::TDieEditor(TStudyState& state, QWidget* parent) : QWidget(parent), S
     const auto dimension = static_cast<TDieDimension>(i);
     Edits_[i] = new QLineEdit;
     Edits_[i]->setObjectName(QStringLiteral("Die_%1").arg(Utf8(study::DimensionName(dimension))));
-    EditLabels_[i] = new QLabel(DimensionCaption(dimension));
+    EditLabels_[i] = new QLabel(DimensionCaption(dimension, Units_));
     Form_->addRow(EditLabels_[i], Edits_[i]);
     connect(Edits_[i], &QLineEdit::textEdited, this, &TDieEditor::FormEdited);
   }
@@ -111,6 +116,7 @@ TDieEditor::TDieEditor(TStudyState& state, QWidget* parent) : QWidget(parent), S
   connect(List, &QListWidget::currentRowChanged, this, &TDieEditor::ShowSelected);
   connect(KindBox, &QComboBox::currentIndexChanged, this, &TDieEditor::FormEdited);
   connect(FiniteWidthBox, &QCheckBox::toggled, this, &TDieEditor::FormEdited);
+  connect(&State_, &TStudyState::UnitsChanged, this, &TDieEditor::UnitsChosen);
   connect(&State_, &TStudyState::DiesChanged, this, [this] {
     if (!Pushing_) Reload();
   });
@@ -127,14 +133,58 @@ TDieEditor::TDieTexts TDieEditor::TextsOf(const study::TDie& die) const {
   TDieTexts texts;
   texts.Kind = die.Kind;
   texts.FiniteWidth = die.FiniteWidth;
-  for (const TDieDimension dimension : study::DimensionsOf(die.Kind)) {
-    texts.Texts[static_cast<std::size_t>(dimension)] =
-        QString::fromStdString(FieldText(study::DimensionValue(die, dimension), State_.DecimalSeparator()));
-  }
+  for (const TDieDimension dimension : study::DimensionsOf(die.Kind))
+    SetFigure(texts, dimension, study::DimensionValue(die, dimension));
   return texts;
 }
 
+void TDieEditor::SetFigure(TDieTexts& texts, TDieDimension dimension, double legacy) const {
+  const auto i = static_cast<std::size_t>(dimension);
+  const double shown = melt::FromLegacy(QuantityOf(dimension), Units_, legacy);
+  const char separator = State_.DecimalSeparator();
+  texts.Texts[i] = QString::fromStdString(Units_ == melt::TUnitSystem::Legacy ? FieldText(shown, separator)
+                                                                              : RoundedFieldText(shown, separator));
+  texts.Shown[i] = texts.Texts[i];
+  texts.Exact[i] = legacy;
+}
+
+std::optional<double> TDieEditor::LegacyValue(const TDieTexts& texts, TDieDimension dimension) const {
+  const auto i = static_cast<std::size_t>(dimension);
+  if (texts.Exact[i] && texts.Texts[i] == texts.Shown[i]) return texts.Exact[i];
+  const std::optional<double> value = ParseNumberText(texts.Texts[i].toStdString(), State_.DecimalSeparator());
+  if (!value) return std::nullopt;
+  return melt::ToLegacy(QuantityOf(dimension), Units_, *value);
+}
+
+void TDieEditor::ShowUnits() {
+  for (std::size_t i = 0; i < kDieDimensionCount; ++i)
+    EditLabels_[i]->setText(DimensionCaption(static_cast<TDieDimension>(i), Units_));
+}
+
+// Every dimension that reads is shown again in the new units from its figure;
+// a text that does not read stays as typed. The dies themselves do not change.
+void TDieEditor::UnitsChosen() {
+  std::vector<std::array<std::optional<double>, kDieDimensionCount>> figures;
+  for (const TDieTexts& die : Dies_) {
+    std::array<std::optional<double>, kDieDimensionCount> values{};
+    for (const TDieDimension dimension : study::DimensionsOf(die.Kind))
+      values[static_cast<std::size_t>(dimension)] = LegacyValue(die, dimension);
+    figures.push_back(values);
+  }
+  Units_ = State_.Units();
+  ShowUnits();
+  for (std::size_t d = 0; d < Dies_.size(); ++d) {
+    for (std::size_t i = 0; i < kDieDimensionCount; ++i) {
+      if (figures[d][i]) SetFigure(Dies_[d], static_cast<TDieDimension>(i), *figures[d][i]);
+    }
+  }
+  RefreshList();
+  ShowSelected();
+}
+
 void TDieEditor::Reload() {
+  Units_ = State_.Units();
+  ShowUnits();
   Dies_.clear();
   for (const study::TDie& die : State_.Dies()) Dies_.push_back(TextsOf(die));
   RefreshList();
@@ -199,8 +249,7 @@ void TDieEditor::FormEdited() {
     // A new kind starts from its own sensible dimensions, keeping the length.
     study::TDie fresh;
     fresh.Kind = kind;
-    const std::optional<double> length = ParseNumberText(
-        die.Texts[static_cast<std::size_t>(TDieDimension::Length)].toStdString(), State_.DecimalSeparator());
+    const std::optional<double> length = LegacyValue(die, TDieDimension::Length);
     const double l = length && *length > 0 ? *length : 2;
     switch (kind) {
       case TDieKind::Capillary:
@@ -235,7 +284,7 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
     die.FiniteWidth = texts.Kind == TDieKind::Slit && texts.FiniteWidth;
     for (const TDieDimension dimension : study::DimensionsOf(texts.Kind)) {
       const QString& text = texts.Texts[static_cast<std::size_t>(dimension)];
-      const std::optional<double> value = ParseNumberText(text.toStdString(), State_.DecimalSeparator());
+      const std::optional<double> value = LegacyValue(texts, dimension);
       study::DimensionRef(die, dimension) = value ? *value : std::numeric_limits<double>::quiet_NaN();
       if (!value && message.isEmpty()) {
         message = QStringLiteral("Die %1 (%2): the %3 \"%4\" is not a number.")

@@ -1,15 +1,20 @@
 #pragma once
 // The dies after the screw, in series in the melt's order: a list with Add,
 // Remove, Up and Down, and a form for the chosen die (its kind and
-// dimensions in cm, the finite-width correction of a slit). Every edit goes
+// dimensions, the finite-width correction of a slit). Dimensions are entered
+// in the state's unit system (cm, mm or in; the conductance K in cm3, mm3 or
+// in3); a converted figure is shown to nine digits and kept exact while its
+// text stands. Every edit goes
 // to the study state at once; a dimension that does not read, or a die the
 // study library rejects, shows the library's message naming die and dimension.
 
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "melt/Units.h"
 #include "study/Die.h"
 
 class QCheckBox;
@@ -49,6 +54,8 @@ class TDieEditor : public QWidget {
   struct TDieTexts {
     study::TDieKind Kind = study::TDieKind::Capillary;
     std::array<QString, kDieDimensionCount> Texts;
+    std::array<QString, kDieDimensionCount> Shown;                // as set from a figure
+    std::array<std::optional<double>, kDieDimensionCount> Exact;  // that figure, cm or cm3
     bool FiniteWidth = false;
   };
 
@@ -62,12 +69,18 @@ class TDieEditor : public QWidget {
   void Move(int by);
   void RefreshList();
   TDieTexts TextsOf(const study::TDie& die) const;
+  void SetFigure(TDieTexts& texts, study::TDieDimension dimension, double legacy) const;
+  // A dimension's figure in cm (cm3), or nothing when its text does not read.
+  std::optional<double> LegacyValue(const TDieTexts& texts, study::TDieDimension dimension) const;
+  void UnitsChosen();
+  void ShowUnits();
 
   TStudyState& State_;
   std::vector<TDieTexts> Dies_;
   std::array<QLineEdit*, kDieDimensionCount> Edits_{};
   std::array<QLabel*, kDieDimensionCount> EditLabels_{};
   QFormLayout* Form_ = nullptr;
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;  // of the texts
   bool Pushing_ = false;
   bool Filling_ = false;
 };

@@ -17,6 +17,12 @@ namespace morvane::ui {
 
 std::string FieldText(double value, char decimalSeparator);
 
+// A figure converted to another unit system, as a field shows it: nine
+// significant digits (the field keeps the exact figure while the text
+// stands), ".0" added to a whole number.
+//   RoundedFieldText(0.0078740157480314959, '.') -> "0.00787401575"
+std::string RoundedFieldText(double value, char decimalSeparator);
+
 // The nine texts read by the number text rule; nothing when any fails.
 std::optional<TInputValues> FieldValues(const TInputTexts& texts, char decimalSeparator);
 

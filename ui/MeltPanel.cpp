@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <charconv>
 #include <exception>
 
 #include "melt/MessageNumber.h"
@@ -138,20 +137,8 @@ void TMeltPanel::SetFigure(TMeltField field, std::optional<double> legacy) {
   QString text;
   if (legacy) {
     const double shown = Shown(field, Units_, *legacy);
-    std::string digits;
-    if (Units_ == melt::TUnitSystem::Legacy || !Info(field).Quantity) {
-      digits = FieldText(shown, Separator_);
-    } else {
-      std::array<char, 40> buffer{};
-      const auto end =
-          std::to_chars(buffer.data(), buffer.data() + buffer.size(), shown, std::chars_format::general, 9).ptr;
-      digits.assign(buffer.data(), end);
-      if (digits.find_first_of(".eEn") == std::string::npos) digits += ".0";
-      for (char& c : digits) {
-        if (c == '.') c = Separator_;
-      }
-    }
-    text = QString::fromStdString(digits);
+    const bool exact = Units_ == melt::TUnitSystem::Legacy || !Info(field).Quantity;
+    text = QString::fromStdString(exact ? FieldText(shown, Separator_) : RoundedFieldText(shown, Separator_));
   }
   Edits_[i]->setText(text);
   ShownTexts_[i] = text;

@@ -21,6 +21,7 @@
 #include "melt/Units.h"
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
+#include "study/Die.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/OperatingPoint.h"
 #include "tests/ui/UiTestSupport.h"
@@ -491,6 +492,19 @@ class TestMeltAnalysis : public QObject {
              QPointF(melt::FromLegacy(TQuantity::Temperature, units, curves.AtPressure[3].X),
                      melt::FromLegacy(TQuantity::MassFlow, units, curves.AtPressure[3].Output)));
     QVERIFY(tab.Chart->YAxis()->titleText().contains(symbol(TQuantity::MassFlow)));
+
+    // The die editor: captions and figures in the units, typed radius read in
+    // them, the length left alone kept to the bit.
+    QLineEdit* radius = window.Dies->DimensionEdit(study::TDieDimension::Radius);
+    QVERIFY(std::abs(radius->text().toDouble() - melt::FromLegacy(TQuantity::Length, units, 0.12)) <= 5e-9);
+    QVERIFY(window.Dies->findChildren<QLabel*>().size() > 0);
+    bool captioned = false;
+    for (const QLabel* label : window.Dies->findChildren<QLabel*>())
+      captioned |= label->text() == QStringLiteral("Radius (%1)").arg(symbol(TQuantity::Length));
+    QVERIFY(captioned);
+    Paste(radius, clearance);  // a length typed in the system's unit, as for the clearance
+    QCOMPARE(State().Dies().front().Radius, melt::ToLegacy(TQuantity::Length, units, clearance.toDouble()));
+    QVERIFY(State().Dies().front().Length == 2.0);
 
     // What is typed is in the chosen units.
     Paste(window.Melt->Edit(TMeltField::Clearance), clearance);
