@@ -497,7 +497,6 @@ class TestMeltAnalysis : public QObject {
     // them, the length left alone kept to the bit.
     QLineEdit* radius = window.Dies->DimensionEdit(study::TDieDimension::Radius);
     QVERIFY(std::abs(radius->text().toDouble() - melt::FromLegacy(TQuantity::Length, units, 0.12)) <= 5e-9);
-    QVERIFY(window.Dies->findChildren<QLabel*>().size() > 0);
     bool captioned = false;
     for (const QLabel* label : window.Dies->findChildren<QLabel*>())
       captioned |= label->text() == QStringLiteral("Radius (%1)").arg(symbol(TQuantity::Length));
