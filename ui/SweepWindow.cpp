@@ -225,7 +225,12 @@ bool TSweepWindow::Run() {
     return false;
   }
 
-  Model->Reset(study::CsvHeader(base, ranges));
+  // A melt beyond the report's (the Characteristics window's melt panel, or
+  // a varied melt option) adds the melt's columns: its output with the
+  // leakage subtracted, powers, temperature rise. Figures in the report's units.
+  study::TRowFormat format;
+  format.MeltColumns = study::HasMeltBeyondReport(base, ranges);
+  Model->Reset(study::CsvHeader(base, ranges, format));
   Total_ = total;
   Done_ = 0;
   CancelFlag_ = false;
@@ -242,15 +247,16 @@ bool TSweepWindow::Run() {
   Progress->setValue(0);
   StatusLabel->setText(QStringLiteral("Running: 0 of %1 rows").arg(total));
 
-  Worker_ = std::thread([this, base = std::move(base), ranges = std::move(ranges)] {
+  Worker_ = std::thread([this, base = std::move(base), ranges = std::move(ranges), format] {
     try {
       study::TSweepOptions options;
+      options.MeltFigures = format.MeltColumns;
       options.Cancel = &CancelFlag_;
       options.Progress = [this](const study::TSweepProgress& progress) { Done_ = progress.Done; };
       study::RunSweep(
           base, ranges,
-          [this, &ranges](const study::TSweepRow& row) {
-            std::string line = study::CsvRow(row, ranges);
+          [this, &ranges, &format](const study::TSweepRow& row) {
+            std::string line = study::CsvRow(row, ranges, format);
             const std::lock_guard lock(Mutex_);
             Pending_.push_back(std::move(line));
           },

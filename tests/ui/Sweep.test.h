@@ -159,6 +159,39 @@ class TestSweep : public QObject {
   }
 
   // Cancel stops at a row boundary; the window keeps the rows so far and can run again.
+  // With the window's melt beyond the report's, every row carries the
+  // melt's columns as the study library writes them for that design.
+  void meltRowsCarryTheMeltsColumns() {
+    TSweepWindow& window = OpenWindow();
+    melt::TMeltOptions melt;
+    melt.Melt.Model = melt::TMeltModel::PowerLaw;
+    melt.Melt.Consistency = 20000;
+    melt.Melt.FlowIndex = 0.4;
+    melt.FlightClearance = 0.02;
+    Form_->Menu->State().SetMelt(melt);
+    window.SetRanges({"screw-speed=30,60"});
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    QCOMPARE(window.Model->rowCount(), 2);
+    study::TStudyDesign base = *Form_->Menu->State().Design();
+    const std::vector<study::TRange> ranges = {study::ParseRange("screw-speed=30,60")};
+    study::TRowFormat format;
+    format.MeltColumns = true;
+    QStringList header;
+    for (int c = 0; c < window.Model->columnCount(); ++c)
+      header << window.Model->headerData(c, Qt::Horizontal).toString();
+    QVERIFY2(header.contains(QStringLiteral("MeltOutput")), qPrintable(header.join(',')));
+    for (std::uint64_t index = 0; index < 2; ++index) {
+      study::TStudyDesign design = base;
+      design.Inputs[TInput::ScrewSpeed] = ranges[0].Values[index];
+      std::string expected = study::CsvRow(study::EvaluateRow(design, index, true), ranges, format);
+      while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
+      std::string got = window.Model->Line(index);
+      while (!got.empty() && (got.back() == '\n' || got.back() == '\r')) got.pop_back();
+      QCOMPARE(QString::fromStdString(got), QString::fromStdString(expected));
+    }
+  }
+
   void cancelStopsEarly() {
     TSweepWindow& window = OpenWindow();
     window.SetRanges({"screw-speed=1:100:400", "channel-depth=0.1:0.4:400"});
