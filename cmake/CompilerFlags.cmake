@@ -14,5 +14,12 @@ endif()
 
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+# Position-independent code everywhere: the desktop program's study module
+# is a shared object that holds the core layers it needs. No code here relies
+# on one definition standing in for another at load time, so the compiler
+# may inline and bind calls within a library as it would in a program.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_compile_options(-fno-semantic-interposition)
+
 add_library(morvane_warnings INTERFACE)
 target_compile_options(morvane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)

@@ -17,13 +17,11 @@
 #include "run/CalcRun.h"
 #include "study/Die.h"
 #include "ui/AppTitle.h"
-#include "ui/CharacteristicsWindow.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MorvaneMain.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
-#include "ui/SweepWindow.h"
 
 namespace morvane::ui {
 namespace {
@@ -211,35 +209,37 @@ void TMainMenu::FillRecentMenu() {
   if (paths.isEmpty()) RecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
-TCharacteristicsWindow* TMainMenu::Characteristics() {
-  if (!Characteristics_) {
-    PushInputs();
-    Characteristics_ = new TCharacteristicsWindow(*State_, Presenter_, &Form_);
+QWidget* TMainMenu::MakeStudyWindow(TStudyWindowMaker TStudyWindowMakers::*maker) {
+  QString error;
+  const TStudyWindowMakers* makers = StudyWindowMakers(error);
+  if (makers == nullptr) {
+    Presenter_.Error(QStringLiteral("Morvane"), error);
+    return nullptr;
   }
+  PushInputs();
+  return (makers->*maker)(*State_, Presenter_, &Form_);
+}
+
+QWidget* TMainMenu::Characteristics() {
+  if (!Characteristics_) Characteristics_ = MakeStudyWindow(&TStudyWindowMakers::Characteristics);
   return Characteristics_;
 }
 
-TSweepWindow* TMainMenu::Sweep() {
-  if (!Sweep_) {
-    PushInputs();
-    Sweep_ = new TSweepWindow(*State_, Presenter_, &Form_);
-  }
+QWidget* TMainMenu::Sweep() {
+  if (!Sweep_) Sweep_ = MakeStudyWindow(&TStudyWindowMakers::Sweep);
   return Sweep_;
 }
 
-void TMainMenu::ShowCharacteristics() {
-  TCharacteristicsWindow* window = Characteristics();
+void TMainMenu::ShowStudyWindow(QWidget* window) {
+  if (window == nullptr) return;
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void TMainMenu::ShowSweep() {
-  TSweepWindow* window = Sweep();
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
+void TMainMenu::ShowCharacteristics() { ShowStudyWindow(Characteristics()); }
+
+void TMainMenu::ShowSweep() { ShowStudyWindow(Sweep()); }
 
 void TMainMenu::ShowAbout() {
   Presenter_.About(&Form_, QStringLiteral("About Morvane"),

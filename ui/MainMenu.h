@@ -5,7 +5,8 @@
 //          Save design as... (Ctrl+Shift+S)
 //          Recent designs            the last eight opened or saved
 //          Quit (Ctrl+Q)
-//   Study  Characteristics... (Ctrl+K), Sweep...   windows made on first use
+//   Study  Characteristics... (Ctrl+K), Sweep...   windows made on first use,
+//                                                  from the study module
 //   Help   About Morvane             version and release date
 //
 // The menu keeps the study state (field texts, dies, settings) that the
@@ -16,17 +17,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/StudyWindows.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace morvane::ui {
 
-class TCharacteristicsWindow;
 class TDialogPresenter;
 class TForm1;
 class TStudyState;
-class TSweepWindow;
 
 // Most designs kept in File > Recent designs.
 inline constexpr int kRecentDesignCount = 8;
@@ -61,9 +63,11 @@ class TMainMenu : public QObject {
   // Opens a recent design; a file that is gone is dropped from the list with a message.
   bool OpenRecent(const QString& path);
 
-  // The study windows, made on first use.
-  TCharacteristicsWindow* Characteristics();
-  TSweepWindow* Sweep();
+  // The study windows (TCharacteristicsWindow, TSweepWindow), made on first
+  // use; nullptr, after a message saying why, when the study module cannot
+  // be loaded.
+  QWidget* Characteristics();
+  QWidget* Sweep();
 
  public slots:
   void ChooseAndOpenDesign();
@@ -84,8 +88,11 @@ class TMainMenu : public QObject {
   TDialogPresenter& Presenter_;
   QMenuBar* Bar_;
   TStudyState* State_;
-  QPointer<TCharacteristicsWindow> Characteristics_;
-  QPointer<TSweepWindow> Sweep_;
+  QWidget* MakeStudyWindow(TStudyWindowMaker TStudyWindowMakers::*maker);
+  void ShowStudyWindow(QWidget* window);
+
+  QPointer<QWidget> Characteristics_;
+  QPointer<QWidget> Sweep_;
 };
 
 }  // namespace morvane::ui

@@ -26,6 +26,7 @@
 #include "ui/MainMenu.h"
 #include "ui/MorvaneMain.h"
 #include "ui/StudyState.h"
+#include "ui/StudyWindowsBuiltIn.h"
 
 using namespace morvane;
 using namespace morvane::ui;
@@ -68,13 +69,14 @@ class TestCharacteristics : public QObject {
     Form_ = new TForm1(Presenter_);
     Form_->show();
     Form_->Menu->ShowCharacteristics();
-    TCharacteristicsWindow* window = Form_->Menu->Characteristics();
+    auto* window = qobject_cast<TCharacteristicsWindow*>(Form_->Menu->Characteristics());
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window);
     return *window;
   }
 
  private slots:
   void initTestCase() {
+    UseStudyWindowMakers(&BuiltInStudyWindowMakers());
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   }

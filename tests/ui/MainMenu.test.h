@@ -4,6 +4,8 @@
 // exactly the one the window had without a menu bar.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +24,7 @@
 #include "ui/MainMenu.h"
 #include "ui/MorvaneMain.h"
 #include "ui/StudyState.h"
+#include "ui/StudyWindowsBuiltIn.h"
 #include "ui/SweepWindow.h"
 
 using namespace morvane;
@@ -83,6 +86,7 @@ class TestMainMenu : public QObject {
 
  private slots:
   void initTestCase() {
+    UseStudyWindowMakers(&BuiltInStudyWindowMakers());
     // Recent designs go to a settings file of the test's own.
     static QTemporaryDir settings;
     QVERIFY(settings.isValid());
@@ -380,6 +384,50 @@ class TestMainMenu : public QObject {
     // Asking again shows the same windows.
     form.Menu->CharacteristicsAction->trigger();
     QCOMPARE(form.findChildren<TCharacteristicsWindow*>().size(), 1);
+  }
+
+  // The study module is taken only from a regular file at the places given,
+  // in order; what cannot be loaded is named with the reason, never a crash.
+  void studyModuleIsLoadedOnlyFromARegularFileAtItsPlace() {
+    test::TTempDirectory dir;
+    const QString missing = dir.Path() + QStringLiteral("/nowhere/morvane-studies.so");
+    const QString folder = dir.Path() + QStringLiteral("/folder/morvane-studies.so");
+    QVERIFY(QDir().mkpath(folder));
+    const QString text = dir.Path() + QStringLiteral("/text/morvane-studies.so");
+    QVERIFY(QDir().mkpath(dir.Path() + QStringLiteral("/text")));
+    {
+      QFile file(text);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("not a library\n");
+    }
+    const struct {
+      const char* Case;
+      QStringList Candidates;
+      QString Expected;  // the start of the message
+      QString Named;     // a path the message names
+    } cases[] = {
+        {"nothing there",
+         {missing},
+         QStringLiteral("The study windows are not installed: morvane-studies.so was not found in "),
+         missing},
+        {"a folder of that name", {folder}, QStringLiteral("The study windows are not installed"), folder},
+        {"a file that is no library",
+         {missing, folder, text},
+         QStringLiteral("The study windows could not be loaded from "),
+         text},
+    };
+    for (const auto& c : cases) {
+      QString error;
+      QVERIFY2(LoadStudyWindowMakers(c.Candidates, error) == nullptr, c.Case);
+      QVERIFY2(error.startsWith(c.Expected), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.Case), error)));
+      QVERIFY2(error.contains(c.Named), c.Case);
+    }
+    // Beside the program first, then the installed library folder.
+    const QStringList places = StudyWindowsCandidates(QStringLiteral("/opt/m/bin"));
+    QCOMPARE(places.size(), 2);
+    QCOMPARE(places[0], QStringLiteral("/opt/m/bin/morvane-studies.so"));
+    QVERIFY(places[1].startsWith(QStringLiteral("/opt/m/bin/../lib")));
+    QVERIFY(places[1].endsWith(QStringLiteral("/morvane/morvane-studies.so")));
   }
 
   void quitClosesTheWindow() {

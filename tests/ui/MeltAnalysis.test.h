@@ -36,6 +36,7 @@
 #include "ui/OutputChart.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
+#include "ui/StudyWindowsBuiltIn.h"
 
 using namespace morvane;
 using namespace morvane::ui;
@@ -83,7 +84,7 @@ class TestMeltAnalysis : public QObject {
     Form_ = new TForm1(Presenter_);
     Form_->show();
     Form_->Menu->ShowCharacteristics();
-    TCharacteristicsWindow* window = Form_->Menu->Characteristics();
+    auto* window = qobject_cast<TCharacteristicsWindow*>(Form_->Menu->Characteristics());
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window);
     return *window;
   }
@@ -109,6 +110,7 @@ class TestMeltAnalysis : public QObject {
 
  private slots:
   void initTestCase() {
+    UseStudyWindowMakers(&BuiltInStudyWindowMakers());
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   }

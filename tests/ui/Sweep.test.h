@@ -19,6 +19,7 @@
 #include "ui/MainMenu.h"
 #include "ui/MorvaneMain.h"
 #include "ui/StudyState.h"
+#include "ui/StudyWindowsBuiltIn.h"
 #include "ui/SweepTableModel.h"
 #include "ui/SweepWindow.h"
 
@@ -36,7 +37,7 @@ class TestSweep : public QObject {
   TSweepWindow& OpenWindow() {
     Form_ = new TForm1(Presenter_);
     Form_->Menu->ShowSweep();
-    return *Form_->Menu->Sweep();
+    return *qobject_cast<TSweepWindow*>(Form_->Menu->Sweep());
   }
 
   static bool WaitFinished(TSweepWindow& window) {
@@ -45,6 +46,7 @@ class TestSweep : public QObject {
 
  private slots:
   void initTestCase() {
+    UseStudyWindowMakers(&BuiltInStudyWindowMakers());
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   }
