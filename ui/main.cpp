@@ -3,10 +3,13 @@
 // Start-up: the application object, the main window, shown, the completion
 // dialog (hidden), then the event loop until the main window closes.
 #include <QApplication>
+#include <QFont>
 #include <QPointer>
+#include <QTimer>
 #include <csignal>
 #include <memory>
 
+#include "ui/AppTitle.h"
 #include "ui/CalcFinished.h"
 #include "ui/FontWarmup.h"
 #include "ui/MorvaneMain.h"
@@ -24,12 +27,23 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   fonts.Join();
   QApplication::setStyle(new morvane::ui::TProgramStyle());
+  // A new field lays out its text in the application's default face before
+  // it takes the window's. With the window's face as that default while the
+  // window is made, no second face is loaded before the window appears; the
+  // other windows keep the toolkit's default afterwards.
+  const QFont defaultFont = QApplication::font();
+  QApplication::setFont(morvane::ui::UiFont(12));
   QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1();
+  QApplication::setFont(defaultFont);
   Form1->show();
   // The completion dialog stays hidden until the first calculation ends; it
-  // is built once the main window is on its way to the screen.
-  auto FinishForm = std::make_unique<morvane::ui::TFinishForm>();
-  Form1->SetFinishForm(FinishForm.get());
+  // is built in the event loop's first turn, once the main window's request
+  // to appear has gone to the display (a click can come only later).
+  std::unique_ptr<morvane::ui::TFinishForm> FinishForm;
+  QTimer::singleShot(0, Form1.data(), [&FinishForm, &Form1] {
+    FinishForm = std::make_unique<morvane::ui::TFinishForm>();
+    Form1->SetFinishForm(FinishForm.get());
+  });
   const int status = QApplication::exec();
   delete Form1.data();  // still there when the loop ended some other way
   return status;
