@@ -2,7 +2,9 @@
 # The desktop program's first frame against a minimal Qt Widgets window (part
 # of make bench): morvane-map-timer starts the two programs in turns under one
 # virtual X server and takes the time from each start until its window is
-# mapped; prints the medians and their ratio (goal: at most 1.15).
+# mapped; prints the medians and their ratio (goal: at most 1.15). A second
+# round does the same against the minimal window with one label, the floor
+# for any window that shows text.
 # BUILD_DIR chooses another build directory (default build/); FRAME_RUNS the
 # number of starts of each program (default 60). Skipped, with the reason,
 # where the desktop program is not built or xvfb-run is missing.
@@ -21,7 +23,7 @@ if ! command -v xvfb-run >/dev/null; then
   echo "skipped: xvfb-run is missing (scripts/install-deps.sh installs it)"
   exit 0
 fi
-cmake --build "$build" --target morvane morvane-minimal-window morvane-map-timer >/dev/null
+cmake --build "$build" --target morvane morvane_studies morvane-minimal-window morvane-label-window morvane-map-timer >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-frame-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -31,8 +33,14 @@ echo "notes" >"$work/notes.txt"
 timer=$(realpath "$bin/morvane-map-timer")
 program=$(realpath "$bin/morvane")
 floor=$(realpath "$bin/morvane-minimal-window")
+label=$(realpath "$bin/morvane-label-window")
 (cd "$work" && timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" "$timer" "$runs" "$program" "$floor") |
   tee "$work/frame.log"
 ratio=$(sed -n 's/^ratio //p' "$work/frame.log")
 verdict=$(python3 -c "import sys; print('goal met' if float(sys.argv[1]) <= 1.15 else 'GOAL MISSED')" "$ratio")
+echo "== The same against the minimal window with one label ($runs starts each)"
+(cd "$work" && timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" "$timer" "$runs" "$program" "$label") |
+  tee "$work/label.log"
+labelRatio=$(sed -n 's/^ratio //p' "$work/label.log")
 echo "morvane / minimal Qt window, time to the mapped window (medians): $ratio  (goal <= 1.15: $verdict)"
+echo "morvane / minimal Qt window with one label: $labelRatio"
