@@ -23,6 +23,24 @@ std::string SpeedText(double speed) {
   return std::string(buffer, result.ptr) + " rpm";
 }
 
+// The operating points of the design at `speed` on both bases, marked on
+// the chart; a speed without one is named in Skipped.
+void MarkOperatingPoints(TCharacteristic& chart, const TStudyDesign& at, double speed) {
+  try {
+    const TOperatingPoints points = OperatingPoint(at);
+    const bool current = speed == chart.CurrentSpeed;
+    chart.Marks.push_back({TChartLineKind::ScrewBarrel, speed, current, points.Barrel});
+    chart.Marks.push_back({TChartLineKind::ScrewMean, speed, current, points.Mean});
+  } catch (const TStudyError& e) {
+    chart.Skipped.push_back(SpeedText(speed) + ", operating point: " + e.what());
+  }
+}
+
+[[noreturn]] void NoScrewLine(const TCharacteristic& chart) {
+  throw TStudyError(chart.Skipped.empty() ? std::string("No screw line to draw.")
+                                          : "No screw line to draw: " + chart.Skipped.front());
+}
+
 // The part of the screw line Q = A - B dP inside 0 <= dP <= maxPressure, Q >= 0.
 TChartLine ScrewSegment(const TScrewLine& line, TChartLineKind kind, double speed, bool current, double maxPressure) {
   TChartLine segment{kind, speed, current, {0, line.Drag}, {}, {}};
@@ -114,20 +132,9 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
       continue;
     }
-    if (!haveDies) continue;
-    try {
-      const TOperatingPoints points = OperatingPoint(at);
-      const bool current = speed == chart.CurrentSpeed;
-      chart.Marks.push_back({TChartLineKind::ScrewBarrel, speed, current, points.Barrel});
-      chart.Marks.push_back({TChartLineKind::ScrewMean, speed, current, points.Mean});
-    } catch (const TStudyError& e) {
-      chart.Skipped.push_back(SpeedText(speed) + ", operating point: " + e.what());
-    }
+    if (haveDies) MarkOperatingPoints(chart, at, speed);
   }
-  if (curves.empty()) {
-    throw TStudyError(chart.Skipped.empty() ? std::string("No screw line to draw.")
-                                            : "No screw line to draw: " + chart.Skipped.front());
-  }
+  if (curves.empty()) NoScrewLine(chart);
 
   for (const TCurve& curve : curves) {
     chart.MaxPressure = std::max(chart.MaxPressure, curve.Closed);
@@ -233,20 +240,9 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
       chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
       continue;
     }
-    if (!haveDies) continue;
-    try {
-      const TOperatingPoints points = OperatingPoint(at);
-      const bool current = speed == chart.CurrentSpeed;
-      chart.Marks.push_back({TChartLineKind::ScrewBarrel, speed, current, points.Barrel});
-      chart.Marks.push_back({TChartLineKind::ScrewMean, speed, current, points.Mean});
-    } catch (const TStudyError& e) {
-      chart.Skipped.push_back(SpeedText(speed) + ", operating point: " + e.what());
-    }
+    if (haveDies) MarkOperatingPoints(chart, at, speed);
   }
-  if (lines.empty()) {
-    throw TStudyError(chart.Skipped.empty() ? std::string("No screw line to draw.")
-                                            : "No screw line to draw: " + chart.Skipped.front());
-  }
+  if (lines.empty()) NoScrewLine(chart);
 
   // The window: every screw line from open to closed discharge, and every
   // operating point.

@@ -244,15 +244,14 @@ QSize TCharacteristicChart::ExportSize() {
   return viewport()->size();
 }
 
-QString TCharacteristicChart::ExportPng(const QString& path) {
-  const QSize size = ExportSize();
+QString WriteChartPng(QChartView& view, QSize size, const QString& path) {
   QImage image(size * 2, QImage::Format_ARGB32);
   image.setDevicePixelRatio(2);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
+    view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), view.viewport()->rect());
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
@@ -260,6 +259,8 @@ QString TCharacteristicChart::ExportPng(const QString& path) {
   }
   return Commit(file, QStringLiteral("The PNG image"));
 }
+
+QString TCharacteristicChart::ExportPng(const QString& path) { return WriteChartPng(*this, ExportSize(), path); }
 
 QString TCharacteristicChart::ExportSvg(const QString& path) {
   const QSize size = ExportSize();

@@ -57,14 +57,12 @@ TChartData CharacteristicData(const study::TStudyDesign& design, const std::vect
   data.MaxFlow = chart.MaxFlow;
   for (const study::TChartLine& line : chart.Lines) {
     TChartLine sampled;
-    sampled.Kind = line.Kind == study::TChartLineKind::Die         ? TChartLineKind::Die
-                   : line.Kind == study::TChartLineKind::ScrewMean ? TChartLineKind::ScrewMean
-                                                                   : TChartLineKind::ScrewBarrel;
+    sampled.Kind = line.Kind;
     sampled.Speed = line.Speed;
     sampled.Current = line.Current;
     // A melt beyond the report's: the library's own curve.
     if (!line.Points.empty()) {
-      for (const study::TChartPoint& p : line.Points) sampled.Points.push_back({p.Pressure, p.Flow});
+      sampled.Points = line.Points;
       data.Lines.push_back(std::move(sampled));
       continue;
     }

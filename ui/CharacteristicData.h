@@ -17,17 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "study/Characteristic.h"
 #include "study/OperatingPoint.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::ui {
 
-enum class TChartLineKind { ScrewBarrel, ScrewMean, Die };
-
-struct TChartPoint {
-  double Pressure = 0;  // kgf/cm2
-  double Flow = 0;      // cm3/s
-};
+// The study library's kinds of line and its points (kgf/cm2, cm3/s).
+using study::TChartLineKind;
+using study::TChartPoint;
 
 struct TChartLine {
   TChartLineKind Kind = TChartLineKind::ScrewBarrel;

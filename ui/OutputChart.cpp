@@ -1,8 +1,6 @@
 #include "ui/OutputChart.h"
 
-#include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -13,6 +11,7 @@
 
 #include "melt/Analysis.h"
 #include "study/MeltOperatingPoint.h"
+#include "ui/CharacteristicChart.h"
 
 namespace morvane::ui {
 namespace {
@@ -141,21 +140,6 @@ void TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, cons
   }
 }
 
-QString TOutputChart::ExportPng(const QString& path) {
-  const QSize size = viewport()->size();
-  QImage image(size * 2, QImage::Format_ARGB32);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-    return QStringLiteral("The PNG image could not be written: %1").arg(file.errorString());
-  }
-  return {};
-}
+QString TOutputChart::ExportPng(const QString& path) { return WriteChartPng(*this, viewport()->size(), path); }
 
 }  // namespace morvane::ui
