@@ -145,7 +145,8 @@ bool SameVariable(const TVariable& a, const TVariable& b) {
   return a.Die == b.Die && a.Dimension == b.Dimension;
 }
 
-// Every range names a variable the design has, once.
+}  // namespace
+
 void CheckRanges(const TStudyDesign& base, const std::vector<TRange>& ranges) {
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const TVariable& v = ranges[i].Variable;
@@ -165,6 +166,8 @@ void CheckRanges(const TStudyDesign& base, const std::vector<TRange>& ranges) {
       if (SameVariable(v, ranges[j].Variable)) throw TStudyError(VariableName(v) + " is varied twice");
   }
 }
+
+namespace {
 
 // The digits of a row index in the ranges' mixed radix, the last range fastest.
 class TOdometer {
@@ -419,6 +422,11 @@ std::uint64_t RowCount(const std::vector<TRange>& ranges) {
   return rows;
 }
 
+std::uint64_t CheckSweep(const TStudyDesign& base, const std::vector<TRange>& ranges) {
+  CheckRanges(base, ranges);
+  return RowCount(ranges);
+}
+
 TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures) {
   // Every member given: a default TStudyDesign would read the nine initial
   // texts, which costs a good part of an evaluation.
@@ -459,8 +467,7 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
 std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& ranges,
                        const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options) {
   if (options.Threads < 0) throw TStudyError("the thread count cannot be negative");
-  CheckRanges(base, ranges);
-  const std::uint64_t total = RowCount(ranges);
+  const std::uint64_t total = CheckSweep(base, ranges);
   int threads = options.Threads;
   if (threads == 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   if (threads == 1 || total < 2) return RunInline(base, ranges, total, sink, options);

@@ -83,8 +83,19 @@ struct TSweepOptions {
   bool MeltFigures = false;
 };
 
-// The number of rows of the product of `ranges`.
+// The number of rows of the product of `ranges`; throws TStudyError when it
+// does not fit in 64 bits.
 std::uint64_t RowCount(const std::vector<TRange>& ranges);
+
+// Every range names a variable the design has (a die it has, a dimension of
+// that die's kind, an option of its melt's model), and none twice; throws
+// TStudyError naming the first that does not.
+void CheckRanges(const TStudyDesign& base, const std::vector<TRange>& ranges);
+
+// Everything RunSweep checks before its first row: the ranges and the row
+// count, which it returns. A command calls it before it opens any output, so
+// that a sweep that is refused touches no file.
+std::uint64_t CheckSweep(const TStudyDesign& base, const std::vector<TRange>& ranges);
 
 // Evaluates every row and calls `sink` with each, in order, on the calling
 // thread. Returns the number of rows handed to the sink (fewer when
