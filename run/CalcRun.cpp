@@ -47,6 +47,8 @@ TRunOutcome Run(TRunResult& result, const TInputTexts& texts, char sep, TRunHost
     result.Message = kInputMessage;
     return TRunOutcome::InputRejected;
   }
+  result.Warnings = NoScrewInputs(InputValuesOf(d));
+  if (!result.Warnings.empty()) host.ShowWarnings(result.Warnings, sep);
 
   EvaluateStage(d, TStage::Barrel);
   // Held from section 1 to section 3; released on every way out of the run,

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "model/ScrewBounds.h"
 #include "report/ReportFile.h"
 
 namespace morvane {
@@ -38,6 +40,14 @@ class TRunHost {
 
   // Shows the completion dialog modally and returns once it has been closed.
   virtual void ShowFinished() = 0;
+
+  // The inputs were read and describe no screw (model/ScrewBounds.h): the
+  // run goes on as for any design, and this says which inputs and their
+  // ranges, numbers written with the run's `decimalSeparator`. Called once,
+  // before anything else the run shows, so that whatever follows (the
+  // completion dialog, a floating-point fault) is seen beside it. Shows
+  // nothing by default.
+  virtual void ShowWarnings(const std::vector<TNoScrewInput>& /*warnings*/, char /*decimalSeparator*/) {}
 };
 
 // Surroundings that show nothing and keep whatever is on disk: for running

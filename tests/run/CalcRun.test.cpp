@@ -133,6 +133,60 @@ TEST_F(CalcRunTest, FaultsLeaveTheSectionsWrittenBeforeThem) {
   }
 }
 
+// Inputs that describe no screw change nothing the run did before: the same
+// outcome, events and report. The run warns once, before anything else it
+// shows, naming each input and its range with the run's separator.
+TEST_F(CalcRunTest, NoScrewIsWarnedOfBeforeWhateverTheRunShows) {
+  struct TRow {
+    const char* Name;
+    TInput Field;
+    const char* Text;
+    char Separator;
+    TRunOutcome Outcome;
+    const char* Warning;  // nullptr: none
+  } const rows[] = {
+      {"a screw", TInput::ChannelDepth, "0.35", '.', TRunOutcome::Complete, nullptr},
+      {"negative depth", TInput::ChannelDepth, "-0.35", '.', TRunOutcome::Complete,
+       "Channel Depth (cm) = -0.35 describes no screw: it must be above 0 and below half the barrel diameter (4.5)."},
+      {"negative depth, decimal comma", TInput::ChannelDepth, "-0,35", ',', TRunOutcome::Complete,
+       "Channel Depth (cm) = -0,35 describes no screw: it must be above 0 and below half the barrel diameter (4,5)."},
+      {"no depth", TInput::ChannelDepth, "0", '.', TRunOutcome::FloatFault,
+       "Channel Depth (cm) = 0 describes no screw: it must be above 0 and below half the barrel diameter (4.5)."},
+      {"depth beyond half the diameter", TInput::ChannelDepth, "5", '.', TRunOutcome::FloatFault,
+       "Channel Depth (cm) = 5 describes no screw: it must be above 0 and below half the barrel diameter (4.5)."},
+      {"flight as wide as the pitch", TInput::FlightWidth, "9.0", '.', TRunOutcome::FloatFault,
+       "Flight Width para. to Screw Axis (cm) = 9 describes no screw: it must be at least 0 and below the screw "
+       "pitch (9)."},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TRecordingHost host;
+    TInputTexts texts = InitialInputTexts();
+    if (row.Separator != '.')
+      for (auto& text : texts) std::replace(text.begin(), text.end(), '.', row.Separator);
+    texts[row.Field] = row.Text;
+    fs::remove("result.txt");
+    const TRunResult r = RunCalculation(texts, "result.txt", row.Separator, host);
+    EXPECT_EQ(r.Outcome, row.Outcome);
+    if (row.Outcome == TRunOutcome::Complete) {
+      EXPECT_EQ(host.Events, (std::vector<std::string>{"finished", "refresh"}));
+      EXPECT_EQ(Lines(ReadFile("result.txt")), 33u);
+    } else {
+      EXPECT_EQ(host.Events.size(), 1u);
+      EXPECT_EQ(host.Errors.size(), 1u);
+    }
+    if (!row.Warning) {
+      EXPECT_TRUE(host.Warnings.empty());
+      EXPECT_TRUE(r.Warnings.empty());
+      continue;
+    }
+    EXPECT_EQ(host.Warnings, std::vector<std::string>{row.Warning});
+    EXPECT_EQ(host.EventsBeforeWarnings, 0u);
+    ASSERT_EQ(r.Warnings.size(), 1u);
+    EXPECT_EQ(r.Warnings[0].Input, row.Field);
+  }
+}
+
 TEST_F(CalcRunTest, FaultInTheMeanOutputLeavesTheFirstSection) {
   // The corrected flows nearly cancel, the mean-diameter ones do not: with
   // an enormous density only the second output rate leaves the double range.

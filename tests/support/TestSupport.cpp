@@ -31,6 +31,11 @@ void TRecordingHost::ShowFinished() {
     FilesWhenFinished.push_back(entry.path().filename().string());
 }
 
+void TRecordingHost::ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) {
+  EventsBeforeWarnings = Events.size();
+  for (const TNoScrewInput& warning : warnings) Warnings.push_back(NoScrewText(warning, decimalSeparator));
+}
+
 TTempDir::TTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");

@@ -27,6 +27,11 @@ class TRecordingHost : public TRunHost {
   // How long runs with this host wait for another run's lock on the report.
   std::chrono::milliseconds LockWait = kReportLockWait;
   void ShowFinished() override;
+  // Kept apart from Events: the sentences of the warnings, and how many
+  // events had come before them.
+  void ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) override;
+  std::vector<std::string> Warnings;
+  std::size_t EventsBeforeWarnings = 0;
 };
 
 // A fresh directory under the system's temporary directory, removed afterwards;
