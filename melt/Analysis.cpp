@@ -93,6 +93,22 @@ double TMeltScrew::MeanNetFlow(double pressure) const {
 
 double TMeltScrew::LeakageFlow(double pressure) const { return LeakagePerPressure_ * pressure; }
 
+TMeltFlows TMeltScrew::FlowsAt(double pressure) const {
+  TMeltFlows f;
+  f.Drag = DragFlow_;
+  // A power-law melt's flow comes from a root-finder, whose status flags are
+  // no faults of ours: that figure is checked by its value.
+  f.Net = NetFlow(pressure);
+  const TFaultScope scope("the melt's flows");
+  if (!std::isfinite(f.Net)) {
+    throw TFloatFault(std::isnan(f.Net) ? TFaultKind::InvalidOperation : TFaultKind::Overflow, "the melt's flows",
+                      "NetFlow");
+  }
+  f.Leakage = scope.Store(LeakageFlow(pressure), "LeakageFlow");
+  f.Output = scope.Store((3.6L * (f.Net - f.Leakage)) * Evaluation_.Data.Density, "MeltOutput");
+  return f;
+}
+
 TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options) {
   const TMeltScrew screw(inputs, options);
   TMeltAnalysis a;
@@ -100,11 +116,7 @@ TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& opti
   const TCalcData& d = a.Evaluation.Data;
   a.ChannelViscosity = screw.ChannelViscosity();
   a.ClearanceViscosity = screw.ClearanceViscosity();
-  const double pressure = d.PressureDifference;
-  a.Flow.Drag = screw.DragFlow();
-  a.Flow.Net = screw.NetFlow(pressure);
-  a.Flow.Leakage = screw.LeakageFlow(pressure);
-  a.Flow.Output = static_cast<double>((3.6L * (a.Flow.Net - a.Flow.Leakage)) * d.Density);
+  a.Flow = screw.FlowsAt(d.PressureDifference);
   a.Power = PowerFigures(d, a.ChannelViscosity, a.ClearanceViscosity, options.FlightClearance, options.HeatCapacity);
   a.Audit = AuditDesign(d);
   return a;

@@ -38,11 +38,20 @@ struct TMeltOptions {
 // Throws TMeltError naming the first bad option.
 void ValidateMeltOptions(const TMeltOptions& options);
 
+struct TMeltFlows {
+  double Drag = 0;     // f_d Q0, cm3/s
+  double Net = 0;      // Q with the shape factors, before leakage, cm3/s
+  double Leakage = 0;  // Q_L, cm3/s
+  double Output = 0;   // 3.6 (Q - Q_L) rho, kg/hr
+};
+
 // The screw of one design conveying one melt: its flow at any pressure
 // difference, on the barrel basis with the shape factors.
 class TMeltScrew {
  public:
-  // Throws TMeltError for bad options or a design whose evaluation faults.
+  // Throws TMeltError for bad options, TFloatFault for a design whose
+  // evaluation faults or a melt figure of the design beyond the number range
+  // (the shifted viscosity, the leakage per unit pressure).
   TMeltScrew(const TInputValues& inputs, const TMeltOptions& options);
 
   // The design evaluated with the melt's channel viscosity (at the entered dP).
@@ -64,6 +73,11 @@ class TMeltScrew {
   double LeakageFlow(double pressure) const;
   // What leaves the screw: NetFlow - LeakageFlow.
   double Flow(double pressure) const { return NetFlow(pressure) - LeakageFlow(pressure); }
+  // The flows and the output at a pressure difference, as figures to show:
+  // each is checked, and one beyond the number range throws TFloatFault
+  // naming it. (The functions above return what the arithmetic gives, for
+  // root-finders that may probe far out.)
+  TMeltFlows FlowsAt(double pressure) const;
 
  private:
   TMeltOptions Options_;
@@ -85,13 +99,6 @@ class TMeltScrew {
   double LeakagePerPressure_ = 0;
 };
 
-struct TMeltFlows {
-  double Drag = 0;     // f_d Q0, cm3/s
-  double Net = 0;      // Q with the shape factors, before leakage, cm3/s
-  double Leakage = 0;  // Q_L, cm3/s
-  double Output = 0;   // 3.6 (Q - Q_L) rho, kg/hr
-};
-
 struct TMeltAnalysis {
   TEvaluation Evaluation;  // the design with the melt's channel viscosity
   double ChannelViscosity = 0;
@@ -102,7 +109,8 @@ struct TMeltAnalysis {
 };
 
 // The analysis at the design's entered pressure difference. Throws TMeltError
-// (bad options, a design whose evaluation faults, no answer).
+// (bad options, no answer) or TFloatFault (a design whose evaluation faults, a
+// figure beyond the number range: the fault, the calculation and the figure).
 TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options);
 
 }  // namespace morvane::melt

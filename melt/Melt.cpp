@@ -4,6 +4,7 @@
 #include <string>
 
 #include "melt/MessageNumber.h"
+#include "model/FloatFault.h"
 
 namespace morvane::melt {
 namespace {
@@ -51,9 +52,15 @@ double TemperatureShift(const TMelt& melt) {
 }
 
 double ShiftedConsistency(const TMelt& melt, double newtonianViscosity) {
-  const double base = melt.Model == TMeltModel::PowerLaw ? melt.Consistency : newtonianViscosity;
+  const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
+  const double base = powerLaw ? melt.Consistency : newtonianViscosity;
   // Without a temperature the value stays bit for bit what was entered.
-  return melt.Temperature ? base * TemperatureShift(melt) : base;
+  if (!melt.Temperature) return base;
+  const double shift = TemperatureShift(melt);
+  // The shift is in range; the product may not be (a viscosity of 2000 P
+  // shifted by exp(705)).
+  const TFaultScope scope("the melt's temperature shift");
+  return scope.Store(base * shift, powerLaw ? "Consistency" : "Viscosity");
 }
 
 double FlowIndexOf(const TMelt& melt) { return melt.Model == TMeltModel::PowerLaw ? melt.FlowIndex : 1.0; }

@@ -58,7 +58,8 @@ void ValidateMelt(const TMelt& melt);
 double TemperatureShift(const TMelt& melt);
 
 // The melt's consistency at its temperature, P s^(n-1). A Newtonian melt's is
-// its viscosity: `newtonianViscosity` (poise) shifted.
+// its viscosity: `newtonianViscosity` (poise) shifted. Throws TMeltError for a
+// shift beyond the number range, TFloatFault for a shifted value beyond it.
 double ShiftedConsistency(const TMelt& melt, double newtonianViscosity);
 
 // The melt's flow index: 1 for a Newtonian melt.

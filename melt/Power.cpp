@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "melt/Melt.h"
+#include "model/FloatFault.h"
 
 namespace morvane::melt {
 namespace {
@@ -14,10 +15,12 @@ constexpr double kErgPerSecondPerWatt = 1e7;
 
 double LeakageFlow(const TCalcData& d, double clearance, double viscosityKgf, double pressure) {
   if (clearance == 0) return 0;
+  const TFaultScope scope("the leakage over the flights");
   const double pi = std::numbers::pi;
   const double axialLength = d.ScrewPitch * d.LengthRatio;
-  return pi * pi * d.BarrelDiameter * d.BarrelDiameter * (clearance * clearance * clearance) * std::tan(d.HelixAngle) *
-         pressure / (12 * viscosityKgf * d.FlightWidth * axialLength);
+  return scope.Store(pi * pi * d.BarrelDiameter * d.BarrelDiameter * (clearance * clearance * clearance) *
+                         std::tan(d.HelixAngle) * pressure / (12 * viscosityKgf * d.FlightWidth * axialLength),
+                     "LeakageFlow");
 }
 
 TPowerFigures PowerFigures(const TCalcData& d, double channelViscosity, double clearanceViscosity, double clearance,
@@ -26,6 +29,9 @@ TPowerFigures PowerFigures(const TCalcData& d, double channelViscosity, double c
   if (!std::isfinite(heatCapacity) || heatCapacity <= 0) {
     throw TMeltError("The heat capacity must be above 0 J/(g K)");
   }
+  // Every figure is checked as it is stored: one beyond the number range (a
+  // clearance or heat capacity far outside a real machine's) is a fault.
+  const TFaultScope scope("the power and melt temperature figures");
   const double phi = d.HelixAngle;
   const double sinPhi = std::sin(phi);
   const double cosPhi = std::cos(phi);
@@ -38,17 +44,19 @@ TPowerFigures PowerFigures(const TCalcData& d, double channelViscosity, double c
   const double scale = channelViscosity * barrelSpeed * barrelSpeed * d.ChannelWidth * helicalLength / d.ChannelDepth;
 
   TPowerFigures f;
-  f.Shaft = scale * (cos2 * (1 + 3 * a) + 4 * sin2) / kErgPerSecondPerWatt;
-  f.Dissipation = scale * (cos2 * (1 + 3 * a * a) + 4 * sin2) / kErgPerSecondPerWatt;
-  f.PressureWork = f.Shaft - f.Dissipation;
+  f.Shaft = scope.Store(scale * (cos2 * (1 + 3 * a) + 4 * sin2) / kErgPerSecondPerWatt, "ShaftPower");
+  f.Dissipation = scope.Store(scale * (cos2 * (1 + 3 * a * a) + 4 * sin2) / kErgPerSecondPerWatt, "Dissipation");
+  f.PressureWork = scope.Store(f.Shaft - f.Dissipation, "PressureWork");
   if (clearance > 0) {
-    f.Clearance = clearanceViscosity * barrelSpeed * barrelSpeed * d.FlightWidth * axialLength /
-                  (clearance * std::tan(phi)) / kErgPerSecondPerWatt;
+    f.Clearance = scope.Store(clearanceViscosity * barrelSpeed * barrelSpeed * d.FlightWidth * axialLength /
+                                  (clearance * std::tan(phi)) / kErgPerSecondPerWatt,
+                              "ClearancePower");
   }
-  const double flow = d.Qd - d.Qp;  // cm3/s
+  const double flow = scope.Store(d.Qd - d.Qp, "Flow");  // cm3/s
   if (flow > 0) {
-    f.TemperatureRise = (f.Dissipation + f.Clearance) / (d.Density * heatCapacity * flow);
-    f.SpecificEnergy = (f.Shaft + f.Clearance) / 1000 / (3.6 * flow * d.Density);
+    f.TemperatureRise =
+        scope.Store((f.Dissipation + f.Clearance) / (d.Density * heatCapacity * flow), "TemperatureRise");
+    f.SpecificEnergy = scope.Store((f.Shaft + f.Clearance) / 1000 / (3.6 * flow * d.Density), "SpecificEnergy");
   }
   return f;
 }

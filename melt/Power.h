@@ -23,7 +23,8 @@
 namespace morvane::melt {
 
 // Leakage flow back over the flights, cm3/s, at `pressure` (kgf/cm2) for a
-// viscosity in kgf s/cm2; exactly 0 for a clearance of 0.
+// viscosity in kgf s/cm2; exactly 0 for a clearance of 0. Throws TFloatFault
+// when the flow is beyond the number range (a clearance of 1e308 cm).
 double LeakageFlow(const TCalcData& design, double clearance, double viscosityKgf, double pressure);
 
 struct TPowerFigures {
@@ -38,7 +39,9 @@ struct TPowerFigures {
 // `design` is an evaluated record (barrel stage done); viscosities in poise:
 // the channel's and the clearance's (the same for a Newtonian melt).
 // heatCapacity in J/(g K). Throws TMeltError for a negative clearance or a
-// heat capacity that is not above 0.
+// heat capacity that is not above 0, and TFloatFault naming the figure when
+// one is beyond the number range (a heat capacity of 1e-320 J/(g K): an
+// infinite temperature rise).
 TPowerFigures PowerFigures(const TCalcData& design, double channelViscosity, double clearanceViscosity,
                            double clearance, double heatCapacity);
 

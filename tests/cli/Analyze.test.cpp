@@ -83,6 +83,31 @@ TEST_F(AnalyzeCliTest, BadMeltOptionsAreRejectedPlainly) {
   EXPECT_EQ(nlohmann::json::parse(json.Out)["outcome"], "input-rejected");
 }
 
+TEST_F(AnalyzeCliTest, FiguresBeyondTheNumberRangeAreFloatingPointFaults) {
+  const struct {
+    const char* Option;
+    const char* Value;
+    const char* Says;
+  } cases[] = {
+      {"--flight-clearance", "1e308", "Floating point overflow in the leakage over the flights (LeakageFlow)."},
+      {"--heat-capacity", "1e-320",
+       "Floating point overflow in the power and melt temperature figures (TemperatureRise)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Option) + " " + c.Value);
+    const TCliRun table = RunArgs({"analyze", c.Option, c.Value});
+    EXPECT_EQ(table.Status, kExitFloatFault);
+    EXPECT_EQ(table.Err, std::string(c.Says) + "\n");
+    EXPECT_EQ(table.Out, "");
+    const TCliRun json = RunArgs({"analyze", c.Option, c.Value, "--json"});
+    EXPECT_EQ(json.Status, kExitFloatFault);
+    const nlohmann::json doc = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(doc["outcome"], "fp-fault");
+    EXPECT_EQ(doc["message"], c.Says);
+    EXPECT_TRUE(doc["flow"].is_null());
+  }
+}
+
 TEST_F(AnalyzeCliTest, UnitsChangeTheTableOnly) {
   const struct {
     const char* Units;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/Evaluation.h"
+#include "model/FloatFault.h"
 #include "model/Inputs.h"
 
 namespace morvane::melt {
@@ -232,6 +233,74 @@ TEST(MeltAnalysis, BadOptionsAreNamed) {
       ADD_FAILURE() << "no error";
     } catch (const TMeltError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Extreme melt options whose figures leave the number range: each is a
+// floating-point fault naming the calculation and the figure, never a
+// complete analysis with an infinity in it.
+TEST(MeltAnalysis, FiguresBeyondTheNumberRangeAreFaults) {
+  const auto with = [](auto change) {
+    TMeltOptions o;
+    change(o);
+    return o;
+  };
+  const auto shifted = [](TMeltOptions o, double temperature, double sensitivity) {
+    o.Melt.Temperature = temperature;
+    o.Melt.TemperatureSensitivity = sensitivity;
+    return o;
+  };
+  TInputValues light = InitialInputValues();
+  light[TInput::Density] = 1e-320;
+  TInputValues heavy = InitialInputValues();
+  heavy[TInput::Density] = 1e10;
+  const struct {
+    const char* Name;
+    TInputValues Inputs;
+    TMeltOptions Options;
+    const char* Step;
+    const char* Quantity;
+  } cases[] = {
+      {"flight clearance 1e308 cm", InitialInputValues(), with([](TMeltOptions& o) { o.FlightClearance = 1e308; }),
+       "the leakage over the flights", "LeakageFlow"},
+      {"power law, flight clearance 1e308 cm", InitialInputValues(),
+       [&] {
+         TMeltOptions o = PowerLaw(20000, 0.4);
+         o.FlightClearance = 1e308;
+         return o;
+       }(),
+       "the leakage over the flights", "LeakageFlow"},
+      {"flight clearance 1e-320 cm", InitialInputValues(), with([](TMeltOptions& o) { o.FlightClearance = 1e-320; }),
+       "the power and melt temperature figures", "ClearancePower"},
+      {"heat capacity 1e-320 J/(g K)", InitialInputValues(), with([](TMeltOptions& o) { o.HeatCapacity = 1e-320; }),
+       "the power and melt temperature figures", "TemperatureRise"},
+      {"density 1e-320 g/cm3", light, TMeltOptions{}, "the power and melt temperature figures", "TemperatureRise"},
+      {"leakage times a density of 1e10 g/cm3", heavy, with([](TMeltOptions& o) { o.FlightClearance = 1e100; }),
+       "the melt's flows", "MeltOutput"},
+      {"consistency 1e308 P s^(n-1)", InitialInputValues(), PowerLaw(1e308, 0.4),
+       "the power and melt temperature figures", "ShaftPower"},
+      {"viscosity shifted by exp(700)", InitialInputValues(), shifted(TMeltOptions{}, -700, 1),
+       "the power and melt temperature figures", "ShaftPower"},
+      {"viscosity shifted by exp(705)", InitialInputValues(), shifted(TMeltOptions{}, -705, 1),
+       "the melt's temperature shift", "Viscosity"},
+      {"consistency shifted by exp(705)", InitialInputValues(), shifted(PowerLaw(20000, 0.4), -705, 1),
+       "the melt's temperature shift", "Consistency"},
+      {"temperature sensitivity -705 1/K", InitialInputValues(), shifted(TMeltOptions{}, 1, -705),
+       "the melt's temperature shift", "Viscosity"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      const TMeltAnalysis a = AnalyzeDesign(c.Inputs, c.Options);
+      ADD_FAILURE() << "no fault: output " << a.Flow.Output << ", leakage " << a.Flow.Leakage << ", shaft power "
+                    << a.Power.Shaft << ", clearance power " << a.Power.Clearance << ", temperature rise "
+                    << a.Power.TemperatureRise.value_or(0);
+    } catch (const TFloatFault& e) {
+      EXPECT_EQ(e.Kind(), TFaultKind::Overflow) << e.what();
+      EXPECT_EQ(e.Step(), c.Step);
+      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(std::string(e.what()), std::string("Floating point overflow in ") + c.Step + " (" + c.Quantity + ").");
     }
   }
 }
