@@ -84,15 +84,28 @@ void SetMeltOption(melt::TMeltOptions& options, study::TMeltVariable option, dou
   }
 }
 
+// The parser quotes what it read, invalid bytes included: keep messages printable ASCII.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return text;
+}
+
 // The checks of one parsed text; every failure names the field and its line.
 class TReader {
  public:
   explicit TReader(const std::string& text) : Text_(text), Where_(text) {}
 
   TDesignFile Read(const TJson& root) {
-    if (const auto& duplicate = Where_.Duplicate())
-      throw TDesignFileError("line " + std::to_string(duplicate->second) + ", " + Name(duplicate->first) +
-                             ": given twice");
+    // The parser keeps the last of a key given twice; the reader refuses it,
+    // comparing keys as the parser reads them (escapes undone).
+    if (const std::optional<TDuplicateKey> duplicate = FindDuplicateKey(Text_)) {
+      const std::optional<std::size_t> line = Where_.RepeatLineOf(duplicate->Path);
+      if (!line)  // beyond what the locator follows (nested more than 64 levels)
+        throw TDesignFileError("the key " + Printable(Quoted(duplicate->Key)) + " is given twice in one object");
+      throw TDesignFileError("line " + std::to_string(*line) + ", " +
+                             (duplicate->Path.empty() ? Quoted("") : Name(duplicate->Path)) + ": given twice");
+    }
     if (!root.is_object()) Fail("", "expected a JSON object, found " + Found(root));
     for (const auto& [key, value] : root.items())
       if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study" && key != "melt")
@@ -206,13 +219,6 @@ class TReader {
   const std::string& Text_;
   TJsonLocator Where_;
 };
-
-// The parser quotes what it read, invalid bytes included: keep messages printable ASCII.
-std::string Printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-  return text;
-}
 
 // "line 3, column 7: not valid JSON (syntax error ...)" from the parser's error.
 TDesignFileError SyntaxError(const std::string& text, const TJson::parse_error& e) {

@@ -1,13 +1,18 @@
 #include "design/JsonLocator.h"
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
 namespace morvane::design {
 namespace {
 
+using TJson = nlohmann::json;
+
 // Paths are recorded down to this depth; a design is three levels deep.
 constexpr std::size_t kMaxDepth = 64;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct TFrame {
   std::string Path;
@@ -16,10 +21,117 @@ struct TFrame {
   std::set<std::string> Keys;
 };
 
+// A key as the parser reads it: the text between its quotes with the escapes undone.
+std::string Unescaped(const std::string& raw) {
+  if (raw.find('\\') == std::string::npos) return raw;
+  try {
+    return TJson::parse("\"" + raw + "\"").get<std::string>();
+  } catch (const TJson::exception&) {
+    return raw;  // not valid JSON after all: the key as written
+  }
+}
+
+// Reads a valid text as the parser does and stops at the first key that an
+// object already has. Every container on the way keeps only what a path
+// needs (a hostile file may nest hundreds of thousands of levels); keys are
+// kept for the objects only.
+class TDuplicateFinder : public nlohmann::json_sax<TJson> {
+ public:
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+
+  bool start_object(std::size_t) override {
+    Value();
+    Containers_.push_back(TContainer{true, 0});
+    Objects_.emplace_back();
+    return true;
+  }
+
+  bool key(string_t& key) override {
+    TObject& object = Objects_.back();
+    if (!object.Keys.insert(key).second) {
+      Found_ = TDuplicateKey{PathTo(key), key};
+      return false;  // stops the parse: the first one is the one to name
+    }
+    object.Key = key;
+    return true;
+  }
+
+  bool end_object() override {
+    Objects_.pop_back();
+    Containers_.pop_back();
+    return true;
+  }
+
+  bool start_array(std::size_t) override {
+    Value();
+    Containers_.push_back(TContainer{false, 0});
+    return true;
+  }
+
+  bool end_array() override {
+    Containers_.pop_back();
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  std::optional<TDuplicateKey> Found() const { return Found_; }
+
+ private:
+  struct TContainer {
+    bool Object = false;
+    std::size_t Index = 0;  // a list's elements begun so far
+  };
+  struct TObject {
+    std::string Key;  // the key of the value being read
+    std::set<std::string> Keys;
+  };
+
+  // A value begins: in a list, it is the next element.
+  bool Value() {
+    if (!Containers_.empty() && !Containers_.back().Object) ++Containers_.back().Index;
+    return true;
+  }
+
+  std::string PathTo(const std::string& key) const {
+    std::string path;
+    std::size_t object = 0;
+    for (const TContainer& container : Containers_) {
+      if (&container == &Containers_.back()) break;  // the object that holds `key`
+      if (container.Object) {
+        if (!path.empty()) path += '.';
+        path += Objects_[object++].Key;
+      } else {
+        path += '[';
+        path += std::to_string(container.Index - 1);
+        path += ']';
+      }
+    }
+    return path.empty() ? key : path + "." + key;
+  }
+
+  std::vector<TContainer> Containers_;
+  std::vector<TObject> Objects_;
+  std::optional<TDuplicateKey> Found_;
+};
+
 }  // namespace
 
+std::optional<TDuplicateKey> FindDuplicateKey(std::string_view text) {
+  TDuplicateFinder finder;
+  TJson::sax_parse(text, &finder);
+  return finder.Found();
+}
+
 // One pass over the text with an explicit stack (a hostile file may nest
-// deeply), recording the first line of every path.
+// deeply), recording the first line of every path, and the second of a key
+// given twice.
 TJsonLocator::TJsonLocator(std::string_view text) : Text_(text) {
   std::vector<TFrame> stack;
   const auto peek = [&] { return Pos_ < Text_.size() ? Text_[Pos_] : '\0'; };
@@ -39,6 +151,7 @@ TJsonLocator::TJsonLocator(std::string_view text) : Text_(text) {
       while (Pos_ < Text_.size() && std::string_view(",}] \t\r\n").find(Text_[Pos_]) == std::string_view::npos) ++Pos_;
     }
   };
+  if (Text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) Pos_ = kByteOrderMark.size();
   SkipBlanks();
   enter("");
   while (!stack.empty()) {
@@ -59,9 +172,9 @@ TJsonLocator::TJsonLocator(std::string_view text) : Text_(text) {
     std::string path;
     if (top.Object) {
       const std::size_t line = Line();
-      const std::string key = String();
+      const std::string key = Unescaped(String());
       path = top.Path.empty() ? key : top.Path + "." + key;
-      if (!top.Keys.insert(key).second && !Duplicate_) Duplicate_ = std::make_pair(path, line);
+      if (!top.Keys.insert(key).second) RepeatLines_.emplace(path, line);
       Lines_.emplace(path, line);
       SkipBlanks();
       if (peek() == ':') ++Pos_;
@@ -76,6 +189,12 @@ TJsonLocator::TJsonLocator(std::string_view text) : Text_(text) {
 std::optional<std::size_t> TJsonLocator::LineOf(const std::string& path) const {
   const auto found = Lines_.find(path);
   if (found == Lines_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::size_t> TJsonLocator::RepeatLineOf(const std::string& path) const {
+  const auto found = RepeatLines_.find(path);
+  if (found == RepeatLines_.end()) return std::nullopt;
   return found->second;
 }
 

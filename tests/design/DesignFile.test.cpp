@@ -156,6 +156,12 @@ TEST(DesignFileTest, BadFilesSayWhatAndWhere) {
       {"input as true",
        DesignWith("\"density\": 1.0", "\"density\": true"),
        {"line 11, inputs.density: expected a number, found true or false"}},
+      {"input as text after a byte order mark",
+       "\xEF\xBB\xBF" + DesignWith("\"channel-depth\": 0.28", "\"channel-depth\": \"0.28\""),
+       {"line 6, inputs.channel-depth: expected a number, found the string \"0.28\""}},
+      {"escaped input as true",
+       DesignWith("\"density\": 1.0", "\"dens\\u0069ty\": true"),
+       {"line 11, inputs.density: expected a number, found true or false"}},
       {"unknown input",
        DesignWith("\"density\": 1.0,", "\"density\": 1.0, \"colour\": 3,"),
        {"line 11, inputs.colour: unknown field"}},
@@ -186,6 +192,53 @@ TEST(DesignFileTest, BadFilesSayWhatAndWhere) {
       ADD_FAILURE() << "accepted";
     } catch (const TDesignFileError& e) {
       for (const std::string& part : c.Says) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A key given twice is refused however it is written: the parser would keep
+// the last one, and keys compare as the parser reads them (escapes undone, a
+// byte order mark skipped), in every object of the file.
+TEST(DesignFileTest, AKeyGivenTwiceIsRefusedHoweverItIsWritten) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string deep = std::string(70, '[') + R"({"x": 1, "\u0078": 2})" + std::string(70, ']');
+  const struct {
+    const char* Name;
+    std::string Text;
+    const char* Says;
+  } cases[] = {
+      {"plain", DesignWith("\"density\": 1.0,", "\"density\": 1.0, \"density\": 7.0,"),
+       "line 11, inputs.density: given twice"},
+      {"after a byte order mark", bom + DesignWith("\"density\": 1.0,", "\"density\": 1.0, \"density\": 7.0,"),
+       "line 11, inputs.density: given twice"},
+      {"escaped the second time", DesignWith("\"density\": 1.0,", "\"density\": 1.0, \"dens\\u0069ty\": 7.0,"),
+       "line 11, inputs.density: given twice"},
+      {"escaped the first time, on the line before",
+       DesignWith("\"density\": 1.0,", "\"d\\u0065nsity\": 1.0,\n    \"density\": 7.0,"),
+       "line 12, inputs.density: given twice"},
+      {"escaped, after a byte order mark",
+       bom + DesignWith("\"density\": 1.0,", "\"density\": 1.0, \"\\u0064ensity\": 7.0,"),
+       "line 11, inputs.density: given twice"},
+      {"at the top, escaped", DesignWith("\"version\": 1,", "\"version\": 1,\n  \"form\\u0061t\": \"x\","),
+       "line 4, format: given twice"},
+      {"in the melt, escaped",
+       DesignWith("\"speeds\": \"20,50\"}",
+                  "\"speeds\": \"20,50\"},\n  \"melt\": {\"model\": \"power-law\", \"consistency\": 20000, "
+                  "\"flow-index\": 0.4, \"consist\\u0065ncy\": 7}"),
+       "line 17, melt.consistency: given twice"},
+      {"in a nested object", DesignWith("\"20,50\"", "{\"a/b\": 1,\n \"a\\/b\": 2}"),
+       "line 17, study.speeds.a/b: given twice"},
+      {"in an object in a list", DesignWith("[\"capillary:radius=0.2,length=2\"]", R"([1, {"x": 1, "\u0078": 2}])"),
+       "line 15, dies (item 2).x: given twice"},
+      {"nested more than 64 levels deep", DesignWith("\"20,50\"", deep), "the key \"x\" is given twice in one object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      const TDesignFile file = DesignFromJson(c.Text);
+      ADD_FAILURE() << "accepted, density " << file.Design.Inputs[TInput::Density];
+    } catch (const TDesignFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Says);
     }
   }
 }
