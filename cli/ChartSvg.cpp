@@ -1,5 +1,6 @@
 #include "cli/ChartSvg.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -123,18 +124,80 @@ std::vector<double> AxisTicks(double max, int count) {
 
 std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& labels, char sep) {
   const TCanvas c(chart.MaxPressure, chart.MaxFlow);
+  // One colour per speed, by the speed's place among the chart's speeds
+  // (they come sorted): a binary search, not a scan per line.
+  std::vector<double> speeds;
+  for (const study::TChartLine& line : chart.Lines)
+    if (line.Kind == study::TChartLineKind::ScrewBarrel) speeds.push_back(line.Speed);
+  std::sort(speeds.begin(), speeds.end());
+  speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
+  const auto colour = [&](double speed) {
+    const auto at = std::lower_bound(speeds.begin(), speeds.end(), speed);
+    if (at == speeds.end() || *at != speed) return kPalette[0];
+    return kPalette[static_cast<std::size_t>(at - speeds.begin()) % kPalette.size()];
+  };
+  const std::string pressureUnit(melt::UnitSymbol(melt::TQuantity::Pressure, labels.Units));
+  const std::string outputUnit(melt::UnitSymbol(melt::TQuantity::MassFlow, labels.Units));
+  const std::string volumeUnit(melt::UnitSymbol(melt::TQuantity::Volume, labels.Units));
+
+  // The legend first: the canvas grows downwards to hold all of it.
+  std::string legend;
+  double legendY = kTop + 10;
+  const double lx = kRight + 24;
+  legend += "<g id=\"legend\">\n";
+  Text(legend, lx, legendY, "Screw speed", " font-weight=\"bold\"");
+  legendY += 22;
+  for (const double speed : speeds) {
+    const bool current = speed == chart.CurrentSpeed;
+    Line(legend, lx, legendY - 4, lx + 34, legendY - 4,
+         std::string("stroke=\"") + colour(speed) + "\" stroke-width=\"" + (current ? "3.5" : "1.6") + "\"");
+    Text(legend, lx + 44, legendY, SpeedText(speed, sep) + (current ? " (this design)" : ""),
+         current ? " font-weight=\"bold\"" : "");
+    legendY += 20;
+  }
+  legendY += 12;
+  Text(legend, lx, legendY, "Lines", " font-weight=\"bold\"");
+  legendY += 22;
+  Line(legend, lx, legendY - 4, lx + 34, legendY - 4, "stroke=\"#555555\" stroke-width=\"2\"");
+  Text(legend, lx + 44, legendY, "(1) barrel dia., corrected");
+  legendY += 20;
+  Line(legend, lx, legendY - 4, lx + 34, legendY - 4, "stroke=\"#555555\" stroke-width=\"2\" stroke-dasharray=\"8,5\"");
+  Text(legend, lx + 44, legendY, "(2) mean diameter");
+  legendY += 20;
+  if (chart.DieConductance > 0) {
+    Line(legend, lx, legendY - 4, lx + 34, legendY - 4,
+         std::string("stroke=\"") + kDieColour + "\" stroke-width=\"2.5\"");
+    Text(legend, lx + 44, legendY, "dies, K = " + Significant(chart.DieConductance, sep) + " " + volumeUnit);
+    legendY += 20;
+    legend += "<circle cx=\"" + Num(lx + 17) + "\" cy=\"" + Num(legendY - 4) +
+              "\" r=\"4.5\" fill=\"#555555\" stroke=\"#555555\" stroke-width=\"2\"/>\n";
+    Text(legend, lx + 44, legendY, "operating point (1)");
+    legendY += 20;
+    legend += "<circle cx=\"" + Num(lx + 17) + "\" cy=\"" + Num(legendY - 4) +
+              "\" r=\"4.5\" fill=\"#ffffff\" stroke=\"#555555\" stroke-width=\"2\"/>\n";
+    Text(legend, lx + 44, legendY, "operating point (2)");
+    legendY += 20;
+  }
+  for (const std::string& skipped : chart.Skipped) {
+    legendY += 6;
+    Text(legend, lx, legendY, "not drawn: " + skipped, " font-size=\"11\" fill=\"#aa0000\"");
+    legendY += 16;
+  }
+  legend += "</g>\n";
+  const double height = std::max(kHeight, legendY + 12);
+
   std::string svg;
   svg.reserve(16384);
   svg +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-      Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(kHeight) +
+      Num(kWidth) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(height) +
       "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"13\">\n"
       "<title>" +
       Escape(labels.Title) +
       "</title>\n"
       "<rect x=\"0\" y=\"0\" width=\"" +
-      Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" fill=\"#ffffff\"/>\n";
+      Num(kWidth) + "\" height=\"" + Num(height) + "\" fill=\"#ffffff\"/>\n";
   Text(svg, kLeft, 28, labels.Title, " font-size=\"16\" font-weight=\"bold\"");
   Text(svg, kLeft, 50, labels.Subtitle, " fill=\"#444444\"");
 
@@ -151,10 +214,7 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
     Text(svg, kLeft - 8, c.Y(q) + 4, TickText(q, yStep, sep), " text-anchor=\"end\"");
   svg += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kRight - kLeft) + "\" height=\"" +
          Num(kBottom - kTop) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
-  const std::string pressureUnit(melt::UnitSymbol(melt::TQuantity::Pressure, labels.Units));
   const std::string flowUnit(melt::UnitSymbol(melt::TQuantity::VolumetricFlow, labels.Units));
-  const std::string outputUnit(melt::UnitSymbol(melt::TQuantity::MassFlow, labels.Units));
-  const std::string volumeUnit(melt::UnitSymbol(melt::TQuantity::Volume, labels.Units));
   Text(svg, (kLeft + kRight) / 2, kBottom + 46, "Pressure difference \u0394P (" + pressureUnit + ")",
        " text-anchor=\"middle\" font-size=\"14\"");
   svg += "<text x=\"0\" y=\"0\" transform=\"translate(" + Num(kLeft - 58) + "," + Num((kTop + kBottom) / 2) +
@@ -163,14 +223,6 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
   // The lines, clipped to the plot area.
   svg += "<defs><clipPath id=\"plot\"><rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" +
          Num(kRight - kLeft) + "\" height=\"" + Num(kBottom - kTop) + "\"/></clipPath></defs>\n";
-  std::vector<double> speeds;
-  for (const study::TChartLine& line : chart.Lines)
-    if (line.Kind == study::TChartLineKind::ScrewBarrel) speeds.push_back(line.Speed);
-  const auto colour = [&](double speed) {
-    for (std::size_t i = 0; i < speeds.size(); ++i)
-      if (speeds[i] == speed) return kPalette[i % kPalette.size()];
-    return kPalette[0];
-  };
   svg += "<g id=\"lines\" clip-path=\"url(#plot)\" fill=\"none\" stroke-linecap=\"round\">\n";
   for (const study::TChartLine& line : chart.Lines) {
     std::string attributes;
@@ -207,48 +259,8 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
   }
   svg += "</g>\n";
 
-  // Legend.
-  double y = kTop + 10;
-  const double lx = kRight + 24;
-  svg += "<g id=\"legend\">\n";
-  Text(svg, lx, y, "Screw speed", " font-weight=\"bold\"");
-  y += 22;
-  for (const double speed : speeds) {
-    const bool current = speed == chart.CurrentSpeed;
-    Line(svg, lx, y - 4, lx + 34, y - 4,
-         std::string("stroke=\"") + colour(speed) + "\" stroke-width=\"" + (current ? "3.5" : "1.6") + "\"");
-    Text(svg, lx + 44, y, SpeedText(speed, sep) + (current ? " (this design)" : ""),
-         current ? " font-weight=\"bold\"" : "");
-    y += 20;
-  }
-  y += 12;
-  Text(svg, lx, y, "Lines", " font-weight=\"bold\"");
-  y += 22;
-  Line(svg, lx, y - 4, lx + 34, y - 4, "stroke=\"#555555\" stroke-width=\"2\"");
-  Text(svg, lx + 44, y, "(1) barrel dia., corrected");
-  y += 20;
-  Line(svg, lx, y - 4, lx + 34, y - 4, "stroke=\"#555555\" stroke-width=\"2\" stroke-dasharray=\"8,5\"");
-  Text(svg, lx + 44, y, "(2) mean diameter");
-  y += 20;
-  if (chart.DieConductance > 0) {
-    Line(svg, lx, y - 4, lx + 34, y - 4, std::string("stroke=\"") + kDieColour + "\" stroke-width=\"2.5\"");
-    Text(svg, lx + 44, y, "dies, K = " + Significant(chart.DieConductance, sep) + " " + volumeUnit);
-    y += 20;
-    svg += "<circle cx=\"" + Num(lx + 17) + "\" cy=\"" + Num(y - 4) +
-           "\" r=\"4.5\" fill=\"#555555\" stroke=\"#555555\" stroke-width=\"2\"/>\n";
-    Text(svg, lx + 44, y, "operating point (1)");
-    y += 20;
-    svg += "<circle cx=\"" + Num(lx + 17) + "\" cy=\"" + Num(y - 4) +
-           "\" r=\"4.5\" fill=\"#ffffff\" stroke=\"#555555\" stroke-width=\"2\"/>\n";
-    Text(svg, lx + 44, y, "operating point (2)");
-    y += 20;
-  }
-  for (const std::string& skipped : chart.Skipped) {
-    y += 6;
-    Text(svg, lx, y, "not drawn: " + skipped, " font-size=\"11\" fill=\"#aa0000\"");
-    y += 16;
-  }
-  svg += "</g>\n</svg>\n";
+  svg += legend;
+  svg += "</svg>\n";
   return svg;
 }
 

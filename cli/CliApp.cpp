@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "cli/StopSignals.h"
 
 namespace morvane::cli {
 namespace {
@@ -44,8 +45,14 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // other subcommands' parsers are never built on the run's path.
   if (!args.empty()) {
     for (const TSubcommand& sub : kSubcommands) {
-      if (args.front() == sub.Name) return sub.Run(TArgs(args.begin() + 1, args.end()), out, err);
+      if (args.front() != sub.Name || sub.Run == RunCommand) continue;
+      // Every study stops on Ctrl+C or SIGTERM where what it wrote is whole,
+      // and then says so in its status (130, 143).
+      const TStopSignals stop;
+      const int status = sub.Run(TArgs(args.begin() + 1, args.end()), out, err);
+      return StopRequested() && status == kExitComplete ? StopStatus() : status;
     }
+    if (args.front() == "run") return RunCommand(TArgs(args.begin() + 1, args.end()), out, err);
   }
   return RunCommand(args, out, err);
 }

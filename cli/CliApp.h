@@ -15,8 +15,8 @@
 // status tells the outcome: 0 complete, 1 input rejected (an input text, a die,
 // a range, a variable or a design file), 2 "File can not open!", 3
 // floating-point fault, 4 input-output error, 5 no operating point or no
-// solution, 64 unusable command line, 130 a sweep interrupted by Ctrl+C (the
-// rows written so far form a valid file).
+// solution, 64 unusable command line, 130 and 143 a study stopped by Ctrl+C
+// or SIGTERM (a sweep's rows written so far form a valid file).
 
 #include <iosfwd>
 #include <string>

@@ -1,58 +1,118 @@
 #include "cli/OutputFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
+#include <iostream>
+
+#include "cli/CliApp.h"
+#include "cli/StopSignals.h"
+#include "design/AtomicFile.h"
 
 namespace morvane::cli {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+// A file's buffer; a stream's pieces are at most PIPE_BUF bytes, which a
+// pipe takes whole or not at all.
+constexpr std::size_t kFileBuffer = 1 << 16;
+constexpr std::size_t kStreamPiece = PIPE_BUF;
+
+bool gStandardOutputClosed = false;
 
 std::string IoMessage(const std::string& name, int error) {
   return "I/O error writing \"" + name + "\": " + std::strerror(error) + ".";
 }
 
-class TFileOutput final : public TOutput {
+// A regular file, replaced whole through a temporary file beside it.
+class TReplacedFile final : public TOutput {
  public:
-  TFileOutput(int fd, std::string name) : Fd_(fd), Name_(std::move(name)) { Buffer_.reserve(kBufferSize); }
-  ~TFileOutput() override {
-    if (Fd_ >= 0) ::close(Fd_);
-  }
-  TFileOutput(const TFileOutput&) = delete;
-  TFileOutput& operator=(const TFileOutput&) = delete;
+  explicit TReplacedFile(std::string name) : Name_(std::move(name)) { Buffer_.reserve(kFileBuffer); }
 
-  bool Write(std::string_view bytes) override {
+  bool Open(TOpenFailure& failure) {
+    if (File_.Open(Name_)) return true;
+    failure.Message = "Cannot open \"" + Name_ + "\" for writing: " + File_.FailedStep() +
+                      (File_.Error() != 0 ? std::string(": ") + std::strerror(File_.Error()) : std::string()) + ".";
+    failure.Status = kExitFileNotOpened;
+    return false;
+  }
+
+  bool Write(std::string_view unit) override {
     if (!Error_.empty()) return false;
-    Buffer_.append(bytes);
-    return Buffer_.size() < kBufferSize || Flush();
+    Buffer_.append(unit);
+    return Buffer_.size() < kFileBuffer || Flush();
   }
 
   bool Flush() override {
     if (!Error_.empty()) return false;
-    std::size_t done = 0;
-    while (done < Buffer_.size()) {
-      const ssize_t n = ::write(Fd_, Buffer_.data() + done, Buffer_.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        Error_ = IoMessage(Name_, errno);
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    if (!File_.Write(Buffer_)) return Failed();
     Buffer_.clear();
     return true;
   }
 
   bool Close() override {
+    if (!Flush()) return false;
+    return File_.Commit() || Failed();
+  }
+
+  void Abandon() override {
+    Buffer_.clear();
+    File_.Discard();
+  }
+
+  bool Stopped() const override { return false; }
+  const std::string& Error() const override { return Error_; }
+  const std::string& Name() const override { return Name_; }
+
+ private:
+  bool Failed() {
+    Error_ = IoMessage(Name_, File_.Error() != 0 ? File_.Error() : EIO);
+    Buffer_.clear();
+    File_.Discard();
+    return false;
+  }
+
+  std::string Name_;
+  design::TAtomicFile File_;
+  std::string Buffer_;
+  std::string Error_;
+};
+
+// A pipe, FIFO, terminal or device (or standard output's descriptor),
+// written in pieces that end at a unit's end.
+class TStreamDescriptor final : public TOutput {
+ public:
+  TStreamDescriptor(int fd, bool owned, std::string name) : Fd_(fd), Owned_(owned), Name_(std::move(name)) {
+    Buffer_.reserve(kStreamPiece);
+  }
+  ~TStreamDescriptor() override {
+    if (Owned_ && Fd_ >= 0) ::close(Fd_);
+  }
+  TStreamDescriptor(const TStreamDescriptor&) = delete;
+  TStreamDescriptor& operator=(const TStreamDescriptor&) = delete;
+
+  bool Write(std::string_view unit) override {
+    if (!Error_.empty()) return false;
+    if (Buffer_.size() + unit.size() > kStreamPiece && !Flush()) return false;
+    if (unit.size() >= kStreamPiece) return Send(unit);
+    Buffer_.append(unit);
+    return true;
+  }
+
+  bool Flush() override {
+    if (!Error_.empty()) return false;
+    const bool ok = Send(Buffer_);
+    Buffer_.clear();
+    return ok;
+  }
+
+  bool Close() override {
     bool ok = Flush();
-    if (Fd_ >= 0) {
-      if (::close(Fd_) != 0 && ok) {
+    if (Owned_ && Fd_ >= 0) {
+      if (::close(Fd_) != 0 && ok && errno != EINTR) {
         Error_ = IoMessage(Name_, errno);
         ok = false;
       }
@@ -61,14 +121,39 @@ class TFileOutput final : public TOutput {
     return ok;
   }
 
+  void Abandon() override { Buffer_.clear(); }
+  bool Stopped() const override { return Stopped_; }
   const std::string& Error() const override { return Error_; }
   const std::string& Name() const override { return Name_; }
 
  private:
+  // Writes `bytes` through; a stop signal that interrupts a write ends it.
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (StopRequested()) return Stop();
+      const ssize_t n = ::write(Fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Error_ = IoMessage(Name_, n < 0 ? errno : EIO);
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  bool Stop() {
+    Stopped_ = true;
+    Error_ = "Stopped while writing \"" + Name_ + "\".";
+    return false;
+  }
+
   int Fd_;
+  bool Owned_;
   std::string Name_;
   std::string Buffer_;
   std::string Error_;
+  bool Stopped_ = false;
 };
 
 class TStreamOutput final : public TOutput {
@@ -86,6 +171,8 @@ class TStreamOutput final : public TOutput {
     return Check();
   }
   bool Close() override { return Flush(); }
+  void Abandon() override {}
+  bool Stopped() const override { return false; }
   const std::string& Error() const override { return Error_; }
   const std::string& Name() const override { return Name_; }
 
@@ -102,48 +189,66 @@ class TStreamOutput final : public TOutput {
   std::string Error_;
 };
 
-}  // namespace
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-std::unique_ptr<TOutput> OpenOutputFile(const std::string& path, std::string& error) {
-  const auto fail = [&](int code) {
-    error = "Cannot open \"" + path + "\" for writing: " + std::strerror(code) + ".";
-    return nullptr;
-  };
-  // Not O_TRUNC: a file another run is writing must not be emptied under it.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return fail(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return fail(code);
+// Whether `st` is the file behind standard output or standard error: a
+// report of the rows into the very file the shell redirected them to.
+bool IsStandardDescriptorFile(const struct stat& st) {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat standard {};
+    if (::fstat(fd, &standard) == 0 && SameFile(st, standard)) return true;
   }
-  if (S_ISREG(st.st_mode)) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int code = errno;
-      ::close(fd);
-      if (code == EWOULDBLOCK) {
-        error = "Cannot write \"" + path + "\": another run is writing it.";
-        return nullptr;
-      }
-      return fail(code);
-    }
-    if (::ftruncate(fd, 0) != 0) {
-      const int code = errno;
-      ::close(fd);
-      return fail(code);
-    }
-  }
-  // Back to blocking writes: a pipe that fills up waits for its reader.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return fail(code);
-  }
-  return std::make_unique<TFileOutput>(fd, path);
+  return false;
 }
 
-std::unique_ptr<TOutput> StreamOutput(std::ostream& stream) { return std::make_unique<TStreamOutput>(stream); }
+}  // namespace
+
+void NoteStandardOutputClosed() { gStandardOutputClosed = true; }
+
+std::unique_ptr<TOutput> OpenOutputFile(const std::string& path, TOpenFailure& failure) {
+  const auto fail = [&](int code) {
+    failure.Message = "Cannot open \"" + path + "\" for writing: " + std::strerror(code) + ".";
+    failure.Status = kExitFileNotOpened;
+    return nullptr;
+  };
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return fail(errno);
+  if (exists && gStandardOutputClosed) {
+    struct stat standard {};
+    if (::fstat(STDOUT_FILENO, &standard) == 0 && SameFile(st, standard)) {
+      failure.Message = "morvane-cli: cannot write to standard output: " + std::string(std::strerror(EBADF));
+      failure.Status = kExitIoError;
+      return nullptr;
+    }
+  }
+  if (!exists || (S_ISREG(st.st_mode) && !IsStandardDescriptorFile(st))) {
+    auto file = std::make_unique<TReplacedFile>(path);
+    if (!file->Open(failure)) return nullptr;
+    return file;
+  }
+  // Never blocks in open (a FIFO without a reader fails with ENXIO) and never
+  // becomes the controlling terminal. A regular file here is standard
+  // output's or standard error's own: appended to, as the shell set it up.
+  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (S_ISREG(st.st_mode) ? O_APPEND : 0);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return fail(errno);
+  // Back to blocking writes: a pipe that fills up waits for its reader.
+  const int current = ::fcntl(fd, F_GETFL);
+  if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(code);
+  }
+  return std::make_unique<TStreamDescriptor>(fd, true, path);
+}
+
+std::unique_ptr<TOutput> StreamOutput(std::ostream& stream) {
+  if (&stream == &std::cout) {
+    std::cout.flush();
+    return std::make_unique<TStreamDescriptor>(STDOUT_FILENO, false, "standard output");
+  }
+  return std::make_unique<TStreamOutput>(stream);
+}
 
 }  // namespace morvane::cli

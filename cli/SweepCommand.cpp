@@ -1,6 +1,4 @@
 // morvane-cli sweep: a design over ranges of its variables, one row per design.
-#include <signal.h>
-
 #include <atomic>
 #include <memory>
 #include <ostream>
@@ -8,40 +6,11 @@
 #include "cli/CliApp.h"
 #include "cli/OutputFile.h"
 #include "cli/ProgressBar.h"
+#include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "study/Sweep.h"
 
 namespace morvane::cli {
-namespace {
-
-// Set by Ctrl+C while a sweep runs; the sweep stops at a row boundary.
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int /*signal*/) { gInterrupted.store(true); }
-
-// Catches SIGINT for its lifetime and puts the previous action back after.
-class TInterruptScope {
- public:
-  TInterruptScope() {
-    gInterrupted.store(false);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    Installed_ = ::sigaction(SIGINT, &action, &Previous_) == 0;
-  }
-  ~TInterruptScope() {
-    if (Installed_) ::sigaction(SIGINT, &Previous_, nullptr);
-  }
-  TInterruptScope(const TInterruptScope&) = delete;
-  TInterruptScope& operator=(const TInterruptScope&) = delete;
-
- private:
-  struct sigaction Previous_ {};
-  bool Installed_ = false;
-};
-
-}  // namespace
 
 int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
@@ -52,8 +21,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli sweep"};
   app.footer(
       std::string(kStudyExitStatusHelp) +
-      " 2: the --out file could not be opened; 130: interrupted by Ctrl+C, the rows written so far form a "
-      "valid file.\n"
+      " 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM, the rows written so far form "
+      "a valid file (a file named by --out is replaced only when its rows are written and synced).\n"
       "RANGE: FROM:TO:COUNT (linear, both ends included), FROM:TO:COUNT:log, or a list A,B,C; numbers with "
       "\".\".\n"
       "NAME: an input option without the dashes (screw-speed), a die's dimension (die1.radius, die2.length; "
@@ -110,17 +79,25 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << e.what() << '\n';
     return kExitInputRejected;
   }
-  const std::uint64_t total = study::RowCount(ranges);
+  // Every check runs before any output is opened: a sweep that is refused
+  // touches no file.
+  std::uint64_t total = 0;
+  try {
+    total = study::CheckSweep(design, ranges);
+  } catch (const study::TStudyError& e) {
+    err << e.what() << '\n';
+    return kExitInputRejected;
+  }
 
   std::unique_ptr<TOutput> output;
   if (outName.empty()) {
     output = StreamOutput(out);
   } else {
-    std::string error;
-    output = OpenOutputFile(outName, error);
+    TOpenFailure failure;
+    output = OpenOutputFile(outName, failure);
     if (!output) {
-      err << error << '\n';
-      return kExitFileNotOpened;
+      err << failure.Message << '\n';
+      return failure.Status;
     }
   }
 
@@ -131,27 +108,29 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   std::uint64_t written = 0;
   bool writeFailed = false;
+  // Stops evaluating: a stop signal (through the sink) or a failed write.
+  std::atomic<bool> cancel{false};
   {
-    TInterruptScope interrupt;
     std::unique_ptr<TProgressBar> bar;
     if (IsTerminal(err)) bar = std::make_unique<TProgressBar>(err);
-    // One flag stops the sweep at a row boundary: Ctrl+C sets it from the
-    // handler, a failed write from the sink.
     study::TSweepOptions options;
-    options.Cancel = &gInterrupted;
+    options.Cancel = &cancel;
     options.MeltFigures = rowFormat.MeltColumns;
     if (bar) options.Progress = [&](const study::TSweepProgress& p) { bar->Update(p.Done, p.Total); };
     if (csv) writeFailed = !output->Write(study::CsvHeader(design, ranges, rowFormat));
-    if (!writeFailed) {
+    if (!writeFailed && !StopRequested()) {
       try {
         study::RunSweep(
             design, ranges,
             [&](const study::TSweepRow& row) {
-              if (writeFailed) return;
+              if (writeFailed || StopRequested()) {
+                cancel.store(true);
+                return;
+              }
               if (!output->Write(csv ? study::CsvRow(row, ranges, rowFormat)
                                      : study::JsonLine(row, ranges, rowFormat))) {
                 writeFailed = true;
-                gInterrupted.store(true);  // stop evaluating: nothing more can be written
+                cancel.store(true);  // nothing more can be written
                 return;
               }
               ++written;
@@ -160,21 +139,30 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       } catch (const study::TStudyError& e) {
         if (bar) bar->Finish();
         err << e.what() << '\n';
-        output->Close();
+        output->Abandon();
         return kExitInputRejected;
       }
     }
     if (bar) bar->Finish();
   }
-  const bool interrupted = gInterrupted.load() && !writeFailed;
-  if (!output->Close() || writeFailed) {
-    // A failed standard output is reported once, by RunCli.
-    if (!outName.empty()) err << output->Error() << '\n';
+  // A write that a stop signal ended leaves whole rows behind: the sweep
+  // ends as interrupted, not as an input-output error.
+  const bool stopped = StopRequested() || output->Stopped();
+  // A failed std::ostream is reported once, by RunCli; a file or standard
+  // output's descriptor here.
+  const bool reportFailure = !outName.empty() || !out.fail();
+  if (writeFailed && !output->Stopped()) {
+    output->Abandon();
+    if (reportFailure) err << output->Error() << '\n';
     return kExitIoError;
   }
-  if (interrupted && written < total) {
+  if (!output->Close() && !output->Stopped()) {
+    if (reportFailure) err << output->Error() << '\n';
+    return kExitIoError;
+  }
+  if (stopped) {
     err << "Interrupted: " << written << " of " << total << " rows written to " << output->Name() << ".\n";
-    return kExitInterrupted;
+    return StopStatus() != 0 ? StopStatus() : kExitInterrupted;
   }
   return kExitComplete;
 }

@@ -23,11 +23,23 @@ std::string SpeedText(double speed) {
   return std::string(buffer, result.ptr) + " rpm";
 }
 
+// Whether a figure and the chart's window around it (the margin above it)
+// are finite numbers.
+bool Chartable(double value) { return std::isfinite(value) && std::isfinite(value * kMargin); }
+
+std::string BeyondRange(double speed) { return SpeedText(speed) + ": its lines lie beyond the number range"; }
+
 // The operating points of the design at `speed` on both bases, marked on
 // the chart; a speed without one is named in Skipped.
 void MarkOperatingPoints(TCharacteristic& chart, const TStudyDesign& at, double speed) {
   try {
     const TOperatingPoints points = OperatingPoint(at);
+    for (const TOperatingPoint* p : {&points.Barrel, &points.Mean}) {
+      if (!Chartable(p->Pressure) || !Chartable(p->Flow) || !std::isfinite(p->Output)) {
+        chart.Skipped.push_back(SpeedText(speed) + ", operating point: beyond the number range");
+        return;
+      }
+    }
     const bool current = speed == chart.CurrentSpeed;
     chart.Marks.push_back({TChartLineKind::ScrewBarrel, speed, current, points.Barrel});
     chart.Marks.push_back({TChartLineKind::ScrewMean, speed, current, points.Mean});
@@ -120,6 +132,10 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       const TScrewLines guess = ScrewLines(screw->Evaluation());
       const double closedBarrel = ClosedDischargePressure(barrel, guess.Barrel.ClosedDischargePressure());
       const double closedMean = ClosedDischargePressure(mean, guess.Mean.ClosedDischargePressure());
+      if (!Chartable(closedBarrel) || !Chartable(closedMean) || !Chartable(barrel(0)) || !Chartable(mean(0))) {
+        chart.Skipped.push_back(BeyondRange(speed));
+        continue;
+      }
       curves.push_back({TChartLineKind::ScrewBarrel, speed, barrel, closedBarrel});
       curves.push_back({TChartLineKind::ScrewMean, speed, mean, closedMean});
     } catch (const melt::TMeltError& e) {
@@ -199,12 +215,20 @@ std::vector<double> DefaultSpeeds(double current) {
   return {0.5 * current, 0.75 * current, current, 1.25 * current, 1.5 * current};
 }
 
+std::vector<double> ChartSpeeds(double current, std::vector<double> speeds) {
+  speeds.push_back(current);
+  std::sort(speeds.begin(), speeds.end());
+  speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
+  if (speeds.size() > kMaxChartSpeeds)
+    throw TStudyError("A chart draws at most " + std::to_string(kMaxChartSpeeds) +
+                      " speeds (this design's own included), not " + std::to_string(speeds.size()) + ".");
+  return speeds;
+}
+
 TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> speeds) {
   TCharacteristic chart;
   chart.CurrentSpeed = design.Inputs[TInput::ScrewSpeed];
-  speeds.push_back(chart.CurrentSpeed);
-  std::sort(speeds.begin(), speeds.end());
-  speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
+  speeds = ChartSpeeds(chart.CurrentSpeed, std::move(speeds));
 
   if (!design.Melt.IsReportModel()) return MeltCharacteristic(design, speeds);
 
@@ -233,6 +257,11 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
       const TScrewLines screw = ScrewLines(at.Inputs);
       if (!(screw.Barrel.Drag > 0) || !(screw.Mean.Drag > 0) || !(screw.Barrel.Slope > 0) || !(screw.Mean.Slope > 0)) {
         chart.Skipped.push_back(SpeedText(speed) + ": no forward flow");
+        continue;
+      }
+      if (!Chartable(screw.Barrel.Drag) || !Chartable(screw.Mean.Drag) ||
+          !Chartable(screw.Barrel.ClosedDischargePressure()) || !Chartable(screw.Mean.ClosedDischargePressure())) {
+        chart.Skipped.push_back(BeyondRange(speed));
         continue;
       }
       lines.push_back({speed, screw});

@@ -60,12 +60,24 @@ struct TCharacteristic {
 // Points of each curve of a melt beyond the report's.
 inline constexpr int kMeltCurvePoints = 81;
 
+// The most speeds one chart draws (this design's own included): each has
+// its colour and its line in the legend.
+inline constexpr std::size_t kMaxChartSpeeds = 24;
+
 // Five speeds around `current`: 50 %, 75 %, 100 %, 125 % and 150 % of it.
 std::vector<double> DefaultSpeeds(double current);
 
+// The speeds a chart of a design at `current` rpm draws for `speeds`: sorted,
+// repeated ones dropped, `current` added when missing. Throws TStudyError
+// when that makes more than kMaxChartSpeeds.
+std::vector<double> ChartSpeeds(double current, std::vector<double> speeds);
+
 // The chart of `design` at `speeds` (the design's own speed is added when
 // missing; the speeds are sorted and repeated ones dropped). Throws
-// TStudyError when not one speed gives a line (with the first reason).
+// TStudyError when there are more than kMaxChartSpeeds of them, or when not
+// one speed gives a line (with the first reason). A speed whose lines or
+// operating points lie beyond the number range (1e308 rpm) is not drawn and
+// is named in Skipped: every figure of a chart is finite.
 //
 // A melt beyond the report's (power law, temperature, flight clearance) is
 // drawn as its own curves, sampled at kMeltCurvePoints points: the screw's
