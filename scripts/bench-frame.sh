@@ -37,10 +37,16 @@ label=$(realpath "$bin/morvane-label-window")
 (cd "$work" && timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" "$timer" "$runs" "$program" "$floor") |
   tee "$work/frame.log"
 ratio=$(sed -n 's/^ratio //p' "$work/frame.log")
-verdict=$(python3 -c "import sys; print('goal met' if float(sys.argv[1]) <= 1.15 else 'GOAL MISSED')" "$ratio")
+if [ -n "$ratio" ]; then
+  verdict=$(python3 -c "import sys; print('goal met' if float(sys.argv[1]) <= 1.15 else 'GOAL MISSED')" "$ratio")
+else
+  ratio="not measured (the timer's output is above)"
+  verdict="GOAL MISSED"
+fi
 echo "== The same against the minimal window with one label ($runs starts each)"
 (cd "$work" && timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" "$timer" "$runs" "$program" "$label") |
   tee "$work/label.log"
 labelRatio=$(sed -n 's/^ratio //p' "$work/label.log")
+labelRatio=${labelRatio:-"not measured (the timer's output is above)"}
 echo "morvane / minimal Qt window, time to the mapped window (medians): $ratio  (goal <= 1.15: $verdict)"
 echo "morvane / minimal Qt window with one label: $labelRatio"

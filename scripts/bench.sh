@@ -17,6 +17,10 @@
 #   - the characteristic chart's redraw for 5 lines x 200 points (goal: one 16 ms frame).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
+#
+# Under pipefail a reader that stops early (head, grep -q) kills its writer
+# with SIGPIPE and the pipeline fails, ending the script half-way: a tool's
+# output is written to a file first and then read whole, by one program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -46,8 +50,19 @@ echo
 echo "== One whole calculation under callgrind"
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/callgrind.out" \
   "$bin/morvane-one-calculation" >/dev/null 2>"$work/callgrind.log"
-instructions=$(grep -oE 'Collected : [0-9]+' "$work/callgrind.log" | grep -oE '[0-9]+')
-callgrind_annotate "$work/callgrind.out" 2>/dev/null | sed -n '/PROGRAM TOTALS/,$p' | head -12
+instructions=$(awk '/Collected : [0-9]+/ { count = $NF } END { print count }' "$work/callgrind.log")
+if [ -z "$instructions" ]; then
+  echo "callgrind counted no instructions; its log:"
+  cat "$work/callgrind.log"
+fi
+# The totals and the first lines after them: the annotation goes to a file,
+# then awk reads it to the end (no early reader to break the pipe).
+if callgrind_annotate "$work/callgrind.out" >"$work/annotate.txt" 2>"$work/annotate.log"; then
+  awk '/PROGRAM TOTALS/ { shown = 1 } shown && printed < 12 { print; ++printed }' "$work/annotate.txt"
+else
+  echo "callgrind_annotate failed (the count above stands):"
+  cat "$work/annotate.log"
+fi
 
 echo
 echo "== One morvane-cli process against a minimal writer (hyperfine)"
@@ -55,7 +70,7 @@ cli=$(realpath "$bin/morvane-cli")
 minimal=$(realpath "$bin/morvane-minimal-writer")
 (cd "$work" && hyperfine -N --warmup 20 --min-runs 300 --export-json "$work/hyperfine.json" \
   "$cli" "$minimal" >"$work/hyperfine.log" 2>&1) || { cat "$work/hyperfine.log"; exit 1; }
-grep -E "Time|Benchmark" "$work/hyperfine.log"
+grep -E "Time|Benchmark" "$work/hyperfine.log" || true  # the medians come from the JSON below
 gui=$(ldd "$cli" | grep -ciE 'libQt|libX11|libxcb|libwayland|libgtk|libGL|libEGL' || true)
 
 echo
@@ -66,7 +81,7 @@ echo "== Sweeps against the single evaluation, 1 and 2 threads; a power-law melt
 echo
 echo "== A 10^7-row sweep formatted as CSV to /dev/null"
 "$bin/morvane-sweep-rss" | tee "$work/rss.txt"
-rss=$(grep -oE 'max RSS: [0-9]+' "$work/rss.txt" | grep -oE '[0-9]+')
+rss=$(awk '/^max RSS: [0-9]+/ { kib = $3 } END { print kib }' "$work/rss.txt")
 
 python3 - "$work/disk.json" "$work/hyperfine.json" "$instructions" "$gui" "$work/study.json" "$rss" <<'PY'
 import json, sys
@@ -76,12 +91,16 @@ run = median["BM_WholeRun/real_time"]
 floor = median["BM_Floor/real_time"]
 hf = {r["command"]: r for r in json.load(open(sys.argv[2]))["results"]}
 cli, minimal = [r["median"] for r in hf.values()]
-instructions, gui = int(sys.argv[3]), int(sys.argv[4])
+gui = int(sys.argv[4])
 def verdict(ok): return "goal met" if ok else "GOAL MISSED"
 print()
 print("== Summary")
 print(f"whole run / I/O floor (medians): {run/1000:.1f} us / {floor/1000:.1f} us = {run/floor:.2f}  (goal <= 1.25: {verdict(run/floor <= 1.25)})")
-print(f"instructions of one whole calculation: {instructions}  (goal <= 25000: {verdict(instructions <= 25000)})")
+if sys.argv[3]:
+    instructions = int(sys.argv[3])
+    print(f"instructions of one whole calculation: {instructions}  (goal <= 25000: {verdict(instructions <= 25000)})")
+else:
+    print("instructions of one whole calculation: not measured (callgrind's log is shown above)  (GOAL MISSED)")
 print(f"morvane-cli / minimal writer (hyperfine medians): {cli*1e3:.3f} ms / {minimal*1e3:.3f} ms = {cli/minimal:.2f}  (goal <= 1.5: {verdict(cli/minimal <= 1.5)})")
 print(f"GUI libraries linked by morvane-cli: {gui}  ({verdict(gui == 0)})")
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -97,11 +116,14 @@ def melt_sweep(threads):
     b = study[f"BM_PowerLawSweep/{threads}/real_time"]
     return b["real_time"] * scale[b["time_unit"]] / b["rows"]
 melt_speedup = melt_sweep(1) / melt_sweep(2)
-rss_mib = int(sys.argv[6]) / 1024
 print(f"one-thread sweep per design / single evaluation (CPU medians): {per_row*1e6:.3f} us / {single_cpu*1e6:.3f} us = {per_row/single_cpu:.3f}  (goal <= 1.15: {verdict(per_row/single_cpu <= 1.15)})")
 print(f"sweep on 2 threads against 1 (real-time medians): {speedup:.2f} times as fast  (goal >= 1.8: {verdict(speedup >= 1.8)})")
 print(f"power-law sweep (die, clearance, melt columns) on 2 threads against 1 (real-time medians): {melt_sweep(1)*1e6:.1f} us / {melt_sweep(2)*1e6:.1f} us a row = {melt_speedup:.2f} times as fast  (goal >= 1.8: {verdict(melt_speedup >= 1.8)})")
-print(f"max RSS of a 10^7-row CSV sweep: {rss_mib:.1f} MiB  (goal <= 50: {verdict(rss_mib <= 50)})")
+if sys.argv[6]:
+    rss_mib = int(sys.argv[6]) / 1024
+    print(f"max RSS of a 10^7-row CSV sweep: {rss_mib:.1f} MiB  (goal <= 50: {verdict(rss_mib <= 50)})")
+else:
+    print("max RSS of a 10^7-row CSV sweep: not measured (its output is shown above)  (GOAL MISSED)")
 PY
 
 echo
