@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/Evaluation.h"
+#include "model/ScrewBounds.h"
 
 namespace morvane::cli {
 
@@ -35,7 +36,15 @@ std::string Pad(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+std::optional<TRejection> NoScrewRejection(const study::TStudyDesign& design, const study::TVariable* varied) {
+  const std::string message =
+      study::NoScrewMessage(varied ? study::NoScrewInputsBeyond(design, *varied) : NoScrewInputs(design.Inputs));
+  if (message.empty()) return std::nullopt;
+  return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), message};
+}
+
 TRejection StudyFailure(const study::TStudyDesign& design, const std::string& message, const char* outcome) {
+  if (std::optional<TRejection> noScrew = NoScrewRejection(design)) return *std::move(noScrew);
   const TEvaluation evaluation = EvaluateDesign(design.Inputs);
   if (evaluation.Fault && evaluation.StoppedAt() != TStage::Strain)
     return TRejection{kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), evaluation.Fault->what()};

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces of the subcommands' text output and failure handling.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,16 @@ std::string SignificantText(double value, int digits, char sep = '.');
 // `text` right-aligned in `width` columns (never cut).
 std::string Pad(const std::string& text, std::size_t width);
 
-// A study that gave no answer for `design`: when the design's own evaluation
-// faults in the stages a study reads (barrel, mean), the fault with the run's
-// message and status 3; otherwise `message` with status 5 and `outcome`.
+// A study that gave no answer for `design`: a design that is no screw is
+// refused (status 1, "input-rejected", the inputs and their ranges named);
+// when the design's own evaluation faults in the stages a study reads
+// (barrel, mean), the fault with the run's message and status 3; otherwise
+// `message` with status 5 and `outcome`.
 TRejection StudyFailure(const study::TStudyDesign& design, const std::string& message, const char* outcome);
+
+// The refusal of a design that is no screw (status 1, "input-rejected", the
+// studies' NoScrewMessage), for a study to give before it starts; none for a
+// screw. With `varied`, only what varying it cannot mend counts (a seek).
+std::optional<TRejection> NoScrewRejection(const study::TStudyDesign& design, const study::TVariable* varied = nullptr);
 
 }  // namespace morvane::cli

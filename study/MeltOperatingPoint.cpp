@@ -80,6 +80,7 @@ double TMeltDieTrain::Pressure(double flow) const {
 }
 
 TOperatingPoints MeltOperatingPoint(const TStudyDesign& design) {
+  RequireScrew(design.Inputs);
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
   try {
     const melt::TMeltScrew screw(design.Inputs, design.Melt);

@@ -36,9 +36,10 @@ class TMeltDieTrain {
   std::vector<melt::TPowerLawDie> Dies_;
 };
 
-// Throws TStudyError when there is none: no die, a negative open-discharge
-// flow, a die with no form for the melt (a given conductance or a
-// finite-width slit with a power-law melt), bad melt options, a fault.
+// Throws TNoScrewError for a design that is no screw, TStudyError when there
+// is none: no die, a negative open-discharge flow, a die with no form for the
+// melt (a given conductance or a finite-width slit with a power-law melt),
+// bad melt options, a fault.
 TOperatingPoints MeltOperatingPoint(const TStudyDesign& design);
 
 }  // namespace morvane::study

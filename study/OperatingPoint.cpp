@@ -22,8 +22,10 @@ void ThrowUnlessLines(const TEvaluation& e) {
 }
 
 // The barrel and mean stages only, by the model's own steps: the strain stage
-// (the WATS sum) plays no part in the lines.
+// (the WATS sum) plays no part in the lines. A design that is no screw is
+// refused before it is evaluated.
 TEvaluation EvaluateLines(const TInputValues& inputs) {
+  RequireScrew(inputs);
   TEvaluation e;
   e.Data = RecordOf(inputs);
   ResetFloatingPointEnvironment();
@@ -58,6 +60,7 @@ TOperatingPoint Meet(const TScrewLine& line, double conductance, double viscosit
 TScrewLines ScrewLines(const TInputValues& design) { return ScrewLines(EvaluateLines(design)); }
 
 TScrewLines ScrewLines(const TEvaluation& evaluation) {
+  RequireScrew(InputValuesOf(evaluation.Data));
   ThrowUnlessLines(evaluation);
   const TCalcData* d = &evaluation.Data;
   TScrewLines lines;
@@ -82,12 +85,14 @@ TScrewLines ScrewLines(const TEvaluation& evaluation) {
 }
 
 TOperatingPoints OperatingPoint(const TStudyDesign& design) {
+  RequireScrew(design.Inputs);
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
   if (!design.Melt.IsReportModel()) return MeltOperatingPoint(design);
   return OperatingPoint(design, EvaluateLines(design.Inputs));
 }
 
 TOperatingPoints OperatingPoint(const TStudyDesign& design, const TEvaluation& evaluation) {
+  RequireScrew(design.Inputs);
   if (design.Dies.empty()) throw TStudyError("No operating point: the design has no die.");
   if (!design.Melt.IsReportModel()) return MeltOperatingPoint(design);
   TOperatingPoints points;

@@ -29,7 +29,8 @@ struct TScrewLines {
   double Viscosity = 0;  // kgf s/cm2, the melt's (the report's conversion): the die line's mu
 };
 
-// Throws TStudyError when the design's evaluation faults (with its message).
+// Throws TNoScrewError for a design that is no screw, TStudyError when the
+// design's evaluation faults (with its message).
 // Only the barrel and mean stages count: a fault in the strain stage (WATS)
 // leaves the lines intact. At dP = 0 the slope comes from an evaluation at a
 // reference pressure, the flows being linear in dP.
@@ -51,8 +52,8 @@ struct TOperatingPoints {
 };
 
 // The operating point on both bases; the die sees the screw's viscosity.
-// Throws TStudyError when there is none (no die, A < 0, K <= 0, a fault),
-// never returns a NaN.
+// Throws TNoScrewError for a design that is no screw, TStudyError when there
+// is none (no die, A < 0, K <= 0, a fault); never returns a NaN.
 TOperatingPoints OperatingPoint(const TStudyDesign& design);
 // The same from an evaluation of design.Inputs already made (a sweep's row).
 TOperatingPoints OperatingPoint(const TStudyDesign& design, const TEvaluation& evaluation);

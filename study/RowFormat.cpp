@@ -17,6 +17,10 @@
 // as six fields; a design that has none stays "complete" with those fields
 // left out, and says why in "point_message".
 //
+// A design that is no screw is refused unevaluated: outcome
+// "input-rejected", the sentence naming each input and its range as the
+// message (and as the point and melt messages), the inputs as its only fields.
+//
 // With the melt's columns, both add the leakage, the melt's output, the
 // powers, the temperature rise and the specific energy at the entered
 // pressure difference (LeakageFlow ... SpecificEnergy, "melt_message").
@@ -60,9 +64,14 @@ double PointValue(const TOperatingPoints& point, const TPointField& field) {
   return (field.Mean ? point.Mean : point.Barrel).*field.Member;
 }
 
-std::string_view OutcomeName(const TEvaluation& e) { return e.Complete() ? "complete" : "fp-fault"; }
+std::string_view OutcomeName(const TSweepRow& row) {
+  if (!row.Rejection.empty()) return "input-rejected";
+  return row.Evaluation.Complete() ? "complete" : "fp-fault";
+}
 
-std::string Message(const TEvaluation& e) {
+std::string Message(const TSweepRow& row) {
+  if (!row.Rejection.empty()) return row.Rejection;
+  const TEvaluation& e = row.Evaluation;
   if (e.Complete() || !e.Fault) return std::string(kCompleteMessage);
   return e.Fault->what();
 }
@@ -177,9 +186,9 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
       AppendNumber(out, VariableFromLegacy(range.Variable, format.Units, value));
     out += ',';
   }
-  out += OutcomeName(row.Evaluation);
+  out += OutcomeName(row);
   out += ',';
-  AppendField(out, Message(row.Evaluation));
+  AppendField(out, Message(row));
   for (const TCalcField& field : kCalcFields) {
     out += ',';
     const double value = row.Evaluation.Data.*field.Member;
@@ -209,8 +218,8 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
 
 std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format) {
   nlohmann::ordered_json doc;
-  doc["outcome"] = OutcomeName(row.Evaluation);
-  doc["message"] = Message(row.Evaluation);
+  doc["outcome"] = OutcomeName(row);
+  doc["message"] = Message(row);
   if (format.UnitsKey) doc["units"] = std::string(melt::UnitSystemName(melt::TUnitSystem::Legacy));
   nlohmann::ordered_json vary = nlohmann::ordered_json::object();
   for (const TRange& range : ranges) vary[VariableName(range.Variable)] = GetVariable(row.Design, range.Variable);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 namespace morvane::study {
 namespace {
@@ -85,6 +86,41 @@ const TDie& DieOf(const TStudyDesign& design, const TVariable& variable) {
 }
 
 }  // namespace
+
+TNoScrewError::TNoScrewError(std::vector<TNoScrewInput> inputs)
+    : TStudyError(NoScrewMessage(inputs)), Inputs_(std::move(inputs)) {}
+
+std::string NoScrewMessage(const std::vector<TNoScrewInput>& inputs) {
+  std::string message;
+  for (const TNoScrewInput& input : inputs) {
+    if (!message.empty()) message += ' ';
+    message += NoScrewText(input, '.');
+  }
+  return message;
+}
+
+std::string NoScrewMessage(const TInputValues& inputs) { return NoScrewMessage(NoScrewInputs(inputs)); }
+
+void RequireScrew(const TInputValues& inputs) {
+  std::vector<TNoScrewInput> noScrew = NoScrewInputs(inputs);
+  if (!noScrew.empty()) throw TNoScrewError(std::move(noScrew));
+}
+
+std::vector<TNoScrewInput> NoScrewInputsBeyond(const TStudyDesign& design, const TVariable& varied) {
+  std::vector<TNoScrewInput> inputs = NoScrewInputs(design.Inputs);
+  if (varied.Kind != TVariable::TKind::Input) return inputs;
+  // Whether the value breaks `limit` and the limit is taken from the varied input.
+  const auto breaksVaried = [&](const TNoScrewInput& input, const std::optional<TScrewLimit>& limit, bool upper) {
+    if (!limit || limit->Of != varied.Input) return false;
+    if (upper) return limit->Inclusive ? !(input.Value <= limit->Value) : !(input.Value < limit->Value);
+    return limit->Inclusive ? !(input.Value >= limit->Value) : !(input.Value > limit->Value);
+  };
+  std::erase_if(inputs, [&](const TNoScrewInput& input) {
+    return input.Input == varied.Input || breaksVaried(input, input.Lower, false) ||
+           breaksVaried(input, input.Upper, true);
+  });
+  return inputs;
+}
 
 std::string_view MeltVariableName(TMeltVariable variable) {
   for (const TMeltVariableName& v : kMeltVariables)

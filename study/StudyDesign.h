@@ -16,6 +16,7 @@
 #include "melt/Analysis.h"
 #include "melt/Units.h"
 #include "model/Inputs.h"
+#include "model/ScrewBounds.h"
 #include "study/Die.h"
 
 namespace morvane::study {
@@ -26,6 +27,30 @@ class TStudyError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A design whose inputs describe no screw (model/ScrewBounds.h). The run
+// evaluates such numbers and warns; the studies refuse them: the operating
+// point, the screw lines and the charts throw this, a sweep's row carries it
+// as its outcome ("input-rejected"), a seek's scan takes it as a gap.
+class TNoScrewError : public TStudyError {
+ public:
+  explicit TNoScrewError(std::vector<TNoScrewInput> inputs);
+  const std::vector<TNoScrewInput>& Inputs() const { return Inputs_; }
+
+ private:
+  std::vector<TNoScrewInput> Inputs_;
+};
+
+// The studies' message for inputs that describe no screw: each input's
+// sentence (NoScrewText, "." as the separator), separated by a space; empty
+// for a screw.
+//   "Channel Depth (cm) = -0.35 describes no screw: it must be above 0 and below half the barrel diameter (4.5)."
+std::string NoScrewMessage(const std::vector<TNoScrewInput>& inputs);
+std::string NoScrewMessage(const TInputValues& inputs);
+
+// Throws TNoScrewError when `inputs` describe no screw: the one refusal every
+// study makes before it evaluates a design.
+void RequireScrew(const TInputValues& inputs);
 
 struct TStudyDesign {
   TInputValues Inputs = InitialInputValues();
@@ -66,6 +91,13 @@ struct TVariable {
 TVariable ParseVariable(std::string_view name);
 // The name ParseVariable reads back: "screw-speed", "die2.length".
 std::string VariableName(const TVariable& variable);
+
+// The inputs of `design` that describe no screw whatever value `varied`
+// takes: those a study that varies it cannot mend. An input out of its range
+// is left out when it is `varied` itself, or when it breaks a limit taken
+// from `varied` (a depth beyond D/2, with D varied); a depth of -1 stays,
+// whatever D.
+std::vector<TNoScrewInput> NoScrewInputsBeyond(const TStudyDesign& design, const TVariable& varied);
 
 // Reads or sets a variable's value; throws TStudyError when the design has no
 // such die, or for the flow index or consistency of a Newtonian melt. A melt

@@ -428,10 +428,26 @@ std::uint64_t CheckSweep(const TStudyDesign& base, const std::vector<TRange>& ra
 }
 
 TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures) {
+  std::string noScrew = NoScrewMessage(design.Inputs);
+  if (!noScrew.empty()) {
+    TSweepRow row{.Index = index,
+                  .Design = design,
+                  .Rejection = std::move(noScrew),
+                  .Evaluation = {},
+                  .Point = {},
+                  .PointMessage = {},
+                  .Melt = {},
+                  .MeltMessage = {}};
+    row.Evaluation.Data = RecordOf(design.Inputs);
+    if (!design.Dies.empty()) row.PointMessage = row.Rejection;
+    if (meltFigures) row.MeltMessage = row.Rejection;
+    return row;
+  }
   // Every member given: a default TStudyDesign would read the nine initial
   // texts, which costs a good part of an evaluation.
   TSweepRow row{.Index = index,
                 .Design = design,
+                .Rejection = {},
                 .Evaluation = EvaluateDesign(design.Inputs),
                 .Point = {},
                 .PointMessage = {},

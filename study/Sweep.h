@@ -11,7 +11,8 @@
 // range holds at most 10^6 values (more rows come from several ranges). Each
 // row is exactly the design's single evaluation (the same code, bit for bit),
 // plus the operating point when the design has dies. A row that faults
-// carries its outcome and message and the sweep goes on. Rows are evaluated
+// carries its outcome and message and the sweep goes on; so does a row whose
+// design is no screw, refused unevaluated ("input-rejected"). Rows are evaluated
 // in parallel (standard threads) and handed to the sink in order, in
 // constant memory whatever the row count.
 
@@ -59,6 +60,10 @@ struct TMeltRowFigures {
 struct TSweepRow {
   std::uint64_t Index = 0;
   TStudyDesign Design;
+  // Why the design was refused (it is no screw: NoScrewMessage); empty for
+  // a design that was evaluated. A refused row's Evaluation holds the inputs
+  // alone, and its point and melt messages say the same.
+  std::string Rejection;
   TEvaluation Evaluation;
   std::optional<TOperatingPoints> Point;  // when the design has dies and there is one
   std::string PointMessage;               // why there is none, when it has dies

@@ -50,6 +50,52 @@ nlohmann::json RunFields(std::vector<std::string> args) {
   return nlohmann::json::parse(r.Out)["fields"];
 }
 
+// A design that is no screw is refused by the studies of one design with the
+// sentence that names the input and its range: status 1, "input-rejected".
+TEST_F(StudyCliTest, NoScrewIsRefusedWithTheInputAndItsRange) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Message;
+    bool Json;
+  } cases[] = {
+      {{"point", "--die", kDie, "--channel-depth=-0.35"},
+       "Channel Depth (cm) = -0.35 describes no screw: it must be above 0 and below half the barrel diameter (4.5).",
+       true},
+      {{"point", "--die", kDie, "--channel-depth=0"},
+       "Channel Depth (cm) = 0 describes no screw: it must be above 0 and below half the barrel diameter (4.5).",
+       true},
+      {{"point", "--die", kDie, "--flight-width=9.0"},
+       "Flight Width para. to Screw Axis (cm) = 9 describes no screw: it must be at least 0 and below the screw pitch "
+       "(9).",
+       true},
+      {{"point", "--die", kDie, "--density=-1", "--melt", "power-law", "--consistency=20000", "--flow-index=0.5"},
+       "Density (g/cm3) = -1 describes no screw: it must be above 0.",
+       true},
+      {{"chart", "--die", kDie, "--channel-depth=5", "--out", "c.svg"},
+       "Channel Depth (cm) = 5 describes no screw: it must be above 0 and below half the barrel diameter (4.5).",
+       false},
+      {{"chart", "--density=0", "--out", "c.svg"},
+       "Density (g/cm3) = 0 describes no screw: it must be above 0.",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const TCliRun r = RunArgs(c.Args);
+    EXPECT_EQ(r.Status, kExitInputRejected);
+    EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(std::filesystem::exists("c.svg"));
+    if (!c.Json) continue;
+    std::vector<std::string> args = c.Args;
+    args.push_back("--json");
+    const TCliRun j = RunArgs(args);
+    EXPECT_EQ(j.Status, kExitInputRejected);
+    const auto doc = nlohmann::json::parse(j.Out);
+    EXPECT_EQ(doc["outcome"], "input-rejected");
+    EXPECT_EQ(doc["message"], c.Message);
+  }
+}
+
 TEST_F(StudyCliTest, RunSubcommandIsThePlainForm) {
   const std::vector<std::vector<std::string>> cases = {
       {"--pressure-difference=150"}, {"--json", "--channel-depth", "0.3"}, {"--help"}, {"--bogus"}, {}};
@@ -206,11 +252,23 @@ TEST_F(StudyCliTest, Failures) {
        kExitInputRejected,
        "input-rejected",
        "Input data is not proper, change and try again!"},
-      {{"point", "--die", kDie, "--barrel-diameter=0"},
+      {{"point", "--die", kDie, "--length-ratio=1e-320"},
        kExitFloatFault,
        "fp-fault",
-       "Floating point division by zero in the barrel-diameter flows (HelixAngle)."},
-      {{"point", "--die", kDie, "--screw-speed=-50"}, kExitNoSolution, "no-operating-point", ""},
+       "Floating point overflow in the barrel-diameter flows (PressureShape)."},
+      {{"point", "--die", "conductance:K=1e-4", "--melt", "power-law", "--consistency=20000", "--flow-index=0.5"},
+       kExitNoSolution,
+       "no-operating-point",
+       "no power-law form"},
+      // Designs that are no screw are refused before they are evaluated.
+      {{"point", "--die", kDie, "--barrel-diameter=0"},
+       kExitInputRejected,
+       "input-rejected",
+       "Barrel Diameter (cm) = 0 describes no screw: it must be above 0."},
+      {{"point", "--die", kDie, "--screw-speed=-50"},
+       kExitInputRejected,
+       "input-rejected",
+       "R.P.M. (rpm) = -50 describes no screw: it must be at least 0."},
       {{"point"}, kExitUsage, nullptr, "--die"},
       {{"point", "--die", kDie, "--decimal-separator=5"}, kExitUsage, nullptr, "--decimal-separator"},
       {{"point", "--die", kDie, "--bogus"}, kExitUsage, nullptr, "morvane-cli point"},

@@ -179,14 +179,17 @@ TEST(OperatingPointTest, DesignsWithoutOneAreErrorsNeverNaN) {
     const char* Message;
   } const cases[] = {
       {"no die", TInput::ScrewSpeed, 50, nullptr, "No operating point: the design has no die."},
+      {"faulting design", TInput::LengthRatio, 1e-320, "capillary:radius=0.2,length=2",
+       "Floating point overflow in the barrel-diameter flows (PressureShape)."},
+      // Designs that are no screw are refused before they are evaluated.
       {"screw turning backwards", TInput::ScrewSpeed, -50, "capillary:radius=0.2,length=2",
-       "No operating point on the barrel basis: the screw's open-discharge flow is negative (-24.0458 cm3/s)."},
+       "R.P.M. (rpm) = -50 describes no screw: it must be at least 0."},
       {"negative viscosity", TInput::Viscosity, -2000, "capillary:radius=0.2,length=2",
-       "No operating point: the melt's viscosity must be positive (-2000 poise)."},
-      {"faulting design", TInput::LengthRatio, 0, "capillary:radius=0.2,length=2",
-       "Floating point division by zero in the barrel-diameter flows (PressureShape)."},
+       "Viscosity (poise) = -2000 describes no screw: it must be above 0."},
+      {"no length", TInput::LengthRatio, 0, "capillary:radius=0.2,length=2",
+       "L/D (-) = 0 describes no screw: it must be above 0."},
       {"channel as deep as the radius", TInput::ChannelDepth, 4.5, "capillary:radius=0.2,length=2",
-       "Floating point division by zero in the curvature correction factors (ln RootRatio)."},
+       "Channel Depth (cm) = 4.5 describes no screw: it must be above 0 and below half the barrel diameter (4.5)."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
