@@ -6,25 +6,31 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <vector>
 
 #include "MorvaneVersion.h"
 #include "cli/CliApp.h"
 #include "cli/Commands.h"
 #include "cli/StudyOptions.h"
 #include "model/DecimalSeparator.h"
+#include "model/ScrewBounds.h"
 #include "report/FormatFixed.h"
 #include "run/CalcRun.h"
 
 namespace morvane::cli {
 namespace {
 
-// The run's surroundings on a terminal: messages go to standard error, an
-// unfinished report is removed, and there is no file list or dialog to show.
+// The run's surroundings on a terminal: messages and warnings go to standard
+// error, an unfinished report is removed, and there is no file list or
+// dialog to show.
 class TConsoleHost final : public TRunHost {
  public:
   explicit TConsoleHost(std::ostream& err) : Err_(err) {}
   void ShowMessage(const std::string& text) override { Err_ << text << '\n'; }
   void ShowError(const std::string& text) override { Err_ << text << '\n'; }
+  void ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) override {
+    for (const TNoScrewInput& warning : warnings) Err_ << "Warning: " << NoScrewText(warning, decimalSeparator) << '\n';
+  }
   void DeleteReport(const std::string& fileName, const TReportIdentity& report) override {
     RemoveOwnReport(fileName, report);
   }
@@ -41,7 +47,9 @@ constexpr const char* kUsage =
     "                   [--pressure-difference TEXT] [--output NAME] [--decimal-separator C] [--json]\n"
     "Run 'morvane-cli --help' for more.\n";
 
-void PrintJson(const TRunResult& result, std::ostream& out) {
+// The warnings go in "warnings" only when there are some: the object of a
+// screw stays as it always was.
+void PrintJson(const TRunResult& result, char sep, std::ostream& out) {
   nlohmann::ordered_json fields = nlohmann::ordered_json::object();
   for (const TCalcField& field : kCalcFields) {
     const double value = result.Data.*field.Member;
@@ -50,6 +58,11 @@ void PrintJson(const TRunResult& result, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = OutcomeName(result.Outcome);
   doc["message"] = result.Outcome == TRunOutcome::Complete ? "Calculation is successfully finished !" : result.Message;
+  if (!result.Warnings.empty()) {
+    nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+    for (const TNoScrewInput& warning : result.Warnings) warnings.push_back(NoScrewText(warning, sep));
+    doc["warnings"] = std::move(warnings);
+  }
   doc["fields"] = std::move(fields);
   out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
@@ -102,7 +115,9 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                      "Decimal separator for input and report (default: the locale's, \".\" when it gives none)")
           ->option_text("C");
   bool json = false;
-  app.add_flag("--json", json, "Print the outcome and every computed field as one JSON object");
+  app.add_flag("--json", json,
+               "Print the outcome, any warnings (inputs that describe no screw) and every computed field as one JSON "
+               "object");
 
   std::vector<std::string> reversed = ParseOrder(args);
   try {
@@ -132,7 +147,7 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (!result.Cause.empty()) err << "morvane-cli: " << result.ResultFileName << ": " << result.Cause << "\n";
   FollowReportOnStandardOutput(result.ResultFileName);
   if (json)
-    PrintJson(result, out);
+    PrintJson(result, sep, out);
   else if (result.Outcome == TRunOutcome::Complete)
     PrintSummary(result, sep, out);
   return ExitCodeOf(result.Outcome);

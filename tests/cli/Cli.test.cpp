@@ -97,6 +97,7 @@ TEST_F(CliTest, ExitStatusAndMessagePerOutcome) {
     int Status;
     const char* Outcome;
     const char* Message;
+    const char* Warning = nullptr;  // the design is no screw: warned of before the message
   } cases[] = {
       {{"--channel-depth=abc"},
        kExitInputRejected,
@@ -107,7 +108,8 @@ TEST_F(CliTest, ExitStatusAndMessagePerOutcome) {
       {{"--barrel-diameter=0"},
        kExitFloatFault,
        "fp-fault",
-       "Floating point division by zero in the barrel-diameter flows (HelixAngle)."},
+       "Floating point division by zero in the barrel-diameter flows (HelixAngle).",
+       "Barrel Diameter (cm) = 0 describes no screw: it must be above 0."},
       {{"--output=/dev/full"}, kExitIoError, "io-error", "I/O error writing \"/dev/full\": No space left on device."},
   };
   for (const auto& c : cases) {
@@ -117,7 +119,7 @@ TEST_F(CliTest, ExitStatusAndMessagePerOutcome) {
       if (json) args.push_back("--json");
       const TCliRun r = Run(args);
       EXPECT_EQ(r.Status, c.Status);
-      EXPECT_EQ(r.Err, std::string(c.Message) + "\n");
+      EXPECT_EQ(r.Err, (c.Warning ? "Warning: " + std::string(c.Warning) + "\n" : std::string()) + c.Message + "\n");
       if (!json) {
         EXPECT_EQ(r.Out, "");
         continue;
@@ -125,6 +127,70 @@ TEST_F(CliTest, ExitStatusAndMessagePerOutcome) {
       const auto doc = nlohmann::json::parse(r.Out);
       EXPECT_EQ(doc["outcome"], c.Outcome);
       EXPECT_EQ(doc["message"], c.Message);
+      if (c.Warning) EXPECT_EQ(doc["warnings"], nlohmann::json::array({c.Warning}));
+    }
+  }
+}
+
+// A design that is no screw keeps the run's outcome, status and report; the
+// warning goes to standard error before any message, and into "warnings",
+// which a screw's JSON does not have.
+TEST_F(CliTest, NoScrewIsWarnedOfAndTheRunGoesOn) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    std::vector<std::string> Warnings;
+  } cases[] = {
+      {"a screw", {"--channel-depth=0.35"}, kExitComplete, {}},
+      {"negative depth",
+       {"--channel-depth=-0.35"},
+       kExitComplete,
+       {"Channel Depth (cm) = -0.35 describes no screw: it must be above 0 and below half the barrel diameter "
+        "(4.5)."}},
+      {"no depth",
+       {"--channel-depth=0"},
+       kExitFloatFault,
+       {"Channel Depth (cm) = 0 describes no screw: it must be above 0 and below half the barrel diameter (4.5)."}},
+      {"flight as wide as the pitch, decimal comma",
+       {"--decimal-separator=,", "--barrel-diameter=9,0", "--channel-depth=0,28", "--screw-pitch=9,0",
+        "--flight-width=9,0", "--length-ratio=10,0", "--viscosity=2000,0", "--density=1,0", "--screw-speed=50,0",
+        "--pressure-difference=100,0"},
+       kExitFloatFault,
+       {"Flight Width para. to Screw Axis (cm) = 9 describes no screw: it must be at least 0 and below the screw "
+        "pitch (9)."}},
+      {"negative speed and density",
+       {"--screw-speed=-50", "--density=-1"},
+       kExitComplete,
+       {"Density (g/cm3) = -1 describes no screw: it must be above 0.",
+        "R.P.M. (rpm) = -50 describes no screw: it must be at least 0."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string warnings;
+    for (const std::string& w : c.Warnings) warnings += "Warning: " + w + "\n";
+
+    const TCliRun plain = Run(c.Args);
+    EXPECT_EQ(plain.Status, c.Status);
+    EXPECT_EQ(plain.Err.substr(0, warnings.size()), warnings);
+    if (c.Status == kExitComplete) {
+      EXPECT_EQ(plain.Err, warnings);
+      EXPECT_NE(plain.Out.find("Report written to"), std::string::npos);
+    }
+
+    std::vector<std::string> args = c.Args;
+    args.push_back("--json");
+    const TCliRun json = Run(args);
+    EXPECT_EQ(json.Status, c.Status);
+    EXPECT_EQ(json.Err, plain.Err);
+    const auto doc = nlohmann::ordered_json::parse(json.Out);
+    EXPECT_EQ(doc.contains("warnings"), !c.Warnings.empty());
+    if (!c.Warnings.empty()) {
+      EXPECT_EQ(doc["warnings"], nlohmann::ordered_json(c.Warnings));
+      // Beside the message, before the fields.
+      std::vector<std::string> keys;
+      for (const auto& item : doc.items()) keys.push_back(item.key());
+      EXPECT_EQ(keys, (std::vector<std::string>{"outcome", "message", "warnings", "fields"}));
     }
   }
 }
