@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +10,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
+#include "model/ScrewBounds.h"
 #include "run/CalcRun.h"
 #include "ui/AppTitle.h"
 #include "ui/Artwork.h"
@@ -46,6 +50,9 @@ constexpr int kLabelX = 15;
 constexpr int kEditX = 249;
 constexpr int kEditWidth = 70;
 constexpr int kEditHeight = 20;
+// Below the lowest controls (the file list ends at y 394), inside the bevels.
+constexpr QRect kWarningLine(12, 397, 615, 18);
+constexpr int kNarrowestStretch = 70;  // percent of the face's width
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -77,6 +84,7 @@ TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent) : QWidget(parent), 
   BuildDiagram();
   BuildFileControls();
   BuildButtons();
+  BuildWarningLine();
   BuildMenu();
 
   // Tab walks the enabled input fields only; the disabled ones are skipped
@@ -213,6 +221,17 @@ void TForm1::BuildButtons() {
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
+void TForm1::BuildWarningLine() {
+  // The strip below the file lists and the buttons, free in the window's
+  // layout; nothing else moves when the line shows.
+  WarningLine = new QLabel(Panel1);
+  WarningLine->setObjectName(QStringLiteral("WarningLine"));
+  WarningLine->setGeometry(kWarningLine);
+  SetTextColour(WarningLine, Qt::darkRed);
+  WarningLine->setTextFormat(Qt::PlainText);
+  WarningLine->hide();
+}
+
 TByInput<QLineEdit*> TForm1::InputEdits() const {
   return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
 }
@@ -224,6 +243,9 @@ void TForm1::BitBtn1Click() {
   // guard covers anything that slips past them.
   if (Running_) return;
   Running_ = true;
+  WarningLine->hide();
+  WarningLine->clear();
+  WarningLine->setToolTip(QString());
   TInputTexts texts;
   const auto edits = InputEdits();
   for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = edits[i]->text().toStdString();
@@ -256,6 +278,26 @@ void TForm1::RefreshFileList() { FileListBox1->Update(); }
 
 void TForm1::ShowFinished() {
   if (FinishForm_) Presenter_->Finished(*FinishForm_);
+}
+
+void TForm1::ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) {
+  QStringList lines;
+  for (const TNoScrewInput& warning : warnings)
+    lines << QStringLiteral("Warning: ") + FromUtf8(NoScrewText(warning, decimalSeparator));
+  if (lines.isEmpty()) return;
+  // The first warning is read whole: where the face runs wider than the
+  // line, it is narrowed (as the completion dialog narrows its message),
+  // and cut only beyond that. The others are counted; the tool tip has all.
+  QString text = lines.front();
+  if (lines.size() > 1) text += QStringLiteral(" (+%1 more)").arg(lines.size() - 1);
+  QFont font = UiFont(12);
+  const int room = WarningLine->width();
+  const int wide = QFontMetrics(font).horizontalAdvance(text);
+  if (wide > room) font.setStretch(std::max(kNarrowestStretch, 100 * room / wide));
+  WarningLine->setFont(font);
+  WarningLine->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+  WarningLine->setToolTip(lines.join(QLatin1Char('\n')));
+  WarningLine->show();
 }
 
 void TForm1::FormClose(QCloseEvent* event) {

@@ -10,12 +10,16 @@
 //
 // The window is the run's host: it shows the run's messages and errors,
 // deletes an unfinished report, shows the completion dialog and re-reads the
-// file list when the run asks.
+// file list when the run asks. Inputs that describe no screw are named on a
+// warning line along the bottom of the window, shown before the completion
+// dialog or the error box and kept beside it until the next run; for a screw
+// the line stays hidden and the window looks as it always did.
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "model/Inputs.h"
 #include "run/RunHost.h"
@@ -61,6 +65,7 @@ class TForm1 : public QWidget, public TRunHost {
   void DeleteReport(const std::string& fileName, const TReportIdentity& report) override;
   void RefreshFileList() override;
   void ShowFinished() override;
+  void ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) override;
 
   // The menu bar across the top and its commands; Panel1 lies below it.
   TMainMenu* Menu = nullptr;
@@ -86,6 +91,10 @@ class TForm1 : public QWidget, public TRunHost {
   QLineEdit* Edit10;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
+  // The last run's warnings: the first one ("Warning: ..."), and how many
+  // more, on one line; every warning, one a line, as its tool tip. Hidden
+  // when there are none.
+  QLabel* WarningLine;
 
   // Edit1..Edit9 by input id.
   TByInput<QLineEdit*> InputEdits() const;
@@ -110,6 +119,7 @@ class TForm1 : public QWidget, public TRunHost {
   void BuildDiagram();
   void BuildFileControls();
   void BuildButtons();
+  void BuildWarningLine();
   void BuildMenu();
   int MenuHeight() const;
 

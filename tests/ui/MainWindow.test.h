@@ -374,6 +374,94 @@ class TestMainWindow : public QObject {
     QVERIFY(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))).size() > 100);
   }
 
+  // Inputs that describe no screw: the run ends as it always did (the
+  // completion dialog, or the fault's error box alone) and the warning line
+  // names the input and its range beside it, from before the dialog until
+  // the next run. A screw leaves the line hidden and the window as it was.
+  void noScrewIsWarnedOfBesideTheOutcome_data() {
+    QTest::addColumn<QStringList>("typed");  // "EditN=text"
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("negative depth") << QStringList{"Edit2=-0.35"} << true
+                                    << QStringList{
+                                           "Warning: Channel Depth (cm) = -0.35 describes no screw: it must be "
+                                           "above 0 and below half the barrel diameter (4.5)."};
+    QTest::newRow("no depth") << QStringList{"Edit2=0"} << false
+                              << QStringList{
+                                     "Warning: Channel Depth (cm) = 0 describes no screw: it must be above 0 "
+                                     "and below half the barrel diameter (4.5)."};
+    QTest::newRow("flight as wide as the pitch")
+        << QStringList{"Edit4=9.0"} << false
+        << QStringList{
+               "Warning: Flight Width para. to Screw Axis (cm) = 9 describes no screw: it must be at least 0 "
+               "and below the screw pitch (9)."};
+    QTest::newRow("two at once") << QStringList{"Edit2=-0.35", "Edit5=-10"} << true
+                                 << QStringList{
+                                        "Warning: Channel Depth (cm) = -0.35 describes no screw: it must be "
+                                        "above 0 and below half the barrel diameter (4.5).",
+                                        "Warning: L/D (-) = -10 describes no screw: it must be above 0."};
+    QTest::newRow("a screw") << QStringList{"Edit2=0.3"} << true << QStringList();
+  }
+  void noScrewIsWarnedOfBesideTheOutcome() {
+    QFETCH(QStringList, typed);
+    QFETCH(bool, finished);
+    QFETCH(QStringList, warnings);
+    TForm1& form = MakeForm();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect panel = form.Panel1->geometry();
+    std::vector<std::pair<QWidget*, QRect>> places;
+    for (QWidget* child : form.Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      places.emplace_back(child, child->geometry());
+
+    QLabel* line = form.findChild<QLabel*>(QStringLiteral("WarningLine"));
+    QVERIFY(line);
+    QVERIFY(line->isHidden());
+    for (const QString& field : typed)
+      EditNamed(form, field.section(QLatin1Char('='), 0, 0))->setText(field.section(QLatin1Char('='), 1));
+    bool shownWithTheDialog = false;
+    Presenter_->WhileFinishedShown = [&] { shownWithTheDialog = line->isVisible(); };
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(Presenter_->FinishedCount, finished ? 1 : 0);
+    if (finished) {
+      QVERIFY(Presenter_->Boxes.empty());
+      QCOMPARE(shownWithTheDialog, !warnings.isEmpty());
+    } else {
+      QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+      QCOMPARE(Presenter_->Boxes.front().What, test::TShownBox::Error);
+    }
+    QCOMPARE(line->isVisible(), !warnings.isEmpty());
+    // Nothing else moved or changed size.
+    QCOMPARE(form.Panel1->geometry(), panel);
+    for (const auto& [child, place] : places) QCOMPARE(child->geometry(), place);
+    if (warnings.isEmpty()) return;
+
+    // The first warning whole on the line, the others counted; every one
+    // in the tool tip.
+    QCOMPARE(line->text(), warnings.size() == 1
+                               ? warnings.front()
+                               : warnings.front() + QStringLiteral(" (+%1 more)").arg(warnings.size() - 1));
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+    QCOMPARE(line->toolTip(), warnings.join(QLatin1Char('\n')));
+    // Inside the window, over no other control.
+    QVERIFY(QRect(QPoint(0, 0), form.Panel1->size()).contains(line->geometry()));
+    for (const auto& [child, place] : places)
+      if (child != line) QVERIFY2(!place.intersects(line->geometry()), qPrintable(child->objectName()));
+
+    // The next run of a screw takes the line away.
+    for (const QString& field : typed) {
+      const int index = field.section(QLatin1Char('='), 0, 0).mid(4).toInt() - 1;
+      EditNamed(form, field.section(QLatin1Char('='), 0, 0))
+          ->setText(QString::fromUtf8(
+              kInputFields[static_cast<std::size_t>(index)].InitialText.data(),
+              static_cast<qsizetype>(kInputFields[static_cast<std::size_t>(index)].InitialText.size())));
+    }
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(Presenter_->FinishedCount, finished ? 2 : 1);
+    QVERIFY(line->isHidden());
+  }
+
   // A FIFO as the report's name: with nobody reading it, "File can not
   // open!" at once instead of a frozen window; with a reader, the whole
   // report goes through it. The FIFO itself is never removed.
