@@ -1,0 +1,453 @@
+#include "melt/GeneralizedFlow.h"
+
+#include <algorithm>
+#include <boost/math/quadrature/gauss.hpp>
+#include <boost/math/quadrature/tanh_sinh.hpp>
+#include <boost/math/tools/roots.hpp>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "melt/Melt.h"
+#include "melt/MessageNumber.h"
+
+namespace morvane::melt {
+namespace {
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kSmallest = std::numeric_limits<double>::min();
+
+// First bracketing step, as a factor: without a good guess, and with one.
+// Each further step squares the last (up to kLargestStep), so a root many
+// decades away is bracketed in a few dozen evaluations at most.
+constexpr double kColdStep = 2;
+constexpr double kWarmStep = 1.0625;
+constexpr double kLargestStep = 1e16;
+// A bracket wider than this ratio is narrowed in the logarithms first.
+constexpr double kWideRatio = 1.5;
+// Bracket ratio at which the logarithmic stage hands over (about 1e-6).
+constexpr double kLogTolerance = 0x1p-20;
+constexpr std::uintmax_t kMaxIterations = 200;
+// log f where f is 0 (an underflow): far below any logarithm of a double.
+constexpr double kLogFloor = -1e4;
+
+// The stress across the gap changes by at most this fraction of its largest
+// magnitude: "narrow", integrated in the depth with the law inverted at each
+// node (the differences of shear rates would cancel); otherwise integrated
+// in the shear rate.
+constexpr double kNarrowRise = 0.125;
+// tanh-sinh tolerance, relative to the integral of the magnitude.
+constexpr double kQuadratureTolerance = 1e-15;
+
+void Require(bool ok, const std::string& message) {
+  if (!ok) throw TMeltError(message);
+}
+
+double Checked(double value, const char* what) {
+  if (!std::isfinite(value)) throw TMeltError(std::string(what) + " is beyond the number range for these conditions");
+  return value;
+}
+
+// The midpoint of a bracket without overflow.
+double Middle(double a, double b) { return a + (b - a) / 2; }
+
+// Root of an increasing function f on [0, inf) with f(0) = 0 at `target`
+// > 0: a bracket grown from `guess` by steps that square, narrowed in the
+// logarithms while it is wide (a power law is a straight line there), then
+// TOMS 748 in the value itself to a relative 2^-51. `what` names the
+// unknown for the error when it passes the number range.
+template <class F>
+double SolveIncreasing(F f, double target, double guess, double step, const std::string& what) {
+  const auto bracket = [&](double x, double firstStep, double& lo, double& hi, double& flo, double& fhi) {
+    double factor = firstStep;
+    const double fx = f(x);
+    if (fx <= target) {
+      lo = x;
+      flo = fx;
+      if (fx == target) {
+        hi = x;
+        fhi = fx;
+        return;
+      }
+      for (;;) {
+        hi = lo * factor;
+        Require(hi <= kLargest, what + " is beyond the number range");
+        fhi = f(hi);
+        if (fhi >= target) return;
+        lo = hi;
+        flo = fhi;
+        factor = std::min(factor * factor, kLargestStep);
+      }
+    }
+    hi = x;
+    fhi = fx;
+    for (;;) {
+      lo = hi / factor;
+      if (lo < kSmallest) {
+        lo = 0;
+        flo = 0;
+        return;
+      }
+      flo = f(lo);
+      if (flo <= target) return;
+      hi = lo;
+      fhi = flo;
+      factor = std::min(factor * factor, kLargestStep);
+    }
+  };
+
+  double lo = 0, hi = 0, flo = 0, fhi = 0;
+  bracket(guess, step, lo, hi, flo, fhi);
+  if (flo == target) return lo;
+  if (fhi == target) return hi;
+
+  if (lo > 0 && hi / lo > kWideRatio) {
+    // Narrow in u = log x, with the values at the ends taken as they are.
+    const double logTarget = std::log(target);
+    const auto logF = [&](double u) {
+      const double value = f(std::exp(u));
+      return value > 0 ? std::log(value) - logTarget : kLogFloor;
+    };
+    std::uintmax_t iterations = kMaxIterations;
+    const auto close = [](double a, double b) { return std::abs(b - a) <= kLogTolerance; };
+    const double flogLo = flo > 0 ? std::log(flo) - logTarget : kLogFloor;
+    const std::pair<double, double> logBracket = boost::math::tools::toms748_solve(
+        logF, std::log(lo), std::log(hi), flogLo, std::log(fhi) - logTarget, close, iterations);
+    // A fresh bracket in x around the logarithmic root.
+    bracket(std::exp(Middle(logBracket.first, logBracket.second)), 1 + 2 * kLogTolerance, lo, hi, flo, fhi);
+    if (flo == target) return lo;
+    if (fhi == target) return hi;
+  }
+
+  std::uintmax_t iterations = kMaxIterations;
+  const auto close = [](double a, double b) {
+    return std::abs(b - a) <= 2 * kEpsilon * std::max(std::abs(a), std::abs(b));
+  };
+  const auto error = [&](double x) { return f(x) - target; };
+  const std::pair<double, double> root =
+      boost::math::tools::toms748_solve(error, lo, hi, flo - target, fhi - target, close, iterations);
+  return Middle(root.first, root.second);
+}
+
+// The flow curve tau = eta(|x|, T) x of one law at one temperature, and its inverse.
+class TFlowCurve {
+ public:
+  TFlowCurve(const TViscosityLaw& law, double temperature) : Law_(law), Temperature_(temperature) {}
+
+  double Stress(double rate) const {
+    if (rate == 0) return 0;
+    const double eta = Law_.Viscosity(rate, Temperature_);
+    if (!(eta >= 0) || !std::isfinite(eta)) {
+      throw TMeltError("The viscosity law gives no finite viscosity at " + MessageNumber(rate) + " 1/s and " +
+                       MessageNumber(Temperature_) + " degC (got " + MessageNumber(eta) + " P)");
+    }
+    const double stress = eta * rate;
+    if (!std::isfinite(stress)) {
+      throw TMeltError("The shear stress at " + MessageNumber(rate) + " 1/s is beyond the number range");
+    }
+    return stress;
+  }
+
+  // The rate that carries `stress`, with its sign. A guess (its magnitude;
+  // 0 for none) near the answer saves evaluations.
+  double Rate(double stress, double guess = 0) const {
+    if (stress == 0) return 0;
+    if (stress < 0) return -Rate(-stress, guess);
+    double start = std::abs(guess);
+    double step = kWarmStep;
+    if (!(start > 0) || !std::isfinite(start)) {
+      // The Newtonian rate at the viscosity at 1/s.
+      start = stress / Stress(1.0);
+      step = kColdStep;
+      if (!(start > 0) || !std::isfinite(start)) start = 1;
+    }
+    return SolveIncreasing([this](double x) { return Stress(x); }, stress, start, step,
+                           "The shear rate that carries a stress of " + MessageNumber(stress) + " dyn/cm2");
+  }
+
+ private:
+  const TViscosityLaw& Law_;
+  double Temperature_;
+};
+
+// The integral of f over [a, b] (either order) by tanh-sinh, split at 0
+// where the ends differ in sign: integrands of the shear rate may have a
+// kink there (m |x|^n).
+template <class F>
+double IntegrateRate(F f, double a, double b) {
+  // Thread-safe: its abscissas are extended under a lock (integrate is not declared const).
+  static boost::math::quadrature::tanh_sinh<double> rule;
+  if (a == b) return 0;
+  if ((a < 0 && b > 0) || (a > 0 && b < 0)) {
+    return rule.integrate(f, a, 0.0, kQuadratureTolerance) + rule.integrate(f, 0.0, b, kQuadratureTolerance);
+  }
+  return rule.integrate(f, a, b, kQuadratureTolerance);
+}
+
+// The velocity profile of the flat plate for a root stress tau0: the shear
+// rate integrated over the gap (the plate speed it gives) and its first
+// moment, integral_0^H y g(tau0 + G y) dy.
+struct TGapIntegrals {
+  double Speed = 0;
+  double Moment = 0;
+};
+
+class TGapProfile {
+ public:
+  TGapProfile(const TFlowCurve& curve, double H, double G, double rateHint)
+      : Curve_(curve),
+        H_(H),
+        Rise_(Checked(G * H, "The stress rise across the gap")),
+        RootRate_(rateHint),
+        BarrelRate_(rateHint) {}
+
+  double Rise() const { return Rise_; }
+
+  TGapIntegrals Integrals(double rootStress, bool withMoment) {
+    const double barrelStress = rootStress + Rise_;
+    RootRate_ = Curve_.Rate(rootStress, RootRate_);
+    BarrelRate_ = Curve_.Rate(barrelStress, BarrelRate_);
+    const double largest = std::max(std::abs(rootStress), std::abs(barrelStress));
+    if (std::abs(Rise_) <= kNarrowRise * largest) return Narrow(rootStress, withMoment);
+    return Wide(rootStress, withMoment);
+  }
+
+ private:
+  // Gauss-Legendre in the depth, s = y/H in [0, 1]; the stress keeps its
+  // sign over the gap and changes little, so the rate is smooth there.
+  TGapIntegrals Narrow(double rootStress, bool withMoment) const {
+    using TRule = boost::math::quadrature::gauss<double, 15>;
+    const auto& abscissa = TRule::abscissa();
+    const auto& weights = TRule::weights();
+    double speed = 0, moment = 0;
+    const auto node = [&](double s, double weight) {
+      const double guess = RootRate_ + (BarrelRate_ - RootRate_) * s;
+      const double rate = Curve_.Rate(rootStress + Rise_ * s, guess);
+      speed += weight * rate;
+      if (withMoment) moment += weight * s * rate;
+    };
+    for (std::size_t i = 0; i < abscissa.size(); ++i) {
+      const double w = weights[i] / 2;
+      if (abscissa[i] == 0) {
+        node(0.5, w);
+      } else {
+        node((1 - abscissa[i]) / 2, w);
+        node((1 + abscissa[i]) / 2, w);
+      }
+    }
+    return {speed * H_, moment * H_ * H_};
+  }
+
+  // In the shear rate x from the root's g0 to the barrel's gH, by parts:
+  // with phi(x) = (tau(x) - tau0) / (G H), which runs from 0 to 1,
+  //   integral_0^H g dy     = H (gH - integral phi dx)
+  //   integral_0^H y g dy   = (H^2 / 2) (gH - integral phi^2 dx)
+  // so that the law is inverted at the two ends only and no derivative of
+  // the flow curve is needed.
+  TGapIntegrals Wide(double rootStress, bool withMoment) const {
+    const auto phi = [&](double x) { return (Curve_.Stress(x) - rootStress) / Rise_; };
+    TGapIntegrals result;
+    result.Speed = H_ * (BarrelRate_ - IntegrateRate(phi, RootRate_, BarrelRate_));
+    if (withMoment) {
+      const auto phi2 = [&](double x) {
+        const double p = phi(x);
+        return p * p;
+      };
+      result.Moment = H_ * H_ / 2 * (BarrelRate_ - IntegrateRate(phi2, RootRate_, BarrelRate_));
+    }
+    return result;
+  }
+
+  const TFlowCurve& Curve_;
+  double H_;
+  double Rise_;
+  double RootRate_;    // g(tau0) of the last call: the next call's guess
+  double BarrelRate_;  // g(tau0 + G H) likewise
+};
+
+// Converts Boost's own errors (a bracket lost to rounding, a quadrature that
+// met a value out of range) into the melt's, so callers see one kind.
+template <class F>
+auto Guarded(F f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const TMeltError&) {
+    throw;
+  } catch (const std::domain_error& e) {
+    throw TMeltError(std::string("The melt flow has no answer for these conditions (") + e.what() + ")");
+  } catch (const boost::math::evaluation_error& e) {
+    throw TMeltError(std::string("The melt flow has no answer for these conditions (") + e.what() + ")");
+  }
+}
+
+void RequireDimension(double value, const char* die, const char* dimension) {
+  if (!std::isfinite(value) || value <= 0) {
+    throw TMeltError(std::string("The ") + die + "'s " + dimension + " must be above 0 cm (got " +
+                     MessageNumber(value) + ")");
+  }
+}
+
+void RequireFiniteInput(double value, const char* what, const char* unit) {
+  if (!std::isfinite(value)) {
+    throw TMeltError(std::string(what) + " must be a finite number" + unit + " (got " + MessageNumber(value) + ")");
+  }
+}
+
+// gw - integral_0^gw (tau(x) / tau_w)^power dx, gw = g(tau_w): the die
+// integral (power + 1) / tau_w^(power + 1) * integral_0^tau_w tau^power g dtau
+// taken by parts in the shear rate.
+double WallIntegral(const TViscosityLaw& law, double wallStress, double temperature, int power) {
+  const TFlowCurve curve(law, temperature);
+  const double wallRate = curve.Rate(wallStress);
+  const auto share = [&](double x) {
+    const double ratio = curve.Stress(x) / wallStress;
+    return power == 2 ? ratio * ratio : ratio * ratio * ratio;
+  };
+  return wallRate - IntegrateRate(share, 0.0, wallRate);
+}
+
+// The flow of a slit of width W and gap H at a pressure drop, the gap's
+// half h = H/2: W h^2 (gw - integral_0^gw (tau/tau_w)^2 dx), tau_w = h dP/L.
+double SlitFlowChecked(const TViscosityLaw& law, double W, double H, double L, double dP, double T) {
+  if (dP == 0) return 0;
+  const double h = H / 2;
+  const double wallStress = Checked(h * std::abs(dP) / L, "The die's wall stress");
+  const double flow = W * h * h * WallIntegral(law, wallStress, T, 2);
+  return std::copysign(Checked(flow, "The die flow"), dP);
+}
+
+void RequireDieInputs(double dP, double T) {
+  RequireFiniteInput(dP, "The pressure drop", " dyn/cm2");
+  RequireFiniteInput(T, "The melt temperature", " degC");
+}
+
+}  // namespace
+
+double ShearRateAtStress(const TViscosityLaw& law, double stress, double temperature) {
+  RequireFiniteInput(stress, "The shear stress", " dyn/cm2");
+  RequireFiniteInput(temperature, "The melt temperature", " degC");
+  return Guarded([&] { return TFlowCurve(law, temperature).Rate(stress); });
+}
+
+TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T) {
+  RequireFiniteInput(V, "The plate speed", " cm/s");
+  Require(std::isfinite(H) && H > 0, "The gap must be above 0 cm (got " + MessageNumber(H) + ")");
+  RequireFiniteInput(G, "The pressure gradient", " dyn/cm3");
+  RequireFiniteInput(T, "The melt temperature", " degC");
+  return Guarded([&] {
+    const TFlowCurve curve(law, T);
+    const double dragRate = Checked(V / H, "The plate's shear rate V/H");
+    const double dragStress = curve.Stress(dragRate);
+    TPlateFlow result;
+    if (G == 0) {
+      // Uniform shear.
+      result.Flow = Checked(V * H / 2, "The melt's flow");
+      result.BarrelStress = dragStress;
+      return result;
+    }
+
+    TGapProfile profile(curve, H, G, dragRate);
+    const double rise = profile.Rise();
+    // The plate speed rises with the root stress; the simple-shear stress,
+    // and that stress less the whole rise across the gap, bracket the root.
+    const double lo = G > 0 ? dragStress - rise : dragStress;
+    const double hi = G > 0 ? dragStress : dragStress - rise;
+    Checked(lo, "The root stress");
+    Checked(hi, "The root stress");
+    const auto speedError = [&](double rootStress) { return profile.Integrals(rootStress, false).Speed - V; };
+    double rootStress = 0;
+    const double flo = speedError(lo);
+    const double fhi = lo == hi ? flo : speedError(hi);
+    if (flo >= 0) {
+      rootStress = lo;
+    } else if (fhi <= 0) {
+      rootStress = hi;
+    } else {
+      const double scale = std::max(std::abs(dragStress), std::abs(rise));
+      const auto close = [scale](double a, double b) {
+        return std::abs(b - a) <= 2 * kEpsilon * std::max({std::abs(a), std::abs(b), scale});
+      };
+      std::uintmax_t iterations = kMaxIterations;
+      const std::pair<double, double> bracket =
+          boost::math::tools::toms748_solve(speedError, lo, hi, flo, fhi, close, iterations);
+      rootStress = Middle(bracket.first, bracket.second);
+    }
+    const TGapIntegrals integrals = profile.Integrals(rootStress, true);
+    result.Flow = Checked(H * V - integrals.Moment, "The melt's flow");
+    result.BarrelStress = Checked(rootStress + rise, "The shear stress at the barrel");
+    return result;
+  });
+}
+
+double CapillaryFlow(const TViscosityLaw& law, double radius, double length, double pressureDrop, double temperature) {
+  RequireDimension(radius, "capillary", "radius");
+  RequireDimension(length, "capillary", "length");
+  RequireDieInputs(pressureDrop, temperature);
+  return Guarded([&] {
+    if (pressureDrop == 0) return 0.0;
+    // (pi R^3 / 3) (gw - integral_0^gw (tau/tau_w)^3 dx), tau_w = R dP/(2L).
+    const double wallStress = Checked(radius * std::abs(pressureDrop) / (2 * length), "The die's wall stress");
+    const double flow = std::numbers::pi * radius * radius * radius / 3 * WallIntegral(law, wallStress, temperature, 3);
+    return std::copysign(Checked(flow, "The die flow"), pressureDrop);
+  });
+}
+
+double SlitFlow(const TViscosityLaw& law, double width, double gap, double length, double pressureDrop,
+                double temperature) {
+  RequireDimension(width, "slit", "width");
+  RequireDimension(gap, "slit", "height");
+  RequireDimension(length, "slit", "length");
+  RequireDieInputs(pressureDrop, temperature);
+  return Guarded([&] { return SlitFlowChecked(law, width, gap, length, pressureDrop, temperature); });
+}
+
+double AnnulusFlow(const TViscosityLaw& law, double outerRadius, double innerRadius, double length, double pressureDrop,
+                   double temperature) {
+  RequireDimension(outerRadius, "annulus", "outer radius");
+  RequireDimension(length, "annulus", "length");
+  if (!std::isfinite(innerRadius) || innerRadius < 0 || innerRadius >= outerRadius) {
+    throw TMeltError("The annulus's inner radius must lie in [0, outer radius) (got " + MessageNumber(innerRadius) +
+                     ")");
+  }
+  RequireDieInputs(pressureDrop, temperature);
+  return Guarded([&] {
+    const double width = std::numbers::pi * (outerRadius + innerRadius);
+    return SlitFlowChecked(law, width, outerRadius - innerRadius, length, pressureDrop, temperature);
+  });
+}
+
+double DieFlow(const TPowerLawDie& die, const TViscosityLaw& law, double pressureDrop, double temperature) {
+  switch (die.Kind) {
+    case TPowerLawDie::TKind::Capillary:
+      return CapillaryFlow(law, die.Radius, die.Length, pressureDrop, temperature);
+    case TPowerLawDie::TKind::Slit:
+      return SlitFlow(law, die.Width, die.Height, die.Length, pressureDrop, temperature);
+    case TPowerLawDie::TKind::Annulus:
+      return AnnulusFlow(law, die.Outer, die.Inner, die.Length, pressureDrop, temperature);
+  }
+  throw TMeltError("Unknown die kind");
+}
+
+double DiePressure(const TPowerLawDie& die, const TViscosityLaw& law, double flow, double temperature) {
+  RequireFiniteInput(flow, "The die flow", " cm3/s");
+  RequireFiniteInput(temperature, "The melt temperature", " degC");
+  // Checks the dimensions, and gives the Newtonian conductance K for the first guess.
+  const double conductance = NewtonianConductance(die);
+  if (flow == 0) return 0;
+  return Guarded([&] {
+    const double target = std::abs(flow);
+    const double viscosity = law.Viscosity(1.0, temperature);
+    double guess = target * viscosity / conductance;
+    if (!(guess > 0) || !std::isfinite(guess)) guess = 1;
+    const double pressure = SolveIncreasing([&](double dP) { return DieFlow(die, law, dP, temperature); }, target,
+                                            guess, kColdStep, "The pressure drop that drives the flow");
+    return std::copysign(Checked(pressure, "The die's pressure drop"), flow);
+  });
+}
+
+}  // namespace morvane::melt
