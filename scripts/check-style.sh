@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-dirs=(model report run melt study design cli ui tools tests bench fuzz)
+dirs=(model report run melt screw study design cli ui tools tests bench fuzz)
 status=0
 
 mapfile -t sources < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')
@@ -33,10 +33,11 @@ declare -A allowed=(
   [report]="model report"
   [run]="model report run"
   [melt]="model melt"
-  [study]="model melt study"
-  [design]="model melt study design"
-  [cli]="model report run melt study design cli"
-  [ui]="model report run melt study design ui"
+  [screw]="model melt screw"
+  [study]="model melt screw study"
+  [design]="model melt screw study design"
+  [cli]="model report run melt screw study design cli"
+  [ui]="model report run melt screw study design ui"
 )
 for layer in "${!allowed[@]}"; do
   [ -d "$layer" ] || continue

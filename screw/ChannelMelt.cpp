@@ -1,0 +1,127 @@
+#include "screw/ChannelMelt.h"
+
+#include <cmath>
+
+#include "melt/PowerLawChannel.h"
+#include "screw/ScrewError.h"
+
+namespace morvane::screw {
+namespace {
+
+void RequireInput(bool ok, const char* message, const char* quantity, double value) {
+  if (!ok) {
+    TScrewError error(TScrewErrorKind::Melt, message, quantity);
+    if (std::isfinite(value)) error.WithValue(value);
+    throw error;
+  }
+}
+
+// exp(-b (T - T0)), which must stay a finite number above 0.
+double Shift(double referenceTemperature, double sensitivity, double temperature) {
+  const double shift = std::exp(-sensitivity * (temperature - referenceTemperature));
+  if (!std::isfinite(shift) || !(shift > 0) || !std::isfinite(temperature)) {
+    TScrewError error(TScrewErrorKind::NotFinite, "The melt's temperature shift leaves the number range",
+                      "temperature");
+    if (std::isfinite(temperature)) error.WithValue(temperature);
+    throw error;
+  }
+  return shift;
+}
+
+double CheckedViscosity(double viscosity, double shearRate) {
+  if (!std::isfinite(viscosity) || !(viscosity > 0)) {
+    TScrewError error(TScrewErrorKind::NotFinite, "The melt's viscosity leaves the number range", "shear rate");
+    if (std::isfinite(shearRate)) error.WithValue(shearRate);
+    throw error;
+  }
+  return viscosity;
+}
+
+TPlate CheckedPlate(TPlate plate) {
+  if (!std::isfinite(plate.Flow) || !std::isfinite(plate.BarrelStress)) {
+    throw TScrewError(TScrewErrorKind::NotFinite, "The channel flow leaves the number range", "channel flow");
+  }
+  return plate;
+}
+
+}  // namespace
+
+TNewtonianChannelMelt::TNewtonianChannelMelt(double viscosity, double referenceTemperature,
+                                             double temperatureSensitivity)
+    : Viscosity_(viscosity),
+      ReferenceTemperature_(referenceTemperature),
+      TemperatureSensitivity_(temperatureSensitivity) {
+  RequireInput(std::isfinite(viscosity) && viscosity > 0, "The viscosity must be above 0", "viscosity", viscosity);
+  RequireInput(std::isfinite(referenceTemperature), "The reference temperature must be a finite number",
+               "reference temperature", referenceTemperature);
+  RequireInput(std::isfinite(temperatureSensitivity), "The temperature sensitivity must be a finite number",
+               "temperature sensitivity", temperatureSensitivity);
+}
+
+double TNewtonianChannelMelt::Viscosity(double shearRate, double temperature) const {
+  return CheckedViscosity(Viscosity_ * Shift(ReferenceTemperature_, TemperatureSensitivity_, temperature), shearRate);
+}
+
+TPlate TNewtonianChannelMelt::Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const {
+  const double eta = Viscosity(plateSpeed / gap, temperature);
+  const double V = plateSpeed;
+  const double H = gap;
+  const double G = pressureGradient;
+  return CheckedPlate({.Flow = V * H / 2 - H * H * H * G / (12 * eta), .BarrelStress = eta * V / H + G * H / 2});
+}
+
+TPowerLawChannelMelt::TPowerLawChannelMelt(double consistency, double flowIndex, double referenceTemperature,
+                                           double temperatureSensitivity)
+    : Consistency_(consistency),
+      FlowIndex_(flowIndex),
+      ReferenceTemperature_(referenceTemperature),
+      TemperatureSensitivity_(temperatureSensitivity) {
+  RequireInput(std::isfinite(consistency) && consistency > 0, "The consistency must be above 0", "consistency",
+               consistency);
+  RequireInput(std::isfinite(flowIndex) && flowIndex > 0 && flowIndex <= melt::kMaxFlowIndex,
+               "The flow index must lie in (0, 1.5]", "flow index", flowIndex);
+  RequireInput(std::isfinite(referenceTemperature), "The reference temperature must be a finite number",
+               "reference temperature", referenceTemperature);
+  RequireInput(std::isfinite(temperatureSensitivity), "The temperature sensitivity must be a finite number",
+               "temperature sensitivity", temperatureSensitivity);
+}
+
+double TPowerLawChannelMelt::Consistency(double temperature) const {
+  return Consistency_ * Shift(ReferenceTemperature_, TemperatureSensitivity_, temperature);
+}
+
+double TPowerLawChannelMelt::Viscosity(double shearRate, double temperature) const {
+  return CheckedViscosity(melt::ApparentViscosity(Consistency(temperature), FlowIndex_, shearRate), shearRate);
+}
+
+TPlate TPowerLawChannelMelt::Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const {
+  const double m = Consistency(temperature);
+  try {
+    const melt::TFlatPlateFlow flow = melt::SolveFlatPlateFlow(plateSpeed, gap, pressureGradient, m, FlowIndex_);
+    // The stress runs tau0 + G y from the root (y = 0) to the barrel (y = H).
+    return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.RootStress + pressureGradient * gap});
+  } catch (const melt::TMeltError&) {
+    // The melt layer's text carries its figures; ours stays plain, with the gradient as the value.
+    TScrewError error(TScrewErrorKind::Melt, "The melt's channel flow has no answer for these conditions",
+                      "pressure gradient");
+    if (std::isfinite(pressureGradient)) error.WithValue(pressureGradient);
+    throw error;
+  }
+}
+
+std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double newtonianViscosity) {
+  if (melt.Temperature) {
+    RequireInput(std::isfinite(*melt.Temperature), "The melt temperature must be a finite number", "temperature",
+                 *melt.Temperature);
+  }
+  if (melt.Model == melt::TMeltModel::PowerLaw) {
+    return std::make_unique<TPowerLawChannelMelt>(melt.Consistency, melt.FlowIndex, melt.ReferenceTemperature,
+                                                  melt.TemperatureSensitivity);
+  }
+  return std::make_unique<TNewtonianChannelMelt>(newtonianViscosity, melt.ReferenceTemperature,
+                                                 melt.TemperatureSensitivity);
+}
+
+double InletTemperatureOf(const melt::TMelt& melt) { return melt.Temperature.value_or(melt.ReferenceTemperature); }
+
+}  // namespace morvane::screw

@@ -1,0 +1,554 @@
+#include "screw/March.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/math/tools/minima.hpp>
+#include <boost/math/tools/roots.hpp>
+#include <boost/numeric/odeint/stepper/generation.hpp>
+#include <boost/numeric/odeint/stepper/runge_kutta_dopri5.hpp>
+#include <boost/numeric/odeint/util/odeint_error.hpp>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "model/ChannelFlows.h"
+#include "model/CorrectionFactors.h"
+#include "model/FloatFault.h"
+#include "model/ShapeFactors.h"
+#include "screw/ScrewError.h"
+
+namespace morvane::screw {
+namespace {
+
+namespace odeint = boost::numeric::odeint;
+
+// What the march integrates over the axial position: the pressure (dyn/cm2),
+// the melt temperature (degC), and the running shaft power, dissipation and
+// barrel heat (erg/s).
+using TState = std::array<double, 5>;
+constexpr std::size_t kPressure = 0;
+constexpr std::size_t kTemperature = 1;
+constexpr std::size_t kShaft = 2;
+constexpr std::size_t kDissipation = 3;
+constexpr std::size_t kBarrelHeat = 4;
+
+constexpr double kRelativeTolerance = 1e-10;
+// Far below every figure's scale: the relative tolerance governs.
+constexpr double kAbsoluteTolerance = 1e-12;
+// 1 W/(m2 K) = 10^7 erg/s per 10^4 cm2 and K.
+constexpr double kHeatTransferToCgs = 1e3;
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+// Limits of the searches: each bracket doubles from its start, the solvers
+// take a bounded number of iterations.
+constexpr int kGradientExpansions = 200;
+constexpr std::uintmax_t kGradientIterations = 100;
+constexpr int kFlowExpansions = 60;
+constexpr int kFlowReductions = 40;
+constexpr std::uintmax_t kFlowIterations = 60;
+constexpr double kFlowTolerance = 1e-13;
+
+TScrewError InputError(const char* message, const char* quantity, double value) {
+  TScrewError error(TScrewErrorKind::Input, message, quantity);
+  if (std::isfinite(value)) error.WithValue(value);
+  return error;
+}
+
+void RequireInput(bool ok, const char* message, const char* quantity, double value) {
+  if (!ok) throw InputError(message, quantity, value);
+}
+
+double Finite(double value, const char* quantity) {
+  if (!std::isfinite(value)) {
+    throw TScrewError(TScrewErrorKind::NotFinite, "A figure of the march leaves the number range", quantity);
+  }
+  return value;
+}
+
+struct TFactors {
+  double Drag = 1;      // f_d
+  double Pressure = 1;  // f_p
+};
+
+struct TZoneSpan {
+  double Start = 0;  // x at the zone's start, cm
+  double End = 0;
+  double StartDepth = 0;
+  double EndDepth = 0;
+  std::optional<double> BarrelTemperature;
+  bool ConstantDepth = true;
+  TFactors Factors;          // at the constant depth
+  std::vector<double> Rows;  // positions of evenly spaced rows strictly inside the zone
+};
+
+struct TMarchEnd {
+  TState State{};
+  std::size_t Steps = 0;
+};
+
+class TMarch {
+ public:
+  TMarch(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
+         const TMarchOptions& options);
+
+  // One march at a mass flow (g/s); the profile's rows only when asked for.
+  TScrewProfile Run(double massFlow, bool withRows) const;
+  // rho f_d Q0 at the discharge depth: the flow with no gradient there.
+  double DragMassFlow() const { return DragMassFlow_; }
+
+ private:
+  double DepthAt(const TZoneSpan& zone, double x) const;
+  TFactors FactorsAt(double depth) const;
+  double SolveGradient(double depth, double temperature, double volumetricFlow, const TFactors& factors,
+                       double leakageCoefficient) const;
+  void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
+  TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s) const;
+
+  const TChannelMelt& Melt_;
+  TMarchOptions Options_;
+  double Diameter_ = 0;
+  double Pitch_ = 0;
+  double FlightWidth_ = 0;
+  double Density_ = 0;
+  double HelixAngle_ = 0;
+  double Sin_ = 0;
+  double Cos_ = 0;
+  double Width_ = 0;         // W, cm
+  double BarrelSpeed_ = 0;   // Vb, cm/s
+  double DownSpeed_ = 0;     // Vz
+  double CrossSpeed_ = 0;    // Vx
+  double HeatCapacity_ = 0;  // erg/(g K)
+  double HeatTransfer_ = 0;  // erg/(s cm2 K)
+  double LeakageScale_ = 0;  // pi^2 D^2 delta^3 tan(phi) / (12 e sin(phi)); c_L = this / mu_f
+  double Length_ = 0;
+  double DragMassFlow_ = 0;
+  std::vector<TZoneSpan> Zones_;
+  // The gradient last solved for (dyn/cm3): the next solve's starting point.
+  // Each march starts from 0, so a march's figures do not depend on the last.
+  mutable double LastGradient_ = 0;
+};
+
+TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
+               const TMarchOptions& options)
+    : Melt_(melt), Options_(options) {
+  const double D = design.BarrelDiameter;
+  const double t = design.ScrewPitch;
+  const double e = design.FlightWidth;
+  RequireInput(std::isfinite(D) && D > 0, "The barrel diameter must be above 0", "barrel diameter", D);
+  RequireInput(std::isfinite(t) && t > 0, "The screw pitch must be above 0", "screw pitch", t);
+  RequireInput(std::isfinite(e) && e >= 0 && e < t, "The flight width must be 0 or more and less than the pitch",
+               "flight width", e);
+  RequireInput(std::isfinite(design.ScrewSpeed) && design.ScrewSpeed > 0, "The screw speed must be above 0",
+               "screw speed", design.ScrewSpeed);
+  RequireInput(std::isfinite(design.Density) && design.Density > 0, "The density must be above 0", "density",
+               design.Density);
+  const double delta = options.FlightClearance;
+  RequireInput(std::isfinite(delta) && delta >= 0, "The flight clearance must be 0 cm or more", "flight clearance",
+               delta);
+  RequireInput(delta == 0 || e > 0, "A flight clearance needs a flight width above 0", "flight width", e);
+  RequireInput(std::isfinite(options.HeatCapacity) && options.HeatCapacity > 0, "The heat capacity must be above 0",
+               "heat capacity", options.HeatCapacity);
+  RequireInput(std::isfinite(options.HeatTransfer) && options.HeatTransfer >= 0,
+               "The heat transfer coefficient must be 0 or more", "heat transfer coefficient", options.HeatTransfer);
+  RequireInput(std::isfinite(options.InletPressure), "The inlet pressure must be a finite number", "inlet pressure",
+               options.InletPressure);
+  RequireInput(std::isfinite(options.InletTemperature), "The inlet temperature must be a finite number",
+               "inlet temperature", options.InletTemperature);
+  RequireInput(options.ProfilePoints >= 2 && options.ProfilePoints <= 1000000,
+               "The profile needs from 2 to 1000000 points", "profile points",
+               static_cast<double>(options.ProfilePoints));
+  RequireInput(options.MaxSteps >= 1, "The march needs at least one step", "steps",
+               static_cast<double>(options.MaxSteps));
+  ValidateZones(zones, D);
+
+  Diameter_ = D;
+  Pitch_ = t;
+  FlightWidth_ = e;
+  Density_ = design.Density;
+  // The helix angle and the channel width as the report's barrel step forms them.
+  HelixAngle_ = static_cast<double>(std::atan(static_cast<long double>(t) / (kPi * D)));
+  Width_ = static_cast<double>(std::cos(static_cast<long double>(HelixAngle_)) * (static_cast<long double>(t) - e));
+  Sin_ = std::sin(HelixAngle_);
+  Cos_ = std::cos(HelixAngle_);
+  BarrelSpeed_ = static_cast<double>(kPi) * D * design.ScrewSpeed / 60;
+  DownSpeed_ = BarrelSpeed_ * Cos_;
+  CrossSpeed_ = BarrelSpeed_ * Sin_;
+  HeatCapacity_ = options.HeatCapacity * kErgPerJoule;
+  HeatTransfer_ = options.HeatTransfer * kHeatTransferToCgs;
+  if (delta > 0) {
+    LeakageScale_ =
+        static_cast<double>(kPiSquared) * D * D * delta * delta * delta * std::tan(HelixAngle_) / (12 * e * Sin_);
+    Finite(LeakageScale_, "leakage");
+  }
+
+  double x = 0;
+  for (const TZone& zone : zones) {
+    TZoneSpan span;
+    span.Start = x;
+    x += zone.Turns * t;
+    span.End = x;
+    span.StartDepth = zone.StartDepth;
+    span.EndDepth = zone.EndDepth;
+    span.BarrelTemperature = zone.BarrelTemperature;
+    span.ConstantDepth = zone.StartDepth == zone.EndDepth;
+    if (span.ConstantDepth) span.Factors = FactorsAt(zone.StartDepth);
+    RequireInput(std::isfinite(x) && span.End > span.Start, "The screw's length leaves the number range", "turns",
+                 zone.Turns);
+    Zones_.push_back(std::move(span));
+  }
+  Length_ = x;
+
+  // Evenly spaced rows, each in the zone that holds it; a row at (or within
+  // rounding of) a zone's end is that end's own row.
+  const double nearEnd = 1e-12 * Length_;
+  const std::size_t points = options.ProfilePoints;
+  for (std::size_t k = 1; k + 1 < points; ++k) {
+    const double position = Length_ * static_cast<double>(k) / static_cast<double>(points - 1);
+    for (TZoneSpan& span : Zones_) {
+      if (position <= span.End + nearEnd) {
+        if (span.End - position > nearEnd && position - span.Start > nearEnd) span.Rows.push_back(position);
+        break;
+      }
+    }
+  }
+
+  const TZoneSpan& last = Zones_.back();
+  const TFactors f = last.ConstantDepth ? last.Factors : FactorsAt(last.EndDepth);
+  DragMassFlow_ = Finite(Density_ * f.Drag * Width_ * DownSpeed_ * last.EndDepth / 2, "drag flow");
+}
+
+double TMarch::DepthAt(const TZoneSpan& zone, double x) const {
+  if (zone.ConstantDepth) return zone.StartDepth;
+  const double fraction = std::clamp((x - zone.Start) / (zone.End - zone.Start), 0.0, 1.0);
+  return zone.StartDepth + (zone.EndDepth - zone.StartDepth) * fraction;
+}
+
+TFactors TMarch::FactorsAt(double depth) const {
+  if (Options_.Factors == TFactorSet::None) return {};
+  // The report's own steps at this depth: the curvature factors, and the
+  // edge factors' fits (or the exact series they fit).
+  TCalcData d;
+  d.BarrelDiameter = Diameter_;
+  d.ChannelDepth = depth;
+  d.HelixAngle = HelixAngle_;
+  d.ChannelWidth = Width_;
+  try {
+    CalcCurvatureFactors(d);
+    if (Options_.Factors == TFactorSet::Report) {
+      CalcFde(d);
+      CalcFpe(d);
+    } else {
+      d.Fde = ExactDragShapeFactor(depth / Width_);
+      d.Fpe = ExactPressureShapeFactor(depth / Width_);
+    }
+  } catch (const TFloatFault&) {
+    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")
+        .WithValue(depth);
+  }
+  const TFactors f{.Drag = static_cast<double>(static_cast<long double>(d.Fde) * d.Fdc),
+                   .Pressure = static_cast<double>(static_cast<long double>(d.Fpe) * d.Fpc)};
+  if (!std::isfinite(f.Drag) || !std::isfinite(f.Pressure) || !(f.Pressure > 0)) {
+    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")
+        .WithValue(depth);
+  }
+  return f;
+}
+
+// G such that f_d Q0 - f_p (Q0 - W q(G)) = Q + c_L G. The left side falls
+// and the right side rises with G: one root, bracketed by doubling a step
+// of the Newtonian size from G = 0 towards it.
+double TMarch::SolveGradient(double depth, double temperature, double volumetricFlow, const TFactors& factors,
+                             double leakageCoefficient) const {
+  const double H = depth;
+  const double drag = Width_ * DownSpeed_ * H / 2;
+  const auto residual = [&](double G) {
+    const TPlate plate = Melt_.Plate(DownSpeed_, H, G, temperature);
+    return factors.Drag * drag - factors.Pressure * (drag - Width_ * plate.Flow) - volumetricFlow -
+           leakageCoefficient * G;
+  };
+  // Start from the last gradient of this march: the gradient changes little
+  // from one evaluation to the next, so the bracket is usually found at once.
+  const double start = LastGradient_;
+  const double atStart = residual(start);
+  if (atStart == 0) return start;
+  const double eta = Melt_.Viscosity(BarrelSpeed_ / H, temperature);
+  const double slope = factors.Pressure * Width_ * H * H * H / (12 * eta) + leakageCoefficient;
+  const double direction = atStart > 0 ? 1.0 : -1.0;
+  double step = Finite(std::abs(atStart) / slope, "pressure gradient");
+  double lo = start;
+  double flo = atStart;
+  double hi = Finite(start + direction * step, "pressure gradient");
+  double fhi = residual(hi);
+  for (int i = 0; (fhi > 0) == (atStart > 0) && fhi != 0; ++i) {
+    if (i == kGradientExpansions) {
+      throw TScrewError(TScrewErrorKind::NoSolution, "No pressure gradient carries this flow", "pressure gradient");
+    }
+    lo = hi;
+    flo = fhi;
+    step *= 2;
+    hi = Finite(start + direction * step, "pressure gradient");
+    fhi = residual(hi);
+  }
+  if (fhi == 0) return LastGradient_ = hi;
+  if (hi < lo) {
+    std::swap(lo, hi);
+    std::swap(flo, fhi);
+  }
+  std::uintmax_t iterations = kGradientIterations;
+  const auto close = [](double a, double b) {
+    return std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
+  };
+  const std::pair<double, double> root =
+      boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations);
+  LastGradient_ = root.first + (root.second - root.first) / 2;
+  return LastGradient_;
+}
+
+void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const {
+  try {
+    const double H = DepthAt(zone, x);
+    const double T = Finite(s[kTemperature], "melt temperature");
+    Finite(s[kPressure], "pressure");
+    const TFactors factors = zone.ConstantDepth ? zone.Factors : FactorsAt(H);
+    const double delta = Options_.FlightClearance;
+    const double clearanceViscosity = delta > 0 ? Melt_.Viscosity(BarrelSpeed_ / delta, T) : 0;
+    const double leakage = delta > 0 ? LeakageScale_ / clearanceViscosity : 0;
+    const double G = SolveGradient(H, T, massFlow / Density_, factors, leakage);
+    const TPlate plate = Melt_.Plate(DownSpeed_, H, G, T);
+    const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
+
+    const double downChannel = Width_ * (plate.BarrelStress * DownSpeed_ - plate.Flow * G);
+    const double crossChannel = 4 * eta * Width_ * CrossSpeed_ * CrossSpeed_ / H;
+    const double clearance =
+        delta > 0 ? clearanceViscosity * BarrelSpeed_ * BarrelSpeed_ * FlightWidth_ * Cos_ / delta : 0;
+    const double heat = zone.BarrelTemperature ? HeatTransfer_ * Width_ * (*zone.BarrelTemperature - T) : 0;
+    const double dissipation = downChannel + crossChannel + clearance;
+    const double shaft = Width_ * plate.BarrelStress * DownSpeed_ + crossChannel + clearance;
+
+    // Per unit axial length: dz = dx / sin(phi).
+    ds[kPressure] = Finite(G / Sin_, "pressure gradient");
+    ds[kTemperature] = Finite((dissipation + heat) / (massFlow * HeatCapacity_ * Sin_), "melt temperature");
+    ds[kShaft] = Finite(shaft / Sin_, "shaft power");
+    ds[kDissipation] = Finite(dissipation / Sin_, "dissipation");
+    ds[kBarrelHeat] = Finite(heat / Sin_, "barrel heat");
+  } catch (TScrewError& error) {
+    if (!error.Position()) error.AtPosition(x);
+    throw;
+  }
+}
+
+TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s) const {
+  TProfileRow row;
+  row.Position = x;
+  row.Turn = x / Pitch_;
+  row.Zone = zoneIndex;
+  row.Depth = DepthAt(zone, x);
+  row.Pressure = Finite(s[kPressure] / kDynPerKgf, "pressure");
+  row.Temperature = Finite(s[kTemperature], "melt temperature");
+  row.ShearRate = BarrelSpeed_ / row.Depth;
+  row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
+  return row;
+}
+
+TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
+  LastGradient_ = 0;
+  TScrewProfile p;
+  p.MassFlow = massFlow;
+  p.Output = Finite(3.6 * massFlow, "output");
+  p.Length = Length_;
+  TState state{Options_.InletPressure * kDynPerKgf, Options_.InletTemperature, 0, 0, 0};
+  p.PeakTemperature = state[kTemperature];
+  p.PeakPosition = 0;
+  if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state));
+
+  auto stepper =
+      odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
+  const double done = 1e-12 * Length_;
+  double volume = 0;
+  for (std::size_t i = 0; i < Zones_.size(); ++i) {
+    const TZoneSpan& zone = Zones_[i];
+    if (withRows && i > 0 && zone.StartDepth != Zones_[i - 1].EndDepth) {
+      p.Rows.push_back(Row(i, zone, zone.Start, state));
+    }
+    const auto system = [&](const TState& s, TState& ds, double x) { Derivative(zone, massFlow, s, ds, x); };
+    std::size_t next = 0;
+    stepper.initialize(state, zone.Start, (zone.End - zone.Start) / 16);
+    try {
+      while (zone.End - stepper.current_time() > done) {
+        const double remaining = zone.End - stepper.current_time();
+        if (stepper.current_time_step() > remaining) {
+          stepper.initialize(stepper.current_state(), stepper.current_time(), remaining);
+        }
+        if (++p.Steps > Options_.MaxSteps) {
+          throw TScrewError(TScrewErrorKind::StepLimit, "The march needs more steps than it is allowed", "steps")
+              .AtPosition(stepper.current_time());
+        }
+        stepper.do_step(system);
+        const double from = stepper.previous_time();
+        const double to = stepper.current_time();
+        TState between{};
+        for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
+          stepper.calc_state(zone.Rows[next], between);
+          p.Rows.push_back(Row(i, zone, zone.Rows[next], between));
+        }
+        // The peak temperature: the step's ends, or a maximum inside it.
+        const double startT = stepper.previous_state()[kTemperature];
+        const double endT = stepper.current_state()[kTemperature];
+        stepper.calc_state(from + (to - from) / 2, between);
+        if (between[kTemperature] > std::max(startT, endT)) {
+          const auto cooler = [&](double x) {
+            TState s{};
+            stepper.calc_state(x, s);
+            return -s[kTemperature];
+          };
+          const std::pair<double, double> peak = boost::math::tools::brent_find_minima(cooler, from, to, 40);
+          if (-peak.second > p.PeakTemperature) {
+            p.PeakTemperature = -peak.second;
+            p.PeakPosition = peak.first;
+          }
+        } else if (endT > p.PeakTemperature) {
+          p.PeakTemperature = endT;
+          p.PeakPosition = to;
+        }
+      }
+    } catch (const odeint::odeint_error&) {
+      throw TScrewError(TScrewErrorKind::StepLimit, "The march cannot find a step small enough", "steps")
+          .AtPosition(stepper.current_time());
+    }
+    state = stepper.current_state();
+    for (; withRows && next < zone.Rows.size(); ++next) p.Rows.push_back(Row(i, zone, zone.Rows[next], state));
+    if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state));
+    volume += Width_ * (zone.StartDepth + zone.EndDepth) / 2 * (zone.End - zone.Start) / Sin_;
+  }
+
+  p.DischargePressure = Finite(state[kPressure] / kDynPerKgf, "pressure");
+  p.DischargeTemperature = Finite(state[kTemperature], "melt temperature");
+  p.ShaftPower = Finite(state[kShaft] / kErgPerJoule, "shaft power");
+  p.Dissipation = Finite(state[kDissipation] / kErgPerJoule, "dissipation");
+  p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
+  p.BarrelHeat = Finite(state[kBarrelHeat] / kErgPerJoule, "barrel heat");
+  p.ResidenceTime = Finite(Density_ * volume / massFlow, "residence time");
+  return p;
+}
+
+// The mass flow where `residual` (falling with the flow) is 0, bracketed
+// from `start` by doubling up or halving down.
+template <class Residual>
+double SolveMassFlow(const Residual& residual, double start) {
+  double lo = start;
+  double hi = start;
+  double flo = residual(start);
+  double fhi = flo;
+  if (flo == 0) return start;
+  if (flo > 0) {
+    for (int i = 0; fhi > 0; ++i) {
+      if (i == kFlowExpansions) {
+        throw TScrewError(TScrewErrorKind::NoSolution, "No output of this screw meets the condition", "output");
+      }
+      lo = hi;
+      flo = fhi;
+      hi = 2 * hi;
+      fhi = residual(hi);
+    }
+  } else {
+    for (int i = 0; flo < 0; ++i) {
+      if (i == kFlowReductions) {
+        throw TScrewError(TScrewErrorKind::NoSolution, "The screw does not build this pressure at any output above 0",
+                          "output");
+      }
+      hi = lo;
+      fhi = flo;
+      lo = lo / 2;
+      flo = residual(lo);
+    }
+  }
+  if (flo == 0) return lo;
+  if (fhi == 0) return hi;
+  std::uintmax_t iterations = kFlowIterations;
+  const auto close = [](double a, double b) { return std::abs(b - a) <= kFlowTolerance * std::max(a, b); };
+  const std::pair<double, double> root =
+      boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations);
+  return root.first + (root.second - root.first) / 2;
+}
+
+template <class... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+TOverloaded(F...) -> TOverloaded<F...>;
+
+}  // namespace
+
+TScrewDesign ScrewDesignOf(const TInputValues& inputs) {
+  return TScrewDesign{.BarrelDiameter = inputs[TInput::BarrelDiameter],
+                      .ScrewPitch = inputs[TInput::ScrewPitch],
+                      .FlightWidth = inputs[TInput::FlightWidth],
+                      .ScrewSpeed = inputs[TInput::ScrewSpeed],
+                      .Density = inputs[TInput::Density]};
+}
+
+std::vector<TZone> DefaultZones(const TInputValues& inputs) {
+  return {ReportZone(inputs[TInput::LengthRatio], inputs[TInput::ChannelDepth])};
+}
+
+std::string_view FactorSetName(TFactorSet factors) {
+  switch (factors) {
+    case TFactorSet::Report:
+      return "report";
+    case TFactorSet::Exact:
+      return "exact";
+    case TFactorSet::None:
+      return "none";
+  }
+  return "report";
+}
+
+std::optional<TFactorSet> FactorSetByName(std::string_view name) {
+  for (const TFactorSet f : {TFactorSet::Report, TFactorSet::Exact, TFactorSet::None}) {
+    if (FactorSetName(f) == name) return f;
+  }
+  return std::nullopt;
+}
+
+TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
+                         const TMarchOptions& options, const TFlowCondition& condition) {
+  const TMarch march(design, zones, melt, options);
+  std::size_t marches = 0;
+  const auto run = [&](double massFlow, bool withRows) {
+    ++marches;
+    return march.Run(massFlow, withRows);
+  };
+  const double massFlow = std::visit(
+      TOverloaded{
+          [&](const TGivenOutput& given) {
+            RequireInput(std::isfinite(given.Output) && given.Output > 0, "The output must be above 0", "output",
+                         given.Output);
+            return given.Output / 3.6;
+          },
+          [&](const TGivenDischargePressure& given) {
+            RequireInput(std::isfinite(given.Pressure), "The discharge pressure must be a finite number",
+                         "discharge pressure", given.Pressure);
+            return SolveMassFlow([&](double m) { return run(m, false).DischargePressure - given.Pressure; },
+                                 march.DragMassFlow());
+          },
+          [&](const TGivenDies& dies) {
+            RequireInput(static_cast<bool>(dies.PressureDrop), "The dies need their pressure drop", "dies", 0);
+            return SolveMassFlow(
+                [&](double m) {
+                  const TScrewProfile end = run(m, false);
+                  const double drop =
+                      Finite(dies.PressureDrop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
+                  return end.DischargePressure - options.InletPressure - drop;
+                },
+                march.DragMassFlow());
+          },
+      },
+      condition);
+  TScrewProfile profile = run(massFlow, true);
+  profile.Marches = marches;
+  return profile;
+}
+
+}  // namespace morvane::screw

@@ -1,0 +1,142 @@
+#pragma once
+// The screw along its length: pressure and melt temperature marched from the
+// hopper to the discharge through the zones (Tadmor & Gogos; Tadmor & Klein).
+//
+// With phi = atan(t / (pi D)), W = cos(phi) (t - e), Vb = pi D N,
+// Vz = Vb cos(phi), Vx = Vb sin(phi), at each axial position x (local depth
+// H, melt temperature T) and a mass flow mdot fixed along the screw:
+//
+//   channel flow  Q(G) = f_d Q0 - f_p (Q0 - W q(G)),  Q0 = W Vz H / 2
+//   leakage       Q_L  = c_L G,  c_L = pi^2 D^2 delta^3 tan(phi) / (12 mu_f e sin(phi)),
+//                 mu_f the viscosity at Vb / delta
+//   gradient      G = dP/dz solves Q(G) = mdot / rho + Q_L(G)   (bracketing, TOMS 748)
+//   energy        mdot c_p dT/dz = E_z + E_x + E_f + h W (T_b - T)
+//                 E_z = W (tau_b Vz - q G), E_x = 4 eta(Vb/H) W Vx^2 / H,
+//                 E_f = eta(Vb/delta) Vb^2 e cos(phi) / delta (0 without a clearance)
+//
+// with dz = dx / sin(phi); q and tau_b the flat plate's flow and barrel
+// stress (TChannelMelt). f_d, f_p: the report's Fde Fdc and Fpe Fpc at the
+// local depth, the exact series Fd(H/W) Fdc and Fp(H/W) Fpc, or none (1, 1).
+// (P, T) and the running powers are integrated over x with a dense-output
+// Dormand-Prince 5(4) stepper (Boost.Odeint, relative tolerance 1e-10),
+// restarted at every zone boundary, with a bounded number of steps. Pressure
+// work does not heat the melt: the shaft power is the dissipation plus the
+// plates' pressure work W q G.
+//
+// Inside, everything is cgs (poise, cm, dyn/cm2, erg/s); what comes in and
+// goes out is in the report's units: pressures kgf/cm2 (1 kgf/cm2 =
+// 10^5 / 0.10197 dyn/cm2, the report's factor), output kg/hr, powers W,
+// temperatures degC, lengths cm, heat capacity J/(g K), h W/(m2 K).
+//
+//   TScrewDesign design = ScrewDesignOf(InitialInputValues());
+//   TNewtonianChannelMelt melt(2000, 0, 0);
+//   TScrewProfile p = MarchScrew(design, DefaultZones(InitialInputValues()), melt, {},
+//                                TGivenDischargePressure{100});
+//   p.Output  ~ 78.15 kg/hr (the report's Output (1))
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/Inputs.h"
+#include "screw/ChannelMelt.h"
+#include "screw/Zones.h"
+
+namespace morvane::screw {
+
+// 1 kgf/cm2 in dyn/cm2, with the report's factor 0.10197 (its viscosity in
+// kgf s/cm2 is 0.10197 poise / 10^5): pressures over viscosities meet the
+// report's flows.
+inline constexpr double kDynPerKgf = static_cast<double>(100000.0L / 0.10197L);
+// 1 J = 10^7 erg.
+inline constexpr double kErgPerJoule = 1e7;
+
+// The screw's geometry and running conditions, as the report's inputs give them.
+struct TScrewDesign {
+  double BarrelDiameter = 0;  // D, cm
+  double ScrewPitch = 0;      // t, cm
+  double FlightWidth = 0;     // e, cm, along the axis
+  double ScrewSpeed = 0;      // N, rpm
+  double Density = 0;         // rho, g/cm3
+};
+
+TScrewDesign ScrewDesignOf(const TInputValues& inputs);
+
+// Without zones: one zone of L/D turns at the channel depth (the report's section).
+std::vector<TZone> DefaultZones(const TInputValues& inputs);
+
+enum class TFactorSet { Report, Exact, None };
+
+// "report", "exact", "none".
+std::string_view FactorSetName(TFactorSet factors);
+std::optional<TFactorSet> FactorSetByName(std::string_view name);
+
+struct TMarchOptions {
+  TFactorSet Factors = TFactorSet::Report;
+  double FlightClearance = 0;       // delta, cm; 0: no leakage, no clearance power
+  double HeatCapacity = 2.0;        // c_p, J/(g K)
+  double HeatTransfer = 0;          // h, barrel to melt, W/(m2 K); 0: adiabatic
+  double InletPressure = 0;         // P_in, kgf/cm2
+  double InletTemperature = 0;      // T_in, degC (from the melt: InletTemperatureOf)
+  std::size_t ProfilePoints = 101;  // evenly spaced rows over the screw, both ends included (2 or more)
+  std::size_t MaxSteps = 20000;     // the most steps one march may take over the whole screw
+};
+
+// The three ways to fix the flow.
+struct TGivenOutput {
+  double Output = 0;  // kg/hr
+};
+struct TGivenDischargePressure {
+  double Pressure = 0;  // P(X), kgf/cm2
+};
+// Dies at the discharge: their pressure drop (kgf/cm2) for a volumetric flow
+// (cm3/s) of the melt at a temperature (degC). The flow is found so that
+// P(X) - P_in equals the drop at the discharge temperature T(X).
+using TDiesPressureDrop = std::function<double(double flow, double temperature)>;
+struct TGivenDies {
+  TDiesPressureDrop PressureDrop;
+};
+using TFlowCondition = std::variant<TGivenOutput, TGivenDischargePressure, TGivenDies>;
+
+struct TProfileRow {
+  double Position = 0;     // x, cm from the first zone's start
+  double Turn = 0;         // x / t
+  std::size_t Zone = 0;    // counted from 0 at the hopper
+  double Depth = 0;        // H, cm
+  double Pressure = 0;     // P, kgf/cm2
+  double Temperature = 0;  // T, degC
+  double ShearRate = 0;    // Vb / H, 1/s
+  double Viscosity = 0;    // eta(Vb / H, T), poise
+};
+
+struct TScrewProfile {
+  double MassFlow = 0;  // mdot, g/s
+  double Output = 0;    // kg/hr
+  std::vector<TProfileRow> Rows;
+  double ShaftPower = 0;            // W: the barrel's drag over the channel, the cross-channel flow, the clearance
+  double Dissipation = 0;           // W
+  double PressureWork = 0;          // W: shaft power less dissipation
+  double BarrelHeat = 0;            // W: into the melt through the barrel (negative: out)
+  double PeakTemperature = 0;       // degC
+  double PeakPosition = 0;          // cm
+  double DischargePressure = 0;     // P(X), kgf/cm2
+  double DischargeTemperature = 0;  // T(X), degC
+  double ResidenceTime = 0;         // s: the channel's volume over the volumetric flow
+  double Length = 0;                // X, cm
+  std::size_t Steps = 0;            // steps of the last march
+  std::size_t Marches = 0;          // marches the flow condition took
+};
+
+// Marches the melt down the screw for the flow condition. Throws TScrewError:
+// bad design, zones or options (Input, Zone), a melt that refuses (Melt), a
+// figure leaving the number range (NotFinite), no flow meeting the condition
+// (NoSolution), a march needing more than MaxSteps steps (StepLimit). No
+// figure it returns is a NaN or an infinity.
+TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
+                         const TMarchOptions& options, const TFlowCondition& condition);
+
+}  // namespace morvane::screw

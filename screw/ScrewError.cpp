@@ -1,0 +1,26 @@
+#include "screw/ScrewError.h"
+
+namespace morvane::screw {
+
+TScrewError::TScrewError(TScrewErrorKind kind, const std::string& message, std::string_view quantity)
+    : std::runtime_error(message), Kind_(kind), Quantity_(quantity) {}
+
+std::string_view ScrewErrorKindName(TScrewErrorKind kind) {
+  switch (kind) {
+    case TScrewErrorKind::Zone:
+      return "zone";
+    case TScrewErrorKind::Input:
+      return "input";
+    case TScrewErrorKind::Melt:
+      return "melt";
+    case TScrewErrorKind::NotFinite:
+      return "not-finite";
+    case TScrewErrorKind::NoSolution:
+      return "no-solution";
+    case TScrewErrorKind::StepLimit:
+      return "step-limit";
+  }
+  return "unknown";
+}
+
+}  // namespace morvane::screw

@@ -1,0 +1,251 @@
+// The march along the screw against closed forms: the report's output, a
+// tapered channel, the adiabatic channel with a temperature-dependent
+// viscosity, the Newtonian operating point with a die, and the energy
+// balance of every march.
+#include "screw/March.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Evaluation.h"
+#include "model/Inputs.h"
+#include "screw/ScrewError.h"
+
+namespace morvane::screw {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TInputValues Inputs(double depth, double speed, double pressure) {
+  TInputValues v = InitialInputValues();
+  v[TInput::ChannelDepth] = depth;
+  v[TInput::ScrewSpeed] = speed;
+  v[TInput::PressureDifference] = pressure;
+  return v;
+}
+
+// The channel's geometry as the march forms it.
+struct TChannel {
+  double Sin, Cos, Width, Vb, Vz, Vx;
+  explicit TChannel(const TInputValues& v) {
+    const double D = v[TInput::BarrelDiameter];
+    const double t = v[TInput::ScrewPitch];
+    const double phi = std::atan(t / (kPi * D));
+    Sin = std::sin(phi);
+    Cos = std::cos(phi);
+    Width = Cos * (t - v[TInput::FlightWidth]);
+    Vb = kPi * D * v[TInput::ScrewSpeed] / 60;
+    Vz = Vb * Cos;
+    Vx = Vb * Sin;
+  }
+};
+
+TEST(March, OneZoneOfTheReportGivesTheReportsOutput) {
+  const TInputValues designs[] = {InitialInputValues(), Inputs(0.28, 50, 150), Inputs(0.6, 80, 40),
+                                  Inputs(0.15, 20, 300)};
+  for (const TInputValues& v : designs) {
+    SCOPED_TRACE(std::to_string(v[TInput::ChannelDepth]) + " cm, " + std::to_string(v[TInput::ScrewSpeed]) + " rpm, " +
+                 std::to_string(v[TInput::PressureDifference]) + " kgf/cm2");
+    const TEvaluation report = EvaluateDesign(v);
+    ASSERT_TRUE(report.Complete());
+    const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+    const TScrewProfile p =
+        MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, {}, TGivenDischargePressure{v[TInput::PressureDifference]});
+    EXPECT_NEAR(p.Output, report.Data.Output, 1e-9 * report.Data.Output);
+    EXPECT_NEAR(p.DischargePressure, v[TInput::PressureDifference], 1e-9 * v[TInput::PressureDifference]);
+    EXPECT_DOUBLE_EQ(p.Length, v[TInput::ScrewPitch] * v[TInput::LengthRatio]);
+  }
+}
+
+TEST(March, TaperedZoneMeetsTheClosedForm) {
+  struct TCase {
+    double H1, H2, Turns, Pressure;  // cm, cm, turns, kgf/cm2
+  };
+  const TCase cases[] = {{0.6, 0.3, 8, 120}, {0.3, 0.6, 5, 20}, {0.9, 0.25, 12, -30}};
+  const TInputValues v = InitialInputValues();
+  const TChannel c(v);
+  const double mu = v[TInput::Viscosity];
+  const TNewtonianChannelMelt melt(mu, 0, 0);
+  TMarchOptions options;
+  options.Factors = TFactorSet::None;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::to_string(k.H1) + " -> " + std::to_string(k.H2));
+    const std::vector<TZone> zones = {{k.Turns, k.H1, k.H2, std::nullopt}};
+    const TScrewProfile p = MarchScrew(ScrewDesignOf(v), zones, melt, options, TGivenDischargePressure{k.Pressure});
+    const double Z = k.Turns * v[TInput::ScrewPitch] / c.Sin;
+    const double dP = k.Pressure * kDynPerKgf;
+    const double s = k.H1 + k.H2;
+    const double drag = (c.Width * c.Vz / 2) * 2 * k.H1 * k.H2 / s;
+    const double back = (c.Width / (12 * mu)) * (2 * k.H1 * k.H1 * k.H2 * k.H2 / s) * dP / Z;
+    const double Q = p.MassFlow / v[TInput::Density];
+    EXPECT_NEAR(Q, drag - back, 1e-8 * (drag + std::abs(back)));
+  }
+}
+
+TEST(March, AdiabaticChannelWithExponentialViscosityMeetsTheClosedForm) {
+  struct TCase {
+    double Depth, Speed, Output, Sensitivity;  // cm, rpm, kg/hr, 1/K
+  };
+  const TCase cases[] = {{0.28, 50, 60, 0.02}, {0.5, 100, 150, 0.01}, {0.2, 30, 20, 0.05}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::to_string(k.Depth) + " cm, b = " + std::to_string(k.Sensitivity));
+    const TInputValues v = Inputs(k.Depth, k.Speed, 0);
+    const TChannel c(v);
+    const double mu0 = v[TInput::Viscosity];
+    const double T0 = 200;
+    const double rho = v[TInput::Density];
+    const double cp = 2.0;
+    const double H = k.Depth;
+    const TNewtonianChannelMelt melt(mu0, T0, k.Sensitivity);
+    TMarchOptions options;
+    options.Factors = TFactorSet::None;
+    options.HeatCapacity = cp;
+    options.InletTemperature = T0;
+    options.ProfilePoints = 11;
+    const TScrewProfile p = MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, options, TGivenOutput{k.Output});
+
+    const double Q = k.Output / 3.6 / rho;
+    const double Q0 = c.Width * c.Vz * H / 2;
+    const double K1 = c.Width * (c.Vz * c.Vz + 4 * c.Vx * c.Vx) / H + 12 * (Q0 - Q) * (Q0 - Q) / (c.Width * H * H * H);
+    const double K = mu0 * K1 / (rho * Q * cp * 1e7);
+    const double b = k.Sensitivity;
+    const auto temperature = [&](double z) { return T0 + std::log1p(b * K * z) / b; };
+    const auto pressure = [&](double z) {
+      return 12 * mu0 * (Q0 - Q) * std::log1p(b * K * z) / (c.Width * H * H * H * b * K) / kDynPerKgf;
+    };
+    const double Z = p.Length / c.Sin;
+    EXPECT_NEAR(p.DischargeTemperature - T0, temperature(Z) - T0, 1e-8 * (temperature(Z) - T0));
+    EXPECT_NEAR(p.DischargePressure, pressure(Z), 1e-8 * std::abs(pressure(Z)));
+    ASSERT_EQ(p.Rows.size(), 11u);
+    for (const TProfileRow& row : p.Rows) {
+      SCOPED_TRACE(row.Position);
+      const double z = row.Position / c.Sin;
+      EXPECT_NEAR(row.Temperature - T0, temperature(z) - T0, 1e-8 * (temperature(Z) - T0));
+      EXPECT_NEAR(row.Pressure, pressure(z), 1e-8 * std::abs(pressure(Z)));
+      EXPECT_DOUBLE_EQ(row.Viscosity, mu0 * std::exp(-b * (row.Temperature - T0)));
+    }
+    // Heat only ever rises along an adiabatic channel: its peak is the discharge.
+    EXPECT_EQ(p.PeakTemperature, p.DischargeTemperature);
+  }
+}
+
+TEST(March, DiesAtTheDischargeGiveTheNewtonianOperatingPoint) {
+  const double conductances[] = {3.14159e-4, 2e-3, 5e-5};  // cm3: capillaries and a wider die
+  const TInputValues v = InitialInputValues();
+  const TEvaluation report = EvaluateDesign(v);
+  const TCalcData& d = report.Data;
+  const double A = d.Qdr;                         // cm3/s
+  const double B = d.Qpr / d.PressureDifference;  // cm3/s per kgf/cm2
+  const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+  for (const double K : conductances) {
+    SCOPED_TRACE(K);
+    const TDiesPressureDrop die = [&](double flow, double) { return flow * d.ViscosityKgf / K; };
+    const TScrewProfile p = MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, {}, TGivenDies{die});
+    const double pressure = A / (B + K / d.ViscosityKgf);
+    const double flow = K * pressure / d.ViscosityKgf;
+    EXPECT_NEAR(p.DischargePressure, pressure, 1e-9 * pressure);
+    EXPECT_NEAR(p.MassFlow / v[TInput::Density], flow, 1e-9 * flow);
+  }
+}
+
+struct TEnergyCase {
+  const char* Name;
+  std::vector<TZone> Zones;
+  TFactorSet Factors;
+  double Clearance;     // cm
+  double HeatTransfer;  // W/(m2 K)
+  bool PowerLaw;
+  double Output;  // kg/hr
+};
+
+TEST(March, EveryMarchBalancesItsEnergy) {
+  const std::vector<TZone> threeZones = {{4, 0.9, 0.9, 180.0}, {6, 0.9, 0.28, 220.0}, {10, 0.28, 0.28, 200.0}};
+  const TEnergyCase cases[] = {
+      {"report's screw, adiabatic", {ReportZone(10, 0.28)}, TFactorSet::None, 0, 0, false, 60},
+      {"three zones, heated barrel", threeZones, TFactorSet::None, 0, 500, false, 70},
+      {"three zones, power law, heated", threeZones, TFactorSet::None, 0, 300, true, 50},
+      {"report factors, clearance", threeZones, TFactorSet::Report, 0.02, 200, false, 60},
+      {"exact factors, power law, clearance", threeZones, TFactorSet::Exact, 0.01, 0, true, 40},
+  };
+  const TInputValues v = InitialInputValues();
+  const double rho = v[TInput::Density];
+  const TNewtonianChannelMelt newtonian(v[TInput::Viscosity], 200, 0.015);
+  const TPowerLawChannelMelt powerLaw(20000, 0.45, 200, 0.01);
+  for (const TEnergyCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TMarchOptions options;
+    options.Factors = k.Factors;
+    options.FlightClearance = k.Clearance;
+    options.HeatTransfer = k.HeatTransfer;
+    options.InletTemperature = 190;
+    options.InletPressure = 5;
+    const TChannelMelt& melt = k.PowerLaw ? static_cast<const TChannelMelt&>(powerLaw) : newtonian;
+    const TScrewProfile p = MarchScrew(ScrewDesignOf(v), k.Zones, melt, options, TGivenOutput{k.Output});
+    const double heating = p.MassFlow * options.HeatCapacity * (p.DischargeTemperature - 190);  // W
+    EXPECT_NEAR(p.Dissipation + p.BarrelHeat, heating, 1e-8 * std::abs(heating));
+    EXPECT_GT(p.Dissipation, 0);
+    if (k.Factors == TFactorSet::None && k.Clearance == 0) {
+      const double pressureWork = p.MassFlow / rho * (p.DischargePressure - 5) * kDynPerKgf / kErgPerJoule;
+      EXPECT_NEAR(p.ShaftPower, heating - p.BarrelHeat + pressureWork, 1e-8 * p.ShaftPower);
+    }
+    if (k.HeatTransfer == 0) {
+      EXPECT_EQ(p.BarrelHeat, 0);
+    }
+    EXPECT_GE(p.PeakTemperature, std::max(190.0, p.DischargeTemperature));
+    EXPECT_GT(p.ResidenceTime, 0);
+  }
+}
+
+TEST(March, ProfileRowsSpanTheScrewWithEveryZoneBoundary) {
+  const std::vector<TZone> zones = {
+      {4, 0.9, 0.9, std::nullopt}, {6, 0.9, 0.28, std::nullopt}, {10, 0.28, 0.28, std::nullopt}};
+  const TInputValues v = InitialInputValues();
+  const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+  TMarchOptions options;
+  options.ProfilePoints = 5;  // every 45 cm; the boundaries lie at 36 and 90 cm
+  const TScrewProfile p = MarchScrew(ScrewDesignOf(v), zones, melt, options, TGivenOutput{50});
+  std::vector<double> positions;
+  for (const TProfileRow& row : p.Rows) positions.push_back(row.Position);
+  EXPECT_EQ(positions, (std::vector<double>{0, 36, 45, 90, 135, 180}));
+  ASSERT_EQ(p.Rows.size(), 6u);
+  EXPECT_EQ(p.Rows[1].Zone, 0u);
+  EXPECT_EQ(p.Rows[2].Zone, 1u);
+  EXPECT_DOUBLE_EQ(p.Rows[2].Depth, 0.9 + (0.28 - 0.9) * 9 / 54);
+  EXPECT_EQ(p.Rows[5].Turn, 20);
+  EXPECT_DOUBLE_EQ(p.Rows[5].ShearRate, kPi * 9 * 50 / 60 / 0.28);
+  EXPECT_EQ(p.Rows.back().Pressure, p.DischargePressure);
+}
+
+TEST(March, RefusesWhatItCannotMarch) {
+  const TInputValues v = InitialInputValues();
+  const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+  const auto kindOf = [&](const TMarchOptions& options, const TFlowCondition& condition) {
+    try {
+      MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, options, condition);
+    } catch (const TScrewError& e) {
+      return std::optional<TScrewErrorKind>(e.Kind());
+    }
+    return std::optional<TScrewErrorKind>();
+  };
+  TMarchOptions fewSteps;
+  fewSteps.MaxSteps = 1;
+  EXPECT_EQ(kindOf(fewSteps, TGivenOutput{50}), TScrewErrorKind::StepLimit);
+  EXPECT_EQ(kindOf({}, TGivenOutput{0}), TScrewErrorKind::Input);
+  EXPECT_EQ(kindOf({}, TGivenOutput{std::nan("")}), TScrewErrorKind::Input);
+  EXPECT_EQ(kindOf({}, TGivenDischargePressure{INFINITY}), TScrewErrorKind::Input);
+  // Beyond the closed-discharge pressure (about 1040 kgf/cm2) no output above 0 is left.
+  EXPECT_EQ(kindOf({}, TGivenDischargePressure{5000}), TScrewErrorKind::NoSolution);
+  const TDiesPressureDrop broken = [](double, double) { return std::nan(""); };
+  EXPECT_EQ(kindOf({}, TGivenDies{broken}), TScrewErrorKind::NotFinite);
+  TMarchOptions cold;
+  cold.FlightClearance = -1;
+  EXPECT_EQ(kindOf(cold, TGivenOutput{50}), TScrewErrorKind::Input);
+}
+
+}  // namespace
+}  // namespace morvane::screw

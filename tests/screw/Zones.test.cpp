@@ -1,0 +1,141 @@
+// Zone texts: what reads, what is refused and where, and the text form back.
+#include "screw/Zones.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screw/ScrewError.h"
+
+namespace morvane::screw {
+namespace {
+
+constexpr double kDiameter = 9.0;
+
+struct TGoodZone {
+  const char* Text;
+  TZone Zone;
+  const char* Written;  // ZoneText of the zone
+};
+
+const TGoodZone kGood[] = {
+    {"turns=6,depth=0.8", {6, 0.8, 0.8, std::nullopt}, "turns=6,depth=0.8"},
+    {"turns=4,depth=0.8:0.28", {4, 0.8, 0.28, std::nullopt}, "turns=4,depth=0.8:0.28"},
+    {"depth=0.28,turns=10,barrel=210", {10, 0.28, 0.28, 210.0}, "turns=10,depth=0.28,barrel=210"},
+    {"turns=2.5,depth=0.3:0.3,barrel=-40.5", {2.5, 0.3, 0.3, -40.5}, "turns=2.5,depth=0.3,barrel=-40.5"},
+    {"turns=1e-3,depth=4.4999", {1e-3, 4.4999, 4.4999, std::nullopt}, "turns=0.001,depth=4.4999"},
+    {"turns=0.1,depth=0.1:0.2", {0.1, 0.1, 0.2, std::nullopt}, "turns=0.1,depth=0.1:0.2"},
+};
+
+TEST(Zones, GoodTextsReadAndWriteBack) {
+  for (const TGoodZone& c : kGood) {
+    SCOPED_TRACE(c.Text);
+    const TZone zone = ParseZone(c.Text, kDiameter);
+    EXPECT_EQ(zone, c.Zone);
+    EXPECT_EQ(ZoneText(zone), c.Written);
+    EXPECT_EQ(ParseZone(ZoneText(zone), kDiameter), zone);
+  }
+}
+
+TEST(Zones, TextFormKeepsEveryBit) {
+  const TZone zones[] = {
+      {1.0 / 3, 0.1 + 0.2, 2.0 / 7, 1.0 / 9},
+      {std::numeric_limits<double>::denorm_min(), 4.499999999999999, 1e-300, std::nullopt},
+      {1e300, std::nextafter(0.28, 1.0), 0.28, -0.0},
+  };
+  for (const TZone& zone : zones) {
+    SCOPED_TRACE(ZoneText(zone));
+    EXPECT_EQ(ParseZone(ZoneText(zone), kDiameter), zone);
+  }
+}
+
+struct TBadZone {
+  const char* Text;
+  const char* Quantity;
+  std::size_t Offset;
+  std::optional<double> Value;
+};
+
+const TBadZone kBad[] = {
+    {"", "", 0, std::nullopt},
+    {"turns=4", "depth", 7, std::nullopt},
+    {"depth=0.3", "turns", 9, std::nullopt},
+    {"turns=4,depth=0.3,", "", 18, std::nullopt},
+    {"turns=4,,depth=0.3", "", 8, std::nullopt},
+    {"turns=4,depth=0.3,speed=5", "speed", 18, std::nullopt},
+    {"turns=4,depth=0.3,turns=5", "turns", 18, std::nullopt},
+    {"turns=4,depth=0.3,depth=0.4", "depth", 18, std::nullopt},
+    {"turns=4,depth=0.3,barrel=1,barrel=2", "barrel", 27, std::nullopt},
+    {"turns=4,depth=-1", "depth", 14, -1.0},
+    {"turns=4,depth=0", "depth", 14, 0.0},
+    {"turns=0,depth=0.3", "turns", 6, 0.0},
+    {"turns=-2,depth=0.3", "turns", 6, -2.0},
+    {"turns=4,depth=4.5", "depth", 14, 4.5},
+    {"turns=4,depth=0.3:4.5", "depth", 18, 4.5},
+    {"turns=4,depth=0.3:", "depth", 18, std::nullopt},
+    {"turns=4,depth=:0.3", "depth", 14, std::nullopt},
+    {"turns=4,depth=0.3:0.2:0.1", "depth", 18, std::nullopt},
+    {"turns=inf,depth=0.3", "turns", 6, std::nullopt},
+    {"turns=nan,depth=0.3", "turns", 6, std::nullopt},
+    {"turns=1e999,depth=0.3", "turns", 6, std::nullopt},
+    {"turns=4,depth=0.3,barrel=-inf", "barrel", 25, std::nullopt},
+    {"turns=4 ,depth=0.3", "turns", 6, std::nullopt},
+    {"turns=4,depth=0,3", "depth", 14, 0.0},
+    {"turns=+4,depth=0.3", "turns", 6, std::nullopt},
+    {"TURNS=4,depth=0.3", "TURNS", 0, std::nullopt},
+    {"turns4,depth=0.3", "turns4", 0, std::nullopt},
+};
+
+TEST(Zones, BadTextsAreRefusedNamingWhatAndWhere) {
+  for (const TBadZone& c : kBad) {
+    SCOPED_TRACE(c.Text);
+    try {
+      ParseZone(c.Text, kDiameter);
+      ADD_FAILURE() << "accepted";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
+      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(e.Offset(), c.Offset);
+      EXPECT_EQ(e.Value(), c.Value);
+      EXPECT_FALSE(e.Zone().has_value());
+    }
+  }
+}
+
+TEST(Zones, ListsNameTheZoneThatFails) {
+  const std::vector<std::string> texts = {"turns=4,depth=0.8", "turns=6,depth=0.8:0.28", "turns=10,depth=5"};
+  try {
+    ParseZones(texts, kDiameter);
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Zone(), 2u);
+    EXPECT_EQ(e.Quantity(), "depth");
+    EXPECT_EQ(e.Value(), 5.0);
+  }
+  const std::vector<std::string> good(texts.begin(), texts.begin() + 2);
+  EXPECT_EQ(ParseZones(good, kDiameter).size(), 2u);
+  EXPECT_THROW(ParseZones({}, kDiameter), TScrewError);
+}
+
+TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
+  const std::vector<TZone> zones = {{4, 0.8, 0.8, std::nullopt}, {3, 0.8, 0.0, std::nullopt}};
+  try {
+    ValidateZones(zones, kDiameter);
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
+    EXPECT_EQ(e.Zone(), 1u);
+    EXPECT_EQ(e.Quantity(), "depth");
+    EXPECT_EQ(e.Value(), 0.0);
+  }
+  EXPECT_THROW(ValidateZones(std::vector<TZone>{{1, 0.3, 0.3, std::numeric_limits<double>::quiet_NaN()}}, kDiameter),
+               TScrewError);
+  EXPECT_NO_THROW(ValidateZones(std::vector<TZone>{ReportZone(10, 0.28)}, kDiameter));
+}
+
+}  // namespace
+}  // namespace morvane::screw
