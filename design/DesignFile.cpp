@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
 #include "study/NumberFormat.h"
 
@@ -244,42 +245,6 @@ TDesignFileError OverflowError(const std::string& text, const TJson::out_of_rang
   return TDesignFileError(where + "the number " + Printable(number) + " is too large");
 }
 
-// Closes a descriptor and removes a temporary file unless the save got through.
-class TTemporaryFile {
- public:
-  TTemporaryFile(int fd, std::string path) : Fd_(fd), Path_(std::move(path)) {}
-  TTemporaryFile(const TTemporaryFile&) = delete;
-  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-  ~TTemporaryFile() {
-    if (Fd_ >= 0) ::close(Fd_);
-    if (!Kept_) ::unlink(Path_.c_str());
-  }
-  int Fd() const { return Fd_; }
-  const std::string& Path() const { return Path_; }
-  // Closes the descriptor, reporting a failed close (the last place a write error shows).
-  int Close() {
-    const int result = ::close(Fd_);
-    Fd_ = -1;
-    return result;
-  }
-  void Keep() { Kept_ = true; }
-
- private:
-  int Fd_;
-  std::string Path_;
-  bool Kept_ = false;
-};
-
-// The mode a new file gets: 0666 less the process's umask, read without
-// changing it (umask() would, for every thread at once).
-mode_t NewFileMode() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
-  return 0644;
-}
-
 [[noreturn]] void SaveFailed(const std::filesystem::path& path, const std::string& what, int error) {
   throw TDesignFileError("Cannot save the design to " + Quoted(path.string()) + ": " + what +
                          (error != 0 ? ": " + ErrnoText(error) : std::string()));
@@ -404,67 +369,11 @@ void SaveDesign(const TDesignFile& file, const std::filesystem::path& path) {
   } catch (const TDesignFileError& e) {
     SaveFailed(path, e.what(), 0);
   }
-
-  // A link is followed, so the file it names is replaced and the link stays.
-  std::filesystem::path target = path;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    target = std::filesystem::weakly_canonical(path, ec);
-    if (ec) SaveFailed(path, "cannot follow the link", ec.value());
-  }
-  mode_t mode = 0;
-  struct stat info {};
-  if (::stat(target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) SaveFailed(path, "it exists and is not a regular file", 0);
-    mode = info.st_mode & 07777;
-  } else if (const int error = errno; error == ENOENT) {
-    mode = NewFileMode();
-  } else {
-    SaveFailed(path, "cannot look at it", error);
-  }
-
-  std::filesystem::path directory = target.parent_path();
-  if (directory.empty()) directory = ".";
-  std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    SaveFailed(path, "cannot create a temporary file in " + Quoted(directory.string()), error);
-  }
-  TTemporaryFile temporary(fd, pattern);
-
-  for (std::size_t written = 0; written < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      SaveFailed(path, "cannot write " + Quoted(temporary.Path()), error);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0) {
-    const int error = errno;
-    SaveFailed(path, "cannot set the permissions of " + Quoted(temporary.Path()), error);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    SaveFailed(path, "cannot write " + Quoted(temporary.Path()) + " to the disk", error);
-  }
-  if (temporary.Close() != 0) {
-    const int error = errno;
-    SaveFailed(path, "cannot write " + Quoted(temporary.Path()), error);
-  }
-  if (std::rename(temporary.Path().c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    SaveFailed(path, "cannot replace it with " + Quoted(temporary.Path()), error);
-  }
-  temporary.Keep();
-
-  // Make the rename itself last; the design is already in place if this fails.
-  if (const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  // Through a temporary file beside the target, renamed over it once whole
+  // and synced: a failure at any step leaves the old design as it was.
+  TAtomicFile target;
+  if (!target.Open(path) || !target.Write(text) || !target.Commit())
+    SaveFailed(path, target.FailedStep(), target.Error());
 }
 
 }  // namespace morvane::design
