@@ -242,7 +242,8 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   app.footer(std::string(kStudyExitStatusHelp) +
              " 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM (the file is left as it "
              "was).\n"
-             "LIST: speeds in rpm, A,B,C or FROM:TO:COUNT (numbers with \".\"); this design's speed is always drawn.\n"
+             "LIST: speeds in rpm, A,B,C or FROM:TO:COUNT (numbers with \".\"); this design's speed is always drawn, "
+             "24 speeds at most in all.\n"
              "Example: morvane-cli chart --die capillary:radius=0.3,length=3 --speeds 25,50,75,100 --out chart.svg");
   TStudyOptions study;
   study.AddTo(app);
