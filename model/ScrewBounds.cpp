@@ -45,7 +45,7 @@ std::string ProseName(TInput input) {
 }
 
 std::string LimitText(const TScrewLimit& limit, char decimalSeparator) {
-  const std::string number = NumberText(limit.Value, decimalSeparator);
+  std::string number = NumberText(limit.Value, decimalSeparator);
   if (!limit.Of) return number;
   return std::string(limit.Factor == 0.5 ? "half the " : "the ") + ProseName(*limit.Of) + " (" + number + ")";
 }
