@@ -1,6 +1,7 @@
 #include "screw/ChannelMelt.h"
 
 #include <cmath>
+#include <utility>
 
 #include "melt/PowerLawChannel.h"
 #include "screw/ScrewError.h"
@@ -102,6 +103,33 @@ TPlate TPowerLawChannelMelt::Plate(double plateSpeed, double gap, double pressur
     return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.RootStress + pressureGradient * gap});
   } catch (const melt::TMeltError&) {
     // The melt layer's text carries its figures; ours stays plain, with the gradient as the value.
+    TScrewError error(TScrewErrorKind::Melt, "The melt's channel flow has no answer for these conditions",
+                      "pressure gradient");
+    if (std::isfinite(pressureGradient)) error.WithValue(pressureGradient);
+    throw error;
+  }
+}
+
+TLawChannelMelt::TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law) : Law_(std::move(law)) {
+  if (!Law_) throw TScrewError(TScrewErrorKind::Input, "The channel melt needs a viscosity law", "melt");
+}
+
+double TLawChannelMelt::Viscosity(double shearRate, double temperature) const {
+  try {
+    return CheckedViscosity(Law_->Viscosity(shearRate, temperature), shearRate);
+  } catch (const melt::TMeltError&) {
+    // The melt layer's text carries its figures; ours stays plain, with the temperature as the value.
+    TScrewError error(TScrewErrorKind::Melt, "The melt has no viscosity at this temperature", "temperature");
+    if (std::isfinite(temperature)) error.WithValue(temperature);
+    throw error;
+  }
+}
+
+TPlate TLawChannelMelt::Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const {
+  try {
+    const melt::TPlateFlow flow = melt::PlateFlow(*Law_, plateSpeed, gap, pressureGradient, temperature);
+    return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.BarrelStress});
+  } catch (const melt::TMeltError&) {
     TScrewError error(TScrewErrorKind::Melt, "The melt's channel flow has no answer for these conditions",
                       "pressure gradient");
     if (std::isfinite(pressureGradient)) error.WithValue(pressureGradient);

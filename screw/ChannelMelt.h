@@ -15,14 +15,16 @@
 //
 //   q = V H / 2 - H^3 G / (12 eta),   tau_b = eta V / H + G H / 2.
 //
-// Two melts live here: Newtonian and power law, each with the temperature
-// shift exp(-b (T - T0)) of its viscosity or consistency. Any other melt law
-// (melt::TViscosityLaw with melt::PlateFlow) enters by an adapter that
-// implements this interface: Viscosity from the law, Plate from PlateFlow.
+// Three melts live here: Newtonian and power law, each with the temperature
+// shift exp(-b (T - T0)) of its viscosity or consistency and the closed form
+// or fast path of its plate, and any viscosity law of the melt layer
+// (melt::TViscosityLaw: Carreau-Yasuda, Cross-WLF, ...) through
+// TLawChannelMelt, its plate by the general flat-plate solver.
 
 #include <memory>
 
 #include "melt/Melt.h"
+#include "melt/Viscosity.h"
 
 namespace morvane::screw {
 
@@ -70,6 +72,21 @@ class TPowerLawChannelMelt final : public TChannelMelt {
   double FlowIndex_;
   double ReferenceTemperature_;
   double TemperatureSensitivity_;
+};
+
+// A viscosity law of the melt layer as the channel melt: Viscosity is the
+// law's, Plate is melt::PlateFlow of the law. The law's refusals (a
+// temperature below its range, a flow beyond the number range) become
+// TScrewError (kind Melt).
+class TLawChannelMelt final : public TChannelMelt {
+ public:
+  // Throws TScrewError (kind Input) without a law.
+  explicit TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law);
+  double Viscosity(double shearRate, double temperature) const override;
+  TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const override;
+
+ private:
+  std::shared_ptr<const melt::TViscosityLaw> Law_;
 };
 
 // The channel melt of the melt layer's description: a Newtonian melt takes

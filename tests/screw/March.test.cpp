@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "melt/Viscosity.h"
 #include "model/Evaluation.h"
 #include "model/Inputs.h"
 #include "screw/ScrewError.h"
@@ -199,6 +201,36 @@ TEST(March, EveryMarchBalancesItsEnergy) {
     EXPECT_GE(p.PeakTemperature, std::max(190.0, p.DischargeTemperature));
     EXPECT_GT(p.ResidenceTime, 0);
   }
+}
+
+TEST(March, ViscosityLawsMarchAsTheBuiltInMelts) {
+  struct TCase {
+    const char* Name;
+    std::shared_ptr<const melt::TViscosityLaw> Law;
+    std::shared_ptr<const TChannelMelt> BuiltIn;
+  };
+  const TCase cases[] = {
+      {"Newtonian", std::make_shared<melt::TNewtonianLaw>(2000, 0.015, 200),
+       std::make_shared<TNewtonianChannelMelt>(2000, 200, 0.015)},
+      {"power law", std::make_shared<melt::TPowerLawLaw>(20000, 0.45, 0.01, 200),
+       std::make_shared<TPowerLawChannelMelt>(20000, 0.45, 200, 0.01)},
+  };
+  const std::vector<TZone> zones = {{4, 0.9, 0.9, 180.0}, {6, 0.9, 0.28, 220.0}, {10, 0.28, 0.28, 200.0}};
+  const TInputValues v = InitialInputValues();
+  TMarchOptions options;
+  options.InletTemperature = 190;
+  options.HeatTransfer = 300;
+  options.FlightClearance = 0.01;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TLawChannelMelt law(c.Law);
+    const TScrewProfile a = MarchScrew(ScrewDesignOf(v), zones, law, options, TGivenOutput{60});
+    const TScrewProfile b = MarchScrew(ScrewDesignOf(v), zones, *c.BuiltIn, options, TGivenOutput{60});
+    EXPECT_NEAR(a.Output, b.Output, 1e-8 * b.Output);
+    EXPECT_NEAR(a.DischargeTemperature, b.DischargeTemperature, 1e-8 * b.DischargeTemperature);
+    EXPECT_NEAR(a.ShaftPower, b.ShaftPower, 1e-8 * b.ShaftPower);
+  }
+  EXPECT_THROW(TLawChannelMelt(nullptr), TScrewError);
 }
 
 TEST(March, ProfileRowsSpanTheScrewWithEveryZoneBoundary) {
