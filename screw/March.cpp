@@ -486,7 +486,9 @@ TScrewDesign ScrewDesignOf(const TInputValues& inputs) {
                       .ScrewPitch = inputs[TInput::ScrewPitch],
                       .FlightWidth = inputs[TInput::FlightWidth],
                       .ScrewSpeed = inputs[TInput::ScrewSpeed],
-                      .Density = inputs[TInput::Density]};
+                      .Density = inputs[TInput::Density],
+                      .ChannelDepth = inputs[TInput::ChannelDepth],
+                      .LengthRatio = inputs[TInput::LengthRatio]};
 }
 
 std::vector<TZone> DefaultZones(const TInputValues& inputs) {
@@ -514,7 +516,8 @@ std::optional<TFactorSet> FactorSetByName(std::string_view name) {
 
 TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
                          const TMarchOptions& options, const TFlowCondition& condition) {
-  const TMarch march(design, zones, melt, options);
+  const std::vector<TZone> reportZones = {ReportZone(design.LengthRatio, design.ChannelDepth)};
+  const TMarch march(design, zones.empty() ? std::span<const TZone>(reportZones) : zones, melt, options);
   std::size_t marches = 0;
   const auto run = [&](double massFlow, bool withRows) {
     ++marches;

@@ -30,8 +30,7 @@
 //
 //   TScrewDesign design = ScrewDesignOf(InitialInputValues());
 //   TNewtonianChannelMelt melt(2000, 0, 0);
-//   TScrewProfile p = MarchScrew(design, DefaultZones(InitialInputValues()), melt, {},
-//                                TGivenDischargePressure{100});
+//   TScrewProfile p = MarchScrew(design, {}, melt, {}, TGivenDischargePressure{100});
 //   p.Output  ~ 78.15 kg/hr (the report's Output (1))
 
 #include <cstddef>
@@ -62,11 +61,14 @@ struct TScrewDesign {
   double FlightWidth = 0;     // e, cm, along the axis
   double ScrewSpeed = 0;      // N, rpm
   double Density = 0;         // rho, g/cm3
+  // The report's screw, for a march without zones: one zone of L/D turns at this depth.
+  double ChannelDepth = 0;  // H, cm
+  double LengthRatio = 0;   // L/D
 };
 
 TScrewDesign ScrewDesignOf(const TInputValues& inputs);
 
-// Without zones: one zone of L/D turns at the channel depth (the report's section).
+// The report's section as zones: one zone of L/D turns at the channel depth.
 std::vector<TZone> DefaultZones(const TInputValues& inputs);
 
 enum class TFactorSet { Report, Exact, None };
@@ -131,7 +133,8 @@ struct TScrewProfile {
   std::size_t Marches = 0;          // marches the flow condition took
 };
 
-// Marches the melt down the screw for the flow condition. Throws TScrewError:
+// Marches the melt down the screw for the flow condition; without zones, down
+// the report's screw (DefaultZones of the design). Throws TScrewError:
 // bad design, zones or options (Input, Zone), a melt that refuses (Melt), a
 // figure leaving the number range (NotFinite), no flow meeting the condition
 // (NoSolution), a march needing more than MaxSteps steps (StepLimit). No

@@ -56,8 +56,9 @@ TEST(March, OneZoneOfTheReportGivesTheReportsOutput) {
     const TEvaluation report = EvaluateDesign(v);
     ASSERT_TRUE(report.Complete());
     const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+    // No zones: the report's screw.
     const TScrewProfile p =
-        MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, {}, TGivenDischargePressure{v[TInput::PressureDifference]});
+        MarchScrew(ScrewDesignOf(v), {}, melt, {}, TGivenDischargePressure{v[TInput::PressureDifference]});
     EXPECT_NEAR(p.Output, report.Data.Output, 1e-9 * report.Data.Output);
     EXPECT_NEAR(p.DischargePressure, v[TInput::PressureDifference], 1e-9 * v[TInput::PressureDifference]);
     EXPECT_DOUBLE_EQ(p.Length, v[TInput::ScrewPitch] * v[TInput::LengthRatio]);
