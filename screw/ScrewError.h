@@ -9,6 +9,7 @@
 //     e.Kind() == TScrewErrorKind::Zone, e.Quantity() == "depth", *e.Value() == -1, *e.Offset() == 14
 //   }
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -38,8 +39,9 @@ class TScrewError : public std::runtime_error {
   std::optional<std::size_t> Offset() const { return Offset_; }
   std::optional<double> Position() const { return Position_; }  // axial, cm
 
+  // A value that is not finite is never carried: the error names the quantity alone.
   TScrewError& WithValue(double value) {
-    Value_ = value;
+    if (std::isfinite(value)) Value_ = value;
     return *this;
   }
   TScrewError& InZone(std::size_t zone) {

@@ -132,8 +132,21 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
     EXPECT_EQ(e.Quantity(), "depth");
     EXPECT_EQ(e.Value(), 0.0);
   }
-  EXPECT_THROW(ValidateZones(std::vector<TZone>{{1, 0.3, 0.3, std::numeric_limits<double>::quiet_NaN()}}, kDiameter),
-               TScrewError);
+  // A value that is not finite is named, never carried.
+  const double notFinite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+  for (const double bad : notFinite) {
+    const std::vector<TZone> badZones[] = {
+        {{bad, 0.3, 0.3, std::nullopt}}, {{1, 0.3, bad, std::nullopt}}, {{1, 0.3, 0.3, bad}}};
+    for (const std::vector<TZone>& z : badZones) {
+      try {
+        ValidateZones(z, kDiameter);
+        ADD_FAILURE() << "accepted";
+      } catch (const TScrewError& e) {
+        EXPECT_EQ(e.Zone(), 0u);
+        EXPECT_FALSE(e.Value().has_value());
+      }
+    }
+  }
   EXPECT_NO_THROW(ValidateZones(std::vector<TZone>{ReportZone(10, 0.28)}, kDiameter));
 }
 
