@@ -44,6 +44,7 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // take a bounded number of iterations.
 constexpr int kGradientExpansions = 200;
 constexpr std::uintmax_t kGradientIterations = 100;
+constexpr int kSecantSteps = 6;
 constexpr int kFlowExpansions = 60;
 constexpr int kFlowReductions = 40;
 constexpr std::uintmax_t kFlowIterations = 60;
@@ -127,6 +128,7 @@ class TMarch {
   // The gradient last solved for (dyn/cm3): the next solve's starting point.
   // Each march starts from 0, so a march's figures do not depend on the last.
   mutable double LastGradient_ = 0;
+  mutable double LastSlope_ = 0;  // -dF/dG at the last solve, cm3/s per dyn/cm3; 0: not known yet
 };
 
 TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
@@ -267,41 +269,74 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
     return factors.Drag * drag - factors.Pressure * (drag - Width_ * plate.Flow) - volumetricFlow -
            leakageCoefficient * G;
   };
-  // Start from the last gradient of this march: the gradient changes little
-  // from one evaluation to the next, so the bracket is usually found at once.
-  const double start = LastGradient_;
-  const double atStart = residual(start);
-  if (atStart == 0) return start;
-  const double eta = Melt_.Viscosity(BarrelSpeed_ / H, temperature);
-  const double slope = factors.Pressure * Width_ * H * H * H / (12 * eta) + leakageCoefficient;
-  const double direction = atStart > 0 ? 1.0 : -1.0;
-  double step = Finite(std::abs(atStart) / slope, "pressure gradient");
-  double lo = start;
-  double flo = atStart;
-  double hi = Finite(start + direction * step, "pressure gradient");
+  // Converged when the flows balance to 1e-14 of their size: far below what
+  // the march's tolerance can see.
+  const double tolerance = 1e-14 * (std::abs(volumetricFlow) + std::abs(factors.Drag * drag));
+
+  // Secant steps from the last gradient of this march, with the last slope
+  // (the Newtonian slope at first): the gradient changes little from one
+  // evaluation to the next, so a few steps meet the tolerance.
+  double g0 = LastGradient_;
+  double f0 = residual(g0);
+  if (std::abs(f0) <= tolerance) return g0;
+  double slope = LastSlope_;
+  if (!(slope > 0)) {
+    const double eta = Melt_.Viscosity(BarrelSpeed_ / H, temperature);
+    slope = Finite(factors.Pressure * Width_ * H * H * H / (12 * eta) + leakageCoefficient, "pressure gradient");
+  }
+  double g1 = Finite(g0 + f0 / slope, "pressure gradient");
+  double f1 = residual(g1);
+  for (int i = 0; i < kSecantSteps && std::abs(f1) > tolerance; ++i) {
+    const double secant = (f0 - f1) / (g1 - g0);  // -dF/dG
+    if (!std::isfinite(secant) || !(secant > 0)) break;
+    LastSlope_ = secant;
+    g0 = g1;
+    f0 = f1;
+    g1 = Finite(g1 + f1 / secant, "pressure gradient");
+    f1 = residual(g1);
+  }
+  if (std::abs(f1) <= tolerance) return LastGradient_ = g1;
+
+  // Otherwise bracket the root by doubling a step from there, and close the
+  // bracket with TOMS 748.
+  double lo = g1;
+  double flo = f1;
+  const double direction = f1 > 0 ? 1.0 : -1.0;
+  double step = Finite(2 * std::abs(f1) / slope, "pressure gradient");
+  double hi = Finite(g1 + direction * step, "pressure gradient");
   double fhi = residual(hi);
-  for (int i = 0; (fhi > 0) == (atStart > 0) && fhi != 0; ++i) {
+  for (int i = 0; (fhi > 0) == (f1 > 0) && std::abs(fhi) > tolerance; ++i) {
     if (i == kGradientExpansions) {
       throw TScrewError(TScrewErrorKind::NoSolution, "No pressure gradient carries this flow", "pressure gradient");
     }
     lo = hi;
     flo = fhi;
     step *= 2;
-    hi = Finite(start + direction * step, "pressure gradient");
+    hi = Finite(g1 + direction * step, "pressure gradient");
     fhi = residual(hi);
   }
-  if (fhi == 0) return LastGradient_ = hi;
+  if (std::abs(fhi) <= tolerance) return LastGradient_ = hi;
   if (hi < lo) {
     std::swap(lo, hi);
     std::swap(flo, fhi);
   }
+  double best = std::abs(flo) < std::abs(fhi) ? lo : hi;
+  double bestResidual = std::min(std::abs(flo), std::abs(fhi));
+  const auto tracked = [&](double G) {
+    const double f = residual(G);
+    if (std::abs(f) < bestResidual) {
+      best = G;
+      bestResidual = std::abs(f);
+    }
+    return f;
+  };
   std::uintmax_t iterations = kGradientIterations;
-  const auto close = [](double a, double b) {
-    return std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
+  const auto close = [&](double a, double b) {
+    return bestResidual <= tolerance || std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
   };
   const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations);
-  LastGradient_ = root.first + (root.second - root.first) / 2;
+      boost::math::tools::toms748_solve(tracked, lo, hi, flo, fhi, close, iterations);
+  LastGradient_ = bestResidual <= tolerance ? best : root.first + (root.second - root.first) / 2;
   return LastGradient_;
 }
 
@@ -353,6 +388,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
 
 TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   LastGradient_ = 0;
+  LastSlope_ = 0;
   TScrewProfile p;
   p.MassFlow = massFlow;
   p.Output = Finite(3.6 * massFlow, "output");
