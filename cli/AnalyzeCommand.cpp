@@ -134,7 +134,9 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   study::TStudyDesign design;
-  if (const auto rejected = study.Resolve(design)) {
+  std::optional<TRejection> rejected = study.Resolve(design);
+  if (!rejected) rejected = NoScrewRejection(design);  // a design that is no screw has no melt analysis
+  if (rejected) {
     err << rejected->Message << '\n';
     if (json && rejected->Status != kExitUsage) PrintAnalysisJson(rejected->Outcome, rejected->Message, nullptr, out);
     return rejected->Status;

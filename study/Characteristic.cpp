@@ -226,6 +226,7 @@ std::vector<double> ChartSpeeds(double current, std::vector<double> speeds) {
 }
 
 TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> speeds) {
+  RequireScrew(design.Inputs);  // names the inputs, whichever melt draws the chart
   TCharacteristic chart;
   chart.CurrentSpeed = design.Inputs[TInput::ScrewSpeed];
   speeds = ChartSpeeds(chart.CurrentSpeed, std::move(speeds));

@@ -108,6 +108,25 @@ TEST_F(AnalyzeCliTest, FiguresBeyondTheNumberRangeAreFloatingPointFaults) {
   }
 }
 
+TEST_F(AnalyzeCliTest, ADesignThatIsNoScrewIsRefused) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"--density=-1", "Density (g/cm3) = -1"},
+      {"--channel-depth=-0.35", "Channel Depth (cm) = -0.35"},
+      {"--screw-speed=-50", "R.P.M. (rpm) = -50"},
+  };
+  for (const auto& [option, names] : cases) {
+    SCOPED_TRACE(option);
+    const TCliRun table = RunArgs({"analyze", option});
+    EXPECT_EQ(table.Status, kExitInputRejected);
+    EXPECT_NE(table.Err.find(names), std::string::npos) << table.Err;
+    EXPECT_NE(table.Err.find("describes no screw"), std::string::npos) << table.Err;
+    EXPECT_EQ(table.Out, "");
+    const TCliRun json = RunArgs({"analyze", option, "--json"});
+    EXPECT_EQ(json.Status, kExitInputRejected);
+    EXPECT_EQ(nlohmann::json::parse(json.Out)["outcome"], "input-rejected");
+  }
+}
+
 TEST_F(AnalyzeCliTest, UnitsChangeTheTableOnly) {
   const struct {
     const char* Units;
