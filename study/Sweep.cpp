@@ -230,9 +230,12 @@ TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
   const melt::TMeltScrew screw(design.Inputs, design.Melt);
   const TCalcData& d = screw.Evaluation().Data;
   const double pressure = d.PressureDifference;
+  // The flows as analyze gives them: one beyond the number range is a fault
+  // named in the row's melt message, never an empty figure.
+  const melt::TMeltFlows flows = screw.FlowsAt(pressure);
   TMeltRowFigures figures;
-  figures.Leakage = screw.LeakageFlow(pressure);
-  figures.Output = static_cast<double>((3.6L * (screw.NetFlow(pressure) - figures.Leakage)) * d.Density);
+  figures.Leakage = flows.Leakage;
+  figures.Output = flows.Output;
   figures.Power = melt::PowerFigures(d, screw.ChannelViscosity(), screw.ClearanceViscosity(),
                                      design.Melt.FlightClearance, design.Melt.HeatCapacity);
   return figures;

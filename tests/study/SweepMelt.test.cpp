@@ -148,6 +148,15 @@ TEST(SweepMeltTest, ARowWithoutFiguresSaysWhy) {
   EXPECT_NE(b[b.size() - 7], "");  // leakage
   EXPECT_EQ(b[b.size() - 3], "");  // rise
   EXPECT_EQ(b[b.size() - 2], "");  // energy
+
+  // An output beyond the number range is a fault named in the message, not
+  // an empty figure beside a complete row.
+  TStudyDesign huge;
+  huge.Inputs[TInput::Density] = 1e10;
+  huge.Melt.FlightClearance = 1e100;
+  const TSweepRow overflow = EvaluateRow(huge, 0, true);
+  EXPECT_FALSE(overflow.Melt);
+  EXPECT_EQ(overflow.MeltMessage, "Floating point overflow in the melt's flows (MeltOutput).");
 }
 
 TEST(SweepMeltTest, WhenASweepHasAMeltBeyondTheReports) {
