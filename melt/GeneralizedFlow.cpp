@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/math/quadrature/gauss.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/quadrature/tanh_sinh.hpp>
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
@@ -41,8 +42,16 @@ constexpr double kLogFloor = -1e4;
 // node (the differences of shear rates would cancel); otherwise integrated
 // in the shear rate.
 constexpr double kNarrowRise = 0.125;
-// tanh-sinh tolerance, relative to the integral of the magnitude.
-constexpr double kQuadratureTolerance = 1e-15;
+// tanh-sinh tolerance, relative to the integral of the magnitude: its
+// error falls so fast from level to level that the last level met is far
+// better than this.
+constexpr double kQuadratureTolerance = 1e-12;
+// Gauss-Kronrod: the tolerance on the 15-point Gauss rule's error relative
+// to the integral (the 31-point Kronrod value it returns is far better), and
+// the deepest bisection.
+constexpr double kKronrodTolerance = 1e-12;
+constexpr unsigned kMaxDepth = 20;
+constexpr double kNearZero = 1e-100;
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw TMeltError(message);
@@ -126,7 +135,7 @@ double SolveIncreasing(F f, double target, double guess, double step, const std:
 
   std::uintmax_t iterations = kMaxIterations;
   const auto close = [](double a, double b) {
-    return std::abs(b - a) <= 2 * kEpsilon * std::max(std::abs(a), std::abs(b));
+    return std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
   };
   const auto error = [&](double x) { return f(x) - target; };
   const std::pair<double, double> root =
@@ -139,8 +148,10 @@ class TFlowCurve {
  public:
   TFlowCurve(const TViscosityLaw& law, double temperature) : Law_(law), Temperature_(temperature) {}
 
+  // A rate below the smallest normal double (2.2e-308 1/s) carries no
+  // stress: a law may have no viscosity within the number range there.
   double Stress(double rate) const {
-    if (rate == 0) return 0;
+    if (std::abs(rate) < kSmallest) return 0;
     const double eta = Law_.Viscosity(rate, Temperature_);
     if (!(eta >= 0) || !std::isfinite(eta)) {
       throw TMeltError("The viscosity law gives no finite viscosity at " + MessageNumber(rate) + " 1/s and " +
@@ -175,18 +186,44 @@ class TFlowCurve {
   double Temperature_;
 };
 
-// The integral of f over [a, b] (either order) by tanh-sinh, split at 0
-// where the ends differ in sign: integrands of the shear rate may have a
-// kink there (m |x|^n).
+// The integral of g over [0, 1] by tanh-sinh. The interval stays [0, 1]:
+// Boost's tanh_sinh (1.74) places the nodes next to a left end of
+// magnitude 0.5 or more at the middle's formula, which rounds them onto
+// the end itself (and fails an assertion in a debug build).
 template <class F>
-double IntegrateRate(F f, double a, double b) {
+double IntegrateUnit(F g) {
   // Thread-safe: its abscissas are extended under a lock (integrate is not declared const).
   static boost::math::quadrature::tanh_sinh<double> rule;
+  return rule.integrate(g, 0.0, 1.0, kQuadratureTolerance);
+}
+
+// The integral of f over [a, b] (either order). Where the ends have one
+// sign, in u = log |x| by adaptive Gauss-Kronrod: the integrands are smooth
+// there, and a law's features (a Carreau bend, a power law) are even in u.
+// Where an end is 0 or the ends differ in sign, by tanh-sinh outward from
+// 0 on each side: integrands of the shear rate may have a kink there
+// (m |x|^n), which tanh-sinh takes at an end of its interval.
+template <class F>
+double IntegrateRate(F f, double a, double b) {
   if (a == b) return 0;
-  if ((a < 0 && b > 0) || (a > 0 && b < 0)) {
-    return rule.integrate(f, a, 0.0, kQuadratureTolerance) + rule.integrate(f, 0.0, b, kQuadratureTolerance);
+  if (a == 0 || b == 0 || (a < 0) != (b < 0)) {
+    // Nodes closer to 0 than kNearZero of the end are taken at that
+    // distance: their weight is below any digit of the integral, and a
+    // law may have no viscosity within the number range that close to 0
+    // (m |x|^(n-1) at x = 5e-324).
+    const auto outward = [&](double end) {
+      return end == 0 ? 0.0 : end * IntegrateUnit([&](double t) { return f(end * std::max(t, kNearZero)); });
+    };
+    return outward(b) - outward(a);
   }
-  return rule.integrate(f, a, b, kQuadratureTolerance);
+  const double sign = a < 0 ? -1 : 1;
+  const auto inLog = [&](double u) {
+    const double x = std::exp(u);
+    return f(sign * x) * x;
+  };
+  const double lower = std::log(std::abs(a)), upper = std::log(std::abs(b));
+  return sign * boost::math::quadrature::gauss_kronrod<double, 31>::integrate(inLog, lower, upper, kMaxDepth,
+                                                                              kKronrodTolerance);
 }
 
 // The velocity profile of the flat plate for a root stress tau0: the shear
@@ -370,7 +407,7 @@ TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, dou
     } else {
       const double scale = std::max(std::abs(dragStress), std::abs(rise));
       const auto close = [scale](double a, double b) {
-        return std::abs(b - a) <= 2 * kEpsilon * std::max({std::abs(a), std::abs(b), scale});
+        return std::abs(b - a) <= 4 * kEpsilon * std::max({std::abs(a), std::abs(b), scale});
       };
       std::uintmax_t iterations = kMaxIterations;
       const std::pair<double, double> bracket =

@@ -317,10 +317,15 @@ TProfileCheck CheckProfile(const TViscosityLaw& law, double H, double G, double 
   const double rootStress = flow.BarrelStress - G * H;
   const auto rate = [&](double y) { return ShearRateAtStress(law, rootStress + G * y, T); };
   // Split where the stress changes sign: the rate may have a kink there.
+  // Each part is mapped onto [0, 1]: Boost's tanh-sinh places the nodes
+  // next to a left end of 0.5 or more onto the end itself.
   const double kink = G != 0 ? -rootStress / G : -1;
+  const auto part = [&](auto f, double a, double b) {
+    return (b - a) * rule.integrate([&](double t) { return f(a + (b - a) * t); }, 0.0, 1.0, 1e-13);
+  };
   const auto integrate = [&](auto f) {
-    if (kink > 0 && kink < H) return rule.integrate(f, 0.0, kink, 1e-13) + rule.integrate(f, kink, H, 1e-13);
-    return rule.integrate(f, 0.0, H, 1e-13);
+    if (kink > 0 && kink < H) return part(f, 0.0, kink) + part(f, kink, H);
+    return part(f, 0.0, H);
   };
   return {integrate(rate), integrate([&](double y) { return (H - y) * rate(y); })};
 }
