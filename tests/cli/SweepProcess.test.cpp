@@ -106,6 +106,19 @@ std::uintmax_t TemporaryBytes(const std::string& name) {
   return 0;
 }
 
+// Every line a CSV record with as many fields as the header, the first line.
+::testing::AssertionResult WholeCsvRows(const std::vector<std::string>& lines) {
+  if (lines.empty()) return ::testing::AssertionFailure() << "no lines";
+  const auto header = CsvRecord(lines.front());
+  if (!header) return ::testing::AssertionFailure() << "no header: " << lines.front();
+  for (const std::string& line : lines) {
+    const auto record = CsvRecord(line);
+    if (!record || record->size() != header->size())
+      return ::testing::AssertionFailure() << "not a whole row: " << line;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(SweepProcess, CtrlCLeavesAValidFileAtARowBoundary) {
   for (const char* format : {"csv", "jsonl"}) {
     SCOPED_TRACE(format);
@@ -130,13 +143,7 @@ TEST(SweepProcess, CtrlCLeavesAValidFileAtARowBoundary) {
     const std::vector<std::string> lines = Lines(text);
     std::size_t rows = lines.size();
     if (std::string(format) == "csv") {
-      const auto header = CsvRecord(lines.front());
-      ASSERT_TRUE(header);
-      for (const std::string& line : lines) {
-        const auto record = CsvRecord(line);
-        ASSERT_TRUE(record) << line;
-        ASSERT_EQ(record->size(), header->size()) << line;
-      }
+      EXPECT_TRUE(WholeCsvRows(lines));
       --rows;
     } else {
       for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
@@ -260,13 +267,7 @@ TEST(SweepProcess, AStopSignalEndsAWriteBlockedOnAStalledReader) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");  // whole rows only
     const std::vector<std::string> lines = Lines(text);
-    const auto header = CsvRecord(lines.front());
-    ASSERT_TRUE(header);
-    for (const std::string& line : lines) {
-      const auto record = CsvRecord(line);
-      ASSERT_TRUE(record) << line;
-      ASSERT_EQ(record->size(), header->size()) << line;
-    }
+    EXPECT_TRUE(WholeCsvRows(lines));
     EXPECT_NE(ReadFile("err.txt").find("Interrupted: "), std::string::npos);
   }
 }
