@@ -45,6 +45,8 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 constexpr int kGradientExpansions = 200;
 constexpr std::uintmax_t kGradientIterations = 100;
 constexpr int kSecantSteps = 6;
+// Retries of a step whose trial stages leave the melt's range, each a tenth as long.
+constexpr int kStepRetries = 20;
 constexpr int kFlowExpansions = 60;
 constexpr int kFlowReductions = 40;
 constexpr std::uintmax_t kFlowIterations = 60;
@@ -279,11 +281,12 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   double g0 = LastGradient_;
   double f0 = residual(g0);
   if (std::abs(f0) <= tolerance) return g0;
-  double slope = LastSlope_;
-  if (!(slope > 0)) {
+  // The Newtonian slope -dF/dG at the channel's viscosity: the scale of every step.
+  const auto newtonianSlope = [&] {
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, temperature);
-    slope = Finite(factors.Pressure * Width_ * H * H * H / (12 * eta) + leakageCoefficient, "pressure gradient");
-  }
+    return Finite(factors.Pressure * Width_ * H * H * H / (12 * eta) + leakageCoefficient, "pressure gradient");
+  };
+  const double slope = LastSlope_ > 0 ? LastSlope_ : newtonianSlope();
   double g1 = Finite(g0 + f0 / slope, "pressure gradient");
   double f1 = residual(g1);
   for (int i = 0; i < kSecantSteps && std::abs(f1) > tolerance; ++i) {
@@ -302,7 +305,7 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   double lo = g1;
   double flo = f1;
   const double direction = f1 > 0 ? 1.0 : -1.0;
-  double step = Finite(2 * std::abs(f1) / slope, "pressure gradient");
+  double step = Finite(2 * std::abs(f1) / newtonianSlope(), "pressure gradient");
   double hi = Finite(g1 + direction * step, "pressure gradient");
   double fhi = residual(hi);
   for (int i = 0; (fhi > 0) == (f1 > 0) && std::abs(fhi) > tolerance; ++i) {
@@ -409,6 +412,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
     }
     const auto system = [&](const TState& s, TState& ds, double x) { Derivative(zone, massFlow, s, ds, x); };
     std::size_t next = 0;
+    int retries = 0;
     stepper.initialize(state, zone.Start, (zone.End - zone.Start) / 16);
     try {
       while (zone.End - stepper.current_time() > done) {
@@ -420,7 +424,21 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
           throw TScrewError(TScrewErrorKind::StepLimit, "The march needs more steps than it is allowed", "steps")
               .AtPosition(stepper.current_time());
         }
-        stepper.do_step(system);
+        try {
+          stepper.do_step(system);
+        } catch (const TScrewError&) {
+          // A trial stage of a step too long can leave the melt's range (an
+          // explicit stage far beyond any temperature the melt reaches):
+          // retry the step shorter. An error that stays however short the
+          // step is the march's own.
+          if (++retries > kStepRetries) throw;
+          // The trial stages' gradients are no guide to the next solve.
+          LastGradient_ = 0;
+          LastSlope_ = 0;
+          stepper.initialize(stepper.current_state(), stepper.current_time(), stepper.current_time_step() / 10);
+          continue;
+        }
+        retries = 0;
         const double from = stepper.previous_time();
         const double to = stepper.current_time();
         TState between{};

@@ -85,7 +85,7 @@ struct TMarchOptions {
   double InletPressure = 0;         // P_in, kgf/cm2
   double InletTemperature = 0;      // T_in, degC (from the melt: InletTemperatureOf)
   std::size_t ProfilePoints = 101;  // evenly spaced rows over the screw, both ends included (2 or more)
-  std::size_t MaxSteps = 20000;     // the most steps one march may take over the whole screw
+  std::size_t MaxSteps = 5000;      // the most steps one march may take over the whole screw
 };
 
 // The three ways to fix the flow.

@@ -94,7 +94,8 @@ TEST(March, AdiabaticChannelWithExponentialViscosityMeetsTheClosedForm) {
   struct TCase {
     double Depth, Speed, Output, Sensitivity;  // cm, rpm, kg/hr, 1/K
   };
-  const TCase cases[] = {{0.28, 50, 60, 0.02}, {0.5, 100, 150, 0.01}, {0.2, 30, 20, 0.05}};
+  // The last: a trickle, heated a thousand kelvin (a step too long leaves the melt's range at first).
+  const TCase cases[] = {{0.28, 50, 60, 0.02}, {0.5, 100, 150, 0.01}, {0.2, 30, 20, 0.05}, {0.28, 50, 1e-6, 0.02}};
   for (const TCase& k : cases) {
     SCOPED_TRACE(std::to_string(k.Depth) + " cm, b = " + std::to_string(k.Sensitivity));
     const TInputValues v = Inputs(k.Depth, k.Speed, 0);
