@@ -88,7 +88,12 @@ struct TMarchOptions {
   std::size_t MaxSteps = 5000;      // the most steps one march may take over the whole screw
 };
 
-// The three ways to fix the flow.
+// The three ways to fix the flow. For a discharge pressure or dies the flow
+// is bracketed from the drag flow outwards (doubling up or halving down, then
+// TOMS 748), a march for each try. Where the discharge pressure is not
+// monotonic in the flow (a melt that runs hotter and thinner as the flow
+// falls) the root found is the first one met from the drag flow: the
+// highest flow below it, or the lowest above it.
 struct TGivenOutput {
   double Output = 0;  // kg/hr
 };
