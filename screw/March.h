@@ -102,7 +102,9 @@ struct TGivenDischargePressure {
 };
 // Dies at the discharge: their pressure drop (kgf/cm2) for a volumetric flow
 // (cm3/s) of the melt at a temperature (degC). The flow is found so that
-// P(X) - P_in equals the drop at the discharge temperature T(X).
+// P(X) - P_in equals the drop at the discharge temperature T(X). A drop that
+// is not a finite number is a TScrewError (NotFinite); what the callable
+// throws passes through as it is.
 using TDiesPressureDrop = std::function<double(double flow, double temperature)>;
 struct TGivenDies {
   TDiesPressureDrop PressureDrop;
