@@ -245,6 +245,10 @@ class TGapProfile {
 
   double Rise() const { return Rise_; }
 
+  // d(speed)/d(tau0) at the last call: (g(tau0 + G H) - g(tau0)) / G, the
+  // rate's integral over the gap being (1/G) times g's over the stresses.
+  double SpeedSlope() const { return (BarrelRate_ - RootRate_) / (Rise_ / H_); }
+
   TGapIntegrals Integrals(double rootStress, bool withMoment) {
     const double barrelStress = rootStress + Rise_;
     RootRate_ = Curve_.Rate(rootStress, RootRate_);
@@ -307,6 +311,37 @@ class TGapProfile {
   double BarrelRate_;  // g(tau0 + G H) likewise
 };
 
+// The root stress tau0 in [lo, hi] at which the profile meets the plate
+// speed V. Newton's method on the exact slope from the Newtonian start
+// tau_s - G H / 2 (exact for a Newtonian law), kept inside a bracket that
+// every evaluation narrows; a step that leaves the bracket, or does not
+// halve the mismatch, bisects instead. The slope loses digits where the
+// stress barely changes across the gap; Newton then converges more slowly
+// but still converges, and bisection bounds the count.
+double SolveRootStress(TGapProfile& profile, double V, double dragStress, double lo, double hi) {
+  const double scale = std::max(std::abs(dragStress), std::abs(profile.Rise()));
+  const double tolerance = 16 * kEpsilon * scale;
+  double a = lo, b = hi;  // speed(a) <= V <= speed(b)
+  double x = std::clamp(dragStress - profile.Rise() / 2, a, b);
+  double previousMismatch = std::numeric_limits<double>::infinity();
+  for (std::uintmax_t i = 0; i < kMaxIterations; ++i) {
+    const double mismatch = profile.Integrals(x, false).Speed - V;
+    if (mismatch == 0) return x;
+    (mismatch < 0 ? a : b) = x;
+    const double slope = profile.SpeedSlope();
+    double next = x - mismatch / slope;
+    // Converged: the step is within the tolerance (it may round onto the
+    // end of the bracket that x has just become).
+    if (slope > 0 && std::abs(next - x) <= tolerance) return std::clamp(next, a, b);
+    const bool newton = slope > 0 && next > a && next < b && std::abs(mismatch) <= previousMismatch / 2;
+    if (!newton) next = Middle(a, b);
+    if (b - a <= tolerance) return next;
+    previousMismatch = std::abs(mismatch);
+    x = next;
+  }
+  return x;
+}
+
 // Converts Boost's own errors (a bracket lost to rounding, a quadrature that
 // met a value out of range) into the melt's, so callers see one kind.
 template <class F>
@@ -319,6 +354,8 @@ auto Guarded(F f) -> decltype(f()) {
     throw TMeltError(std::string("The melt flow has no answer for these conditions (") + e.what() + ")");
   } catch (const boost::math::evaluation_error& e) {
     throw TMeltError(std::string("The melt flow has no answer for these conditions (") + e.what() + ")");
+  } catch (const std::overflow_error& e) {
+    throw TMeltError(std::string("The melt flow is beyond the number range for these conditions (") + e.what() + ")");
   }
 }
 
@@ -396,24 +433,7 @@ TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, dou
     const double hi = G > 0 ? dragStress : dragStress - rise;
     Checked(lo, "The root stress");
     Checked(hi, "The root stress");
-    const auto speedError = [&](double rootStress) { return profile.Integrals(rootStress, false).Speed - V; };
-    double rootStress = 0;
-    const double flo = speedError(lo);
-    const double fhi = lo == hi ? flo : speedError(hi);
-    if (flo >= 0) {
-      rootStress = lo;
-    } else if (fhi <= 0) {
-      rootStress = hi;
-    } else {
-      const double scale = std::max(std::abs(dragStress), std::abs(rise));
-      const auto close = [scale](double a, double b) {
-        return std::abs(b - a) <= 4 * kEpsilon * std::max({std::abs(a), std::abs(b), scale});
-      };
-      std::uintmax_t iterations = kMaxIterations;
-      const std::pair<double, double> bracket =
-          boost::math::tools::toms748_solve(speedError, lo, hi, flo, fhi, close, iterations);
-      rootStress = Middle(bracket.first, bracket.second);
-    }
+    const double rootStress = SolveRootStress(profile, V, dragStress, lo, hi);
     const TGapIntegrals integrals = profile.Integrals(rootStress, true);
     result.Flow = Checked(H * V - integrals.Moment, "The melt's flow");
     result.BarrelStress = Checked(rootStress + rise, "The shear stress at the barrel");
