@@ -49,8 +49,11 @@ double Shift(double b, double T0, double temperature) {
   return shift;
 }
 
-double CheckedViscosity(double eta, const char* law, double shearRate, double temperature) {
-  if (std::isnan(eta) || eta < 0 || (std::isinf(eta) && shearRate != 0)) {
+// A viscosity, finite and 0 or above; +infinity only where `infiniteAtRest`
+// allows it (a shear-thinning power law at a shear rate of 0).
+double CheckedViscosity(double eta, const char* law, double shearRate, double temperature,
+                        bool infiniteAtRest = false) {
+  if (std::isnan(eta) || eta < 0 || (std::isinf(eta) && !(infiniteAtRest && shearRate == 0))) {
     throw TMeltError(std::string("The ") + law + " law's viscosity is beyond the number range at " +
                      MessageNumber(shearRate) + " 1/s and " + MessageNumber(temperature) + " degC");
   }
@@ -92,9 +95,9 @@ TPowerLawLaw::TPowerLawLaw(double m0, double n, double b, double T0) : M0_(m0), 
 
 double TPowerLawLaw::Viscosity(double shearRate, double temperature) const {
   const double rate = RateMagnitude(shearRate);
-  const double m = M0_ * Shift(B_, T0_, temperature);
-  if (N_ == 1) return CheckedViscosity(m, kPowerLaw, rate, temperature);
-  return CheckedViscosity(m * std::pow(rate, N_ - 1), kPowerLaw, rate, temperature);
+  const double m = CheckedViscosity(M0_ * Shift(B_, T0_, temperature), kPowerLaw, rate, temperature);
+  if (N_ == 1) return m;
+  return CheckedViscosity(m * std::pow(rate, N_ - 1), kPowerLaw, rate, temperature, N_ < 1);
 }
 
 TCarreauYasudaLaw::TCarreauYasudaLaw(double eta0, double lambda, double a, double n, double etaInf, double b, double T0)

@@ -420,8 +420,12 @@ TEST(GeneralizedPlateFlow, NoNumberBeyondTheRangeComesOut) {
   EXPECT_THROW((void)PlateFlow(TBrokenLaw(10), 1, 1, 1e6, 0), TMeltError);
   EXPECT_THROW((void)PlateFlow(TBrokenLaw(-1), 1, 1, 1, 0), TMeltError);
   EXPECT_THROW((void)CapillaryFlow(TBrokenLaw(10), 1, 1, 1e6, 0), TMeltError);
-  // A temperature shift beyond the range.
+  // A temperature shift beyond the range, and a shifted viscosity beyond it
+  // even where the shear rate is 0.
   EXPECT_THROW((void)PlateFlow(TNewtonianLaw(1000, 10, 0), 1, 1, 1, -1000), TMeltError);
+  EXPECT_THROW((void)TNewtonianLaw(1e300, 1, 0).Viscosity(0, -100), TMeltError);
+  EXPECT_THROW((void)TPowerLawLaw(1e300, 0.5, 1, 0).Viscosity(0, -100), TMeltError);
+  EXPECT_THROW((void)TCarreauYasudaLaw(1e300, 1, 2, 0.5, 0, 1, 0).Viscosity(0, -100), TMeltError);
 }
 
 // ---- Dies -----------------------------------------------------------------
