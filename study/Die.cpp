@@ -1,5 +1,6 @@
 #include "study/Die.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -79,8 +80,57 @@ void Validate(const TDie& die, const std::string& who) {
                       ") must be less than the outer radius (" + ShortestNumber(die.Outer) + ").");
 }
 
-double SlitConductance(double width, double height, double length) {
-  return width * height * height * height / (12 * length);
+// A figure as M 2^E, M a double of everyday size. The conductances form
+// their powers of the dimensions on the M's and put the powers of two back
+// once, at the end (std::ldexp), so no step overflows or underflows where K
+// itself is a double (a capillary of 1e-80 cm radius and 1e-300 cm length
+// keeps all its digits); scaling by powers of two is exact, so for
+// dimensions of everyday size every figure is the same to the bit.
+struct TScaled {
+  double M = 0;
+  int E = 0;
+};
+
+TScaled Scaled(double x, int exponent = 0) {
+  TScaled s;
+  s.M = std::frexp(x, &s.E);
+  s.E += exponent;
+  return s;
+}
+
+double Value(TScaled s) { return std::ldexp(s.M, s.E); }
+
+// W H^3 / (12 L).
+TScaled SlitConductance(TScaled width, TScaled height, TScaled length) {
+  return {width.M * height.M * height.M * height.M / (12 * length.M), width.E + 3 * height.E - length.E};
+}
+
+// pi R^4 / (8 L).
+TScaled CapillaryConductance(double radius, double length) {
+  const TScaled r = Scaled(radius);
+  const TScaled l = Scaled(length);
+  const double r2 = r.M * r.M;
+  return {std::numbers::pi * r2 * r2 / (8 * l.M), 4 * r.E - l.E};
+}
+
+// A slit's, with Fp(H/W) for its finite width. The duct is the same turned
+// on its side, K = H W^3 / (12 L) Fp(W/H), the form taken when it is taller
+// than wide: Fp(H/W) = Fp(W/H) (W/H)^2 would underflow for a tall one. A
+// ratio below the doubles is the plates' limit, Fp = 1 - 0.63 H/W = 1.
+TScaled FiniteSlitConductance(double width, double height, double length) {
+  const double wide = std::max(width, height);
+  const double narrow = std::min(width, height);
+  const double ratio = narrow / wide;
+  TScaled k = SlitConductance(Scaled(wide), Scaled(narrow), Scaled(length));
+  k.M *= ratio > 0 ? ExactPressureShapeFactor(ratio) : 1.0;
+  return k;
+}
+
+// ln(Ro/Ri); where the ratio is beyond the doubles (Ri = 5e-324), the
+// difference of the logarithms, which then loses nothing to cancellation.
+double LogRatio(double outer, double inner) {
+  const double ratio = outer / inner;
+  return std::isfinite(ratio) ? std::log(ratio) : std::log(outer) - std::log(inner);
 }
 
 // Concentric annulus (Bird, Stewart & Lightfoot):
@@ -91,10 +141,17 @@ double SlitConductance(double width, double height, double length) {
 //   N = sum_{k>=1} 4k t^(2k-2) / (4k^2 - 1) = 4/3 + 8/15 t^2 + ...,
 //   S = sum_{k>=0} t^(2k) / (2k + 1)         = artanh(t) / t,
 // whose series have positive terms only; they serve up to t = 1/2
-// (Ro <= 3 Ri), where the written form loses at most two bits.
-double AnnulusConductance(double outer, double inner, double length) {
-  const double gap = outer - inner;
-  const double sum = outer + inner;
+// (Ro <= 3 Ri), where the written form loses at most two bits. The radii are
+// scaled by the power of two that brings Ro near 1 (Ri may then vanish
+// beside it, as it does in the sums anyway); the logarithm is taken of the
+// radii themselves.
+TScaled AnnulusConductance(double outer, double inner, double length) {
+  int e = 0;
+  const double ro = std::frexp(outer, &e);
+  const double ri = std::ldexp(inner, -e);
+  const TScaled l = Scaled(length);
+  const double gap = ro - ri;
+  const double sum = ro + ri;
   const double t = gap / sum;
   if (t < 0.5) {
     const double t2 = t * t;
@@ -108,11 +165,13 @@ double AnnulusConductance(double outer, double inner, double length) {
       s += power / (2 * kk + 1);
       if (power < 0x1p-56) break;
     }
-    return SlitConductance(std::numbers::pi * sum, gap, length) * (3 * n / (4 * s));
+    TScaled k = SlitConductance(Scaled(std::numbers::pi * sum, e), Scaled(gap, e), l);
+    k.M *= 3 * n / (4 * s);
+    return k;
   }
   const double difference = gap * sum;  // Ro^2 - Ri^2
-  const double squares = outer * outer + inner * inner;
-  return std::numbers::pi / (8 * length) * difference * (squares - difference / std::log(outer / inner));
+  const double squares = ro * ro + ri * ri;
+  return {std::numbers::pi / (8 * l.M) * difference * (squares - difference / LogRatio(outer, inner)), 4 * e - l.E};
 }
 
 }  // namespace
@@ -288,17 +347,15 @@ double Conductance(const TDie& die, std::size_t index) {
   Validate(die, who);
   double k = 0;
   switch (die.Kind) {
-    case TDieKind::Capillary: {
-      const double r2 = die.Radius * die.Radius;
-      k = std::numbers::pi * r2 * r2 / (8 * die.Length);
+    case TDieKind::Capillary:
+      k = Value(CapillaryConductance(die.Radius, die.Length));
       break;
-    }
     case TDieKind::Slit:
-      k = SlitConductance(die.Width, die.Height, die.Length);
-      if (die.FiniteWidth) k *= ExactPressureShapeFactor(die.Height / die.Width);
+      k = Value(die.FiniteWidth ? FiniteSlitConductance(die.Width, die.Height, die.Length)
+                                : SlitConductance(Scaled(die.Width), Scaled(die.Height), Scaled(die.Length)));
       break;
     case TDieKind::Annulus:
-      k = AnnulusConductance(die.Outer, die.Inner, die.Length);
+      k = Value(AnnulusConductance(die.Outer, die.Inner, die.Length));
       break;
     case TDieKind::Conductance:
       k = die.K;
@@ -312,9 +369,23 @@ double Conductance(const TDie& die, std::size_t index) {
 
 double SeriesConductance(const std::vector<TDie>& dies) {
   if (dies.empty()) throw TStudyError("No die is given.");
+  std::vector<double> ks;
+  for (std::size_t i = 0; i < dies.size(); ++i) ks.push_back(Conductance(dies[i], i + 1));
   double resistance = 0;
-  for (std::size_t i = 0; i < dies.size(); ++i) resistance += 1 / Conductance(dies[i], i + 1);
-  const double k = 1 / resistance;
+  bool plain = true;  // every 1/Ki a normal double, their sum finite
+  for (const double ki : ks) {
+    plain = plain && std::isnormal(1 / ki);
+    resistance += 1 / ki;
+  }
+  double k = 1 / resistance;
+  if (!plain || !std::isfinite(resistance)) {
+    // A conductance beyond 2^1022 (or below 2^-1024) has no normal
+    // reciprocal: K = Kmin / sum(Kmin / Ki), each term in (0, 1].
+    const double least = *std::min_element(ks.begin(), ks.end());
+    double terms = 0;
+    for (const double ki : ks) terms += least / ki;
+    k = least / terms;
+  }
   if (!(k > 0) || !std::isfinite(k))
     throw TStudyError("The dies in series have a conductance out of range (K = " + ShortestNumber(k) +
                       " cm3); check their dimensions.");

@@ -47,9 +47,13 @@ std::vector<TDieDimension> DimensionsOf(TDieKind kind);
 double& DimensionRef(TDie& die, TDieDimension dimension);
 double DimensionValue(const TDie& die, TDieDimension dimension);
 
-// Conductance of one die in cm3; `index` (from 1) names it in messages.
+// Conductance of one die in cm3; `index` (from 1) names it in messages. The
+// powers of the dimensions are formed without overflow or underflow, so any
+// K a double holds comes out with all its digits; a K beyond the doubles (0
+// or inf: capillary:radius=1e100,length=1) throws TStudyError, never used.
 double Conductance(const TDie& die, std::size_t index = 1);
-// Dies in series (one melt stream, pressure drops add): 1/K = sum 1/Ki.
+// Dies in series (one melt stream, pressure drops add): 1/K = sum 1/Ki
+// (as Kmin / sum(Kmin/Ki) where a 1/Ki is not a normal double).
 double SeriesConductance(const std::vector<TDie>& dies);
 // Dies in parallel (the stream divides, one pressure drop): K = sum Ki.
 double ParallelConductance(const std::vector<TDie>& dies);

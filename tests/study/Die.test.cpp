@@ -139,6 +139,67 @@ TEST(DieTest, AnnulusTendsSlowlyToTheCapillaryAsTheCoreVanishes) {
   }
 }
 
+// Dimensions far from everyday ones: powers of them that overflow or
+// underflow on their own, a ratio of radii beyond the doubles (whose
+// logarithm was lost: K came out pi/8, the capillary's), a slit taller than
+// wide with its finite-width factor. Each K is the closed form at the same
+// doubles to 40 digits; a K itself beyond the doubles is refused.
+TEST(DieTest, ExtremeDimensionsKeepTheirDigits) {
+  struct TCase {
+    const char* DieText;
+    double K;
+  } const cases[] = {
+      {"annulus:outer=1,inner=5e-324,length=1", 0.39217157237123030078},
+      {"annulus:outer=1,inner=1e-300,length=1", 0.39213059155129005425},
+      {"annulus:outer=1e-100,inner=0.5e-100,length=1e-300", 4.9473816620329333109e-102},
+      {"annulus:outer=1e100,inner=0.5e100,length=1e300", 4.9473816620329330942e+98},
+      {"capillary:radius=1e-80,length=1e-300", 3.9269908169872408437e-21},
+      {"capillary:radius=1e80,length=1e300", 3.9269908169872413461e+19},
+      {"slit:width=1e300,height=1e100,length=1e300", 8.3333333333333337309e+298},
+      {"slit:width=1e-100,height=1e100,length=1e-100,finite-width", 8.3333333333333337991e-102},
+      {"slit:width=1e200,height=1e-100,length=1e-300,finite-width", 8.3333333333333333721e+198},
+      {"slit:width=1e200,height=1e-200,length=1e-300,finite-width", 8.3333333333333324248e-102},  // H/W = 0
+      {"slit:width=1e-200,height=1e200,length=1e-300,finite-width", 8.3333333333333324248e-102},  // on its side
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.DieText);
+    double k = 0;
+    EXPECT_EQ(MessageOf([&] { k = Conductance(ParseDieText(c.DieText)); }), "(no error)");
+    EXPECT_NEAR(k / c.K, 1.0, 1e-14);
+  }
+  // A slit on its side is the same duct.
+  EXPECT_NEAR(Conductance(Slit(0.1, 5, 3, true)) / Conductance(Slit(5, 0.1, 3, true)), 1.0, 4 * kEps);
+  struct TRefusal {
+    const char* DieText;
+    const char* Message;
+  } const refusals[] = {
+      {"annulus:outer=1e300,inner=1e-300,length=1e300",
+       "Die 1 (annulus): its conductance is out of range (K = inf cm3); check its dimensions."},
+      {"annulus:outer=1e-300,inner=0.5e-300,length=1",
+       "Die 1 (annulus): its conductance is out of range (K = 0 cm3); check its dimensions."},
+      {"slit:width=1e300,height=1e300,length=1,finite-width",
+       "Die 1 (slit): its conductance is out of range (K = inf cm3); check its dimensions."},
+      {"capillary:radius=1e-90,length=1e300",
+       "Die 1 (capillary): its conductance is out of range (K = 0 cm3); check its dimensions."},
+  };
+  for (const TRefusal& c : refusals) {
+    SCOPED_TRACE(c.DieText);
+    EXPECT_EQ(MessageOf([&] { Conductance(ParseDieText(c.DieText)); }), c.Message);
+  }
+}
+
+TEST(DieTest, SeriesOfExtremeConductances) {
+  // 1/K is not a normal double beyond 2^1022 or below 2^-1024.
+  EXPECT_EQ(SeriesConductance({Given(1e308)}), 1e308);
+  EXPECT_EQ(SeriesConductance({Given(1e308), Given(1e308)}), 5e307);
+  EXPECT_EQ(SeriesConductance({Given(1e-310)}), 1e-310);
+  EXPECT_EQ(SeriesConductance({Given(1e-310), Given(1e300)}), 1e-310);
+  EXPECT_EQ(MessageOf([] {
+              SeriesConductance({Given(5e-324), Given(5e-324)});
+            }),
+            "The dies in series have a conductance out of range (K = 0 cm3); check their dimensions.");
+}
+
 TEST(DieTest, SeriesAddsThePressureDrops) {
   // Two lengths of one capillary in series are one capillary of the summed length.
   EXPECT_NEAR(SeriesConductance({Capillary(0.2, 2), Capillary(0.2, 3)}) / Conductance(Capillary(0.2, 5)), 1.0,
