@@ -6,7 +6,6 @@
 #include "cli/StudyText.h"
 #include "model/NumberText.h"
 #include "study/GoalSeek.h"
-#include "study/NumberFormat.h"
 
 namespace morvane::cli {
 namespace {
@@ -113,6 +112,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const study::TStudyError& e) {
     return rejectInput(e.what());
   }
+  // A design that no value of the solved variable can make a screw.
+  if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);
 
   std::string error;
   std::optional<study::TQuantity> quantity;
@@ -170,8 +171,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     };
     custom.Name = std::string(study::QuantityName(q));
     custom.Unit = std::string(quantityUnit);
-    custom.VariableText = [variable, units, variableUnit](double value) {
-      const std::string text = study::MessageNumber(study::VariableFromLegacy(variable, units, value));
+    custom.VariableText = [variable, units, variableUnit, sep](double value) {
+      const std::string text = MessageText(study::VariableFromLegacy(variable, units, value), sep);
       return variableUnit.empty() ? text : text + " " + std::string(variableUnit);
     };
     goal = shownGoal;
@@ -188,18 +189,22 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const study::TStudyError& e) {
     return reject(StudyFailure(design, e.what(), kOutcomeNoSolution));
   }
-  if (!result.Found) return reject(TRejection{kExitNoSolution, kOutcomeNoSolution, result.Message});
+  // Every number of the answer, its message's too, with the decimal separator.
+  const study::TNumberText number = [sep](double value) { return MessageText(value, sep); };
+  const std::string message = shownInUnits ? study::SeekMessage(result, variable, custom, number)
+                                           : study::SeekMessage(result, variable, *quantity, number);
+  if (!result.Found) return reject(TRejection{kExitNoSolution, kOutcomeNoSolution, message});
 
   const std::string name = study::VariableName(variable);
   if (json) {
-    PrintSeekJson(OutcomeName(TRunOutcome::Complete), result.Message, name, result.Value, result.Achieved, out);
+    PrintSeekJson(OutcomeName(TRunOutcome::Complete), message, name, result.Value, result.Achieved, out);
   } else if (shownInUnits) {
-    out << result.Message << '\n'
+    out << message << '\n'
         << name << " = " << WithUnitText(study::VariableFromLegacy(variable, units, result.Value), variableUnit, sep)
         << '\n'
         << study::QuantityName(*quantity) << " = " << WithUnitText(result.Achieved, quantityUnit, sep) << '\n';
   } else {
-    out << result.Message << '\n'
+    out << message << '\n'
         << name << " = " << ShortestText(result.Value, sep) << '\n'
         << study::QuantityName(*quantity) << " = " << ShortestText(result.Achieved, sep) << '\n';
   }

@@ -5,6 +5,7 @@
 
 #include "model/Evaluation.h"
 #include "model/ScrewBounds.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::cli {
 
@@ -27,6 +28,13 @@ std::string SignificantText(double value, int digits, char sep) {
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
   std::string text = buffer;
+  for (char& c : text)
+    if (c == '.') c = sep;
+  return text;
+}
+
+std::string MessageText(double value, char sep) {
+  std::string text = study::MessageNumber(value);
   for (char& c : text)
     if (c == '.') c = sep;
   return text;

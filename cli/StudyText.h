@@ -22,6 +22,10 @@ std::string ShortestText(double value, char sep = '.');
 // `value` to `digits` significant digits, as %g writes it: 0.000314159.
 std::string SignificantText(double value, int digits, char sep = '.');
 
+// `value` as the studies' messages write it (study::MessageNumber: six
+// significant digits, 62.5347) with `sep` as the decimal separator.
+std::string MessageText(double value, char sep = '.');
+
 // `text` right-aligned in `width` columns (never cut).
 std::string Pad(const std::string& text, std::size_t width);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 #include "model/Evaluation.h"
@@ -39,6 +41,13 @@ constexpr std::uintmax_t kMaxIterations = 200;
 // The scan is geometric when the range is positive and spans this ratio.
 constexpr double kGeometricRatio = 10;
 
+// A root meets the target within this fraction of the quantity's change
+// across its bracket; a sign change that misses it by more is a jump.
+constexpr double kMetFraction = 1e-6;
+
+// Bisections over the doubles end within 64 steps; this only bounds them.
+constexpr int kMaxBisections = 100;
+
 // The evaluation up to `stages`, or its fault as a study error.
 TEvaluation Evaluated(const TStudyDesign& design, int stages) {
   TEvaluation e = EvaluateDesign(design.Inputs);
@@ -69,15 +78,6 @@ TCustomQuantity Custom(TQuantity quantity) {
           std::string(QuantityName(quantity)),
           std::string(QuantityUnit(quantity)),
           {}};
-}
-
-std::string WithUnit(double value, const TCustomQuantity& quantity) {
-  return MessageNumber(value) + (quantity.Unit.empty() ? "" : " " + quantity.Unit);
-}
-
-// A value of the variable in a message.
-std::string VariableValue(double value, const TCustomQuantity& quantity) {
-  return quantity.VariableText ? quantity.VariableText(value) : MessageNumber(value);
 }
 
 // The quantity at one value of the variable; nothing where the design has none.
@@ -113,13 +113,18 @@ class TProbe {
   std::string FirstError_;
 };
 
-// The values of the scan, both ends exact.
+// The values of the scan, both ends exact. A range wider than the largest
+// double (-1e308 to 1e308) is divided without forming its width.
 std::vector<double> ScanPoints(double lo, double hi) {
   std::vector<double> xs(kScanIntervals + 1);
   const bool geometric = lo > 0 && hi / lo >= kGeometricRatio;
+  const double width = hi - lo;
   for (int i = 0; i <= kScanIntervals; ++i) {
     const double f = static_cast<double>(i) / kScanIntervals;
-    xs[i] = geometric ? std::exp(std::log(lo) + (std::log(hi) - std::log(lo)) * f) : lo + (hi - lo) * f;
+    if (geometric)
+      xs[i] = std::exp(std::log(lo) + (std::log(hi) - std::log(lo)) * f);
+    else
+      xs[i] = std::isfinite(width) ? lo + width * f : lo * (1 - f) + hi * f;
   }
   xs.front() = lo;
   xs.back() = hi;
@@ -135,19 +140,129 @@ std::pair<double, double> CheckedRange(const TStudyDesign& design, const TVariab
 }
 
 // Brent's method on `cost` over [a, b] (a minimum); points where the design has
-// no quantity cost the most.
+// no quantity cost the most. Nothing where the interval's sum or width
+// overflows (Brent's midpoint and steps would): the scan's point stands.
 template <class TCost>
-std::pair<double, double> BrentMinimum(TCost cost, double a, double b) {
+std::optional<double> BrentMinimum(TCost cost, double a, double b) {
+  if (!std::isfinite(a + b) || !std::isfinite(b - a)) return std::nullopt;
   std::uintmax_t iterations = kMaxIterations;
-  return boost::math::tools::brent_find_minima(cost, a, b, std::numeric_limits<double>::digits / 2, iterations);
+  return boost::math::tools::brent_find_minima(cost, a, b, std::numeric_limits<double>::digits / 2, iterations).first;
 }
 
-TSeekResult Answer(bool found, std::string message, double value, double achieved) {
+// The doubles in their order as integers: neighbouring doubles are
+// neighbouring integers, -0 and +0 are both 0.
+std::int64_t OrderKey(double x) {
+  const auto bits = std::bit_cast<std::int64_t>(x);
+  return bits < 0 ? -(bits & std::numeric_limits<std::int64_t>::max()) : bits;
+}
+
+double FromOrderKey(std::int64_t key) { return key < 0 ? -std::bit_cast<double>(-key) : std::bit_cast<double>(key); }
+
+// The double halfway between a and b in the order of the doubles, as many of
+// them below it as above: a bisection by it ends within 64 steps over any
+// range (0 to 1e200, -1e308 to 1e308) and never overflows.
+double OrderMidpoint(double a, double b) { return FromOrderKey(std::midpoint(OrderKey(a), OrderKey(b))); }
+
+// A point where the quantity crosses the target, and whether it meets it
+// there (a jump across it otherwise).
+struct TCrossing {
+  TSample Point;
+  bool Met = false;
+};
+
+// Closes in on the target between samples of the variable.
+class TRootFinder {
+ public:
+  TRootFinder(TProbe& probe, double target) : Probe_(probe), Target_(target) {}
+
+  // Between two neighbours of the scan, either of which may have no value.
+  // From a gap toward a value the interval is narrowed by bisection over the
+  // doubles until a value across the target brackets a root, or none does.
+  std::optional<TCrossing> Between(const TSample& a, const TSample& b) {
+    if (a.Q && b.Q) return Below(a) == Below(b) ? std::nullopt : Cross(a, b);
+    if (!a.Q && !b.Q) return std::nullopt;
+    TSample gap = a.Q ? b : a;
+    TSample value = a.Q ? a : b;
+    for (int i = 0; i < kMaxBisections; ++i) {
+      const double m = OrderMidpoint(gap.X, value.X);
+      if (m == gap.X || m == value.X) break;
+      const TSample s = Probe_(m);
+      if (!s.Q)
+        gap = s;
+      else if (*s.Q == Target_)
+        return TCrossing{s, true};
+      else if (Below(s) != Below(value))
+        return Cross(s, value);
+      else
+        value = s;
+    }
+    return std::nullopt;
+  }
+
+  // A root between a and b, both with values on either side of the target:
+  // TOMS 748, and where it fails (a gap inside, an overflow in its
+  // interpolation over a vast bracket, no convergence) bisection over the
+  // doubles between. Nothing where a gap lies inside.
+  std::optional<TCrossing> Cross(TSample a, TSample b) {
+    if (a.X > b.X) std::swap(a, b);
+    // A continuous quantity is met to a rounding error; one that jumps
+    // across the target (a fault region between two scan points) is not.
+    const double step = std::max(std::abs(*a.Q - Target_), std::abs(*b.Q - Target_));
+    const auto crossing = [&](const TSample& s) {
+      return TCrossing{s, std::abs(*s.Q - Target_) <= kMetFraction * step};
+    };
+    const auto residual = [&](double x) {
+      if (!std::isfinite(x)) throw TStudyError("no value");
+      const TSample s = Probe_(x);
+      if (!s.Q) throw TStudyError("no value");
+      return *s.Q - Target_;
+    };
+    try {
+      std::uintmax_t iterations = kMaxIterations;
+      const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
+          residual, a.X, b.X, *a.Q - Target_, *b.Q - Target_,
+          boost::math::tools::eps_tolerance<double>(std::numeric_limits<double>::digits - 3), iterations);
+      const TSample first = Probe_(bracket.first);
+      const TSample second = Probe_(bracket.second);
+      const TSample& root =
+          (second.Q && (!first.Q || std::abs(*second.Q - Target_) < std::abs(*first.Q - Target_))) ? second : first;
+      if (root.Q) {
+        const TCrossing c = crossing(root);
+        if (c.Met || iterations < kMaxIterations) return c;
+      }
+      // It stopped short: go on from its bracket when that still holds the crossing.
+      if (first.Q && second.Q && Below(first) != Below(second)) {
+        a = first;
+        b = second;
+      }
+    } catch (const std::exception&) {  // a gap or an overflow on its way: bisect the whole bracket
+    }
+    for (int i = 0; i < kMaxBisections; ++i) {
+      const double m = OrderMidpoint(a.X, b.X);
+      if (m == a.X || m == b.X) break;
+      const TSample s = Probe_(m);
+      if (!s.Q) return std::nullopt;  // a gap inside the bracket
+      if (*s.Q == Target_) return crossing(s);
+      (Below(s) == Below(a) ? a : b) = s;
+    }
+    return crossing(std::abs(*b.Q - Target_) < std::abs(*a.Q - Target_) ? b : a);
+  }
+
+ private:
+  bool Below(const TSample& s) const { return *s.Q < Target_; }
+
+  TProbe& Probe_;
+  double Target_;
+};
+
+TSeekResult Answer(TSeekOutcome outcome, double value, double achieved, double from, double to) {
   TSeekResult r;
-  r.Found = found;
-  r.Message = std::move(message);
+  r.Found = outcome == TSeekOutcome::Solved || outcome == TSeekOutcome::Maximum;
+  r.Outcome = outcome;
   r.Value = value;
   r.Achieved = achieved;
+  r.From = from;
+  r.To = to;
   return r;
 }
 
@@ -172,6 +287,7 @@ std::string_view QuantityUnit(TQuantity quantity) {
 }
 
 double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
+  RequireScrew(design.Inputs);  // a design that is no screw is a gap in the scan
   const bool meltOutput =
       (quantity == TQuantity::Output || quantity == TQuantity::MeanOutput) && !design.Melt.IsReportModel();
   if (meltOutput) return MeltOutput(design, quantity == TQuantity::MeanOutput);
@@ -201,54 +317,30 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
   if (!std::isfinite(target))
     throw TStudyError("The target of " + quantity.Name + " must be a finite number, not " + MessageNumber(target) +
                       ".");
-  const std::string name = VariableName(variable);
   TProbe probe(design, variable, quantity);
-  const auto found = [&](double x, double q) {
-    return Answer(
-        true,
-        name + " = " + VariableValue(x, quantity) + " gives " + quantity.Name + " = " + WithUnit(q, quantity) + ".", x,
-        q);
+  const auto answer = [&, lo = lo, hi = hi](TSeekOutcome outcome, const TSample& at) {
+    return Answer(outcome, at.X, *at.Q, lo, hi);
   };
 
   std::vector<TSample> samples;
   for (const double x : ScanPoints(lo, hi)) {
     samples.push_back(probe(x));
-    if (samples.back().Q && *samples.back().Q == target) return found(x, target);
+    if (samples.back().Q && *samples.back().Q == target) return answer(TSeekOutcome::Solved, samples.back());
   }
 
-  // Close in on each change of sign in turn, from `from` on.
+  // Close in on each change of sign in turn, from `from` on; an interval
+  // between a gap and a value is narrowed toward the value.
+  TRootFinder finder(probe, target);
   std::vector<std::size_t> order(samples.size() - 1);
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = from <= to ? i : order.size() - 1 - i;
   bool jumped = false;
   double jumpAt = 0;
   for (const std::size_t i : order) {
-    const TSample& a = samples[i];
-    const TSample& b = samples[i + 1];
-    if (!a.Q || !b.Q || (*a.Q < target) == (*b.Q < target)) continue;
-    const auto residual = [&](double x) {
-      const TSample s = probe(x);
-      if (!s.Q) throw TStudyError("no value");
-      return *s.Q - target;
-    };
-    try {
-      std::uintmax_t iterations = kMaxIterations;
-      const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
-          residual, a.X, b.X, *a.Q - target, *b.Q - target,
-          boost::math::tools::eps_tolerance<double>(std::numeric_limits<double>::digits - 3), iterations);
-      const TSample first = probe(bracket.first);
-      const TSample second = probe(bracket.second);
-      const TSample& root =
-          (second.Q && (!first.Q || std::abs(*second.Q - target) < std::abs(*first.Q - target))) ? second : first;
-      if (!root.Q) continue;
-      // A continuous quantity is met to a rounding error; one that jumps
-      // across the target (a fault region between two scan points) is not.
-      const double step = std::max(std::abs(*a.Q - target), std::abs(*b.Q - target));
-      if (std::abs(*root.Q - target) <= 1e-6 * step) return found(root.X, *root.Q);
-      jumped = true;
-      jumpAt = root.X;
-    } catch (const std::exception&) {  // a gap inside the bracket, or the solver gave up
-      continue;
-    }
+    const std::optional<TCrossing> crossing = finder.Between(samples[i], samples[i + 1]);
+    if (!crossing) continue;
+    if (crossing->Met) return answer(TSeekOutcome::Solved, crossing->Point);
+    jumped = true;
+    jumpAt = crossing->Point.X;
   }
 
   std::optional<std::size_t> best;
@@ -260,39 +352,46 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
     high = std::max(high, *samples[i].Q);
     if (!best || std::abs(*samples[i].Q - target) < std::abs(*samples[best.value()].Q - target)) best = i;
   }
-  const std::string range = name + " from " + VariableValue(lo, quantity) + " to " + VariableValue(hi, quantity);
-  if (!best) return Answer(false, "No solution in this range: " + probe.FirstError(), 0, 0);
-  if (jumped)
-    return Answer(false,
-                  "No solution in this range: " + quantity.Name + " jumps across the target at " + name + " = " +
-                      VariableValue(jumpAt, quantity) + ".",
-                  samples[*best].X, *samples[*best].Q);
+  if (!best) {
+    TSeekResult r = Answer(TSeekOutcome::NoValue, 0, 0, lo, hi);
+    r.Reason = probe.FirstError();
+    return r;
+  }
+  if (jumped) {
+    TSeekResult r = answer(TSeekOutcome::Jump, samples[*best]);
+    r.JumpAt = jumpAt;
+    return r;
+  }
   const std::size_t i = *best;
-  if (i == 0 || i + 1 == samples.size())
-    return Answer(false,
-                  "No solution in this range: " + quantity.Name + " runs from " + MessageNumber(low) + " to " +
-                      WithUnit(high, quantity) + " for " + range + ".",
-                  samples[i].X, *samples[i].Q);
-  // The nearest point is inside: refine it between its neighbours.
-  double x = samples[i].X;
-  double q = *samples[i].Q;
+  if (i == 0 || i + 1 == samples.size()) {
+    TSeekResult r = answer(TSeekOutcome::OutsideRange, samples[i]);
+    r.Low = low;
+    r.High = high;
+    return r;
+  }
+  // The nearest point is inside: refine it between its neighbours. A point
+  // across the target is closed in on; one that meets it as a root must (a
+  // touch, or a crossing beside a gap) is a solution.
+  TSample nearest = samples[i];
+  double step = std::abs(*nearest.Q - target);
+  for (const TSample& s : {samples[i - 1], samples[i + 1]})
+    if (s.Q) step = std::max(step, std::abs(*s.Q - target));
   try {
     const auto distance = [&](double at) {
       const TSample s = probe(at);
       return s.Q ? std::abs(*s.Q - target) : std::numeric_limits<double>::max();
     };
-    const double refined = BrentMinimum(distance, samples[i - 1].X, samples[i + 1].X).first;
-    const TSample s = probe(refined);
-    if (s.Q && std::abs(*s.Q - target) < std::abs(q - target)) {
-      x = s.X;
-      q = *s.Q;
+    if (const std::optional<double> refined = BrentMinimum(distance, samples[i - 1].X, samples[i + 1].X)) {
+      const TSample s = probe(*refined);
+      if (s.Q && (*s.Q < target) != (*nearest.Q < target))
+        if (const std::optional<TCrossing> crossing = finder.Cross(s, nearest); crossing && crossing->Met)
+          return answer(TSeekOutcome::Solved, crossing->Point);
+      if (s.Q && std::abs(*s.Q - target) < std::abs(*nearest.Q - target)) nearest = s;
     }
   } catch (const std::exception&) {  // keep the scan's point
   }
-  return Answer(false,
-                "The target is out of reach (best: " + WithUnit(q, quantity) + " at " + name + " = " +
-                    VariableValue(x, quantity) + ").",
-                x, q);
+  if (std::abs(*nearest.Q - target) <= kMetFraction * step) return answer(TSeekOutcome::Solved, nearest);
+  return answer(TSeekOutcome::OutOfReach, nearest);
 }
 
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from,
@@ -303,7 +402,6 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQua
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
                      double from, double to) {
   const auto [lo, hi] = CheckedRange(design, variable, from, to);
-  const std::string name = VariableName(variable);
   TProbe probe(design, variable, quantity);
   std::vector<TSample> samples;
   std::optional<std::size_t> best;
@@ -311,7 +409,11 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
     samples.push_back(probe(x));
     if (samples.back().Q && (!best || *samples.back().Q > *samples[*best].Q)) best = samples.size() - 1;
   }
-  if (!best) return Answer(false, "No solution in this range: " + probe.FirstError(), 0, 0);
+  if (!best) {
+    TSeekResult r = Answer(TSeekOutcome::NoValue, 0, 0, lo, hi);
+    r.Reason = probe.FirstError();
+    return r;
+  }
 
   const std::size_t i = *best;
   double x = samples[i].X;
@@ -321,23 +423,57 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
       const TSample s = probe(at);
       return s.Q ? -*s.Q : std::numeric_limits<double>::max();
     };
-    const double refined =
-        BrentMinimum(cost, samples[i == 0 ? 0 : i - 1].X, samples[std::min(i + 1, samples.size() - 1)].X).first;
-    const TSample s = probe(refined);
-    if (s.Q && *s.Q > q) {
-      x = s.X;
-      q = *s.Q;
+    if (const std::optional<double> refined =
+            BrentMinimum(cost, samples[i == 0 ? 0 : i - 1].X, samples[std::min(i + 1, samples.size() - 1)].X)) {
+      const TSample s = probe(*refined);
+      if (s.Q && *s.Q > q) {
+        x = s.X;
+        q = *s.Q;
+      }
     }
   } catch (const std::exception&) {  // keep the scan's point
   }
-  std::string message = "The maximum of " + quantity.Name + " is " + WithUnit(q, quantity) + " at " + name + " = " +
-                        VariableValue(x, quantity);
-  if (x == lo || x == hi || i == 0 || i + 1 == samples.size())
-    message += ", at the end of the range (" + VariableValue(lo, quantity) + " to " + VariableValue(hi, quantity) +
-               "): it may lie beyond.";
-  else
-    message += ".";
-  return Answer(true, message, x, q);
+  TSeekResult r = Answer(TSeekOutcome::Maximum, x, q, lo, hi);
+  r.AtEnd = x == lo || x == hi || i == 0 || i + 1 == samples.size();
+  return r;
+}
+
+std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
+                        const TNumberText& number) {
+  return SeekMessage(result, variable, Custom(quantity), number);
+}
+
+std::string SeekMessage(const TSeekResult& r, const TVariable& variable, const TCustomQuantity& quantity,
+                        const TNumberText& number) {
+  const std::string name = VariableName(variable);
+  const auto withUnit = [&](double value) {
+    return number(value) + (quantity.Unit.empty() ? "" : " " + quantity.Unit);
+  };
+  const auto variableValue = [&](double value) {
+    return quantity.VariableText ? quantity.VariableText(value) : number(value);
+  };
+  const std::string noSolution = "No solution in this range: ";
+  switch (r.Outcome) {
+    case TSeekOutcome::Solved:
+      return name + " = " + variableValue(r.Value) + " gives " + quantity.Name + " = " + withUnit(r.Achieved) + ".";
+    case TSeekOutcome::Maximum:
+      return "The maximum of " + quantity.Name + " is " + withUnit(r.Achieved) + " at " + name + " = " +
+             variableValue(r.Value) +
+             (r.AtEnd ? ", at the end of the range (" + variableValue(r.From) + " to " + variableValue(r.To) +
+                            "): it may lie beyond."
+                      : ".");
+    case TSeekOutcome::NoValue:
+      return noSolution + r.Reason;
+    case TSeekOutcome::OutsideRange:
+      return noSolution + quantity.Name + " runs from " + number(r.Low) + " to " + withUnit(r.High) + " for " + name +
+             " from " + variableValue(r.From) + " to " + variableValue(r.To) + ".";
+    case TSeekOutcome::Jump:
+      return noSolution + quantity.Name + " jumps across the target at " + name + " = " + variableValue(r.JumpAt) + ".";
+    case TSeekOutcome::OutOfReach:
+      return "The target is out of reach (best: " + withUnit(r.Achieved) + " at " + name + " = " +
+             variableValue(r.Value) + ").";
+  }
+  return noSolution + r.Reason;
 }
 
 std::pair<double, double> DefaultRange(const TStudyDesign& design, const TVariable& variable) {

@@ -2,7 +2,7 @@
 // Goal seek: solve one variable so that a result hits a target, or find the
 // variable that maximises an output, within a range. Bracketing solvers from
 // Boost.Math (toms748_solve, brent_find_minima); "no solution in range" and
-// "out of reach" are answers with a message, not errors.
+// "out of reach" are answers (an outcome and its numbers), not errors.
 
 #include <functional>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -31,6 +32,10 @@ std::string_view QuantityUnit(TQuantity quantity);
 //   wats                 the report's WATS
 double QuantityOf(const TStudyDesign& design, TQuantity quantity);
 
+// Writes a number in a message: MessageNumber (six significant digits, ".")
+// by default; a front end passes its own (another decimal separator, say).
+using TNumberText = std::function<std::string(double)>;
+
 // A quantity of one's own for a seek (e.g. a flow of the evaluation). `Of`
 // throws TStudyError where a design has none; name and unit are for messages.
 // VariableText, when given, writes a value of the variable in messages (in
@@ -42,23 +47,64 @@ struct TCustomQuantity {
   std::function<std::string(double)> VariableText;
 };
 
-struct TSeekResult {
-  bool Found = false;
-  std::string Message;  // why not, or a short success text
-  double Value = 0;     // the variable's value found
-  double Achieved = 0;  // the quantity at that value
+// How a seek ended. The answer holds numbers only; SeekMessage words it.
+enum class TSeekOutcome {
+  Solved,        // Value gives the target (Achieved)
+  Maximum,       // Value gives the greatest Achieved; AtEnd when at an end of the range
+  NoValue,       // no value in the range gives the quantity; Reason is the first design's error
+  OutsideRange,  // the quantity runs from Low to High over the range: a wider range may hold one
+  Jump,          // the quantity jumps across the target at JumpAt (a fault region, a step)
+  OutOfReach,    // the quantity turns back before the target
 };
+
+struct TSeekResult {
+  bool Found = false;  // Solved or Maximum
+  TSeekOutcome Outcome = TSeekOutcome::NoValue;
+  double Value = 0;     // the variable's value found, or the nearest point (0 for NoValue)
+  double Achieved = 0;  // the quantity at that value
+  double From = 0;      // the range searched, the lower end first
+  double To = 0;
+  double Low = 0;  // OutsideRange: the least and the greatest value of the scan
+  double High = 0;
+  double JumpAt = 0;   // Jump
+  bool AtEnd = false;  // Maximum at an end of the range: it may lie beyond
+  std::string Reason;  // NoValue
+};
+
+// The answer in words, every number written by `number` (the variable's
+// values by the quantity's VariableText when it has one):
+//   "screw-speed = 85.7267 gives output = 140 kg/hr."
+//   "The maximum of output is 164.711 kg/hr at screw-speed = 100, at the end of
+//    the range (10 to 100): it may lie beyond."
+//   "No solution in this range: output runs from 8.89465 to 164.711 kg/hr for screw-speed from 10 to 100."
+//   "No solution in this range: the step jumps across the target at screw-speed = 50.3."
+//   "The target is out of reach (best: 105.114 kg/hr at channel-depth = 0.508494)."
+//   "No solution in this range: " + Reason
+std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
+                        const TNumberText& number = MessageNumber);
+std::string SeekMessage(const TSeekResult& result, const TVariable& variable, const TCustomQuantity& quantity,
+                        const TNumberText& number = MessageNumber);
 
 // Solves `variable` in [from, to] so that `quantity` equals `target`. The
 // range is scanned (geometrically when it is positive and spans a decade or
 // more) for a change of sign; the first from `from` is closed in on by
-// TOMS 748. Without one the answer says so: "No solution in this range: ..."
-// when the nearest value is at an end of the range (a wider range may hold
-// one), "The target is out of reach (best: ...)" when it is inside (the
-// quantity turns back before it gets there); Value and Achieved then hold
-// that nearest point. Values where the design has no quantity (a fault, no
-// operating point) are gaps in the scan. Throws TStudyError for a range or
-// target that is not finite, or a variable the design does not have.
+// TOMS 748, and by bisection over the doubles between where TOMS 748 fails
+// (its interpolation overflows over a vast range, or it does not converge).
+// Values where the design has no quantity (a fault, no operating point) are
+// gaps in the scan; between a gap and a value the interval is narrowed from
+// the gap toward the value (bisection over the doubles, at most 64 steps)
+// until a value across the target brackets a root, or none does. Without a
+// root the answer says why: OutsideRange when the nearest value is at an end
+// of the range (a wider range may hold one), OutOfReach when it is inside
+// (the quantity turns back before it gets there), Jump when the quantity
+// changes sign without meeting the target; Value and Achieved then hold the
+// nearest point. A nearest point refined by Brent's method that meets the
+// target as closely as a root must (a millionth of the quantity's change
+// over the neighbouring scan points), or lies across it, is a solution too.
+// A range wider than the largest double (-1e308 to 1e308) is scanned and
+// solved without overflow; a root is found where the scan has a value beside
+// it. Throws TStudyError for a range or target that is not finite, or a
+// variable the design does not have.
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double target,
                      double from, double to);
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
@@ -67,7 +113,7 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
 // Finds the `variable` in [from, to] that maximises `quantity`: the best
 // point of the scan, refined by Brent's method between its neighbours (to
 // about half the digits of a double, as for any minimum). A maximum at an
-// end of the range is found too; its message says it may lie beyond.
+// end of the range is found too (AtEnd): its message says it may lie beyond.
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to);
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
                      double from, double to);

@@ -1,6 +1,7 @@
 // The study subcommands: point, sweep and seek, their outputs and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -77,6 +78,12 @@ TEST_F(StudyCliTest, NoScrewIsRefusedWithTheInputAndItsRange) {
       {{"chart", "--density=0", "--out", "c.svg"},
        "Density (g/cm3) = 0 describes no screw: it must be above 0.",
        false},
+      {{"seek", "--density=-1", "--solve", "screw-speed", "--target", "output=70"},
+       "Density (g/cm3) = -1 describes no screw: it must be above 0.",
+       true},
+      {{"seek", "--channel-depth=-0.35", "--solve", "screw-speed", "--target", "output=70"},
+       "Channel Depth (cm) = -0.35 describes no screw: it must be above 0 and below half the barrel diameter (4.5).",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -236,6 +243,119 @@ TEST_F(StudyCliTest, SeekOperatingOutputWithADie) {
           .Out);
   EXPECT_EQ(point["barrel"]["output"].get<double>(), doc["achieved"].get<double>());
   EXPECT_NEAR(doc["achieved"].get<double>(), 60.0, 1e-6);
+}
+
+// A root in the first interval beside an end without a value (a viscosity
+// or radius of 0, a negative speed), and ranges as wide as the doubles: each
+// found, and the run or the point at the value gives what was achieved.
+TEST_F(StudyCliTest, SeekFindsRootsAtTheEdgesOfItsRange) {
+  constexpr const char* kSmallDie = "capillary:radius=0.2,length=2";
+  const struct {
+    std::vector<std::string> Args;
+    double Target;
+  } cases[] = {
+      {{"--solve", "viscosity", "--target", "output=70", "--within", "0:1e5"}, 70},
+      {{"--solve", "die1.radius", "--target", "operating-output=60", "--within", "0:100"}, 60},
+      {{"--solve", "screw-speed", "--target", "operating-output=100", "--within", "-10:10000"}, 100},
+      {{"--solve", "screw-speed", "--target", "operating-output=100", "--within", "-1e308:1e308"}, 100},
+      {{"--solve", "screw-speed", "--target", "operating-output=100", "--within", "0:1e200"}, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[1] + " within " + c.Args.back());
+    std::vector<std::string> args = {"seek", "--die", kSmallDie, "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, kExitComplete) << r.Err;
+    const auto doc = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(doc["outcome"], "complete");
+    EXPECT_TRUE(doc["value"].is_number()) << doc["message"];
+    if (!doc["value"].is_number()) continue;
+    const std::string value = Shortest(doc["value"].get<double>());
+    double again = 0;
+    if (c.Args[1] == "viscosity") {
+      again = RunFields({"--viscosity=" + value})["Output"].get<double>();
+    } else {
+      const std::string die =
+          c.Args[1] == "die1.radius" ? "capillary:radius=" + value + ",length=2" : std::string(kSmallDie);
+      std::vector<std::string> point = {"point", "--json", "--die", die};
+      if (c.Args[1] == "screw-speed") point.push_back("--screw-speed=" + value);
+      again = nlohmann::json::parse(RunArgs(point).Out)["barrel"]["output"].get<double>();
+    }
+    EXPECT_EQ(again, doc["achieved"].get<double>());
+    EXPECT_NEAR(again, c.Target, 1e-9 * c.Target);
+  }
+}
+
+// One decimal separator throughout a seek's answer: its message (found or
+// not, in JSON too, the variable's values in other units), its value lines.
+// With "." the answers are the same bytes as ever.
+TEST_F(StudyCliTest, SeekWritesEveryNumberWithTheDecimalSeparator) {
+  const std::vector<std::string> die = {"--die", "capillary:radius=0.2,length=2"};
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Out;
+    const char* Err;
+    const char* Json = nullptr;  // the message with --json, in the report's units; else the first line
+  } cases[] = {
+      {{"--decimal-separator", ",", "--solve", "screw-speed", "--target", "operating-output=100,5"},
+       kExitComplete,
+       "screw-speed = 66,8609 gives operating-output = 100,5 kg/hr.\nscrew-speed = 66,86090832497268\n"
+       "operating-output = 100,5\n",
+       ""},
+      {{"--decimal-separator", ".", "--solve", "screw-speed", "--target", "operating-output=100"},
+       kExitComplete,
+       "screw-speed = 66.5283 gives operating-output = 100 kg/hr.\nscrew-speed = 66.52826699002257\n"
+       "operating-output = 99.99999999999999\n",
+       ""},
+      {{"--decimal-separator", ",", "--solve", "channel-depth", "--target", "output=200", "--within", "0,05:4"},
+       kExitNoSolution,
+       "",
+       "The target is out of reach (best: 105,114 kg/hr at channel-depth = 0,508494).\n"},
+      {{"--decimal-separator", ",", "--solve", "screw-speed", "--target", "output=1000", "--within", "10:100,5"},
+       kExitNoSolution,
+       "",
+       "No solution in this range: output runs from 8,89465 to 165,577 kg/hr for screw-speed from 10 to 100,5.\n"},
+      {{"--decimal-separator", ",", "--solve", "screw-speed", "--maximize", "output", "--within", "10,5:100,5"},
+       kExitComplete,
+       "The maximum of output is 165,577 kg/hr at screw-speed = 100,5, at the end of the range (10,5 to 100,5): it "
+       "may lie beyond.\nscrew-speed = 100,5\noutput = 165,57692085440112\n",
+       ""},
+      {{"--decimal-separator", ",", "--units", "si", "--solve", "die1.radius", "--target", "operating-output=60",
+        "--within", "1:10", "--die", "capillary:radius=2,length=20"},
+       kExitComplete,
+       "die1.radius = 1,53042 mm gives operating-output = 60 kg/h.\ndie1.radius = 1,5304175709783017 mm\n"
+       "operating-output = 60,00000000000001 kg/h\n",
+       "",
+       "die1.radius = 0,153042 gives operating-output = 60 kg/hr."},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"seek"};
+    if (std::find(c.Args.begin(), c.Args.end(), "--die") == c.Args.end())
+      args.insert(args.end(), die.begin(), die.end());
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(c.Out + std::string(c.Err));
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_EQ(r.Out, c.Out);
+    EXPECT_EQ(r.Err, c.Err);
+    args.push_back("--json");
+    const auto doc = nlohmann::json::parse(RunArgs(args).Out);
+    const std::string lines = c.Status == kExitComplete ? c.Out : c.Err;
+    EXPECT_EQ(doc["message"], c.Json ? c.Json : lines.substr(0, lines.find('\n')));
+  }
+}
+
+// The annulus keeps its logarithm for a core of the least double; a die
+// whose conductance is beyond the doubles is refused, never used.
+TEST_F(StudyCliTest, PointWithExtremeDies) {
+  const TCliRun r = RunArgs({"point", "--die", "annulus:outer=1,inner=5e-324,length=1", "--json"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  EXPECT_NEAR(nlohmann::json::parse(r.Out)["die_conductance"].get<double>(), 0.39217157237123030, 1e-15);
+  const TCliRun refused = RunArgs({"point", "--die", "annulus:outer=1e300,inner=1e-300,length=1e300", "--json"});
+  EXPECT_EQ(refused.Status, kExitInputRejected);
+  EXPECT_EQ(refused.Err, "Die 1 (annulus): its conductance is out of range (K = inf cm3); check its dimensions.\n");
+  EXPECT_EQ(nlohmann::json::parse(refused.Out)["die_conductance"], nullptr);
 }
 
 TEST_F(StudyCliTest, Failures) {

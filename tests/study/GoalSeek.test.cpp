@@ -76,13 +76,155 @@ TEST(GoalSeekTest, SolutionsHitTheirTargets) {
     const TStudyDesign design = WithCapillary();
     const TVariable v = ParseVariable(c.Variable);
     const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
-    ASSERT_TRUE(r.Found) << r.Message;
+    ASSERT_TRUE(r.Found) << SeekMessage(r, v, c.Quantity);
+    EXPECT_EQ(r.Outcome, TSeekOutcome::Solved);
     EXPECT_GE(r.Value, std::min(c.From, c.To));
     EXPECT_LE(r.Value, std::max(c.From, c.To));
     const double achieved = QuantityOf(With(design, v, r.Value), c.Quantity);
     EXPECT_EQ(achieved, r.Achieved);
     EXPECT_NEAR(achieved, c.Target, 1e-10 * c.Target);
   }
+}
+
+// A root in the first interval of the scan beside an end without a value
+// (a viscosity or a radius of 0, a negative speed): the interval is narrowed
+// from the gap toward the value until the target is bracketed.
+TEST(GoalSeekTest, RootsBesideAGapAreFound) {
+  struct TCase {
+    const char* Variable;
+    TQuantity Quantity;
+    double Target, From, To;
+    bool Die;
+  } const cases[] = {
+      {"viscosity", TQuantity::Output, 70, 0, 1e5, false},
+      {"viscosity", TQuantity::Output, 70, 1e5, 0, false},  // from the other end
+      {"die1.radius", TQuantity::OperatingOutput, 60, 0, 100, true},
+      {"screw-speed", TQuantity::OperatingOutput, 100, -10, 10000, true},
+      {"die1.length", TQuantity::OperatingOutput, 50, -1, 1000, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Variable << " from " << c.From << " to " << c.To);
+    const TStudyDesign design = c.Die ? WithCapillary() : TStudyDesign{};
+    const TVariable v = ParseVariable(c.Variable);
+    const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
+    EXPECT_EQ(r.Outcome, TSeekOutcome::Solved) << SeekMessage(r, v, c.Quantity);
+    if (!r.Found) continue;
+    EXPECT_EQ(QuantityOf(With(design, v, r.Value), c.Quantity), r.Achieved);
+    EXPECT_NEAR(r.Achieved, c.Target, 1e-10 * c.Target);
+    // The same root as from a range where every point has a value.
+    const double at = GetVariable(design, v);
+    const TSeekResult plain = SolveFor(design, v, c.Quantity, c.Target, at / 100, at * 100);
+    ASSERT_TRUE(plain.Found);
+    EXPECT_NEAR(r.Value, plain.Value, 1e-10 * plain.Value);
+  }
+}
+
+// Ranges wider than the largest double, or spanning hundreds of decades
+// linearly: the scan never forms their width, TOMS 748's interpolation that
+// overflows there gives way to bisection over the doubles.
+TEST(GoalSeekTest, RangesAsWideAsTheDoublesWork) {
+  struct TCase {
+    const char* Variable;
+    TQuantity Quantity;
+    double Target, From, To;
+  } const cases[] = {
+      {"screw-speed", TQuantity::OperatingOutput, 100, -1e308, 1e308},
+      {"screw-speed", TQuantity::OperatingOutput, 100, 0, 1e200},
+      {"screw-speed", TQuantity::OperatingOutput, 100, 1e200, 0},
+      {"screw-speed", TQuantity::OperatingOutput, 100, 5e-324, 1.7976931348623157e308},
+      {"screw-speed", TQuantity::Output, 100, -1e308, 1e308},
+      {"pressure-difference", TQuantity::Output, 80, -1e308, 1e308},
+      {"viscosity", TQuantity::Output, 70, -1e308, 1e308},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Variable << " from " << c.From << " to " << c.To);
+    const TStudyDesign design = WithCapillary();
+    const TVariable v = ParseVariable(c.Variable);
+    const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
+    EXPECT_EQ(r.Outcome, TSeekOutcome::Solved) << SeekMessage(r, v, c.Quantity);
+    if (!r.Found) continue;
+    EXPECT_EQ(QuantityOf(With(design, v, r.Value), c.Quantity), r.Achieved);
+    EXPECT_NEAR(r.Achieved, c.Target, 1e-10 * c.Target);
+  }
+  // The greatest output over all speeds is at the top of the range.
+  const TVariable speed = ParseVariable("screw-speed");
+  const TSeekResult m = Maximize(WithCapillary(), speed, TQuantity::Output, -1e308, 1e308);
+  ASSERT_TRUE(m.Found) << SeekMessage(m, speed, TQuantity::Output);
+  EXPECT_EQ(m.Value, 1e308);
+  EXPECT_TRUE(m.AtEnd);
+}
+
+// A quantity that touches the target between two scan points without
+// crossing it: the refined nearest point meets it, and that is a solution.
+TEST(GoalSeekTest, ARefinedPointThatMeetsTheTargetIsASolution) {
+  const TCustomQuantity touch{[](const TStudyDesign& d) {
+                                const double offset = d.Inputs[TInput::ScrewSpeed] - 50.3;
+                                return 7 - offset * offset;
+                              },
+                              "the touch",
+                              "",
+                              {}};
+  const TVariable speed = ParseVariable("screw-speed");
+  const TSeekResult r = SolveFor(TStudyDesign{}, speed, touch, 7, 10, 100);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, speed, touch);
+  EXPECT_EQ(r.Outcome, TSeekOutcome::Solved);
+  EXPECT_NEAR(r.Value, 50.3, 1e-6);
+  EXPECT_NEAR(r.Achieved, 7, 1e-12);
+  // Above the touch it is out of reach.
+  const TSeekResult above = SolveFor(TStudyDesign{}, speed, touch, 7.5, 10, 100);
+  EXPECT_EQ(above.Outcome, TSeekOutcome::OutOfReach);
+  EXPECT_EQ(SeekMessage(above, speed, touch), "The target is out of reach (best: 7 at screw-speed = 50.3).");
+}
+
+// The answer holds numbers; the message writes each with the front end's
+// writer (a decimal comma here), and with the default one as it always has.
+TEST(GoalSeekTest, MessagesWriteEveryNumberWithTheGivenWriter) {
+  const TNumberText comma = [](double value) {
+    std::string text = MessageNumber(value);
+    for (char& c : text)
+      if (c == '.') c = ',';
+    return text;
+  };
+  const TStudyDesign design = WithCapillary();
+  const TVariable speed = ParseVariable("screw-speed");
+  const TVariable depth = ParseVariable("channel-depth");
+  struct TCase {
+    TSeekResult Result;
+    const TVariable& Variable;
+    const char* Dot;
+    const char* Comma;
+  } const cases[] = {
+      {SolveFor(design, speed, TQuantity::OperatingOutput, 100.5, 10, 200), speed,
+       "screw-speed = 66.8609 gives operating-output = 100.5 kg/hr.",
+       "screw-speed = 66,8609 gives operating-output = 100,5 kg/hr."},
+      {SolveFor(design, depth, TQuantity::Output, 200, 0.05, 4), depth,
+       "The target is out of reach (best: 105.114 kg/hr at channel-depth = 0.508494).",
+       "The target is out of reach (best: 105,114 kg/hr at channel-depth = 0,508494)."},
+      {SolveFor(design, speed, TQuantity::Output, 1000, 10, 100.5), speed,
+       "No solution in this range: output runs from 8.89465 to 165.577 kg/hr for screw-speed from 10 to 100.5.",
+       "No solution in this range: output runs from 8,89465 to 165,577 kg/hr for screw-speed from 10 to 100,5."},
+      {Maximize(design, speed, TQuantity::Output, 10.5, 100.5), speed,
+       "The maximum of output is 165.577 kg/hr at screw-speed = 100.5, at the end of the range (10.5 to 100.5): it "
+       "may lie beyond.",
+       "The maximum of output is 165,577 kg/hr at screw-speed = 100,5, at the end of the range (10,5 to 100,5): it "
+       "may lie beyond."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Dot);
+    const TQuantity quantity =
+        c.Result.Outcome == TSeekOutcome::Solved ? TQuantity::OperatingOutput : TQuantity::Output;
+    EXPECT_EQ(SeekMessage(c.Result, c.Variable, quantity), c.Dot);
+    EXPECT_EQ(SeekMessage(c.Result, c.Variable, quantity, comma), c.Comma);
+  }
+  // A jump, and a quantity's own writer for the variable's values.
+  TCustomQuantity step{
+      [](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.5 : 1.5; }, "the step", "", {}};
+  const TSeekResult jump = SolveFor(TStudyDesign{}, speed, step, 0, 10, 100);
+  EXPECT_EQ(SeekMessage(jump, speed, step, comma),
+            "No solution in this range: the step jumps across the target at screw-speed = 50,3.");
+  step.VariableText = [&](double value) { return comma(value) + " rpm"; };
+  EXPECT_EQ(SeekMessage(jump, speed, step),
+            "No solution in this range: the step jumps across the target at screw-speed = 50,3 rpm.");
 }
 
 TEST(GoalSeekTest, SpeedForAnOutputIsTheClosedForm) {
@@ -93,10 +235,11 @@ TEST(GoalSeekTest, SpeedForAnOutputIsTheClosedForm) {
   const double n0 = design.Inputs[TInput::ScrewSpeed];
   const double target = 140;
   const double expected = (target / 3.6 + e.Data.Qpr) / (e.Data.Qdr / n0);
-  const TSeekResult r = SolveFor(design, ParseVariable("screw-speed"), TQuantity::Output, target, 1, 1000);
-  ASSERT_TRUE(r.Found) << r.Message;
+  const TVariable speed = ParseVariable("screw-speed");
+  const TSeekResult r = SolveFor(design, speed, TQuantity::Output, target, 1, 1000);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, speed, TQuantity::Output);
   EXPECT_NEAR(r.Value, expected, 1e-12 * expected);
-  EXPECT_EQ(r.Message, "screw-speed = 85.7267 gives output = 140 kg/hr.");
+  EXPECT_EQ(SeekMessage(r, speed, TQuantity::Output), "screw-speed = 85.7267 gives output = 140 kg/hr.");
 }
 
 TEST(GoalSeekTest, DeepestOutputIsTheClassicOptimum) {
@@ -110,16 +253,17 @@ TEST(GoalSeekTest, DeepestOutputIsTheClassicOptimum) {
   const TVariable depth = ParseVariable("channel-depth");
 
   const TSeekResult r = Maximize(design, depth, kUncorrectedFlow, 0.05, 4);
-  ASSERT_TRUE(r.Found) << r.Message;
+  ASSERT_TRUE(r.Found) << SeekMessage(r, depth, kUncorrectedFlow);
   EXPECT_NEAR(r.Value, optimum, 1e-7 * optimum);
   EXPECT_NEAR(r.Achieved, 2 * a1 * optimum / 3, 1e-13 * r.Achieved);  // A1 H - B1 H^3 at the optimum
-  EXPECT_EQ(r.Message.find("end of the range"), std::string::npos) << r.Message;
+  EXPECT_FALSE(r.AtEnd);
 
   // Aiming above the optimum finds it as the best there is.
   const TSeekResult beyond = SolveFor(design, depth, kUncorrectedFlow, 2 * r.Achieved, 0.05, 4);
   EXPECT_FALSE(beyond.Found);
   EXPECT_NEAR(beyond.Value, optimum, 1e-7 * optimum);
-  EXPECT_EQ(beyond.Message.rfind("The target is out of reach (best: ", 0), 0u) << beyond.Message;
+  EXPECT_EQ(beyond.Outcome, TSeekOutcome::OutOfReach);
+  EXPECT_EQ(SeekMessage(beyond, depth, kUncorrectedFlow).rfind("The target is out of reach (best: ", 0), 0u);
 }
 
 TEST(GoalSeekTest, TargetsThatCannotBeMetAreAnswers) {
@@ -143,24 +287,30 @@ TEST(GoalSeekTest, TargetsThatCannotBeMetAreAnswers) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Message);
-    const TSeekResult r = SolveFor(design, ParseVariable(c.Variable), c.Quantity, c.Target, c.From, c.To);
+    const TVariable v = ParseVariable(c.Variable);
+    const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
     EXPECT_FALSE(r.Found);
-    EXPECT_EQ(r.Message, c.Message);
+    EXPECT_EQ(SeekMessage(r, v, c.Quantity), c.Message);
     EXPECT_NEAR(r.Value, c.Value, 1e-6);
   }
   const TSeekResult noDie =
       SolveFor(TStudyDesign{}, ParseVariable("screw-speed"), TQuantity::OperatingOutput, 50, 1, 100);
   EXPECT_FALSE(noDie.Found);
-  EXPECT_EQ(noDie.Message, "No solution in this range: No operating point: the design has no die.");
+  EXPECT_EQ(noDie.Outcome, TSeekOutcome::NoValue);
+  EXPECT_EQ(SeekMessage(noDie, ParseVariable("screw-speed"), TQuantity::OperatingOutput),
+            "No solution in this range: No operating point: the design has no die.");
 }
 
 TEST(GoalSeekTest, AJumpAcrossTheTargetIsNoSolution) {
   // A quantity that changes sign without passing through the target.
   const TCustomQuantity step{
       [](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.0 : 1.0; }, "the step", "", {}};
-  const TSeekResult r = SolveFor(TStudyDesign{}, ParseVariable("screw-speed"), step, 0, 10, 100);
+  const TVariable speed = ParseVariable("screw-speed");
+  const TSeekResult r = SolveFor(TStudyDesign{}, speed, step, 0, 10, 100);
   EXPECT_FALSE(r.Found);
-  EXPECT_EQ(r.Message, "No solution in this range: the step jumps across the target at screw-speed = 50.3.");
+  EXPECT_EQ(r.Outcome, TSeekOutcome::Jump);
+  EXPECT_EQ(SeekMessage(r, speed, step),
+            "No solution in this range: the step jumps across the target at screw-speed = 50.3.");
 }
 
 TEST(GoalSeekTest, FaultsInsideTheRangeAreGaps) {
@@ -168,19 +318,21 @@ TEST(GoalSeekTest, FaultsInsideTheRangeAreGaps) {
   const TStudyDesign design;
   const TVariable depth = ParseVariable("channel-depth");
   const TSeekResult r = SolveFor(design, depth, TQuantity::Output, 50, 6, 0.05);
-  ASSERT_TRUE(r.Found) << r.Message;
+  ASSERT_TRUE(r.Found) << SeekMessage(r, depth, TQuantity::Output);
   EXPECT_NEAR(QuantityOf(With(design, depth, r.Value), TQuantity::Output), 50, 1e-10 * 50);
   const TSeekResult m = Maximize(design, depth, TQuantity::Output, 0.05, 9);
-  ASSERT_TRUE(m.Found) << m.Message;
+  ASSERT_TRUE(m.Found) << SeekMessage(m, depth, TQuantity::Output);
   EXPECT_NEAR(m.Value, 0.508494, 1e-6);
 }
 
 TEST(GoalSeekTest, MaximumAtTheEndOfTheRangeSaysSo) {
   const TStudyDesign design;
-  const TSeekResult r = Maximize(design, ParseVariable("screw-speed"), TQuantity::Output, 10, 100);
+  const TVariable speed = ParseVariable("screw-speed");
+  const TSeekResult r = Maximize(design, speed, TQuantity::Output, 10, 100);
   ASSERT_TRUE(r.Found);
   EXPECT_EQ(r.Value, 100);
-  EXPECT_EQ(r.Message,
+  EXPECT_TRUE(r.AtEnd);
+  EXPECT_EQ(SeekMessage(r, speed, TQuantity::Output),
             "The maximum of output is 164.711 kg/hr at screw-speed = 100, at the end of the range (10 to 100): it may "
             "lie beyond.");
 }
@@ -249,7 +401,7 @@ TEST(GoalSeekTest, TheOutputOfAMeltIsItsOwnLessTheLeakage) {
 
   const TVariable clearance = ParseVariable("flight-clearance");
   const TSeekResult r = SolveFor(design, clearance, TQuantity::Output, a.Flow.Output, 0.001, 0.1);
-  ASSERT_TRUE(r.Found) << r.Message;
+  ASSERT_TRUE(r.Found) << SeekMessage(r, clearance, TQuantity::Output);
   EXPECT_NEAR(r.Value, 0.03, 1e-9);
   EXPECT_NEAR(r.Achieved, a.Flow.Output, 1e-9 * a.Flow.Output);
 }
