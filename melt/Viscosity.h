@@ -43,6 +43,11 @@ struct TPlateFlow {
 // tau = eta(|gamma_dot|, T) gamma_dot (eta gamma_dot must rise with
 // gamma_dot). tau0 is found so that the velocity meets u(H) = V, then
 // q = H V - integral of y g(tau(y)) over the gap and BarrelStress = tau0 + G H.
+// The integrals are taken in the shear rate (by parts, so that the law is
+// inverted at the plates only), or in the depth where the stress changes by
+// less than an eighth across the gap; tau0 by Newton's method on the exact
+// slope inside a bracket. A few hundred law evaluations a call; accurate
+// to about 1e-12 of the drag and pressure flows.
 //   G = 0:          uniform shear V/H, q = V H / 2, BarrelStress = eta(V/H) V/H
 //   Newtonian mu:   q = V H / 2 - H^3 G / (12 mu)
 // Throws TMeltError for H <= 0, a value that is not finite, a law that throws
