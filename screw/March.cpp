@@ -187,7 +187,8 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   }
 
   double x = 0;
-  for (const TZone& zone : zones) {
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    const TZone& zone = zones[i];
     TZoneSpan span;
     span.Start = x;
     x += zone.Turns * t;
@@ -196,9 +197,18 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
     span.EndDepth = zone.EndDepth;
     span.BarrelTemperature = zone.BarrelTemperature;
     span.ConstantDepth = zone.StartDepth == zone.EndDepth;
-    if (span.ConstantDepth) span.Factors = FactorsAt(zone.StartDepth);
-    RequireInput(std::isfinite(x) && span.End > span.Start, "The screw's length leaves the number range", "turns",
-                 zone.Turns);
+    try {
+      if (!std::isfinite(x)) throw InputError("The screw's length leaves the number range", "turns", zone.Turns);
+      if (!(span.End > span.Start)) {
+        throw TScrewError(TScrewErrorKind::Zone, "A zone is shorter than the rounding of its place along the screw",
+                          "turns")
+            .WithValue(zone.Turns);
+      }
+      if (span.ConstantDepth) span.Factors = FactorsAt(zone.StartDepth);
+    } catch (TScrewError& error) {
+      error.InZone(i);
+      throw;
+    }
     Zones_.push_back(std::move(span));
   }
   Length_ = x;

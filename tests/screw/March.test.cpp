@@ -279,6 +279,16 @@ TEST(March, RefusesWhatItCannotMarch) {
   TMarchOptions cold;
   cold.FlightClearance = -1;
   EXPECT_EQ(kindOf(cold, TGivenOutput{50}), TScrewErrorKind::Input);
+  // A zone too short to have a place of its own along the screw is named.
+  const std::vector<TZone> sliver = {ReportZone(10, 0.28), {1e-20, 0.28, 0.28, std::nullopt}};
+  try {
+    MarchScrew(ScrewDesignOf(v), sliver, melt, {}, TGivenOutput{50});
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
+    EXPECT_EQ(e.Zone(), 1u);
+    EXPECT_EQ(e.Value(), 1e-20);
+  }
 }
 
 }  // namespace
