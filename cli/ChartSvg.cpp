@@ -178,9 +178,9 @@ std::string ChartSvg(const study::TCharacteristic& chart, const TChartLabels& la
     Text(legend, lx + 44, legendY, "operating point (2)");
     legendY += 20;
   }
-  for (const std::string& skipped : chart.Skipped) {
+  for (const study::TSkipped& skipped : chart.Skipped) {
     legendY += 6;
-    Text(legend, lx, legendY, "not drawn: " + skipped, " font-size=\"11\" fill=\"#aa0000\"");
+    Text(legend, lx, legendY, "not drawn: " + study::SkippedText(skipped, sep), " font-size=\"11\" fill=\"#aa0000\"");
     legendY += 16;
   }
   legend += "</g>\n";

@@ -27,7 +27,7 @@ std::string SpeedText(double speed) {
 // are finite numbers.
 bool Chartable(double value) { return std::isfinite(value) && std::isfinite(value * kMargin); }
 
-std::string BeyondRange(double speed) { return SpeedText(speed) + ": its lines lie beyond the number range"; }
+TSkipped BeyondRange(double speed) { return {speed, ": its lines lie beyond the number range"}; }
 
 // The operating points of the design at `speed` on both bases, marked on
 // the chart; a speed without one is named in Skipped.
@@ -36,7 +36,7 @@ void MarkOperatingPoints(TCharacteristic& chart, const TStudyDesign& at, double 
     const TOperatingPoints points = OperatingPoint(at);
     for (const TOperatingPoint* p : {&points.Barrel, &points.Mean}) {
       if (!Chartable(p->Pressure) || !Chartable(p->Flow) || !std::isfinite(p->Output)) {
-        chart.Skipped.push_back(SpeedText(speed) + ", operating point: beyond the number range");
+        chart.Skipped.push_back({speed, ", operating point: beyond the number range"});
         return;
       }
     }
@@ -44,13 +44,13 @@ void MarkOperatingPoints(TCharacteristic& chart, const TStudyDesign& at, double 
     chart.Marks.push_back({TChartLineKind::ScrewBarrel, speed, current, points.Barrel});
     chart.Marks.push_back({TChartLineKind::ScrewMean, speed, current, points.Mean});
   } catch (const TStudyError& e) {
-    chart.Skipped.push_back(SpeedText(speed) + ", operating point: " + e.what());
+    chart.Skipped.push_back({speed, ", operating point: " + std::string(e.what())});
   }
 }
 
 [[noreturn]] void NoScrewLine(const TCharacteristic& chart) {
   throw TStudyError(chart.Skipped.empty() ? std::string("No screw line to draw.")
-                                          : "No screw line to draw: " + chart.Skipped.front());
+                                          : "No screw line to draw: " + SkippedText(chart.Skipped.front()));
 }
 
 // The part of the screw line Q = A - B dP inside 0 <= dP <= maxPressure, Q >= 0.
@@ -111,7 +111,7 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
   std::vector<TCurve> curves;
   for (const double speed : speeds) {
     if (!(speed > 0) || !std::isfinite(speed)) {
-      chart.Skipped.push_back(SpeedText(speed) + ": no drag flow");
+      chart.Skipped.push_back({speed, ": no drag flow"});
       continue;
     }
     TStudyDesign at = design;
@@ -124,7 +124,7 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
         return screw->MeanNetFlow(p) - screw->LeakageFlow(p);
       };
       if (!(barrel(0) > 0) || !(mean(0) > 0) || !std::isfinite(barrel(0)) || !std::isfinite(mean(0))) {
-        chart.Skipped.push_back(SpeedText(speed) + ": no forward flow");
+        chart.Skipped.push_back({speed, ": no forward flow"});
         continue;
       }
       // The report's straight lines at the melt's channel viscosity are a
@@ -139,13 +139,13 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       curves.push_back({TChartLineKind::ScrewBarrel, speed, barrel, closedBarrel});
       curves.push_back({TChartLineKind::ScrewMean, speed, mean, closedMean});
     } catch (const melt::TMeltError& e) {
-      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      chart.Skipped.push_back({speed, ": " + std::string(e.what())});
       continue;
     } catch (const TFloatFault& e) {
-      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      chart.Skipped.push_back({speed, ": " + std::string(e.what())});
       continue;
     } catch (const TStudyError& e) {
-      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      chart.Skipped.push_back({speed, ": " + std::string(e.what())});
       continue;
     }
     if (haveDies) MarkOperatingPoints(chart, at, speed);
@@ -199,17 +199,24 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       die.To = die.Points.back();
       chart.Lines.push_back(std::move(die));
     } catch (const melt::TMeltError& e) {
-      chart.Skipped.push_back(std::string("dies: ") + e.what());
+      chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     } catch (const TFloatFault& e) {
-      chart.Skipped.push_back(std::string("dies: ") + e.what());
+      chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     } catch (const TStudyError& e) {
-      chart.Skipped.push_back(std::string("dies: ") + e.what());
+      chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     }
   }
   return chart;
 }
 
 }  // namespace
+
+std::string SkippedText(const TSkipped& skipped, char sep) {
+  if (!skipped.Speed) return skipped.Reason;
+  std::string speed = SpeedText(*skipped.Speed);
+  if (sep != '.') std::replace(speed.begin(), speed.end(), '.', sep);
+  return speed + skipped.Reason;
+}
 
 std::vector<double> DefaultSpeeds(double current) {
   return {0.5 * current, 0.75 * current, current, 1.25 * current, 1.5 * current};
@@ -251,13 +258,13 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
     TStudyDesign at = design;
     at.Inputs[TInput::ScrewSpeed] = speed;
     if (!(speed > 0) || !std::isfinite(speed)) {
-      chart.Skipped.push_back(SpeedText(speed) + ": no drag flow");
+      chart.Skipped.push_back({speed, ": no drag flow"});
       continue;
     }
     try {
       const TScrewLines screw = ScrewLines(at.Inputs);
       if (!(screw.Barrel.Drag > 0) || !(screw.Mean.Drag > 0) || !(screw.Barrel.Slope > 0) || !(screw.Mean.Slope > 0)) {
-        chart.Skipped.push_back(SpeedText(speed) + ": no forward flow");
+        chart.Skipped.push_back({speed, ": no forward flow"});
         continue;
       }
       if (!Chartable(screw.Barrel.Drag) || !Chartable(screw.Mean.Drag) ||
@@ -267,7 +274,7 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
       }
       lines.push_back({speed, screw});
     } catch (const TStudyError& e) {
-      chart.Skipped.push_back(SpeedText(speed) + ": " + e.what());
+      chart.Skipped.push_back({speed, ": " + std::string(e.what())});
       continue;
     }
     if (haveDies) MarkOperatingPoints(chart, at, speed);

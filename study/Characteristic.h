@@ -9,6 +9,7 @@
 //
 // Units: pressure difference kgf/cm2 (x), flow cm3/s (y), output kg/hr.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct TChartMark {
   TOperatingPoint Point;
 };
 
+struct TSkipped {
+  std::optional<double> Speed;  // rpm; none for the dies
+  std::string Reason;           // what follows the speed: ": no drag flow", ", operating point: ..."
+};
+
 struct TCharacteristic {
   double MaxPressure = 0;  // the window: 0..MaxPressure by 0..MaxFlow
   double MaxFlow = 0;
@@ -52,10 +58,13 @@ struct TCharacteristic {
   double DieSlope = 0;        // cm3/s per kgf/cm2: K over the melt's viscosity
   std::vector<TChartLine> Lines;
   std::vector<TChartMark> Marks;
-  // Speeds without a line, each with why ("0 rpm: no drag flow"); the
-  // chart is drawn without them.
-  std::vector<std::string> Skipped;
+  // What is not drawn, each with why: a speed ("0 rpm: no drag flow"), a
+  // speed's operating point, or the dies; the chart is drawn without them.
+  std::vector<TSkipped> Skipped;
 };
+
+// "0 rpm: no drag flow", the speed written with `sep` as the decimal separator.
+std::string SkippedText(const TSkipped& skipped, char sep = '.');
 
 // Points of each curve of a melt beyond the report's.
 inline constexpr int kMeltCurvePoints = 81;

@@ -80,7 +80,7 @@ TChartData CharacteristicData(const study::TStudyDesign& design, const std::vect
   for (const study::TChartMark& mark : chart.Marks) {
     data.Markers.push_back({mark.Basis == study::TChartLineKind::ScrewMean, mark.Speed, mark.Current, mark.Point});
   }
-  if (!chart.Skipped.empty()) data.PointNote = chart.Skipped.front();
+  if (!chart.Skipped.empty()) data.PointNote = study::SkippedText(chart.Skipped.front());
   return data;
 }
 

@@ -142,7 +142,7 @@ TEST(Characteristic, LinesEndOnTheAxesAndPointsLieOnBothLines) {
 TEST(Characteristic, SpeedsWithoutALineAreNamed) {
   const study::TCharacteristic c = study::Characteristic(study::TStudyDesign{}, {0, 100});
   ASSERT_EQ(c.Skipped.size(), 1u);
-  EXPECT_EQ(c.Skipped[0].rfind("0 rpm", 0), 0u) << c.Skipped[0];
+  EXPECT_EQ(study::SkippedText(c.Skipped[0]).rfind("0 rpm", 0), 0u) << study::SkippedText(c.Skipped[0]);
   EXPECT_EQ(c.Lines.size(), 4u);
   EXPECT_TRUE(c.Marks.empty());
 }

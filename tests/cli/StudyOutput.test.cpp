@@ -156,6 +156,12 @@ TEST(StudyOutput, AChartIsBoundedAndFinite) {
   EXPECT_EQ(svg.find("inf"), std::string::npos);
   EXPECT_EQ(svg.find("nan"), std::string::npos);
   EXPECT_NE(svg.find("not drawn: 1e+308 rpm: its lines lie beyond the number range"), std::string::npos);
+  // The legend's speeds and the skipped one with the same separator.
+  run = RunArgs({"chart", "--decimal-separator", ",", "--speeds", "40.5,1.5e308", "--out", "x.svg"});
+  ASSERT_EQ(run.Status, kExitComplete) << run.Err;
+  svg = ReadFile("x.svg");
+  EXPECT_NE(svg.find(">40,5 rpm<"), std::string::npos);
+  EXPECT_NE(svg.find("not drawn: 1,5e+308 rpm"), std::string::npos);
 
   // 24 speeds fit, and every legend entry lies on the canvas; 25 do not.
   run = RunArgs({"chart", "--die", "capillary:radius=0.2,length=2", "--speeds", "5:120:24", "--out", "x.svg"});

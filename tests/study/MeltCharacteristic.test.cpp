@@ -53,7 +53,7 @@ TEST(MeltCharacteristicTest, MarksAreTheStudiesOperatingPointsAndLieOnBothCurves
   for (const TMeltCase& c : kCases) {
     SCOPED_TRACE(c.Name);
     const TCharacteristic chart = Characteristic(c.Design, {30, 70});
-    EXPECT_TRUE(chart.Skipped.empty()) << chart.Skipped.front();
+    EXPECT_TRUE(chart.Skipped.empty()) << SkippedText(chart.Skipped.front());
     ASSERT_EQ(chart.Marks.size(), 6u);
     ASSERT_EQ(chart.Lines.size(), 7u);
     EXPECT_EQ(chart.DieSlope, 0);
@@ -156,8 +156,9 @@ TEST(MeltCharacteristicTest, DiesWithoutAPowerLawFormAreNamedAndTheScrewIsDrawn)
   EXPECT_EQ(chart.Lines.size(), 10u);  // five speeds, two bases, no dies' curve
   EXPECT_TRUE(chart.Marks.empty());
   ASSERT_FALSE(chart.Skipped.empty());
-  EXPECT_NE(chart.Skipped.back().find("dies: "), std::string::npos) << chart.Skipped.back();
-  EXPECT_NE(chart.Skipped.back().find("conductance"), std::string::npos) << chart.Skipped.back();
+  const std::string dies = SkippedText(chart.Skipped.back());
+  EXPECT_NE(dies.find("dies: "), std::string::npos) << dies;
+  EXPECT_NE(dies.find("conductance"), std::string::npos) << dies;
 }
 
 }  // namespace
