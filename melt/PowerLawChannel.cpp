@@ -80,14 +80,17 @@ void Require(bool ok, const std::string& message) {
   if (!ok) throw TMeltError(message);
 }
 
+// The messages are made only for a refusal: the solver runs in the inner
+// loops of the screw's march, where formatting three numbers a call cost
+// more than the solve itself.
 void ValidateArguments(double plateSpeed, double gap, double pressureGradient, double consistency, double flowIndex) {
   Require(std::isfinite(plateSpeed), "The plate speed must be a finite number");
   Require(std::isfinite(pressureGradient), "The pressure gradient must be a finite number");
-  Require(std::isfinite(gap) && gap > 0, "The gap must be above 0 (got " + MessageNumber(gap) + ")");
-  Require(std::isfinite(consistency) && consistency > 0,
-          "The consistency must be above 0 (got " + MessageNumber(consistency) + ")");
-  Require(std::isfinite(flowIndex) && flowIndex > 0 && flowIndex <= kMaxFlowIndex,
-          "The flow index must lie in (0, 1.5] (got " + MessageNumber(flowIndex) + ")");
+  if (!(std::isfinite(gap) && gap > 0)) throw TMeltError("The gap must be above 0 (got " + MessageNumber(gap) + ")");
+  if (!(std::isfinite(consistency) && consistency > 0))
+    throw TMeltError("The consistency must be above 0 (got " + MessageNumber(consistency) + ")");
+  if (!(std::isfinite(flowIndex) && flowIndex > 0 && flowIndex <= kMaxFlowIndex))
+    throw TMeltError("The flow index must lie in (0, 1.5] (got " + MessageNumber(flowIndex) + ")");
 }
 
 }  // namespace
