@@ -14,7 +14,9 @@
 #     to the Newtonian evaluation (goal: at most 5),
 #   - the desktop program's first frame against a minimal Qt window
 #     (scripts/bench-frame.sh, goal: at most 1.15),
-#   - the characteristic chart's redraw for 5 lines x 200 points (goal: one 16 ms frame).
+#   - the characteristic chart's redraw for 5 lines x 200 points (goal: one 16 ms frame),
+#   - one march of pressure and temperature along a three-zone screw with a
+#     power-law melt (goal: at most 2 ms).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
 #
@@ -32,7 +34,7 @@ if [ "$build" = build ]; then
 fi
 cmake --build "$build" --target morvane-bench morvane-one-calculation morvane-minimal-writer morvane-cli \
   morvane-study-bench morvane-sweep-rss
-cmake --build "$build" --target morvane-bench-melt
+cmake --build "$build" --target morvane-bench-melt morvane-bench-screw
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -138,6 +140,23 @@ power, newtonian = median["BM_PowerLawEvaluation"], median["BM_NewtonianEvaluati
 def verdict(ok): return "goal met" if ok else "GOAL MISSED"
 print(f"power-law evaluation: {power/1000:.2f} us  (goal <= 20 us: {verdict(power <= 20000)})")
 print(f"power-law / Newtonian evaluation (CPU medians): {power/1000:.2f} us / {newtonian/1000:.2f} us = {power/newtonian:.2f}  (goal <= 5: {verdict(power/newtonian <= 5)})")
+PY
+
+echo
+echo "== The screw along its length: one march of a three-zone screw"
+"$bin/morvane-bench-screw" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/screw.json" --benchmark_out_format=json
+python3 - "$work/screw.json" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+# CPU medians in milliseconds (the benchmark's unit).
+median = {b["run_name"]: b["cpu_time"] for b in runs if b.get("aggregate_name") == "median"}
+def verdict(ok): return "goal met" if ok else "GOAL MISSED"
+power = median.get("BM_MarchPowerLaw")
+if power is None:
+    print("three-zone march, power-law melt: not measured (GOAL MISSED)")
+else:
+    print(f"three-zone march, power-law melt: {power:.2f} ms  (goal <= 2 ms: {verdict(power <= 2)})")
 PY
 
 echo
