@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "design/DesignFile.h"
+#include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
 #include "model/NumberText.h"
 #include "study/Die.h"
@@ -23,30 +24,6 @@ const std::array<TInputOption, kInputCount> kInputOptions = {{
 
 namespace {
 
-// The melt options in the order of study::TMeltVariable.
-struct TMeltCliOption {
-  study::TMeltVariable Variable;
-  const char* Name;
-  const char* Help;
-};
-constexpr std::array<TMeltCliOption, 7> kMeltCliOptions = {{
-    {study::TMeltVariable::FlowIndex, "--flow-index", "Flow index n of a power-law melt, 0 < n <= 1.5"},
-    {study::TMeltVariable::Consistency, "--consistency",
-     "Consistency m of a power-law melt: P s^(n-1) (legacy), Pa s^n (si), lbf s^n/in2 (us)"},
-    {study::TMeltVariable::MeltTemperature, "--melt-temperature",
-     "Melt temperature T, degC (legacy, si) or degF (us): shifts the viscosity or consistency by "
-     "exp(-b (T - T0))"},
-    {study::TMeltVariable::ReferenceTemperature, "--reference-temperature",
-     "Reference temperature T0 of the viscosity or consistency, degC or degF (us) (default 0 degC)"},
-    {study::TMeltVariable::TemperatureSensitivity, "--temperature-sensitivity",
-     "Temperature sensitivity b, 1/K or 1/degF (us) (default 0)"},
-    {study::TMeltVariable::FlightClearance, "--flight-clearance",
-     "Radial flight clearance delta, cm (legacy), mm (si), in (us): leakage back over the flights (default 0, "
-     "none)"},
-    {study::TMeltVariable::HeatCapacity, "--heat-capacity",
-     "Specific heat capacity c_p, J/(g K) (legacy), kJ/(kg K) (si), Btu/(lb degF) (us) (default 2.0 J/(g K))"},
-}};
-
 // A die given on the command line in `units`, in the design's units (cm, cm3).
 study::TDie DieToLegacy(study::TDie die, melt::TUnitSystem units) {
   for (const study::TDieDimension dimension : study::DimensionsOf(die.Kind)) {
@@ -57,33 +34,6 @@ study::TDie DieToLegacy(study::TDie die, melt::TUnitSystem units) {
     value = study::VariableToLegacy(variable, units, value);
   }
   return die;
-}
-
-void SetMeltCliOption(study::TStudyDesign& design, study::TMeltVariable variable, double value) {
-  melt::TMeltOptions& m = design.Melt;
-  switch (variable) {
-    case study::TMeltVariable::FlowIndex:
-      m.Melt.FlowIndex = value;
-      return;
-    case study::TMeltVariable::Consistency:
-      m.Melt.Consistency = value;
-      return;
-    case study::TMeltVariable::MeltTemperature:
-      m.Melt.Temperature = value;
-      return;
-    case study::TMeltVariable::ReferenceTemperature:
-      m.Melt.ReferenceTemperature = value;
-      return;
-    case study::TMeltVariable::TemperatureSensitivity:
-      m.Melt.TemperatureSensitivity = value;
-      return;
-    case study::TMeltVariable::FlightClearance:
-      m.FlightClearance = value;
-      return;
-    case study::TMeltVariable::HeatCapacity:
-      m.HeatCapacity = value;
-      return;
-  }
 }
 
 }  // namespace
@@ -159,9 +109,10 @@ void TStudyOptions::AddTo(CLI::App& app) {
   MeltModelOption_ = app.add_option("--melt", MeltModel_, "Melt model: newtonian (the report's, default) or power-law")
                          ->option_text("MODEL")
                          ->check(CLI::IsMember({"newtonian", "power-law"}));
-  for (std::size_t i = 0; i < kMeltCliOptions.size(); ++i)
-    MeltOptions_[i] =
-        app.add_option(kMeltCliOptions[i].Name, MeltValues_[i], kMeltCliOptions[i].Help)->option_text("NUMBER");
+  for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i)
+    MeltOptions_[i] = app.add_option(std::string(melt::kMeltVariables[i].Option), MeltValues_[i],
+                                     std::string(melt::kMeltVariables[i].Help))
+                          ->option_text("NUMBER");
   UnitsOption_ = app.add_option("--units", UnitsText_, kUnitsHelp)
                      ->option_text("legacy|si|us")
                      ->check(CLI::Validator(
@@ -218,17 +169,18 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   }
   // The melt: the file's, with each option given here replacing its value.
   if (MeltModelOption_->count() != 0) design.Melt.Melt.Model = *melt::MeltModelByName(MeltModel_);
-  for (std::size_t i = 0; i < kMeltCliOptions.size(); ++i) {
+  for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i) {
     if (MeltOptions_[i]->count() == 0) continue;
-    const study::TMeltVariable variable = kMeltCliOptions[i].Variable;
-    if ((variable == study::TMeltVariable::FlowIndex || variable == study::TMeltVariable::Consistency) &&
-        design.Melt.Melt.Model != melt::TMeltModel::PowerLaw)
+    const melt::TMeltVariableInfo& option = melt::kMeltVariables[i];
+    if (!melt::UsesVariable(option, design.Melt.Melt.Model)) {
+      const std::string model(melt::MeltModelName(melt::OwnerModel(option)));
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-                        std::string(kMeltCliOptions[i].Name) + " belongs to a power-law melt: add --melt power-law."};
+                        std::string(option.Option) + " belongs to a " + model + " melt: add --melt " + model + "."};
+    }
     study::TVariable meltVariable;
     meltVariable.Kind = study::TVariable::TKind::Melt;
-    meltVariable.MeltOption = variable;
-    SetMeltCliOption(design, variable, study::VariableToLegacy(meltVariable, Units(), MeltValues_[i]));
+    meltVariable.MeltOption = option.Id;
+    option.Set(design.Melt, study::VariableToLegacy(meltVariable, Units(), MeltValues_[i]));
   }
   try {
     melt::ValidateMeltOptions(design.Melt);

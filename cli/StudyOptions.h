@@ -21,6 +21,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/Commands.h"
+#include "melt/MeltVariables.h"
 #include "melt/Units.h"
 #include "model/Inputs.h"
 #include "run/CalcRun.h"
@@ -88,8 +89,8 @@ class TStudyOptions {
   // The melt options: each given one replaces the design file's.
   std::string MeltModel_;
   CLI::Option* MeltModelOption_ = nullptr;
-  std::array<double, 7> MeltValues_{};
-  std::array<CLI::Option*, 7> MeltOptions_{};
+  std::array<double, melt::kMeltVariableCount> MeltValues_{};  // in the order of melt::kMeltVariables
+  std::array<CLI::Option*, melt::kMeltVariableCount> MeltOptions_{};
   std::string UnitsText_ = "legacy";
   CLI::Option* UnitsOption_ = nullptr;
 };

@@ -17,6 +17,7 @@
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
+#include "melt/MeltVariables.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::design {
@@ -57,32 +58,6 @@ std::string Found(const TJson& value) {
   std::string text = value.get<std::string>();
   if (text.size() > 40) text.replace(37, std::string::npos, "...");
   return "the string " + TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace);
-}
-
-void SetMeltOption(melt::TMeltOptions& options, study::TMeltVariable option, double value) {
-  switch (option) {
-    case study::TMeltVariable::FlowIndex:
-      options.Melt.FlowIndex = value;
-      return;
-    case study::TMeltVariable::Consistency:
-      options.Melt.Consistency = value;
-      return;
-    case study::TMeltVariable::MeltTemperature:
-      options.Melt.Temperature = value;
-      return;
-    case study::TMeltVariable::ReferenceTemperature:
-      options.Melt.ReferenceTemperature = value;
-      return;
-    case study::TMeltVariable::TemperatureSensitivity:
-      options.Melt.TemperatureSensitivity = value;
-      return;
-    case study::TMeltVariable::FlightClearance:
-      options.FlightClearance = value;
-      return;
-    case study::TMeltVariable::HeatCapacity:
-      options.HeatCapacity = value;
-      return;
-  }
 }
 
 // The parser quotes what it read, invalid bytes included: keep messages printable ASCII.
@@ -203,12 +178,12 @@ class TReader {
         options.Melt.Model = *model;
         continue;
       }
-      const std::optional<study::TMeltVariable> option = study::MeltVariableByName(key);
+      const std::optional<melt::TMeltVariable> option = melt::MeltVariableByName(key);
       if (!option) Fail(path, "unknown field");
       if (!value.is_number()) Fail(path, "expected a number, found " + Found(value));
       const double number = value.get<double>();
       if (!std::isfinite(number)) Fail(path, "the number " + Quoted(value.dump()) + " is too large");
-      SetMeltOption(options, *option, number);
+      melt::MeltVariableInfo(*option).Set(options, number);
     }
     try {
       melt::ValidateMeltOptions(options);
@@ -276,15 +251,13 @@ std::string DesignToJson(const TDesignFile& file) {
       m.Melt.Model == melt::TMeltModel::PowerLaw) {
     TOrderedJson json;
     json["model"] = melt::MeltModelName(m.Melt.Model);
-    if (m.Melt.Model == melt::TMeltModel::PowerLaw) {
-      json["consistency"] = m.Melt.Consistency;
-      json["flow-index"] = m.Melt.FlowIndex;
+    // Each option of the melt's model that holds a value (a melt temperature
+    // may be unset), in the order a window shows them.
+    for (const melt::TMeltVariable id : melt::kMeltVariablesShown) {
+      const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(id);
+      if (!melt::UsesVariable(option, m.Melt.Model)) continue;
+      if (const std::optional<double> value = option.Get(m)) json[std::string(option.Name)] = *value;
     }
-    if (m.Melt.Temperature) json["melt-temperature"] = *m.Melt.Temperature;
-    json["reference-temperature"] = m.Melt.ReferenceTemperature;
-    json["temperature-sensitivity"] = m.Melt.TemperatureSensitivity;
-    json["flight-clearance"] = m.FlightClearance;
-    json["heat-capacity"] = m.HeatCapacity;
     for (const auto& [key, value] : json.items())
       if (value.is_number() && !std::isfinite(value.get<double>()))
         throw TDesignFileError("melt." + key + " is not a finite number");

@@ -10,47 +10,15 @@ namespace {
 
 constexpr std::string_view kDiePrefix = "die";
 
-struct TMeltVariableName {
-  TMeltVariable Variable;
-  std::string_view Name;
-};
-constexpr TMeltVariableName kMeltVariables[] = {
-    {TMeltVariable::FlowIndex, "flow-index"},
-    {TMeltVariable::Consistency, "consistency"},
-    {TMeltVariable::MeltTemperature, "melt-temperature"},
-    {TMeltVariable::ReferenceTemperature, "reference-temperature"},
-    {TMeltVariable::TemperatureSensitivity, "temperature-sensitivity"},
-    {TMeltVariable::FlightClearance, "flight-clearance"},
-    {TMeltVariable::HeatCapacity, "heat-capacity"},
-};
-
-// The flow index and consistency belong to a power-law melt only: varying
-// them for a Newtonian one would change nothing, silently.
-void RequirePowerLaw(const TStudyDesign& design, TMeltVariable variable) {
-  if ((variable == TMeltVariable::FlowIndex || variable == TMeltVariable::Consistency) &&
-      design.Melt.Melt.Model != melt::TMeltModel::PowerLaw)
-    throw TStudyError("The " + std::string(MeltVariableName(variable)) +
-                      " belongs to a power-law melt: choose the power-law melt model (--melt power-law).");
-}
-
-double* MeltValue(melt::TMeltOptions& options, TMeltVariable variable) {
-  switch (variable) {
-    case TMeltVariable::FlowIndex:
-      return &options.Melt.FlowIndex;
-    case TMeltVariable::Consistency:
-      return &options.Melt.Consistency;
-    case TMeltVariable::MeltTemperature:
-      return nullptr;  // optional: set apart
-    case TMeltVariable::ReferenceTemperature:
-      return &options.Melt.ReferenceTemperature;
-    case TMeltVariable::TemperatureSensitivity:
-      return &options.Melt.TemperatureSensitivity;
-    case TMeltVariable::FlightClearance:
-      return &options.FlightClearance;
-    case TMeltVariable::HeatCapacity:
-      return &options.HeatCapacity;
-  }
-  return nullptr;
+// A melt option belongs to some melt models only (the flow index and
+// consistency to a power-law melt): varying it for another would change
+// nothing, silently.
+void RequireModel(const TStudyDesign& design, TMeltVariable variable) {
+  const melt::TMeltVariableInfo& info = melt::MeltVariableInfo(variable);
+  if (melt::UsesVariable(info, design.Melt.Melt.Model)) return;
+  const std::string model(melt::MeltModelName(melt::OwnerModel(info)));
+  throw TStudyError("The " + std::string(info.Name) + " belongs to a " + model + " melt: choose the " + model +
+                    " melt model (--melt " + model + ").");
 }
 
 std::string InputNames() {
@@ -122,18 +90,6 @@ std::vector<TNoScrewInput> NoScrewInputsBeyond(const TStudyDesign& design, const
   return inputs;
 }
 
-std::string_view MeltVariableName(TMeltVariable variable) {
-  for (const TMeltVariableName& v : kMeltVariables)
-    if (v.Variable == variable) return v.Name;
-  return "";
-}
-
-std::optional<TMeltVariable> MeltVariableByName(std::string_view name) {
-  for (const TMeltVariableName& v : kMeltVariables)
-    if (v.Name == name) return v.Variable;
-  return std::nullopt;
-}
-
 TVariable ParseVariable(std::string_view name) {
   TVariable variable;
   if (const std::optional<TInput> input = InputByOptionName(name)) {
@@ -147,9 +103,8 @@ TVariable ParseVariable(std::string_view name) {
     return variable;
   }
   const std::string unknown = "Unknown variable \"" + std::string(name) + "\": use an input (" + InputNames() +
-                              "), a die's dimension such as die1.radius, or a melt option (flow-index, consistency, "
-                              "melt-temperature, reference-temperature, temperature-sensitivity, flight-clearance, "
-                              "heat-capacity).";
+                              "), a die's dimension such as die1.radius, or a melt option (" +
+                              std::string(melt::MeltVariableNames()) + ").";
   if (!name.starts_with(kDiePrefix)) throw TStudyError(unknown);
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) throw TStudyError(unknown);
@@ -179,11 +134,8 @@ std::string VariableName(const TVariable& variable) {
 double GetVariable(const TStudyDesign& design, const TVariable& variable) {
   if (variable.Kind == TVariable::TKind::Input) return design.Inputs[variable.Input];
   if (variable.Kind == TVariable::TKind::Melt) {
-    RequirePowerLaw(design, variable.MeltOption);
-    if (variable.MeltOption == TMeltVariable::MeltTemperature)
-      return design.Melt.Melt.Temperature.value_or(design.Melt.Melt.ReferenceTemperature);
-    melt::TMeltOptions options = design.Melt;
-    return *MeltValue(options, variable.MeltOption);
+    RequireModel(design, variable.MeltOption);
+    return melt::MeltVariableValue(design.Melt, variable.MeltOption);
   }
   return DimensionValue(DieOf(design, variable), variable.Dimension);
 }
@@ -194,11 +146,8 @@ void SetVariable(TStudyDesign& design, const TVariable& variable, double value) 
     return;
   }
   if (variable.Kind == TVariable::TKind::Melt) {
-    RequirePowerLaw(design, variable.MeltOption);
-    if (variable.MeltOption == TMeltVariable::MeltTemperature)
-      design.Melt.Melt.Temperature = value;
-    else
-      *MeltValue(design.Melt, variable.MeltOption) = value;
+    RequireModel(design, variable.MeltOption);
+    melt::MeltVariableInfo(variable.MeltOption).Set(design.Melt, value);
     return;
   }
   DieOf(design, variable);
@@ -214,22 +163,7 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
     case TVariable::TKind::Melt:
       break;
   }
-  switch (variable.MeltOption) {
-    case TMeltVariable::FlowIndex:
-      return std::nullopt;
-    case TMeltVariable::Consistency:
-      return melt::TQuantity::Consistency;
-    case TMeltVariable::MeltTemperature:
-    case TMeltVariable::ReferenceTemperature:
-      return melt::TQuantity::Temperature;
-    case TMeltVariable::TemperatureSensitivity:
-      return melt::TQuantity::TemperatureSensitivity;
-    case TMeltVariable::FlightClearance:
-      return melt::TQuantity::Length;
-    case TMeltVariable::HeatCapacity:
-      return melt::TQuantity::HeatCapacity;
-  }
-  return std::nullopt;
+  return melt::MeltVariableInfo(variable.MeltOption).Quantity;
 }
 
 double VariableToLegacy(const TVariable& variable, melt::TUnitSystem system, double value) {

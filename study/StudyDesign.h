@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "melt/Analysis.h"
+#include "melt/MeltVariables.h"
 #include "melt/Units.h"
 #include "model/Inputs.h"
 #include "model/ScrewBounds.h"
@@ -62,18 +63,10 @@ struct TStudyDesign {
 
 // The melt's options a study may vary, by name: "flow-index", "consistency",
 // "melt-temperature", "reference-temperature", "temperature-sensitivity",
-// "flight-clearance", "heat-capacity".
-enum class TMeltVariable {
-  FlowIndex,
-  Consistency,
-  MeltTemperature,
-  ReferenceTemperature,
-  TemperatureSensitivity,
-  FlightClearance,
-  HeatCapacity,
-};
-std::string_view MeltVariableName(TMeltVariable variable);
-std::optional<TMeltVariable> MeltVariableByName(std::string_view name);
+// "flight-clearance", "heat-capacity" (melt/MeltVariables.h).
+using melt::MeltVariableByName;
+using melt::MeltVariableName;
+using melt::TMeltVariable;
 
 // What a study may vary: one of the nine inputs, one dimension of one die,
 // or one of the melt's options.

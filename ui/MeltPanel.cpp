@@ -15,45 +15,40 @@
 namespace morvane::ui {
 namespace {
 
-struct TFieldInfo {
-  const char* Name;     // object name of the edit
-  const char* Caption;  // before the unit
-  const char* Named;    // as a message names it
-  const char* Tip;
-  std::optional<melt::TQuantity> Quantity;  // none: a pure number
-};
+using melt::TMeltVariable;
 
-const std::array<TFieldInfo, kMeltFieldCount> kFields = {{
-    {"MeltConsistency", "Consistency m", "the consistency m",
-     "Power law: the viscosity is m times the shear rate to the power n - 1.", melt::TQuantity::Consistency},
-    {"MeltFlowIndex", "Flow index n", "the flow index n", "Power law: 0 < n <= 1.5; n = 1 is a Newtonian melt.",
-     std::nullopt},
-    {"MeltTemperature", "Melt temp. T", "the melt temperature T",
-     "Empty: the melt is at its reference temperature (no shift).", melt::TQuantity::Temperature},
-    {"MeltReferenceTemperature", "Reference temp. T₀", "the reference temperature T0",
-     "The temperature at which the viscosity or consistency is given.", melt::TQuantity::Temperature},
-    {"MeltSensitivity", "Sensitivity b", "the temperature sensitivity b",
-     "The viscosity or consistency is shifted by exp(-b (T - T0)).", melt::TQuantity::TemperatureSensitivity},
-    {"MeltClearance", "Clearance δ", "the flight clearance δ", "0: no clearance, no leakage over the flights.",
-     melt::TQuantity::Length},
-    {"MeltHeatCapacity", "Heat capacity cₚ", "the heat capacity cₚ", "For the adiabatic temperature rise of the melt.",
-     melt::TQuantity::HeatCapacity},
-}};
+const melt::TMeltVariableInfo& Info(TMeltVariable field) { return melt::MeltVariableInfo(field); }
+std::size_t Index(TMeltVariable field) { return static_cast<std::size_t>(field); }
 
-const TFieldInfo& Info(TMeltField field) { return kFields[static_cast<std::size_t>(field)]; }
+// The edit's object name: "Melt" and the option's name in camel case, its
+// own "melt-" left out ("MeltFlowIndex", "MeltTemperature").
+QString ObjectName(std::string_view name) {
+  if (name.starts_with("melt-")) name.remove_prefix(5);
+  QString object = QStringLiteral("Melt");
+  bool upper = true;
+  for (const char c : name) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    object += upper ? QChar::fromLatin1(c).toUpper() : QChar::fromLatin1(c);
+    upper = false;
+  }
+  return object;
+}
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A figure of a field as the panel shows it, and back.
-double Shown(TMeltField field, melt::TUnitSystem units, double legacy) {
+double Shown(TMeltVariable field, melt::TUnitSystem units, double legacy) {
   const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
   return quantity ? melt::FromLegacy(*quantity, units, legacy) : legacy;
 }
-double Legacy(TMeltField field, melt::TUnitSystem units, double shown) {
+double Legacy(TMeltVariable field, melt::TUnitSystem units, double shown) {
   const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
   return quantity ? melt::ToLegacy(*quantity, units, shown) : shown;
 }
-std::string Label(TMeltField field, melt::TUnitSystem units) {
+std::string Label(TMeltVariable field, melt::TUnitSystem units) {
   return std::string(melt::UnitLabel(*Info(field).Quantity, units));
 }
 
@@ -69,16 +64,19 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   ModelBox->addItem(QStringLiteral("Newtonian"));
   ModelBox->addItem(QStringLiteral("Power law"));
   form->addRow(QStringLiteral("Model"), ModelBox);
-  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
+  for (const TMeltVariable field : melt::kMeltVariablesShown) {
+    const melt::TMeltVariableInfo& info = Info(field);
+    const std::size_t i = Index(field);
     Edits_[i] = new QLineEdit;
-    Edits_[i]->setObjectName(QString::fromLatin1(kFields[i].Name));
-    Edits_[i]->setToolTip(QString::fromUtf8(kFields[i].Tip));
+    Edits_[i]->setObjectName(ObjectName(info.Name));
+    Edits_[i]->setToolTip(Utf8(info.Tip));
+    // An option that may be left unset: empty is none (no temperature shift).
+    if (info.Optional) Edits_[i]->setPlaceholderText(QStringLiteral("none"));
     Captions_[i] = new QLabel;
-    Captions_[i]->setToolTip(QString::fromUtf8(kFields[i].Tip));
+    Captions_[i]->setToolTip(Utf8(info.Tip));
     form->addRow(Captions_[i], Edits_[i]);
     connect(Edits_[i], &QLineEdit::textEdited, this, &TMeltPanel::Edited);
   }
-  Edit(TMeltField::Temperature)->setPlaceholderText(QStringLiteral("none"));
   layout->addLayout(form);
 
   MessageLabel = new QLabel;
@@ -102,9 +100,9 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   Reload();
 }
 
-QLineEdit* TMeltPanel::Edit(TMeltField field) const { return Edits_[static_cast<std::size_t>(field)]; }
+QLineEdit* TMeltPanel::Edit(TMeltVariable field) const { return Edits_[Index(field)]; }
 
-QLabel* TMeltPanel::Caption(TMeltField field) const { return Captions_[static_cast<std::size_t>(field)]; }
+QLabel* TMeltPanel::Caption(TMeltVariable field) const { return Captions_[Index(field)]; }
 
 QString TMeltPanel::Message() const { return MessageLabel->isHidden() ? QString() : MessageLabel->text(); }
 
@@ -116,14 +114,10 @@ void TMeltPanel::Reload() {
   const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
   Filling_ = true;
   ModelBox->setCurrentIndex(powerLaw ? 1 : 0);
-  // A Newtonian melt keeps its m and n fields empty until power law is chosen.
-  SetFigure(TMeltField::Consistency, powerLaw ? std::optional(options.Melt.Consistency) : std::nullopt);
-  SetFigure(TMeltField::FlowIndex, powerLaw ? std::optional(options.Melt.FlowIndex) : std::nullopt);
-  SetFigure(TMeltField::Temperature, options.Melt.Temperature);
-  SetFigure(TMeltField::ReferenceTemperature, options.Melt.ReferenceTemperature);
-  SetFigure(TMeltField::Sensitivity, options.Melt.TemperatureSensitivity);
-  SetFigure(TMeltField::Clearance, options.FlightClearance);
-  SetFigure(TMeltField::HeatCapacity, options.HeatCapacity);
+  // The fields of another model's options (a Newtonian melt's m and n) stay
+  // empty until that model is chosen.
+  for (const TMeltVariable field : melt::kMeltVariablesShown)
+    SetFigure(field, melt::UsesVariable(Info(field), options.Melt.Model) ? Info(field).Get(options) : std::nullopt);
   Filling_ = false;
   EnableFields();
   MessageLabel->clear();
@@ -132,8 +126,8 @@ void TMeltPanel::Reload() {
 
 // Legacy figures are shown to every digit; converted ones to nine
 // significant digits, the exact figure being kept while its text stands.
-void TMeltPanel::SetFigure(TMeltField field, std::optional<double> legacy) {
-  const auto i = static_cast<std::size_t>(field);
+void TMeltPanel::SetFigure(TMeltVariable field, std::optional<double> legacy) {
+  const std::size_t i = Index(field);
   QString text;
   if (legacy) {
     const double shown = Shown(field, Units_, *legacy);
@@ -146,18 +140,17 @@ void TMeltPanel::SetFigure(TMeltField field, std::optional<double> legacy) {
 }
 
 // The legacy figure of a field whose text reads as `shown` (in Units_).
-double TMeltPanel::LegacyFigure(TMeltField field, double shown) const {
-  const auto i = static_cast<std::size_t>(field);
+double TMeltPanel::LegacyFigure(TMeltVariable field, double shown) const {
+  const std::size_t i = Index(field);
   if (Exact_[i] && Edits_[i]->text() == ShownTexts_[i]) return *Exact_[i];
   return Legacy(field, Units_, shown);
 }
 
 void TMeltPanel::ShowUnits() {
-  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
-    QString caption = QString::fromUtf8(kFields[i].Caption);
-    if (kFields[i].Quantity)
-      caption += QStringLiteral(" (%1)").arg(Utf8(melt::UnitSymbol(*kFields[i].Quantity, Units_)));
-    Captions_[i]->setText(caption);
+  for (const melt::TMeltVariableInfo& info : melt::kMeltVariables) {
+    QString caption = Utf8(info.Caption);
+    if (info.Quantity) caption += QStringLiteral(" (%1)").arg(Utf8(melt::UnitSymbol(*info.Quantity, Units_)));
+    Captions_[Index(info.Id)]->setText(caption);
   }
 }
 
@@ -168,27 +161,29 @@ void TMeltPanel::UnitsChosen() {
     Reload();
     return;
   }
-  std::array<std::optional<double>, kMeltFieldCount> legacy{};
-  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
-    const auto field = static_cast<TMeltField>(i);
+  std::array<std::optional<double>, melt::kMeltVariableCount> legacy{};
+  for (const TMeltVariable field : melt::kMeltVariablesShown) {
+    const std::size_t i = Index(field);
     const std::optional<double> value = ParseNumberText(Edits_[i]->text().toStdString(), Separator_);
     if (value) legacy[i] = LegacyFigure(field, *value);
   }
   Units_ = State_.Units();
   ShowUnits();
   Filling_ = true;
-  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
-    if (legacy[i]) SetFigure(static_cast<TMeltField>(i), legacy[i]);
+  for (const TMeltVariable field : melt::kMeltVariablesShown) {
+    if (legacy[Index(field)]) SetFigure(field, legacy[Index(field)]);
   }
   Filling_ = false;
   Edited();
 }
 
 void TMeltPanel::EnableFields() const {
-  const bool powerLaw = ModelBox->currentIndex() == 1;
-  for (const TMeltField field : {TMeltField::Consistency, TMeltField::FlowIndex}) {
-    Edit(field)->setEnabled(powerLaw);
-    Caption(field)->setEnabled(powerLaw);
+  const melt::TMeltModel model =
+      ModelBox->currentIndex() == 1 ? melt::TMeltModel::PowerLaw : melt::TMeltModel::Newtonian;
+  for (const melt::TMeltVariableInfo& info : melt::kMeltVariables) {
+    const bool used = melt::UsesVariable(info, model);
+    Edit(info.Id)->setEnabled(used);
+    Caption(info.Id)->setEnabled(used);
   }
 }
 
@@ -197,11 +192,11 @@ void TMeltPanel::ModelChosen() {
   // Power law starts as the Newtonian melt it replaces: m the design's
   // viscosity and n = 1, so that the choice alone changes no figure.
   if (ModelBox->currentIndex() == 1) {
-    if (Edit(TMeltField::Consistency)->text().trimmed().isEmpty()) {
+    if (Edit(TMeltVariable::Consistency)->text().trimmed().isEmpty()) {
       const std::optional<TInputValues> values = State_.InputValues();
-      if (values) SetFigure(TMeltField::Consistency, (*values)[TInput::Viscosity]);
+      if (values) SetFigure(TMeltVariable::Consistency, (*values)[TInput::Viscosity]);
     }
-    if (Edit(TMeltField::FlowIndex)->text().trimmed().isEmpty()) SetFigure(TMeltField::FlowIndex, 1.0);
+    if (Edit(TMeltVariable::FlowIndex)->text().trimmed().isEmpty()) SetFigure(TMeltVariable::FlowIndex, 1.0);
   }
   EnableFields();
   Edited();
@@ -212,48 +207,46 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   melt::TMeltOptions options;
   options.Melt.Model = ModelBox->currentIndex() == 1 ? melt::TMeltModel::PowerLaw : melt::TMeltModel::Newtonian;
   const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
-  std::array<std::optional<double>, kMeltFieldCount> shown{};
-  for (std::size_t i = 0; i < kMeltFieldCount; ++i) {
-    const auto field = static_cast<TMeltField>(i);
-    const bool used = powerLaw || (field != TMeltField::Consistency && field != TMeltField::FlowIndex);
+  std::array<std::optional<double>, melt::kMeltVariableCount> shown{};
+  for (const TMeltVariable field : melt::kMeltVariablesShown) {
+    const melt::TMeltVariableInfo& info = Info(field);
+    const std::size_t i = Index(field);
     const QString text = Edits_[i]->text();
-    if (!used || (field == TMeltField::Temperature && text.trimmed().isEmpty())) continue;
+    if (!melt::UsesVariable(info, options.Melt.Model) || (info.Optional && text.trimmed().isEmpty())) continue;
     shown[i] = ParseNumberText(text.toStdString(), separator);
     if (!shown[i]) {
-      message = QStringLiteral("\"%1\" in %2 is not a number.").arg(text, QString::fromUtf8(kFields[i].Named));
+      message = QStringLiteral("\"%1\" in %2 is not a number.").arg(text, Utf8(info.Named));
       return std::nullopt;
     }
   }
-  const auto value = [&](TMeltField field) { return shown[static_cast<std::size_t>(field)]; };
+  const auto value = [&](TMeltVariable field) { return shown[Index(field)]; };
   // The melt library's checks of the values as entered, so that a message
   // names the value and unit the user typed; the same words as the command
   // line's in the report's units.
   std::string refused;
-  if (powerLaw && !(*value(TMeltField::Consistency) > 0)) {
-    refused = "The melt's consistency must be above 0 " + Label(TMeltField::Consistency, Units_) + " (got " +
-              melt::MessageNumber(*value(TMeltField::Consistency)) + ")";
-  } else if (powerLaw && !(*value(TMeltField::FlowIndex) > 0 && *value(TMeltField::FlowIndex) <= melt::kMaxFlowIndex)) {
-    refused =
-        "The melt's flow index must lie in (0, 1.5] (got " + melt::MessageNumber(*value(TMeltField::FlowIndex)) + ")";
-  } else if (*value(TMeltField::Clearance) < 0) {
-    refused = "The flight clearance must be 0 " + Label(TMeltField::Clearance, Units_) + " or more";
-  } else if (!(*value(TMeltField::HeatCapacity) > 0)) {
-    refused = "The heat capacity must be above 0 " + Label(TMeltField::HeatCapacity, Units_);
+  if (powerLaw && !(*value(TMeltVariable::Consistency) > 0)) {
+    refused = "The melt's consistency must be above 0 " + Label(TMeltVariable::Consistency, Units_) + " (got " +
+              melt::MessageNumber(*value(TMeltVariable::Consistency)) + ")";
+  } else if (powerLaw &&
+             !(*value(TMeltVariable::FlowIndex) > 0 && *value(TMeltVariable::FlowIndex) <= melt::kMaxFlowIndex)) {
+    refused = "The melt's flow index must lie in (0, 1.5] (got " +
+              melt::MessageNumber(*value(TMeltVariable::FlowIndex)) + ")";
+  } else if (*value(TMeltVariable::FlightClearance) < 0) {
+    refused = "The flight clearance must be 0 " + Label(TMeltVariable::FlightClearance, Units_) + " or more";
+  } else if (!(*value(TMeltVariable::HeatCapacity) > 0)) {
+    refused = "The heat capacity must be above 0 " + Label(TMeltVariable::HeatCapacity, Units_);
   }
   if (!refused.empty()) {
     message = Utf8(refused) + QLatin1Char('.');
     return std::nullopt;
   }
-  const auto legacy = [&](TMeltField field) { return LegacyFigure(field, *value(field)); };
-  if (powerLaw) {
-    options.Melt.Consistency = legacy(TMeltField::Consistency);
-    options.Melt.FlowIndex = *value(TMeltField::FlowIndex);
+  // Each option read: a figure with a unit from its legacy value, a pure
+  // number (the flow index) as typed.
+  for (const TMeltVariable field : melt::kMeltVariablesShown) {
+    const std::optional<double> typed = value(field);
+    if (!typed) continue;
+    Info(field).Set(options, Info(field).Quantity ? LegacyFigure(field, *typed) : *typed);
   }
-  if (value(TMeltField::Temperature)) options.Melt.Temperature = legacy(TMeltField::Temperature);
-  options.Melt.ReferenceTemperature = legacy(TMeltField::ReferenceTemperature);
-  options.Melt.TemperatureSensitivity = legacy(TMeltField::Sensitivity);
-  options.FlightClearance = legacy(TMeltField::Clearance);
-  options.HeatCapacity = legacy(TMeltField::HeatCapacity);
   try {
     melt::ValidateMeltOptions(options);
     melt::TemperatureShift(options.Melt);  // a shift beyond the number range

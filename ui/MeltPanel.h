@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "melt/Analysis.h"
+#include "melt/MeltVariables.h"
 #include "melt/Units.h"
 
 class QComboBox;
@@ -27,18 +28,6 @@ namespace morvane::ui {
 
 class TStudyState;
 
-// The panel's number fields, in the order shown.
-enum class TMeltField {
-  Consistency,
-  FlowIndex,
-  Temperature,
-  ReferenceTemperature,
-  Sensitivity,
-  Clearance,
-  HeatCapacity
-};
-inline constexpr std::size_t kMeltFieldCount = 7;
-
 class TMeltPanel : public QGroupBox {
   Q_OBJECT
  public:
@@ -47,8 +36,10 @@ class TMeltPanel : public QGroupBox {
   QComboBox* ModelBox;
   QLabel* MessageLabel;
 
-  QLineEdit* Edit(TMeltField field) const;
-  QLabel* Caption(TMeltField field) const;
+  // A melt option's field (all of melt::kMeltVariables, in the order of
+  // melt::kMeltVariablesShown).
+  QLineEdit* Edit(melt::TMeltVariable field) const;
+  QLabel* Caption(melt::TMeltVariable field) const;
   // What is wrong with the texts, or an empty text.
   QString Message() const;
 
@@ -59,19 +50,20 @@ class TMeltPanel : public QGroupBox {
   void Edited();
   void EnableFields() const;
   void ShowUnits();
-  void SetFigure(TMeltField field, std::optional<double> legacy);
-  double LegacyFigure(TMeltField field, double shown) const;
+  void SetFigure(melt::TMeltVariable field, std::optional<double> legacy);
+  double LegacyFigure(melt::TMeltVariable field, double shown) const;
   void UnitsChosen();
   // The melt the texts give, or nothing with `message` saying why.
   std::optional<melt::TMeltOptions> Read(QString& message) const;
 
   TStudyState& State_;
-  std::array<QLineEdit*, kMeltFieldCount> Edits_{};
-  std::array<QLabel*, kMeltFieldCount> Captions_{};
-  std::array<QString, kMeltFieldCount> ShownTexts_{};           // as last set
-  std::array<std::optional<double>, kMeltFieldCount> Exact_{};  // their legacy figures
-  char Separator_ = '.';                                        // the texts' decimal separator
-  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;         // the texts' units
+  // Indexed by melt::TMeltVariable.
+  std::array<QLineEdit*, melt::kMeltVariableCount> Edits_{};
+  std::array<QLabel*, melt::kMeltVariableCount> Captions_{};
+  std::array<QString, melt::kMeltVariableCount> ShownTexts_{};           // as last set
+  std::array<std::optional<double>, melt::kMeltVariableCount> Exact_{};  // their legacy figures
+  char Separator_ = '.';                                                 // the texts' decimal separator
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;                  // the texts' units
   bool Pushing_ = false;
   bool Filling_ = false;
 };

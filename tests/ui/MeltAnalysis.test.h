@@ -40,6 +40,7 @@
 
 using namespace morvane;
 using namespace morvane::ui;
+using melt::TMeltVariable;
 
 namespace {
 
@@ -100,12 +101,12 @@ class TestMeltAnalysis : public QObject {
   // over a reference of 200 degC with b = 0.01/K, clearance 0.02 cm.
   static void EnterPowerLaw(TMeltPanel& panel) {
     panel.ModelBox->setCurrentIndex(1);
-    Type(panel.Edit(TMeltField::Consistency), QStringLiteral("20000"));
-    Type(panel.Edit(TMeltField::FlowIndex), QStringLiteral("0.4"));
-    Type(panel.Edit(TMeltField::Temperature), QStringLiteral("220"));
-    Type(panel.Edit(TMeltField::ReferenceTemperature), QStringLiteral("200"));
-    Type(panel.Edit(TMeltField::Sensitivity), QStringLiteral("0.01"));
-    Type(panel.Edit(TMeltField::Clearance), QStringLiteral("0.02"));
+    Type(panel.Edit(TMeltVariable::Consistency), QStringLiteral("20000"));
+    Type(panel.Edit(TMeltVariable::FlowIndex), QStringLiteral("0.4"));
+    Type(panel.Edit(TMeltVariable::MeltTemperature), QStringLiteral("220"));
+    Type(panel.Edit(TMeltVariable::ReferenceTemperature), QStringLiteral("200"));
+    Type(panel.Edit(TMeltVariable::TemperatureSensitivity), QStringLiteral("0.01"));
+    Type(panel.Edit(TMeltVariable::FlightClearance), QStringLiteral("0.02"));
   }
 
  private slots:
@@ -138,9 +139,9 @@ class TestMeltAnalysis : public QObject {
   void panelValuesReachTheStateAndTheChart() {
     TCharacteristicsWindow& window = OpenWindow();
     window.Dies->AddButton->click();
-    QVERIFY(!window.Melt->Edit(TMeltField::FlowIndex)->isEnabled());
+    QVERIFY(!window.Melt->Edit(TMeltVariable::FlowIndex)->isEnabled());
     EnterPowerLaw(*window.Melt);
-    QVERIFY(window.Melt->Edit(TMeltField::FlowIndex)->isEnabled());
+    QVERIFY(window.Melt->Edit(TMeltVariable::FlowIndex)->isEnabled());
     QCOMPARE(window.Melt->Message(), QString());
     const melt::TMeltOptions& melt = State().Melt();
     QCOMPARE(melt.Melt.Model, melt::TMeltModel::PowerLaw);
@@ -188,7 +189,7 @@ class TestMeltAnalysis : public QObject {
     TCharacteristicsWindow& window = OpenWindow();
     QVERIFY(State().Melt().IsReportModel());
     window.Melt->ModelBox->setCurrentIndex(1);
-    QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("1.0"));
+    QCOMPARE(window.Melt->Edit(TMeltVariable::FlowIndex)->text(), QStringLiteral("1.0"));
     QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
     // Drawn as a curve now, but on the report's straight line.
     const study::TScrewLine line = study::ScrewLines(State().Design()->Inputs).Barrel;
@@ -202,21 +203,21 @@ class TestMeltAnalysis : public QObject {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << int(TMeltField::FlowIndex) << "abc"
+    QTest::newRow("letters") << int(TMeltVariable::FlowIndex) << "abc"
                              << "\"abc\" in the flow index n is not a number.";
-    QTest::newRow("n above 1.5") << int(TMeltField::FlowIndex) << "2"
+    QTest::newRow("n above 1.5") << int(TMeltVariable::FlowIndex) << "2"
                                  << "The melt's flow index must lie in (0, 1.5] (got 2).";
-    QTest::newRow("n zero") << int(TMeltField::FlowIndex) << "0"
+    QTest::newRow("n zero") << int(TMeltVariable::FlowIndex) << "0"
                             << "The melt's flow index must lie in (0, 1.5] (got 0).";
-    QTest::newRow("negative m") << int(TMeltField::Consistency) << "-5"
+    QTest::newRow("negative m") << int(TMeltVariable::Consistency) << "-5"
                                 << "The melt's consistency must be above 0 P s^(n-1) (got -5).";
-    QTest::newRow("negative clearance") << int(TMeltField::Clearance) << "-0.01"
+    QTest::newRow("negative clearance") << int(TMeltVariable::FlightClearance) << "-0.01"
                                         << "The flight clearance must be 0 cm or more.";
-    QTest::newRow("zero heat capacity") << int(TMeltField::HeatCapacity) << "0"
+    QTest::newRow("zero heat capacity") << int(TMeltVariable::HeatCapacity) << "0"
                                         << "The heat capacity must be above 0 J/(g K).";
-    QTest::newRow("empty reference") << int(TMeltField::ReferenceTemperature) << ""
+    QTest::newRow("empty reference") << int(TMeltVariable::ReferenceTemperature) << ""
                                      << "\"\" in the reference temperature T0 is not a number.";
-    QTest::newRow("shift beyond range") << int(TMeltField::Sensitivity) << "1e6"
+    QTest::newRow("shift beyond range") << int(TMeltVariable::TemperatureSensitivity) << "1e6"
                                         << "beyond the number range";
   }
   void badEntryKeepsTheLastMeltAndSaysWhy() {
@@ -231,7 +232,7 @@ class TestMeltAnalysis : public QObject {
     const melt::TMeltOptions good = State().Melt();
     const std::vector<TChartMarker> markers = window.Chart->Data().Markers;
     const QString output = tab.Value(TAnalysisFigure::Output)->text();
-    QLineEdit* edit = window.Melt->Edit(static_cast<TMeltField>(field));
+    QLineEdit* edit = window.Melt->Edit(static_cast<TMeltVariable>(field));
     const QString before = edit->text();
 
     Paste(edit, text);
@@ -385,16 +386,16 @@ class TestMeltAnalysis : public QObject {
     const QString path = Dir_->FilePath(QStringLiteral("melt.json"));
     QVERIFY(Form_->Menu->SaveDesign(path));
     window.Melt->ModelBox->setCurrentIndex(0);
-    Type(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("0"));
-    Type(window.Melt->Edit(TMeltField::Temperature), QString());
+    Type(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("0"));
+    Type(window.Melt->Edit(TMeltVariable::MeltTemperature), QString());
     QVERIFY(State().Melt().IsReportModel());
     QVERIFY(Form_->Menu->OpenDesign(path));
     QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
     QCOMPARE(State().Melt().Melt.FlowIndex, 0.4);
     QCOMPARE(window.Melt->ModelBox->currentIndex(), 1);
-    QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("0.4"));
-    QCOMPARE(window.Melt->Edit(TMeltField::Clearance)->text(), QStringLiteral("0.02"));
-    QCOMPARE(window.Melt->Edit(TMeltField::Temperature)->text(), QStringLiteral("220.0"));
+    QCOMPARE(window.Melt->Edit(TMeltVariable::FlowIndex)->text(), QStringLiteral("0.4"));
+    QCOMPARE(window.Melt->Edit(TMeltVariable::FlightClearance)->text(), QStringLiteral("0.02"));
+    QCOMPARE(window.Melt->Edit(TMeltVariable::MeltTemperature)->text(), QStringLiteral("220.0"));
   }
 
   // One table: every shown figure of the panel, the tab and the chart in
@@ -444,13 +445,13 @@ class TestMeltAnalysis : public QObject {
     const auto field = [&](TQuantity q, double value) {
       return QString::fromStdString(FieldText(melt::FromLegacy(q, units, value), '.'));
     };
-    const std::vector<std::tuple<TMeltField, TQuantity, double>> panel = {
-        {TMeltField::Consistency, TQuantity::Consistency, legacy.Melt.Consistency},
-        {TMeltField::Temperature, TQuantity::Temperature, *legacy.Melt.Temperature},
-        {TMeltField::ReferenceTemperature, TQuantity::Temperature, legacy.Melt.ReferenceTemperature},
-        {TMeltField::Sensitivity, TQuantity::TemperatureSensitivity, legacy.Melt.TemperatureSensitivity},
-        {TMeltField::Clearance, TQuantity::Length, legacy.FlightClearance},
-        {TMeltField::HeatCapacity, TQuantity::HeatCapacity, legacy.HeatCapacity},
+    const std::vector<std::tuple<TMeltVariable, TQuantity, double>> panel = {
+        {TMeltVariable::Consistency, TQuantity::Consistency, legacy.Melt.Consistency},
+        {TMeltVariable::MeltTemperature, TQuantity::Temperature, *legacy.Melt.Temperature},
+        {TMeltVariable::ReferenceTemperature, TQuantity::Temperature, legacy.Melt.ReferenceTemperature},
+        {TMeltVariable::TemperatureSensitivity, TQuantity::TemperatureSensitivity, legacy.Melt.TemperatureSensitivity},
+        {TMeltVariable::FlightClearance, TQuantity::Length, legacy.FlightClearance},
+        {TMeltVariable::HeatCapacity, TQuantity::HeatCapacity, legacy.HeatCapacity},
     };
     for (const auto& [f, q, value] : panel) {
       // The text reads back as the converted figure, to the bit.
@@ -462,7 +463,7 @@ class TestMeltAnalysis : public QObject {
       QVERIFY2(window.Melt->Caption(f)->text().endsWith(QStringLiteral("(%1)").arg(symbol(q))),
                qPrintable(window.Melt->Caption(f)->text()));
     }
-    QCOMPARE(window.Melt->Edit(TMeltField::FlowIndex)->text(), QStringLiteral("0.4"));
+    QCOMPARE(window.Melt->Edit(TMeltVariable::FlowIndex)->text(), QStringLiteral("0.4"));
 
     const study::TStudyDesign design = *State().Design();
     const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
@@ -508,21 +509,21 @@ class TestMeltAnalysis : public QObject {
     QVERIFY(State().Dies().front().Length == 2.0);
 
     // What is typed is in the chosen units.
-    Paste(window.Melt->Edit(TMeltField::Clearance), clearance);
+    Paste(window.Melt->Edit(TMeltVariable::FlightClearance), clearance);
     QCOMPARE(State().Melt().FlightClearance, melt::ToLegacy(TQuantity::Length, units, clearance.toDouble()));
     // The fields not edited keep their figures to the bit, not their rounded texts.
     QVERIFY(State().Melt().Melt.Consistency == legacy.Melt.Consistency);
     QVERIFY(State().Melt().Melt.TemperatureSensitivity == legacy.Melt.TemperatureSensitivity);
     QVERIFY(State().Melt().HeatCapacity == legacy.HeatCapacity);
-    Paste(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("-1"));
+    Paste(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("-1"));
     QCOMPARE(window.Melt->Message(), refusal);
     // A text that does not read stays as typed through a switch; the others convert.
-    Paste(window.Melt->Edit(TMeltField::Clearance), QStringLiteral("x"));
-    const QString reference = window.Melt->Edit(TMeltField::ReferenceTemperature)->text();
+    Paste(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("x"));
+    const QString reference = window.Melt->Edit(TMeltVariable::ReferenceTemperature)->text();
     window.UnitsBox->setCurrentIndex(index == 0 ? 2 : 0);
-    QCOMPARE(window.Melt->Edit(TMeltField::Clearance)->text(), QStringLiteral("x"));
+    QCOMPARE(window.Melt->Edit(TMeltVariable::FlightClearance)->text(), QStringLiteral("x"));
     const melt::TUnitSystem other = State().Units();
-    QCOMPARE(window.Melt->Edit(TMeltField::ReferenceTemperature)->text(),
+    QCOMPARE(window.Melt->Edit(TMeltVariable::ReferenceTemperature)->text(),
              QString::fromStdString(
                  FieldText(melt::FromLegacy(TQuantity::Temperature, other,
                                             melt::ToLegacy(TQuantity::Temperature, units, reference.toDouble())),
@@ -538,6 +539,6 @@ class TestMeltAnalysis : public QObject {
     TCharacteristicsWindow& again = OpenWindow();
     QCOMPARE(again.UnitsBox->currentIndex(), 2);
     QCOMPARE(State().Units(), melt::TUnitSystem::Us);
-    QCOMPARE(again.Melt->Caption(TMeltField::Clearance)->text(), QStringLiteral("Clearance δ (in)"));
+    QCOMPARE(again.Melt->Caption(TMeltVariable::FlightClearance)->text(), QStringLiteral("Clearance δ (in)"));
   }
 };

@@ -1,0 +1,94 @@
+#pragma once
+// The melt's options, one row each: what the studies vary, the command line
+// sets, a design file holds and the window's melt panel shows. Each front end
+// iterates over this table, so a new option (a new melt model's parameter) is
+// one row here.
+//
+//   for (const TMeltVariableInfo& v : kMeltVariables)
+//     if (UsesVariable(v, options.Melt.Model)) std::cout << v.Name << '\n';   // "flow-index", ...
+//   MeltVariableInfo(TMeltVariable::FlightClearance).Set(options, 0.02);
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "melt/Analysis.h"
+#include "melt/Melt.h"
+#include "melt/Units.h"
+
+namespace morvane::melt {
+
+// In the order of the command line's options.
+enum class TMeltVariable {
+  FlowIndex,
+  Consistency,
+  MeltTemperature,
+  ReferenceTemperature,
+  TemperatureSensitivity,
+  FlightClearance,
+  HeatCapacity,
+};
+inline constexpr std::size_t kMeltVariableCount = 7;
+
+// A set of melt models, one bit each.
+using TMeltModels = unsigned;
+constexpr TMeltModels ModelBit(TMeltModel model) { return 1u << static_cast<unsigned>(model); }
+inline constexpr TMeltModels kEveryMeltModel = ModelBit(TMeltModel::Newtonian) | ModelBit(TMeltModel::PowerLaw);
+
+struct TMeltVariableInfo {
+  TMeltVariable Id;
+  std::string_view Name;    // "flow-index": a study's variable, a design file's key
+  std::string_view Option;  // "--flow-index"
+  // The kind of quantity, for entering and showing it in a unit system; none
+  // for a pure number.
+  std::optional<TQuantity> Quantity;
+  // The value held, none when not set (only the melt temperature may be
+  // unset: no temperature shift); and setting it.
+  std::optional<double> (*Get)(const TMeltOptions& options);
+  void (*Set)(TMeltOptions& options, double value);
+  // Whether it may be left unset (a window's empty field).
+  bool Optional;
+  // The melt models the option belongs to: setting it for another model
+  // would change nothing.
+  TMeltModels Models;
+  std::string_view Help;  // the command line's help, units included
+  // For a window: the caption before the unit, the option as a message names
+  // it, and a tool tip (UTF-8).
+  std::string_view Caption;
+  std::string_view Named;
+  std::string_view Tip;
+};
+
+// The options in the order of TMeltVariable.
+extern const std::array<TMeltVariableInfo, kMeltVariableCount> kMeltVariables;
+
+// The order a design file writes them and a window shows them: a model's own
+// parameters first, the consistency m before the flow index n.
+inline constexpr std::array<TMeltVariable, kMeltVariableCount> kMeltVariablesShown = {
+    TMeltVariable::Consistency,
+    TMeltVariable::FlowIndex,
+    TMeltVariable::MeltTemperature,
+    TMeltVariable::ReferenceTemperature,
+    TMeltVariable::TemperatureSensitivity,
+    TMeltVariable::FlightClearance,
+    TMeltVariable::HeatCapacity,
+};
+
+const TMeltVariableInfo& MeltVariableInfo(TMeltVariable variable);
+std::string_view MeltVariableName(TMeltVariable variable);
+// The variable by its name (exactly as MeltVariableName gives it), or none.
+std::optional<TMeltVariable> MeltVariableByName(std::string_view name);
+// The names in table order, separated by ", ": "flow-index, consistency, ...".
+std::string_view MeltVariableNames();
+
+bool UsesVariable(const TMeltVariableInfo& variable, TMeltModel model);
+// The first melt model the variable belongs to: the one to name when a melt
+// of another model is given it.
+TMeltModel OwnerModel(const TMeltVariableInfo& variable);
+
+// The value in effect: a melt temperature that is not set is the reference
+// temperature (no shift).
+double MeltVariableValue(const TMeltOptions& options, TMeltVariable variable);
+
+}  // namespace morvane::melt
