@@ -2,6 +2,7 @@
 // pressure difference, beside the report's figures: the flows with the
 // melt's model and the leakage, the power and melt temperature figures, and
 // the audit of the report's approximations.
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -9,12 +10,16 @@
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "melt/Analysis.h"
+#include "melt/AnalysisFigures.h"
 #include "melt/Units.h"
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
 
 namespace morvane::cli {
 namespace {
+
+// The width of a figure's label in the table.
+constexpr std::size_t kLabelWidth = 30;
 
 constexpr const char* kAnalysisCompleteMessage = "Calculation is successfully finished !";
 
@@ -63,7 +68,7 @@ void PrintAnalysisJson(const std::string& outcome, const std::string& message, c
 void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, char sep, std::ostream& out) {
   using melt::TQuantity;
   const auto number = [&](double value, int decimals) { return Pad(FormatFixed(value, 12, decimals, sep), 16); };
-  const auto line = [&](const char* label, const std::string& value, std::string_view unit) {
+  const auto line = [&](const std::string& label, const std::string& value, std::string_view unit) {
     out << "  " << label << value << "  " << unit << '\n';
   };
   const auto shown = [&](TQuantity quantity, double value) { return melt::FromLegacy(quantity, units, value); };
@@ -72,34 +77,30 @@ void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, c
   out << "Real-melt analysis at dP = "
       << FormatFixed(shown(TQuantity::Pressure, a.Evaluation.Data.PressureDifference), 9, 2, sep) << ' '
       << unit(TQuantity::Pressure) << " (beside the report; the report is unchanged)\n";
-  out << "Flows\n";
-  const std::string_view flowUnit = FlowUnit(units);
-  const auto flow = [&](const char* label, double value) {
-    line(label, number(shown(TQuantity::VolumetricFlow, value), 3), flowUnit);
+  // A group's figures in the table's order; figures the analysis has none of
+  // (no forward flow) are named together on one line.
+  const auto group = [&](const char* title, melt::TAnalysisGroup which) {
+    out << title << '\n';
+    std::string none;
+    for (const melt::TAnalysisFigureInfo& figure : melt::kAnalysisFigures) {
+      if (figure.Group != which) continue;
+      const std::optional<double> value = figure.Get(a);
+      if (!value) {
+        none += (none.empty() ? "" : " and ") + std::string(figure.TableLabel);
+        continue;
+      }
+      std::string label(figure.TableLabel);
+      label.resize(std::max(label.size(), kLabelWidth), ' ');
+      line(label, number(shown(figure.Quantity, *value), figure.Decimals),
+           figure.Quantity == TQuantity::VolumetricFlow ? FlowUnit(units) : unit(figure.Quantity));
+      if (figure.Id == melt::TAnalysisFigure::Output)
+        line("  (net less leakage, density  ", number(shown(TQuantity::Density, rho), 3),
+             std::string(unit(TQuantity::Density)) + ")");
+    }
+    if (!none.empty()) out << "  " << none << ": none (no forward flow)\n";
   };
-  flow("drag flow, with shape factors ", a.Flow.Drag);
-  flow("net channel flow              ", a.Flow.Net);
-  flow("leakage over the flights      ", a.Flow.Leakage);
-  line("output                        ", number(shown(TQuantity::MassFlow, a.Flow.Output), 2),
-       unit(TQuantity::MassFlow));
-  line("  (net less leakage, density  ", number(shown(TQuantity::Density, rho), 3),
-       std::string(unit(TQuantity::Density)) + ")");
-  out << "Power and melt temperature\n";
-  const auto power = [&](const char* label, double watts) {
-    line(label, number(shown(TQuantity::Power, watts), 3), unit(TQuantity::Power));
-  };
-  power("shaft power                   ", a.Power.Shaft);
-  power("viscous dissipation           ", a.Power.Dissipation);
-  power("pressure work                 ", a.Power.PressureWork);
-  power("clearance power               ", a.Power.Clearance);
-  if (a.Power.TemperatureRise) {
-    line("adiabatic temperature rise    ", number(shown(TQuantity::TemperatureDifference, *a.Power.TemperatureRise), 2),
-         unit(TQuantity::TemperatureDifference));
-    line("specific energy               ", number(shown(TQuantity::SpecificEnergy, *a.Power.SpecificEnergy), 4),
-         unit(TQuantity::SpecificEnergy));
-  } else {
-    out << "  adiabatic temperature rise and specific energy: none (no forward flow)\n";
-  }
+  group("Flows", melt::TAnalysisGroup::Flows);
+  group("Power and melt temperature", melt::TAnalysisGroup::Power);
   out << "Model audit                       theory        report    difference\n";
   const auto audit = [&](const char* label, double exact, double report, double difference, int decimals) {
     out << "  " << label << Pad(FormatFixed(exact, 9, decimals, sep), 13)

@@ -29,25 +29,7 @@ constexpr int kDebounceMs = 60;
 
 using melt::TQuantity;
 
-struct TFigureInfo {
-  const char* Name;   // object name of the value label
-  const char* Label;  // as beside the command line's table
-  TQuantity Quantity;
-  int Decimals;
-};
-
-constexpr std::array<TFigureInfo, kAnalysisFigureCount> kFigures = {{
-    {"AnalysisDrag", "Drag flow, with shape factors", TQuantity::VolumetricFlow, 3},
-    {"AnalysisNet", "Net channel flow", TQuantity::VolumetricFlow, 3},
-    {"AnalysisLeakage", "Leakage over the flights", TQuantity::VolumetricFlow, 3},
-    {"AnalysisOutput", "Output (net less leakage)", TQuantity::MassFlow, 2},
-    {"AnalysisShaft", "Shaft power", TQuantity::Power, 3},
-    {"AnalysisDissipation", "Viscous dissipation", TQuantity::Power, 3},
-    {"AnalysisPressureWork", "Pressure work", TQuantity::Power, 3},
-    {"AnalysisClearance", "Clearance power", TQuantity::Power, 3},
-    {"AnalysisTemperatureRise", "Adiabatic temperature rise", TQuantity::TemperatureDifference, 2},
-    {"AnalysisSpecificEnergy", "Specific energy", TQuantity::SpecificEnergy, 4},
-}};
+const melt::TAnalysisFigureInfo& Info(std::size_t i) { return melt::kAnalysisFigures[i]; }
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -110,26 +92,29 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
   layout->addWidget(MessageLabel);
 
   auto* figures = new QHBoxLayout;
-  const auto group = [&](const QString& title, TAnalysisFigure first, TAnalysisFigure last) {
+  const auto group = [&](const QString& title, melt::TAnalysisGroup which) {
     auto* box = new QGroupBox(title);
     auto* grid = new QGridLayout(box);
     grid->setColumnStretch(0, 1);
-    for (auto i = static_cast<std::size_t>(first); i <= static_cast<std::size_t>(last); ++i) {
-      const int row = static_cast<int>(i - static_cast<std::size_t>(first));
-      grid->addWidget(new QLabel(QString::fromUtf8(kFigures[i].Label)), row, 0);
+    int row = 0;
+    for (const melt::TAnalysisFigureInfo& figure : melt::kAnalysisFigures) {
+      if (figure.Group != which) continue;
+      const auto i = static_cast<std::size_t>(figure.Id);
+      grid->addWidget(new QLabel(Utf8(figure.Label)), row, 0);
       Values_[i] = new QLabel;
-      Values_[i]->setObjectName(QString::fromLatin1(kFigures[i].Name));
+      Values_[i]->setObjectName(Utf8(figure.Key));
       Values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       Values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
       grid->addWidget(Values_[i], row, 1);
       Units_[i] = new QLabel;
       grid->addWidget(Units_[i], row, 2);
+      ++row;
     }
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     figures->addWidget(box, 1, Qt::AlignTop);
   };
-  group(QStringLiteral("Flows"), TAnalysisFigure::Drag, TAnalysisFigure::Output);
-  group(QStringLiteral("Power and melt temperature"), TAnalysisFigure::Shaft, TAnalysisFigure::SpecificEnergy);
+  group(QStringLiteral("Flows"), melt::TAnalysisGroup::Flows);
+  group(QStringLiteral("Power and melt temperature"), melt::TAnalysisGroup::Power);
   layout->addLayout(figures);
 
   auto* auditBox = new QGroupBox(QStringLiteral("Model audit: theory beside the report's approximations"));
@@ -270,7 +255,7 @@ void TAnalysisTab::Display() {
   MessageLabel->setText(message);
   MessageLabel->setVisible(!message.isEmpty());
   for (std::size_t i = 0; i < kAnalysisFigureCount; ++i)
-    Units_[i]->setText(Utf8(melt::UnitSymbol(kFigures[i].Quantity, State_.Units())));
+    Units_[i]->setText(Utf8(melt::UnitSymbol(Info(i).Quantity, State_.Units())));
   if (Last_.Analysis) {
     ShowAnalysis(*Last_.Analysis);
   } else {
@@ -296,21 +281,11 @@ void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
           .arg(QString::fromStdString(FormatFixed(
                    melt::FromLegacy(TQuantity::Pressure, units, a.Evaluation.Data.PressureDifference), 9, 2, sep)),
                Utf8(melt::UnitSymbol(TQuantity::Pressure, units))));
-  const auto set = [&](TAnalysisFigure figure, std::optional<double> value) {
-    const std::size_t i = static_cast<std::size_t>(figure);
-    Values_[i]->setText(value ? Fixed(melt::FromLegacy(kFigures[i].Quantity, units, *value), kFigures[i].Decimals, sep)
-                              : QStringLiteral("none"));
-  };
-  set(TAnalysisFigure::Drag, a.Flow.Drag);
-  set(TAnalysisFigure::Net, a.Flow.Net);
-  set(TAnalysisFigure::Leakage, a.Flow.Leakage);
-  set(TAnalysisFigure::Output, a.Flow.Output);
-  set(TAnalysisFigure::Shaft, a.Power.Shaft);
-  set(TAnalysisFigure::Dissipation, a.Power.Dissipation);
-  set(TAnalysisFigure::PressureWork, a.Power.PressureWork);
-  set(TAnalysisFigure::Clearance, a.Power.Clearance);
-  set(TAnalysisFigure::TemperatureRise, a.Power.TemperatureRise);
-  set(TAnalysisFigure::SpecificEnergy, a.Power.SpecificEnergy);
+  for (const melt::TAnalysisFigureInfo& figure : melt::kAnalysisFigures) {
+    const std::optional<double> value = figure.Get(a);
+    Values_[static_cast<std::size_t>(figure.Id)]->setText(
+        value ? Fixed(melt::FromLegacy(figure.Quantity, units, *value), figure.Decimals, sep) : QStringLiteral("none"));
+  }
   const auto row = [&](int r, double exact, double report, double difference, int decimals) {
     AuditTable->item(r, 0)->setText(QString::fromStdString(FormatFixed(exact, 9, decimals, sep)));
     AuditTable->item(r, 1)->setText(QString::fromStdString(FormatFixed(report, 9, decimals, sep)));

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "melt/Analysis.h"
+#include "melt/AnalysisFigures.h"
 #include "ui/OutputChart.h"
 
 class QComboBox;
@@ -40,19 +41,9 @@ namespace morvane::ui {
 class TDialogPresenter;
 class TStudyState;
 
-enum class TAnalysisFigure {
-  Drag,
-  Net,
-  Leakage,
-  Output,
-  Shaft,
-  Dissipation,
-  PressureWork,
-  Clearance,
-  TemperatureRise,
-  SpecificEnergy,
-};
-inline constexpr std::size_t kAnalysisFigureCount = 10;
+// The figures shown, in the order of melt::kAnalysisFigures.
+using melt::kAnalysisFigureCount;
+using melt::TAnalysisFigure;
 
 // What one computation gives: the analysis or why there is none, and the
 // output curves when a chart was asked for.
