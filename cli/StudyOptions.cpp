@@ -173,9 +173,10 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     if (MeltOptions_[i]->count() == 0) continue;
     const melt::TMeltVariableInfo& option = melt::kMeltVariables[i];
     if (!melt::UsesVariable(option, design.Melt.Melt.Model)) {
-      const std::string model(melt::MeltModelName(melt::OwnerModel(option)));
-      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-                        std::string(option.Option) + " belongs to a " + model + " melt: add --melt " + model + "."};
+      const std::string_view model = melt::MeltModelName(melt::OwnerModel(option));
+      std::string message(option.Option);
+      message.append(" belongs to a ").append(model).append(" melt: add --melt ").append(model).append(".");
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::move(message)};
     }
     study::TVariable meltVariable;
     meltVariable.Kind = study::TVariable::TKind::Melt;
