@@ -127,7 +127,9 @@ TEST_F(CliTest, ExitStatusAndMessagePerOutcome) {
       const auto doc = nlohmann::json::parse(r.Out);
       EXPECT_EQ(doc["outcome"], c.Outcome);
       EXPECT_EQ(doc["message"], c.Message);
-      if (c.Warning) EXPECT_EQ(doc["warnings"], nlohmann::json::array({c.Warning}));
+      if (c.Warning) {
+        EXPECT_EQ(doc["warnings"], nlohmann::json::array({c.Warning}));
+      }
     }
   }
 }
