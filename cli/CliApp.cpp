@@ -17,13 +17,14 @@ struct TSubcommand {
   int (*Run)(const TArgs&, std::ostream&, std::ostream&);
 };
 
-constexpr std::array<TSubcommand, 6> kSubcommands = {{
+constexpr std::array<TSubcommand, 7> kSubcommands = {{
     {"run", RunCommand},
     {"point", PointCommand},
     {"sweep", SweepCommand},
     {"seek", SeekCommand},
     {"chart", ChartCommand},
     {"analyze", AnalyzeCommand},
+    {"profile", ProfileCommand},
 }};
 
 // Standard output is what a script reads: a summary, a JSON object or rows

@@ -1,0 +1,388 @@
+// morvane-cli profile: the melt's pressure and temperature marched along the
+// screw, zone by zone, for a flow fixed by an output rate, a discharge
+// pressure or the dies at the discharge.
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliApp.h"
+#include "cli/OutputFile.h"
+#include "cli/StopSignals.h"
+#include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
+#include "melt/GeneralizedFlow.h"
+#include "melt/Units.h"
+#include "melt/Viscosity.h"
+#include "report/FormatFixed.h"
+#include "screw/March.h"
+#include "screw/ScrewError.h"
+
+namespace morvane::cli {
+namespace {
+
+constexpr const char* kProfileCompleteMessage = "Calculation is successfully finished !";
+
+// The user's text for a screw error, made from its fields: zones counted
+// from 1 at the hopper, characters from 1, numbers with the separator.
+std::string ProfileErrorText(const screw::TScrewError& e, char sep) {
+  std::string text;
+  if (e.Zone()) text += "Zone " + std::to_string(*e.Zone() + 1) + ": ";
+  text += e.what();
+  if (e.Value()) text += " (" + e.Quantity() + " = " + MessageText(*e.Value(), sep) + ")";
+  if (e.Offset()) text += ", at character " + std::to_string(*e.Offset() + 1);
+  if (e.Position()) text += ", at " + MessageText(*e.Position(), sep) + " cm along the screw";
+  return text + ".";
+}
+
+TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep) {
+  switch (e.Kind()) {
+    case screw::TScrewErrorKind::NotFinite:
+      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), ProfileErrorText(e, sep)};
+    case screw::TScrewErrorKind::NoSolution:
+    case screw::TScrewErrorKind::StepLimit:
+      return {kExitNoSolution, kOutcomeNoSolution, ProfileErrorText(e, sep)};
+    default:
+      return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep)};
+  }
+}
+
+// One die at the discharge, as the march asks for its pressure drop.
+struct TProfileDie {
+  std::optional<melt::TPowerLawDie> Shape;  // none: the die's Newtonian conductance alone
+  double Conductance = 0;                   // cm3
+};
+
+// The dies' pressure drop (kgf/cm2) for a flow (cm3/s) at a temperature
+// (degC): each die's, summed. A die with a shape takes DiePressure of the
+// melt's law; a die given by its conductance (or a slit with the
+// finite-width correction, which has no shaped form) is Newtonian,
+// dP = Q mu(T) / K. A power-law melt needs every die's shape.
+screw::TDiesPressureDrop ProfileDiesDrop(const study::TStudyDesign& design) {
+  const melt::TMelt& m = design.Melt.Melt;
+  std::shared_ptr<const melt::TViscosityLaw> law;
+  if (m.Model == melt::TMeltModel::PowerLaw)
+    law = std::make_shared<melt::TPowerLawLaw>(m.Consistency, m.FlowIndex, m.TemperatureSensitivity,
+                                               m.ReferenceTemperature);
+  else
+    law = std::make_shared<melt::TNewtonianLaw>(design.Inputs[TInput::Viscosity], m.TemperatureSensitivity,
+                                                m.ReferenceTemperature);
+  std::vector<TProfileDie> dies;
+  for (std::size_t i = 0; i < design.Dies.size(); ++i) {
+    const study::TDie& die = design.Dies[i];
+    TProfileDie d;
+    d.Conductance = study::Conductance(die, i + 1);  // checks every dimension
+    switch (die.Kind) {
+      case study::TDieKind::Capillary:
+        d.Shape = melt::TPowerLawDie{
+            .Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = die.Radius, .Length = die.Length};
+        break;
+      case study::TDieKind::Slit:
+        if (!die.FiniteWidth)
+          d.Shape = melt::TPowerLawDie{
+              .Kind = melt::TPowerLawDie::TKind::Slit, .Width = die.Width, .Height = die.Height, .Length = die.Length};
+        break;
+      case study::TDieKind::Annulus:
+        d.Shape = melt::TPowerLawDie{
+            .Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = die.Outer, .Inner = die.Inner, .Length = die.Length};
+        break;
+      case study::TDieKind::Conductance:
+        break;
+    }
+    if (!d.Shape && m.Model == melt::TMeltModel::PowerLaw)
+      throw study::TStudyError("Die " + std::to_string(i + 1) + " (" + std::string(study::DieKindName(die.Kind)) +
+                               "): " +
+                               (die.Kind == study::TDieKind::Slit
+                                    ? "the finite-width correction has no power-law form; drop finite-width."
+                                    : "a die given by its conductance has no power-law form; give its shape."));
+    dies.push_back(d);
+  }
+  return [law, dies](double flow, double temperature) {
+    double drop = 0;  // dyn/cm2
+    for (const TProfileDie& d : dies)
+      drop += d.Shape ? melt::DiePressure(*d.Shape, *law, flow, temperature)
+                      : flow * law->Viscosity(0, temperature) / d.Conductance;
+    return drop / screw::kDynPerKgf;
+  };
+}
+
+nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone) {
+  nlohmann::ordered_json r;
+  r["position"] = row.Position;
+  r["turn"] = row.Turn;
+  if (withZone) r["zone"] = row.Zone + 1;
+  r["depth"] = row.Depth;
+  r["pressure"] = row.Pressure;
+  r["temperature"] = row.Temperature;
+  r["shear_rate"] = row.ShearRate;
+  r["viscosity"] = row.Viscosity;
+  return r;
+}
+
+double ProfileSpecificEnergy(const screw::TScrewProfile& p) { return p.ShaftPower / 1000 / p.Output; }
+
+void PrintProfileJson(const std::string& outcome, const std::string& message, const screw::TScrewProfile* p,
+                      double flow, const screw::TMarchOptions& options, const std::vector<screw::TZone>& zones,
+                      double pitch, std::ostream& out) {
+  nlohmann::ordered_json doc;
+  doc["outcome"] = outcome;
+  doc["message"] = message;
+  if (p == nullptr) {
+    PrintJsonDocument(doc, out);
+    return;
+  }
+  doc["units"] = "legacy";
+  doc["output"] = p->Output;
+  doc["flow"] = flow;
+  doc["inlet"] = {{"pressure", options.InletPressure}, {"temperature", options.InletTemperature}};
+  doc["discharge"] = {{"pressure", p->DischargePressure}, {"temperature", p->DischargeTemperature}};
+  doc["peak_temperature"] = {{"value", p->PeakTemperature}, {"position", p->PeakPosition}};
+  doc["power"] = {{"shaft", p->ShaftPower},
+                  {"dissipation", p->Dissipation},
+                  {"pressure_work", p->PressureWork},
+                  {"barrel_heat", p->BarrelHeat}};
+  // No output, no energy per kilogram.
+  doc["specific_energy"] = p->Output > 0 ? nlohmann::ordered_json(ProfileSpecificEnergy(*p)) : nullptr;
+  doc["residence_time"] = p->ResidenceTime;
+  nlohmann::ordered_json zs = nlohmann::ordered_json::array();
+  double start = 0;
+  for (const screw::TZone& z : zones) {
+    const double end = start + z.Turns * pitch;
+    nlohmann::ordered_json j;
+    j["start"] = start;
+    j["end"] = end;
+    j["depth_in"] = z.StartDepth;
+    j["depth_out"] = z.EndDepth;
+    j["barrel_temperature"] = z.BarrelTemperature ? nlohmann::ordered_json(*z.BarrelTemperature) : nullptr;
+    zs.push_back(std::move(j));
+    start = end;
+  }
+  doc["zones"] = std::move(zs);
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const screw::TProfileRow& row : p->Rows) rows.push_back(ProfileJsonRow(row, false));
+  doc["profile"] = std::move(rows);
+  PrintJsonDocument(doc, out);
+}
+
+void PrintProfileTable(const screw::TScrewProfile& p, double flow, melt::TUnitSystem units, char sep,
+                       std::ostream& out) {
+  using melt::TQuantity;
+  const auto shown = [&](TQuantity q, double v) { return melt::FromLegacy(q, units, v); };
+  const auto unit = [&](TQuantity q) { return std::string(melt::UnitLabel(q, units)); };
+  const auto number = [&](double v, int decimals) { return Pad(FormatFixed(v, 12, decimals, sep), 14); };
+  const auto line = [&](const char* label, const std::string& value, const std::string& u) {
+    std::string l(label);
+    l.resize(24, ' ');
+    out << "  " << l << value << "  " << u << '\n';
+  };
+  out << "Screw profile\n";
+  line("Output", number(shown(TQuantity::MassFlow, p.Output), 3), unit(TQuantity::MassFlow));
+  line("Flow", number(shown(TQuantity::VolumetricFlow, flow), 4), std::string(FlowUnit(units)));
+  line("Discharge pressure", number(shown(TQuantity::Pressure, p.DischargePressure), 3), unit(TQuantity::Pressure));
+  line("Discharge temperature", number(shown(TQuantity::Temperature, p.DischargeTemperature), 2),
+       unit(TQuantity::Temperature));
+  out << "  Peak temperature        " << number(shown(TQuantity::Temperature, p.PeakTemperature), 2) << "  "
+      << unit(TQuantity::Temperature) << " at " << FormatFixed(shown(TQuantity::Length, p.PeakPosition), 9, 2, sep)
+      << ' ' << unit(TQuantity::Length) << '\n';
+  line("Shaft power", number(shown(TQuantity::Power, p.ShaftPower), 2), unit(TQuantity::Power));
+  line("Dissipation", number(shown(TQuantity::Power, p.Dissipation), 2), unit(TQuantity::Power));
+  line("Pressure work", number(shown(TQuantity::Power, p.PressureWork), 2), unit(TQuantity::Power));
+  line("Barrel heat", number(shown(TQuantity::Power, p.BarrelHeat), 2), unit(TQuantity::Power));
+  if (p.Output > 0)
+    line("Specific energy", number(shown(TQuantity::SpecificEnergy, ProfileSpecificEnergy(p)), 5),
+         unit(TQuantity::SpecificEnergy));
+  else
+    out << "  Specific energy: none (no output)\n";
+  line("Residence time", number(p.ResidenceTime, 2), "s");
+  const TQuantity columns[] = {TQuantity::Length,      TQuantity::Length,    TQuantity::Pressure,
+                               TQuantity::Temperature, TQuantity::ShearRate, TQuantity::Viscosity};
+  const char* names[] = {"position", "depth", "pressure", "temperature", "shear rate", "viscosity"};
+  out << "\n" << Pad("turn", 9) << Pad("zone", 6);
+  for (const char* name : names) out << Pad(name, 14);
+  out << '\n' << Pad("", 15);
+  for (const TQuantity q : columns) out << Pad(unit(q), 14);
+  out << '\n';
+  for (const screw::TProfileRow& row : p.Rows) {
+    const double values[] = {row.Position, row.Depth, row.Pressure, row.Temperature, row.ShearRate, row.Viscosity};
+    const int decimals[] = {3, 4, 3, 2, 2, 1};
+    out << Pad(FormatFixed(row.Turn, 8, 3, sep), 9) << Pad(std::to_string(row.Zone + 1), 6);
+    for (std::size_t i = 0; i < 6; ++i) out << number(shown(columns[i], values[i]), decimals[i]);
+    out << '\n';
+  }
+}
+
+std::string ProfileCsvRow(const screw::TProfileRow& row) {
+  return ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) + ',' +
+         ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' + ShortestText(row.Temperature) + ',' +
+         ShortestText(row.ShearRate) + ',' + ShortestText(row.Viscosity) + "\r\n";
+}
+
+}  // namespace
+
+int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Marches the melt's pressure and temperature along the screw, zone by zone from the hopper to the discharge, "
+      "for a flow fixed by an output rate, a discharge pressure or the dies at the discharge (without any of them: "
+      "the entered pressure difference as the discharge pressure). Prints the output, the discharge and peak "
+      "temperatures, the powers, the specific energy and residence time, and the profile's rows.",
+      "morvane-cli profile"};
+  app.footer(std::string(kStudyExitStatusHelp) +
+             " 1 also: a zone's text, a melt that refuses; 3: a figure of the march beyond the number range; 5: no "
+             "flow meets the condition; 2: the --out file could not be opened.\n"
+             "ZONE: turns=N,depth=H or turns=N,depth=H1:H2 (a taper), optionally ,barrel=T (degC); lengths in cm, "
+             "numbers with \".\"; repeated from the hopper to the discharge. Without --zone: one zone of L/D turns "
+             "at the channel depth.\n"
+             "Example: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
+             "--zone turns=10,depth=0.3,barrel=200 --heat-transfer 500 --output-rate 60");
+  TStudyOptions study;
+  study.AddTo(app);
+  std::vector<std::string> zoneTexts;
+  app.add_option("--zone", zoneTexts, "A zone of the screw, from the hopper on; repeat for each")
+      ->option_text("ZONE")
+      ->allow_extra_args(false);
+  std::optional<double> barrelTemperature;
+  app.add_option("--barrel-temperature", barrelTemperature,
+                 "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
+      ->option_text("T");
+  double heatTransfer = 0;
+  app.add_option("--heat-transfer", heatTransfer,
+                 "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
+      ->option_text("h");
+  double inletPressure = 0;
+  app.add_option("--inlet-pressure", inletPressure, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
+      ->option_text("P");
+  std::string factors = "report";
+  app.add_option("--shape-factors", factors,
+                 "Shape factors of the channel flow: report (the report's fits), exact (the series) or none")
+      ->check(CLI::IsMember({"report", "exact", "none"}))
+      ->option_text("report|exact|none");
+  std::optional<double> outputRate;
+  CLI::Option* outputOption =
+      app.add_option("--output-rate", outputRate, "Fix the flow: the output, kg/hr")->option_text("R");
+  std::optional<double> dischargePressure;
+  CLI::Option* pressureOption =
+      app.add_option("--discharge-pressure", dischargePressure,
+                     "Fix the flow: the pressure rise over the screw, kgf/cm2 (default: the entered pressure "
+                     "difference, or the dies' pressure drop with --die)")
+          ->option_text("P");
+  CLI::Option* dieOption = app.get_option("--die");
+  outputOption->excludes(pressureOption)->excludes(dieOption);
+  pressureOption->excludes(dieOption);
+  std::size_t points = 101;
+  app.add_option("--points", points, "Rows of the profile, evenly spaced, both ends included (2 to 100000)")
+      ->check(CLI::Range(std::size_t{2}, std::size_t{100000}))
+      ->option_text("N");
+  bool json = false;
+  CLI::Option* jsonOption = app.add_flag(
+      "--json", json,
+      "Print {outcome, message, units, output, flow, inlet, discharge, peak_temperature, power, specific_energy, "
+      "residence_time, zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, degC, W, kWh/kg, s, cm)");
+  std::string format;
+  CLI::Option* formatOption =
+      app.add_option("--format", format, "Write the profile's rows as csv (RFC 4180, a header row) or jsonl")
+          ->check(CLI::IsMember({"csv", "jsonl"}))
+          ->option_text("csv|jsonl");
+  std::string outName;
+  CLI::Option* outOption =
+      app.add_option("--out", outName, "File to write the rows to (default: standard output)")->option_text("FILE");
+  jsonOption->excludes(formatOption)->excludes(outOption);
+  if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+
+  const auto reject = [&](const TRejection& r) {
+    err << r.Message << '\n';
+    if (json && r.Status != kExitUsage) PrintProfileJson(r.Outcome, r.Message, nullptr, 0, {}, {}, 0, out);
+    return r.Status;
+  };
+  study::TStudyDesign design;
+  std::optional<TRejection> rejected = study.Resolve(design);
+  if (!rejected) rejected = NoScrewRejection(design);
+  if (rejected) return reject(*rejected);
+  const char sep = study.Separator();
+
+  const screw::TScrewDesign screwDesign = screw::ScrewDesignOf(design.Inputs);
+  std::vector<screw::TZone> zones;
+  screw::TMarchOptions options;
+  screw::TFlowCondition condition;
+  try {
+    zones = zoneTexts.empty() ? screw::DefaultZones(design.Inputs)
+                              : screw::ParseZones(zoneTexts, design.Inputs[TInput::BarrelDiameter]);
+    if (barrelTemperature)
+      for (screw::TZone& zone : zones)
+        if (!zone.BarrelTemperature) zone.BarrelTemperature = barrelTemperature;
+    options.Factors = *screw::FactorSetByName(factors);
+    options.FlightClearance = design.Melt.FlightClearance;
+    options.HeatCapacity = design.Melt.HeatCapacity;
+    options.HeatTransfer = heatTransfer;
+    options.InletPressure = inletPressure;
+    options.InletTemperature = screw::InletTemperatureOf(design.Melt.Melt);
+    options.ProfilePoints = points;
+    if (outputRate)
+      condition = screw::TGivenOutput{*outputRate};
+    else if (dischargePressure)
+      condition = screw::TGivenDischargePressure{*dischargePressure};
+    else if (!design.Dies.empty())
+      condition = screw::TGivenDies{ProfileDiesDrop(design)};
+    else
+      condition = screw::TGivenDischargePressure{design.Inputs[TInput::PressureDifference]};
+  } catch (const screw::TScrewError& e) {
+    return reject(ProfileRejectionOf(e, sep));
+  } catch (const study::TStudyError& e) {
+    return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
+  } catch (const melt::TMeltError& e) {
+    return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
+  }
+
+  std::unique_ptr<screw::TChannelMelt> melt;
+  screw::TScrewProfile profile;
+  try {
+    melt = screw::MakeChannelMelt(design.Melt.Melt, design.Inputs[TInput::Viscosity]);
+    profile = screw::MarchScrew(screwDesign, zones, *melt, options, condition);
+  } catch (const screw::TScrewError& e) {
+    return reject(ProfileRejectionOf(e, sep));
+  } catch (const melt::TMeltError& e) {
+    return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
+  }
+  const double flow = profile.MassFlow / design.Inputs[TInput::Density];  // cm3/s
+
+  if (json) {
+    PrintProfileJson(OutcomeName(TRunOutcome::Complete), kProfileCompleteMessage, &profile, flow, options, zones,
+                     screwDesign.ScrewPitch, out);
+    return kExitComplete;
+  }
+  if (format.empty() && outName.empty()) {
+    PrintProfileTable(profile, flow, study.Units(), sep, out);
+    return kExitComplete;
+  }
+
+  // Every check has run: only now is an output opened.
+  std::unique_ptr<TOutput> output;
+  if (outName.empty()) {
+    output = StreamOutput(out);
+  } else {
+    TOpenFailure failure;
+    output = OpenOutputFile(outName, failure);
+    if (!output) {
+      err << failure.Message << '\n';
+      return failure.Status;
+    }
+  }
+  const bool csv = format != "jsonl";
+  bool ok = !csv || output->Write("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n");
+  for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)
+    ok = output->Write(csv ? ProfileCsvRow(profile.Rows[i]) : ProfileJsonRow(profile.Rows[i], true).dump() + "\n");
+  const bool reportFailure = !outName.empty() || !out.fail();
+  if (!ok) {
+    output->Abandon();
+    if (reportFailure) err << output->Error() << '\n';
+    if (output->Stopped()) return StopStatus() != 0 ? StopStatus() : kExitInterrupted;
+    return kExitIoError;
+  }
+  if (!output->Close()) {
+    if (reportFailure) err << output->Error() << '\n';
+    return kExitIoError;
+  }
+  return kExitComplete;
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,244 @@
+// The profile subcommand: the melt marched along the screw from the command line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliApp.h"
+#include "melt/GeneralizedFlow.h"
+#include "screw/March.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvane::cli {
+namespace {
+
+using test::ReadFile;
+using test::RunArgs;
+using test::TCliRun;
+using test::TTempDir;
+
+class ProfileCliTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+};
+
+// Three zones: a feed zone, a taper and a metering zone with its own barrel.
+const std::vector<std::string> kThreeZones = {"--zone",
+                                              "turns=5,depth=0.8",
+                                              "--zone",
+                                              "turns=5,depth=0.8:0.3",
+                                              "--zone",
+                                              "turns=10,depth=0.3,barrel=200",
+                                              "--barrel-temperature",
+                                              "185",
+                                              "--heat-transfer",
+                                              "500",
+                                              "--melt-temperature",
+                                              "190",
+                                              "--reference-temperature",
+                                              "190",
+                                              "--temperature-sensitivity",
+                                              "0.01"};
+
+TEST_F(ProfileCliTest, TheReportsScrewGivesTheRunsOutputAtItsPressureDifference) {
+  const TCliRun run = RunArgs({"--json", "--output=run.txt"});
+  ASSERT_EQ(run.Status, kExitComplete) << run.Err;
+  const nlohmann::json fields = nlohmann::json::parse(run.Out)["fields"];
+  const TCliRun r = RunArgs({"profile", "--json"});
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json p = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(p["outcome"], "complete");
+  EXPECT_EQ(p["units"], "legacy");
+  const double output = fields["Output"].get<double>();
+  EXPECT_NEAR(p["output"].get<double>(), output, 1e-9 * output);
+  const double dp = fields["PressureDifference"].get<double>();
+  EXPECT_NEAR(p["discharge"]["pressure"].get<double>(), dp, 1e-9 * dp);
+  EXPECT_EQ(p["profile"].size(), 101u);
+  ASSERT_EQ(p["zones"].size(), 1u);
+  EXPECT_TRUE(p["zones"][0]["barrel_temperature"].is_null());
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST_F(ProfileCliTest, ZonesWithATaperAndBarrelsKeepTheEnergyBalance) {
+  std::vector<std::string> args = {"profile", "--json", "--output-rate", "60", "--points", "21"};
+  args.insert(args.end(), kThreeZones.begin(), kThreeZones.end());
+  const TCliRun r = RunArgs(args);
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json p = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(p["outcome"], "complete");
+  EXPECT_NEAR(p["output"].get<double>(), 60, 1e-9 * 60);
+  // The zones as given (pitch 9 cm), the barrel default where none is named.
+  const struct {
+    double Start, End, In, Out, Barrel;
+  } zones[] = {{0, 45, 0.8, 0.8, 185}, {45, 90, 0.8, 0.3, 185}, {90, 180, 0.3, 0.3, 200}};
+  ASSERT_EQ(p["zones"].size(), 3u);
+  std::vector<double> positions;
+  for (const nlohmann::json& row : p["profile"]) positions.push_back(row["position"].get<double>());
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const nlohmann::json& z = p["zones"][i];
+    EXPECT_DOUBLE_EQ(z["start"].get<double>(), zones[i].Start);
+    EXPECT_DOUBLE_EQ(z["end"].get<double>(), zones[i].End);
+    EXPECT_EQ(z["depth_in"].get<double>(), zones[i].In);
+    EXPECT_EQ(z["depth_out"].get<double>(), zones[i].Out);
+    EXPECT_EQ(z["barrel_temperature"].get<double>(), zones[i].Barrel);
+    // Every zone's ends are rows of the profile.
+    for (const double at : {zones[i].Start, zones[i].End}) {
+      bool found = false;
+      for (const double x : positions) found = found || std::abs(x - at) <= 1e-9 * 180;
+      EXPECT_TRUE(found) << at;
+    }
+  }
+  // What the melt takes in, it carries out as heat: c_p = 2 J/(g K).
+  const double gramsPerSecond = p["output"].get<double>() / 3.6;
+  const double rise = p["discharge"]["temperature"].get<double>() - p["inlet"]["temperature"].get<double>();
+  const double heat = gramsPerSecond * 2.0 * rise;
+  const double in = p["power"]["dissipation"].get<double>() + p["power"]["barrel_heat"].get<double>();
+  EXPECT_NEAR(in, heat, 1e-6 * std::abs(heat));
+  EXPECT_NE(p["power"]["barrel_heat"].get<double>(), 0);
+  EXPECT_EQ(p["inlet"]["temperature"].get<double>(), 190);
+}
+
+TEST_F(ProfileCliTest, DiesSetTheDischargePressureAtTheDischargeTemperature) {
+  const struct {
+    std::vector<std::string> Args;
+    bool PowerLaw;
+  } cases[] = {
+      {{"--die", "capillary:radius=0.3,length=3", "--die", "slit:width=5,height=0.2,length=3"}, false},
+      {{"--die", "annulus:outer=1,inner=0.8,length=4", "--melt", "power-law", "--consistency", "20000", "--flow-index",
+        "0.4", "--melt-temperature", "220", "--reference-temperature", "200", "--temperature-sensitivity", "0.01"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[1]);
+    std::vector<std::string> args = {"profile", "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun r = RunArgs(args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const nlohmann::json p = nlohmann::json::parse(r.Out);
+    const double flow = p["flow"].get<double>();
+    const double t = p["discharge"]["temperature"].get<double>();
+    double drop = 0;  // dyn/cm2
+    if (c.PowerLaw) {
+      const melt::TPowerLawLaw law(20000, 0.4, 0.01, 200);
+      drop = melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = 1, .Inner = 0.8, .Length = 4}, law,
+                               flow, t);
+    } else {
+      const melt::TNewtonianLaw law(2000, 0, 0);
+      drop =
+          melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = 0.3, .Length = 3}, law, flow, t) +
+          melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Slit, .Width = 5, .Height = 0.2, .Length = 3}, law,
+                            flow, t);
+    }
+    const double expected = drop / screw::kDynPerKgf;
+    EXPECT_NEAR(p["discharge"]["pressure"].get<double>() - p["inlet"]["pressure"].get<double>(), expected,
+                1e-9 * expected);
+  }
+}
+
+TEST_F(ProfileCliTest, RefusalsNameTheProblemAndTouchNoFile) {
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Says;
+  } cases[] = {
+      {{"--zone", "turns=4,depth=-1"}, kExitInputRejected, "Zone 1: A zone's channel depth must be above 0"},
+      {{"--zone", "turns=4,depth=0.3", "--zone", "turns=4,dept=0.3"}, kExitInputRejected, "Zone 2"},
+      {{"--output-rate", "50", "--discharge-pressure", "100"},
+       kExitUsage,
+       "--output-rate excludes --discharge-pressure"},
+      {{"--discharge-pressure", "100", "--die", "capillary:radius=0.3,length=3"},
+       kExitUsage,
+       "--die excludes --discharge-pressure"},
+      {{"--points", "1"}, kExitUsage, "--points"},
+      {{"--channel-depth", "-0.35"}, kExitInputRejected, "describes no screw"},
+      {{"--discharge-pressure", "1e6"}, kExitNoSolution, "does not build this pressure"},
+      {{"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4", "--die", "conductance:K=0.001"},
+       kExitInputRejected,
+       "conductance has no power-law form"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    std::vector<std::string> args = {"profile", "--format", "csv", "--out", "rows.csv"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists("rows.csv"));
+    if (c.Status == kExitUsage) continue;
+    // The same refusal as JSON.
+    args = {"profile", "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun j = RunArgs(args);
+    EXPECT_EQ(j.Status, c.Status);
+    const nlohmann::json doc = nlohmann::json::parse(j.Out);
+    EXPECT_NE(doc["outcome"], "complete");
+    EXPECT_NE(doc["message"].get<std::string>().find(c.Says), std::string::npos);
+  }
+}
+
+TEST_F(ProfileCliTest, RowsReadBackAsCsvAndJsonLines) {
+  const std::size_t points = 12;
+  const std::size_t boundaries = 2;  // the two inner zone boundaries fall between the even rows
+  std::vector<std::string> args = {"profile",
+                                   "--output-rate",
+                                   "60",
+                                   "--points",
+                                   std::to_string(points),
+                                   "--zone",
+                                   "turns=3,depth=0.8",
+                                   "--zone",
+                                   "turns=4,depth=0.8:0.3",
+                                   "--zone",
+                                   "turns=3,depth=0.3"};
+  std::vector<std::string> csv = args, jsonl = args, json = args;
+  csv.insert(csv.end(), {"--format", "csv", "--out", "rows.csv"});
+  jsonl.insert(jsonl.end(), {"--format", "jsonl", "--out", "rows.jsonl"});
+  json.push_back("--json");
+  const TCliRun j = RunArgs(json);
+  ASSERT_EQ(j.Status, kExitComplete) << j.Err;
+  const nlohmann::json profile = nlohmann::json::parse(j.Out)["profile"];
+  ASSERT_EQ(profile.size(), points + boundaries);
+
+  ASSERT_EQ(RunArgs(csv).Status, kExitComplete);
+  std::istringstream lines(ReadFile("rows.csv"));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r");
+  std::size_t rows = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(rows, profile.size());
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r');
+    std::istringstream cells(line.substr(0, line.size() - 1));
+    std::vector<std::string> cell;
+    for (std::string c; std::getline(cells, c, ',');) cell.push_back(c);
+    ASSERT_EQ(cell.size(), 8u);
+    EXPECT_EQ(std::stod(cell[0]), profile[rows]["position"].get<double>());
+    EXPECT_EQ(std::stod(cell[4]), profile[rows]["pressure"].get<double>());
+    EXPECT_EQ(std::stod(cell[5]), profile[rows]["temperature"].get<double>());
+    ++rows;
+  }
+  EXPECT_EQ(rows, profile.size());
+
+  ASSERT_EQ(RunArgs(jsonl).Status, kExitComplete);
+  std::istringstream jlines(ReadFile("rows.jsonl"));
+  rows = 0;
+  while (std::getline(jlines, line)) {
+    ASSERT_LT(rows, profile.size());
+    const nlohmann::json row = nlohmann::json::parse(line);
+    EXPECT_EQ(row["depth"].get<double>(), profile[rows]["depth"].get<double>());
+    EXPECT_EQ(row["viscosity"].get<double>(), profile[rows]["viscosity"].get<double>());
+    EXPECT_GE(row["zone"].get<int>(), 1);
+    ++rows;
+  }
+  EXPECT_EQ(rows, profile.size());
+}
+
+}  // namespace
+}  // namespace morvane::cli
