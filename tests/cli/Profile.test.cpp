@@ -105,14 +105,19 @@ TEST_F(ProfileCliTest, ZonesWithATaperAndBarrelsKeepTheEnergyBalance) {
 }
 
 TEST_F(ProfileCliTest, DiesSetTheDischargePressureAtTheDischargeTemperature) {
+  enum class TDies { Shapes, PowerLawAnnulus, Conductance };
   const struct {
     std::vector<std::string> Args;
-    bool PowerLaw;
+    TDies Dies;
   } cases[] = {
-      {{"--die", "capillary:radius=0.3,length=3", "--die", "slit:width=5,height=0.2,length=3"}, false},
+      {{"--die", "capillary:radius=0.3,length=3", "--die", "slit:width=5,height=0.2,length=3"}, TDies::Shapes},
+      // A die given by its conductance alone is Newtonian: dP = Q mu(T) / K.
+      {{"--die", "conductance:K=0.001", "--melt-temperature", "180", "--reference-temperature", "180",
+        "--temperature-sensitivity", "0.02"},
+       TDies::Conductance},
       {{"--die", "annulus:outer=1,inner=0.8,length=4", "--melt", "power-law", "--consistency", "20000", "--flow-index",
         "0.4", "--melt-temperature", "220", "--reference-temperature", "200", "--temperature-sensitivity", "0.01"},
-       true},
+       TDies::PowerLawAnnulus},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args[1]);
@@ -124,7 +129,9 @@ TEST_F(ProfileCliTest, DiesSetTheDischargePressureAtTheDischargeTemperature) {
     const double flow = p["flow"].get<double>();
     const double t = p["discharge"]["temperature"].get<double>();
     double drop = 0;  // dyn/cm2
-    if (c.PowerLaw) {
+    if (c.Dies == TDies::Conductance) {
+      drop = flow * melt::TNewtonianLaw(2000, 0.02, 180).Viscosity(0, t) / 0.001;
+    } else if (c.Dies == TDies::PowerLawAnnulus) {
       const melt::TPowerLawLaw law(20000, 0.4, 0.01, 200);
       drop = melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = 1, .Inner = 0.8, .Length = 4}, law,
                                flow, t);
