@@ -243,6 +243,17 @@ std::unique_ptr<TOutput> OpenOutputFile(const std::string& path, TOpenFailure& f
   return std::make_unique<TStreamDescriptor>(fd, true, path);
 }
 
+std::unique_ptr<TOutput> OpenStudyOutput(const std::string& name, std::ostream& out, std::ostream& err, int& status) {
+  if (name.empty()) return StreamOutput(out);
+  TOpenFailure failure;
+  std::unique_ptr<TOutput> output = OpenOutputFile(name, failure);
+  if (!output) {
+    err << failure.Message << '\n';
+    status = failure.Status;
+  }
+  return output;
+}
+
 std::unique_ptr<TOutput> StreamOutput(std::ostream& stream) {
   if (&stream == &std::cout) {
     std::cout.flush();

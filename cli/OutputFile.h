@@ -58,6 +58,11 @@ std::unique_ptr<TOutput> OpenOutputFile(const std::string& path, TOpenFailure& f
 // a stream (see above).
 std::unique_ptr<TOutput> StreamOutput(std::ostream& stream);
 
+// Where a study's rows go: the file `name` names, or `out` when `name` is
+// empty. When the file cannot be opened, writes why to `err`, sets `status`
+// (file not opened, or an input-output error) and returns nullptr.
+std::unique_ptr<TOutput> OpenStudyOutput(const std::string& name, std::ostream& out, std::ostream& err, int& status);
+
 // Called by main() when it found standard output closed at start.
 void NoteStandardOutputClosed();
 

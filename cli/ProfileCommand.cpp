@@ -356,17 +356,9 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
 
   // Every check has run: only now is an output opened.
-  std::unique_ptr<TOutput> output;
-  if (outName.empty()) {
-    output = StreamOutput(out);
-  } else {
-    TOpenFailure failure;
-    output = OpenOutputFile(outName, failure);
-    if (!output) {
-      err << failure.Message << '\n';
-      return failure.Status;
-    }
-  }
+  int openStatus = kExitComplete;
+  const std::unique_ptr<TOutput> output = OpenStudyOutput(outName, out, err, openStatus);
+  if (!output) return openStatus;
   const bool csv = format != "jsonl";
   bool ok = !csv || output->Write("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n");
   for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)

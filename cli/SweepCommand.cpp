@@ -89,17 +89,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return kExitInputRejected;
   }
 
-  std::unique_ptr<TOutput> output;
-  if (outName.empty()) {
-    output = StreamOutput(out);
-  } else {
-    TOpenFailure failure;
-    output = OpenOutputFile(outName, failure);
-    if (!output) {
-      err << failure.Message << '\n';
-      return failure.Status;
-    }
-  }
+  int openStatus = kExitComplete;
+  const std::unique_ptr<TOutput> output = OpenStudyOutput(outName, out, err, openStatus);
+  if (!output) return openStatus;
 
   const bool csv = format == "csv";
   study::TRowFormat rowFormat;
