@@ -420,8 +420,11 @@ class TestMainWindow : public QObject {
     for (const QString& field : typed)
       EditNamed(form, field.section(QLatin1Char('='), 0, 0))->setText(field.section(QLatin1Char('='), 1));
     bool shownWithTheDialog = false;
+    // The hook is dropped right after the click, before these locals go.
+    // cppcheck-suppress danglingLifetime
     Presenter_->WhileFinishedShown = [&] { shownWithTheDialog = line->isVisible(); };
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    Presenter_->WhileFinishedShown = nullptr;
 
     QCOMPARE(Presenter_->FinishedCount, finished ? 1 : 0);
     if (finished) {
