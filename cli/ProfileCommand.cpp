@@ -18,6 +18,7 @@
 #include "report/FormatFixed.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
+#include "study/MeltOperatingPoint.h"
 
 namespace morvane::cli {
 namespace {
@@ -73,29 +74,8 @@ screw::TDiesPressureDrop ProfileDiesDrop(const study::TStudyDesign& design) {
     const study::TDie& die = design.Dies[i];
     TProfileDie d;
     d.Conductance = study::Conductance(die, i + 1);  // checks every dimension
-    switch (die.Kind) {
-      case study::TDieKind::Capillary:
-        d.Shape = melt::TPowerLawDie{
-            .Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = die.Radius, .Length = die.Length};
-        break;
-      case study::TDieKind::Slit:
-        if (!die.FiniteWidth)
-          d.Shape = melt::TPowerLawDie{
-              .Kind = melt::TPowerLawDie::TKind::Slit, .Width = die.Width, .Height = die.Height, .Length = die.Length};
-        break;
-      case study::TDieKind::Annulus:
-        d.Shape = melt::TPowerLawDie{
-            .Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = die.Outer, .Inner = die.Inner, .Length = die.Length};
-        break;
-      case study::TDieKind::Conductance:
-        break;
-    }
-    if (!d.Shape && m.Model == melt::TMeltModel::PowerLaw)
-      throw study::TStudyError("Die " + std::to_string(i + 1) + " (" + std::string(study::DieKindName(die.Kind)) +
-                               "): " +
-                               (die.Kind == study::TDieKind::Slit
-                                    ? "the finite-width correction has no power-law form; drop finite-width."
-                                    : "a die given by its conductance has no power-law form; give its shape."));
+    d.Shape = study::DieShape(die);
+    if (!d.Shape && m.Model == melt::TMeltModel::PowerLaw) d.Shape = study::PowerLawDie(die, i + 1);  // throws
     dies.push_back(d);
   }
   return [law, dies](double flow, double temperature) {
@@ -355,7 +335,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return kExitComplete;
   }
 
-  // Every check has run: only now is an output opened.
+  // The output is opened after every check: a refused profile touches no file.
   int openStatus = kExitComplete;
   const std::unique_ptr<TOutput> output = OpenStudyOutput(outName, out, err, openStatus);
   if (!output) return openStatus;

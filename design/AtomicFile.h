@@ -32,7 +32,7 @@ class TAtomicFile {
   // the umask), syncs it, closes it and renames it over the target, then
   // syncs the directory. After a failure the target is untouched.
   bool Commit();
-  // Removes the temporary file now (also done by the destructor).
+  // Removes the temporary file; the destructor does the same.
   void Discard();
 
   // The file that is replaced (the link's target for a link).

@@ -12,23 +12,6 @@
 namespace morvane::study {
 namespace {
 
-melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index) {
-  const std::string name = "Die " + std::to_string(index) + " (" + std::string(DieKindName(die.Kind)) + ")";
-  switch (die.Kind) {
-    case TDieKind::Capillary:
-      return {.Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = die.Radius, .Length = die.Length};
-    case TDieKind::Slit:
-      if (die.FiniteWidth)
-        throw TStudyError(name + ": the finite-width correction has no power-law form; drop finite-width.");
-      return {.Kind = melt::TPowerLawDie::TKind::Slit, .Width = die.Width, .Height = die.Height, .Length = die.Length};
-    case TDieKind::Annulus:
-      return {.Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = die.Outer, .Inner = die.Inner, .Length = die.Length};
-    case TDieKind::Conductance:
-      break;
-  }
-  throw TStudyError(name + ": a die given by its conductance has no power-law form; give its shape.");
-}
-
 TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TMeltDieTrain& dies, double density,
                      const char* basis) {
   const std::string where = std::string("No operating point on the ") + basis + " basis: ";
@@ -59,6 +42,32 @@ TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TMelt
 }
 
 }  // namespace
+
+std::optional<melt::TPowerLawDie> DieShape(const TDie& die) {
+  switch (die.Kind) {
+    case TDieKind::Capillary:
+      return melt::TPowerLawDie{
+          .Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = die.Radius, .Length = die.Length};
+    case TDieKind::Slit:
+      if (die.FiniteWidth) return std::nullopt;
+      return melt::TPowerLawDie{
+          .Kind = melt::TPowerLawDie::TKind::Slit, .Width = die.Width, .Height = die.Height, .Length = die.Length};
+    case TDieKind::Annulus:
+      return melt::TPowerLawDie{
+          .Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = die.Outer, .Inner = die.Inner, .Length = die.Length};
+    case TDieKind::Conductance:
+      break;
+  }
+  return std::nullopt;
+}
+
+melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index) {
+  if (const std::optional<melt::TPowerLawDie> shape = DieShape(die)) return *shape;
+  const std::string name = "Die " + std::to_string(index) + " (" + std::string(DieKindName(die.Kind)) + ")";
+  if (die.Kind == TDieKind::Slit)
+    throw TStudyError(name + ": the finite-width correction has no power-law form; drop finite-width.");
+  throw TStudyError(name + ": a die given by its conductance has no power-law form; give its shape.");
+}
 
 TMeltDieTrain::TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw) {
   Conductance_ = SeriesConductance(design.Dies);  // checks every dimension

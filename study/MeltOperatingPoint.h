@@ -8,6 +8,7 @@
 // rises with the flow, so the flow where they meet is bracketed between 0
 // and the open-discharge flow and found by TOMS 748.
 
+#include <optional>
 #include <vector>
 
 #include "melt/Analysis.h"
@@ -15,6 +16,14 @@
 #include "study/OperatingPoint.h"
 
 namespace morvane::study {
+
+// A die's shape for the flow formulas of any melt: none for a die given by
+// its conductance or a slit with the finite-width correction (those have a
+// Newtonian form only).
+std::optional<melt::TPowerLawDie> DieShape(const TDie& die);
+// The same for a melt that needs the shape; throws TStudyError naming die
+// `index` (counted from 1) when it has none.
+melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index);
 
 // The dies in series as the melt of `screw` sees them: a Newtonian melt at
 // the screw's channel viscosity, a power-law melt through power-law dies.

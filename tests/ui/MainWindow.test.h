@@ -374,7 +374,7 @@ class TestMainWindow : public QObject {
     QVERIFY(FileBytes(Dir_->FilePath(QStringLiteral("result.txt"))).size() > 100);
   }
 
-  // Inputs that describe no screw: the run ends as it always did (the
+  // Inputs that describe no screw: the run ends with its usual outcome (the
   // completion dialog, or the fault's error box alone) and the warning line
   // names the input and its range beside it, from before the dialog until
   // the next run. A screw leaves the line hidden and the window as it was.
