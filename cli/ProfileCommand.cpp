@@ -19,6 +19,8 @@
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "study/MeltOperatingPoint.h"
+#include "study/ScrewProfile.h"
+#include "study/StudyDesign.h"
 
 namespace morvane::cli {
 namespace {
@@ -49,44 +51,6 @@ TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep) {
   }
 }
 
-// One die at the discharge, as the march asks for its pressure drop.
-struct TProfileDie {
-  std::optional<melt::TPowerLawDie> Shape;  // none: the die's Newtonian conductance alone
-  double Conductance = 0;                   // cm3
-};
-
-// The dies' pressure drop (kgf/cm2) for a flow (cm3/s) at a temperature
-// (degC): each die's, summed. A die with a shape takes DiePressure of the
-// melt's law; a die given by its conductance (or a slit with the
-// finite-width correction, which has no shaped form) is Newtonian,
-// dP = Q mu(T) / K. A power-law melt needs every die's shape.
-screw::TDiesPressureDrop ProfileDiesDrop(const study::TStudyDesign& design) {
-  const melt::TMelt& m = design.Melt.Melt;
-  std::shared_ptr<const melt::TViscosityLaw> law;
-  if (m.Model == melt::TMeltModel::PowerLaw)
-    law = std::make_shared<melt::TPowerLawLaw>(m.Consistency, m.FlowIndex, m.TemperatureSensitivity,
-                                               m.ReferenceTemperature);
-  else
-    law = std::make_shared<melt::TNewtonianLaw>(design.Inputs[TInput::Viscosity], m.TemperatureSensitivity,
-                                                m.ReferenceTemperature);
-  std::vector<TProfileDie> dies;
-  for (std::size_t i = 0; i < design.Dies.size(); ++i) {
-    const study::TDie& die = design.Dies[i];
-    TProfileDie d;
-    d.Conductance = study::Conductance(die, i + 1);  // checks every dimension
-    d.Shape = study::DieShape(die);
-    if (!d.Shape && m.Model == melt::TMeltModel::PowerLaw) d.Shape = study::PowerLawDie(die, i + 1);  // throws
-    dies.push_back(d);
-  }
-  return [law, dies](double flow, double temperature) {
-    double drop = 0;  // dyn/cm2
-    for (const TProfileDie& d : dies)
-      drop += d.Shape ? melt::DiePressure(*d.Shape, *law, flow, temperature)
-                      : flow * law->Viscosity(0, temperature) / d.Conductance;
-    return drop / screw::kDynPerKgf;
-  };
-}
-
 nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone) {
   nlohmann::ordered_json r;
   r["position"] = row.Position;
@@ -100,18 +64,64 @@ nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZo
   return r;
 }
 
-double ProfileSpecificEnergy(const screw::TScrewProfile& p) { return p.ShaftPower / 1000 / p.Output; }
+// A warning's sentence, in the user's units.
+std::string ProfileWarningText(const study::TProfileWarning& w, melt::TUnitSystem units, char sep) {
+  using melt::TQuantity;
+  const auto length = [&](double cm) {
+    return MessageText(melt::FromLegacy(TQuantity::Length, units, cm), sep) + ' ' +
+           std::string(melt::UnitLabel(TQuantity::Length, units));
+  };
+  std::string where =
+      w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
+  where += " along the screw (zone" +
+           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
+                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
+           ")";
+  const auto limit = [&](const char* what, TQuantity q) {
+    const std::string unit(melt::UnitLabel(q, units));
+    return std::string("Warning: ") + what + " reaches " + MessageText(melt::FromLegacy(q, units, w.Value), sep) + ' ' +
+           unit + ", above its limit of " + MessageText(melt::FromLegacy(q, units, w.Bound), sep) + ' ' + unit + ", " +
+           where + ".";
+  };
+  switch (w.Kind) {
+    case study::TProfileWarningKind::Temperature:
+      return limit("the melt temperature", TQuantity::Temperature);
+    case study::TProfileWarningKind::Pressure:
+      return limit("the pressure", TQuantity::Pressure);
+    case study::TProfileWarningKind::BackFlow:
+      break;
+  }
+  return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
+}
 
-void PrintProfileJson(const std::string& outcome, const std::string& message, const screw::TScrewProfile* p,
-                      double flow, const screw::TMarchOptions& options, const std::vector<screw::TZone>& zones,
-                      double pitch, std::ostream& out) {
+nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const std::string& text) {
+  nlohmann::ordered_json j;
+  j["kind"] = std::string(study::ProfileWarningKindName(w.Kind));
+  if (w.Kind != study::TProfileWarningKind::BackFlow) {
+    j["value"] = w.Value;
+    j["bound"] = w.Bound;
+  }
+  j["position"] = w.Position;
+  j["end"] = w.End;
+  j["zone"] = w.Zone + 1;
+  j["end_zone"] = w.EndZone + 1;
+  j["message"] = text;
+  return j;
+}
+
+void PrintProfileJson(const std::string& outcome, const std::string& message, const study::TProfileResult* r,
+                      const std::vector<std::string>& warnings, double pitch, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
-  if (p == nullptr) {
+  if (r == nullptr) {
     PrintJsonDocument(doc, out);
     return;
   }
+  const screw::TScrewProfile* p = &r->Profile;
+  const screw::TMarchOptions& options = r->Options;
+  const std::vector<screw::TZone>& zones = r->Zones;
+  const double flow = r->Flow;
   doc["units"] = "legacy";
   doc["output"] = p->Output;
   doc["flow"] = flow;
@@ -123,7 +133,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
                   {"pressure_work", p->PressureWork},
                   {"barrel_heat", p->BarrelHeat}};
   // No output, no energy per kilogram.
-  doc["specific_energy"] = p->Output > 0 ? nlohmann::ordered_json(ProfileSpecificEnergy(*p)) : nullptr;
+  doc["specific_energy"] = p->Output > 0 ? nlohmann::ordered_json(r->SpecificEnergy) : nullptr;
   doc["residence_time"] = p->ResidenceTime;
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
@@ -142,11 +152,15 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (const screw::TProfileRow& row : p->Rows) rows.push_back(ProfileJsonRow(row, false));
   doc["profile"] = std::move(rows);
+  nlohmann::ordered_json ws = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < r->Warnings.size(); ++i) ws.push_back(ProfileJsonWarning(r->Warnings[i], warnings[i]));
+  doc["warnings"] = std::move(ws);
   PrintJsonDocument(doc, out);
 }
 
-void PrintProfileTable(const screw::TScrewProfile& p, double flow, melt::TUnitSystem units, char sep,
-                       std::ostream& out) {
+void PrintProfileTable(const study::TProfileResult& r, melt::TUnitSystem units, char sep, std::ostream& out) {
+  const screw::TScrewProfile& p = r.Profile;
+  const double flow = r.Flow;
   using melt::TQuantity;
   const auto shown = [&](TQuantity q, double v) { return melt::FromLegacy(q, units, v); };
   const auto unit = [&](TQuantity q) { return std::string(melt::UnitLabel(q, units)); };
@@ -170,7 +184,7 @@ void PrintProfileTable(const screw::TScrewProfile& p, double flow, melt::TUnitSy
   line("Pressure work", number(shown(TQuantity::Power, p.PressureWork), 2), unit(TQuantity::Power));
   line("Barrel heat", number(shown(TQuantity::Power, p.BarrelHeat), 2), unit(TQuantity::Power));
   if (p.Output > 0)
-    line("Specific energy", number(shown(TQuantity::SpecificEnergy, ProfileSpecificEnergy(p)), 5),
+    line("Specific energy", number(shown(TQuantity::SpecificEnergy, r.SpecificEnergy), 5),
          unit(TQuantity::SpecificEnergy));
   else
     out << "  Specific energy: none (no output)\n";
@@ -225,18 +239,26 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   app.add_option("--barrel-temperature", barrelTemperature,
                  "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
       ->option_text("T");
-  double heatTransfer = 0;
+  std::optional<double> heatTransfer;
   app.add_option("--heat-transfer", heatTransfer,
                  "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
       ->option_text("h");
-  double inletPressure = 0;
+  std::optional<double> inletPressure;
   app.add_option("--inlet-pressure", inletPressure, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
       ->option_text("P");
-  std::string factors = "report";
+  std::optional<std::string> factors;
   app.add_option("--shape-factors", factors,
                  "Shape factors of the channel flow: report (the report's fits), exact (the series) or none")
       ->check(CLI::IsMember({"report", "exact", "none"}))
       ->option_text("report|exact|none");
+  std::optional<double> temperatureLimit;
+  app.add_option("--temperature-limit", temperatureLimit,
+                 "The melt's highest allowed temperature, degC: a melt above it is a warning")
+      ->option_text("T");
+  std::optional<double> pressureLimit;
+  app.add_option("--pressure-limit", pressureLimit,
+                 "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
+      ->option_text("P");
   std::optional<double> outputRate;
   CLI::Option* outputOption =
       app.add_option("--output-rate", outputRate, "Fix the flow: the output, kg/hr")->option_text("R");
@@ -271,7 +293,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
 
   const auto reject = [&](const TRejection& r) {
     err << r.Message << '\n';
-    if (json && r.Status != kExitUsage) PrintProfileJson(r.Outcome, r.Message, nullptr, 0, {}, {}, 0, out);
+    if (json && r.Status != kExitUsage) PrintProfileJson(r.Outcome, r.Message, nullptr, {}, 0, out);
     return r.Status;
   };
   study::TStudyDesign design;
@@ -280,31 +302,22 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (rejected) return reject(*rejected);
   const char sep = study.Separator();
 
-  const screw::TScrewDesign screwDesign = screw::ScrewDesignOf(design.Inputs);
-  std::vector<screw::TZone> zones;
-  screw::TMarchOptions options;
-  screw::TFlowCondition condition;
+  study::TProfileCondition condition;
+  if (outputRate)
+    condition = {study::TProfileFlow::Output, *outputRate};
+  else if (dischargePressure)
+    condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
+  study::TProfileResult result;
   try {
-    zones = zoneTexts.empty() ? screw::DefaultZones(design.Inputs)
-                              : screw::ParseZones(zoneTexts, design.Inputs[TInput::BarrelDiameter]);
-    if (barrelTemperature)
-      for (screw::TZone& zone : zones)
-        if (!zone.BarrelTemperature) zone.BarrelTemperature = barrelTemperature;
-    options.Factors = *screw::FactorSetByName(factors);
-    options.FlightClearance = design.Melt.FlightClearance;
-    options.HeatCapacity = design.Melt.HeatCapacity;
-    options.HeatTransfer = heatTransfer;
-    options.InletPressure = inletPressure;
-    options.InletTemperature = screw::InletTemperatureOf(design.Melt.Melt);
-    options.ProfilePoints = points;
-    if (outputRate)
-      condition = screw::TGivenOutput{*outputRate};
-    else if (dischargePressure)
-      condition = screw::TGivenDischargePressure{*dischargePressure};
-    else if (!design.Dies.empty())
-      condition = screw::TGivenDies{ProfileDiesDrop(design)};
-    else
-      condition = screw::TGivenDischargePressure{design.Inputs[TInput::PressureDifference]};
+    if (!zoneTexts.empty()) design.Profile.Zones = screw::ParseZones(zoneTexts, design.Inputs[TInput::BarrelDiameter]);
+    // What the command line gives replaces what a design file holds.
+    if (barrelTemperature) design.Profile.BarrelTemperature = barrelTemperature;
+    if (heatTransfer) design.Profile.HeatTransfer = *heatTransfer;
+    if (inletPressure) design.Profile.InletPressure = *inletPressure;
+    if (factors) design.Profile.Factors = *screw::FactorSetByName(*factors);
+    if (temperatureLimit) design.Profile.TemperatureLimit = temperatureLimit;
+    if (pressureLimit) design.Profile.PressureLimit = pressureLimit;
+    result = study::RunProfile(design, condition, points);
   } catch (const screw::TScrewError& e) {
     return reject(ProfileRejectionOf(e, sep));
   } catch (const study::TStudyError& e) {
@@ -312,26 +325,21 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const melt::TMeltError& e) {
     return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
   }
-
-  std::unique_ptr<screw::TChannelMelt> melt;
-  screw::TScrewProfile profile;
-  try {
-    melt = screw::MakeChannelMelt(design.Melt.Melt, design.Inputs[TInput::Viscosity]);
-    profile = screw::MarchScrew(screwDesign, zones, *melt, options, condition);
-  } catch (const screw::TScrewError& e) {
-    return reject(ProfileRejectionOf(e, sep));
-  } catch (const melt::TMeltError& e) {
-    return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
+  const screw::TScrewProfile& profile = result.Profile;
+  // Warnings are never silent: on standard error always, in the JSON too.
+  std::vector<std::string> warnings;
+  for (const study::TProfileWarning& w : result.Warnings) {
+    warnings.push_back(ProfileWarningText(w, study.Units(), sep));
+    err << warnings.back() << '\n';
   }
-  const double flow = profile.MassFlow / design.Inputs[TInput::Density];  // cm3/s
 
   if (json) {
-    PrintProfileJson(OutcomeName(TRunOutcome::Complete), kProfileCompleteMessage, &profile, flow, options, zones,
-                     screwDesign.ScrewPitch, out);
+    PrintProfileJson(OutcomeName(TRunOutcome::Complete), kProfileCompleteMessage, &result, warnings,
+                     design.Inputs[TInput::ScrewPitch], out);
     return kExitComplete;
   }
   if (format.empty() && outName.empty()) {
-    PrintProfileTable(profile, flow, study.Units(), sep, out);
+    PrintProfileTable(result, study.Units(), sep, out);
     return kExitComplete;
   }
 

@@ -162,4 +162,15 @@ double TCrossWlfLaw::Viscosity(double shearRate, double temperature) const {
   return CheckedViscosity(eta0 / (1 + power), kCrossWlf, rate, temperature);
 }
 
+std::shared_ptr<const TViscosityLaw> MakeViscosityLaw(const TMelt& melt, double newtonianViscosity) {
+  switch (melt.Model) {
+    case TMeltModel::PowerLaw:
+      return std::make_shared<TPowerLawLaw>(melt.Consistency, melt.FlowIndex, melt.TemperatureSensitivity,
+                                            melt.ReferenceTemperature);
+    case TMeltModel::Newtonian:
+      break;
+  }
+  return std::make_shared<TNewtonianLaw>(newtonianViscosity, melt.TemperatureSensitivity, melt.ReferenceTemperature);
+}
+
 }  // namespace morvane::melt

@@ -19,6 +19,10 @@
 // its parameters when it is made and throws TMeltError (melt/Melt.h) naming
 // the first bad one.
 
+#include <memory>
+
+#include "melt/Melt.h"
+
 namespace morvane::melt {
 
 // A melt's viscosity law: eta(shear rate, temperature), poise.
@@ -132,5 +136,10 @@ class TCrossWlfLaw final : public TViscosityLaw {
  private:
   double N_, TauStar_, D1_, D2_, A1_, A2_;
 };
+
+// The law of a melt's description, with its temperature shift: a Newtonian
+// melt takes `newtonianViscosity` (poise, the design's), a power-law melt its
+// consistency and flow index. Throws TMeltError for bad melt data.
+std::shared_ptr<const TViscosityLaw> MakeViscosityLaw(const TMelt& melt, double newtonianViscosity);
 
 }  // namespace morvane::melt

@@ -106,7 +106,7 @@ class TMarch {
   double SolveGradient(double depth, double temperature, double volumetricFlow, const TFactors& factors,
                        double leakageCoefficient) const;
   void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
-  TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s) const;
+  TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow) const;
 
   const TChannelMelt& Melt_;
   TMarchOptions Options_;
@@ -386,7 +386,8 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
   }
 }
 
-TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s) const {
+TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s,
+                        double massFlow) const {
   TProfileRow row;
   row.Position = x;
   row.Turn = x / Pitch_;
@@ -396,6 +397,28 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
   row.Temperature = Finite(s[kTemperature], "melt temperature");
   row.ShearRate = BarrelSpeed_ / row.Depth;
   row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
+  // The gradient and the plate at the row, solved afresh: the solver's
+  // warm start belongs to the march's steps and is left as it was.
+  const double lastGradient = LastGradient_;
+  const double lastSlope = LastSlope_;
+  try {
+    const TFactors factors = zone.ConstantDepth ? zone.Factors : FactorsAt(row.Depth);
+    const double delta = Options_.FlightClearance;
+    const double leakage = delta > 0 ? LeakageScale_ / Melt_.Viscosity(BarrelSpeed_ / delta, row.Temperature) : 0;
+    const double G = SolveGradient(row.Depth, row.Temperature, massFlow / Density_, factors, leakage);
+    const TPlate plate = Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature);
+    row.PressureGradient = Finite(G / Sin_ / kDynPerKgf, "pressure gradient");
+    // The stress at the root is the barrel's less G H: below 0 the melt
+    // there runs back towards the hopper.
+    row.BackFlow = plate.BarrelStress - G * row.Depth < 0;
+  } catch (TScrewError& error) {
+    LastGradient_ = lastGradient;
+    LastSlope_ = lastSlope;
+    if (!error.Position()) error.AtPosition(x);
+    throw;
+  }
+  LastGradient_ = lastGradient;
+  LastSlope_ = lastSlope;
   return row;
 }
 
@@ -409,7 +432,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   TState state{Options_.InletPressure * kDynPerKgf, Options_.InletTemperature, 0, 0, 0};
   p.PeakTemperature = state[kTemperature];
   p.PeakPosition = 0;
-  if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state));
+  if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow));
 
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
@@ -418,7 +441,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   for (std::size_t i = 0; i < Zones_.size(); ++i) {
     const TZoneSpan& zone = Zones_[i];
     if (withRows && i > 0 && zone.StartDepth != Zones_[i - 1].EndDepth) {
-      p.Rows.push_back(Row(i, zone, zone.Start, state));
+      p.Rows.push_back(Row(i, zone, zone.Start, state, massFlow));
     }
     const auto system = [&](const TState& s, TState& ds, double x) { Derivative(zone, massFlow, s, ds, x); };
     std::size_t next = 0;
@@ -454,7 +477,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
           stepper.calc_state(zone.Rows[next], between);
-          p.Rows.push_back(Row(i, zone, zone.Rows[next], between));
+          p.Rows.push_back(Row(i, zone, zone.Rows[next], between, massFlow));
         }
         // The peak temperature: the step's ends, or a maximum inside it.
         const double startT = stepper.previous_state()[kTemperature];
@@ -481,8 +504,9 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
           .AtPosition(stepper.current_time());
     }
     state = stepper.current_state();
-    for (; withRows && next < zone.Rows.size(); ++next) p.Rows.push_back(Row(i, zone, zone.Rows[next], state));
-    if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state));
+    for (; withRows && next < zone.Rows.size(); ++next)
+      p.Rows.push_back(Row(i, zone, zone.Rows[next], state, massFlow));
+    if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state, massFlow));
     volume += Width_ * (zone.StartDepth + zone.EndDepth) / 2 * (zone.End - zone.Start) / Sin_;
   }
 

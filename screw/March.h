@@ -112,14 +112,19 @@ struct TGivenDies {
 using TFlowCondition = std::variant<TGivenOutput, TGivenDischargePressure, TGivenDies>;
 
 struct TProfileRow {
-  double Position = 0;     // x, cm from the first zone's start
-  double Turn = 0;         // x / t
-  std::size_t Zone = 0;    // counted from 0 at the hopper
-  double Depth = 0;        // H, cm
-  double Pressure = 0;     // P, kgf/cm2
-  double Temperature = 0;  // T, degC
-  double ShearRate = 0;    // Vb / H, 1/s
-  double Viscosity = 0;    // eta(Vb / H, T), poise
+  double Position = 0;          // x, cm from the first zone's start
+  double Turn = 0;              // x / t
+  std::size_t Zone = 0;         // counted from 0 at the hopper
+  double Depth = 0;             // H, cm
+  double Pressure = 0;          // P, kgf/cm2
+  double Temperature = 0;       // T, degC
+  double ShearRate = 0;         // Vb / H, 1/s
+  double Viscosity = 0;         // eta(Vb / H, T), poise
+  double PressureGradient = 0;  // dP/dx, kgf/cm2 per cm of the axis
+  // The melt at the screw root runs back towards the hopper: the pressure
+  // gradient outweighs the drag there (for a Newtonian melt without
+  // factors, a pressure flow above a third of the drag flow).
+  bool BackFlow = false;
 };
 
 struct TScrewProfile {

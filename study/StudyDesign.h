@@ -19,6 +19,7 @@
 #include "model/Inputs.h"
 #include "model/ScrewBounds.h"
 #include "study/Die.h"
+#include "study/ScrewProfile.h"
 
 namespace morvane::study {
 
@@ -59,6 +60,9 @@ struct TStudyDesign {
   // The melt and the flight clearance. The default (the report's Newtonian
   // melt, no temperature, no clearance) changes no figure.
   melt::TMeltOptions Melt{};
+  // The screw's zones and the conditions along it (the profile); by
+  // default the report's screw, adiabatic, from 0 kgf/cm2.
+  TProfileSettings Profile{};
 };
 
 // The melt's options a study may vary, by name: "flow-index", "consistency",

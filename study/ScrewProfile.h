@@ -1,0 +1,96 @@
+#pragma once
+// The screw along its length as the studies see it: a design's zones and the
+// profile's conditions, the march for a flow fixed by an output, a discharge
+// pressure or the design's dies, and the warnings a profile carries (a melt
+// hotter than its limit, a pressure above its limit, back-flow at the root).
+//
+//   TStudyDesign d;                                     // the report's design, no zones: its screw
+//   d.Profile.Zones = screw::ParseZones(texts, d.Inputs[TInput::BarrelDiameter]);
+//   d.Profile.HeatTransfer = 500;
+//   TProfileResult r = RunProfile(d, {TProfileFlow::Output, 60});
+//   r.Profile.DischargeTemperature, r.Warnings
+//
+// Numbers in the report's units: kgf/cm2, degC, kg/hr, cm, W.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "screw/March.h"
+#include "screw/Zones.h"
+
+namespace morvane::study {
+
+struct TStudyDesign;
+
+// The screw's zones and the conditions of its profile, kept with a design.
+struct TProfileSettings {
+  std::vector<screw::TZone> Zones;          // hopper to discharge; empty: the report's screw
+  std::optional<double> BarrelTemperature;  // degC, over the zones that name none; none: no heat there
+  double HeatTransfer = 0;                  // barrel to melt, W/(m2 K); 0: adiabatic
+  double InletPressure = 0;                 // kgf/cm2
+  screw::TFactorSet Factors = screw::TFactorSet::Report;
+  std::optional<double> TemperatureLimit;  // degC: a melt above it is a warning
+  std::optional<double> PressureLimit;     // kgf/cm2: a pressure above it is a warning
+
+  bool operator==(const TProfileSettings&) const = default;
+};
+
+// How the profile's flow is fixed. Default: the dies at the discharge when
+// the design has any, else the entered pressure difference as the
+// discharge pressure (the report's question).
+enum class TProfileFlow { Default, Output, DischargePressure, Dies };
+
+struct TProfileCondition {
+  TProfileFlow Flow = TProfileFlow::Default;
+  double Value = 0;  // the output (kg/hr) or the discharge pressure (kgf/cm2)
+};
+
+enum class TProfileWarningKind {
+  Temperature,  // the melt above the temperature limit
+  Pressure,     // the pressure above the pressure limit
+  BackFlow,     // the melt at the root runs back towards the hopper
+};
+
+// "temperature-limit", "pressure-limit", "back-flow".
+std::string_view ProfileWarningKindName(TProfileWarningKind kind);
+
+// A warning: what, the highest value and the limit it passes (temperature,
+// pressure; none for back-flow), and where: from Position to End (cm along
+// the screw), in zones Zone to EndZone (counted from 0 at the hopper).
+struct TProfileWarning {
+  TProfileWarningKind Kind = TProfileWarningKind::Temperature;
+  double Value = 0;
+  double Bound = 0;
+  double Position = 0;
+  double End = 0;
+  std::size_t Zone = 0;
+  std::size_t EndZone = 0;
+};
+
+struct TProfileResult {
+  std::vector<screw::TZone> Zones;  // as marched: the report's screw without zones, barrel temperatures filled in
+  screw::TMarchOptions Options;
+  screw::TScrewProfile Profile;
+  double Flow = 0;            // cm3/s
+  double SpecificEnergy = 0;  // kWh/kg: the shaft power over the output
+  std::vector<TProfileWarning> Warnings;
+};
+
+// The zones a design's profile marches: its own, or the report's screw,
+// with the default barrel temperature given to zones that name none.
+std::vector<screw::TZone> ProfileZones(const TStudyDesign& design);
+
+// The dies' pressure drop (kgf/cm2) for a flow (cm3/s) of the design's melt
+// at a temperature (degC), summed over the dies. Throws TStudyError for a
+// die with bad dimensions or without a form for the melt.
+screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design);
+
+// Marches the design's melt along its screw. `points` rows (2 or more) are
+// spaced evenly. Throws TNoScrewError (a design that is no screw),
+// TStudyError (no die for TProfileFlow::Dies, a die without a form),
+// melt::TMeltError (bad melt), screw::TScrewError (zones, the march).
+TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
+
+}  // namespace morvane::study
