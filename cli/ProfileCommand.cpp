@@ -9,6 +9,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/OutputFile.h"
+#include "cli/ProfileOptions.h"
 #include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
@@ -27,27 +28,15 @@ namespace {
 
 constexpr const char* kProfileCompleteMessage = "Calculation is successfully finished !";
 
-// The user's text for a screw error, made from its fields: zones counted
-// from 1 at the hopper, characters from 1, numbers with the separator.
-std::string ProfileErrorText(const screw::TScrewError& e, char sep) {
-  std::string text;
-  if (e.Zone()) text += "Zone " + std::to_string(*e.Zone() + 1) + ": ";
-  text += e.what();
-  if (e.Value()) text += " (" + e.Quantity() + " = " + MessageText(*e.Value(), sep) + ")";
-  if (e.Offset()) text += ", at character " + std::to_string(*e.Offset() + 1);
-  if (e.Position()) text += ", at " + MessageText(*e.Position(), sep) + " cm along the screw";
-  return text + ".";
-}
-
 TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep) {
   switch (e.Kind()) {
     case screw::TScrewErrorKind::NotFinite:
-      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), ProfileErrorText(e, sep)};
+      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), study::ScrewErrorText(e, sep)};
     case screw::TScrewErrorKind::NoSolution:
     case screw::TScrewErrorKind::StepLimit:
-      return {kExitNoSolution, kOutcomeNoSolution, ProfileErrorText(e, sep)};
+      return {kExitNoSolution, kOutcomeNoSolution, study::ScrewErrorText(e, sep)};
     default:
-      return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep)};
+      return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), study::ScrewErrorText(e, sep)};
   }
 }
 
@@ -223,42 +212,14 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli profile"};
   app.footer(std::string(kStudyExitStatusHelp) +
              " 1 also: a zone's text, a melt that refuses; 3: a figure of the march beyond the number range; 5: no "
-             "flow meets the condition; 2: the --out file could not be opened.\n"
-             "ZONE: turns=N,depth=H or turns=N,depth=H1:H2 (a taper), optionally ,barrel=T (degC); lengths in cm, "
-             "numbers with \".\"; repeated from the hopper to the discharge. Without --zone: one zone of L/D turns "
-             "at the channel depth.\n"
-             "Example: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
+             "flow meets the condition; 2: the --out file could not be opened.\n" +
+             kZoneHelp +
+             "\nExample: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
              "--zone turns=10,depth=0.3,barrel=200 --heat-transfer 500 --output-rate 60");
   TStudyOptions study;
   study.AddTo(app);
-  std::vector<std::string> zoneTexts;
-  app.add_option("--zone", zoneTexts, "A zone of the screw, from the hopper on; repeat for each")
-      ->option_text("ZONE")
-      ->allow_extra_args(false);
-  std::optional<double> barrelTemperature;
-  app.add_option("--barrel-temperature", barrelTemperature,
-                 "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
-      ->option_text("T");
-  std::optional<double> heatTransfer;
-  app.add_option("--heat-transfer", heatTransfer,
-                 "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
-      ->option_text("h");
-  std::optional<double> inletPressure;
-  app.add_option("--inlet-pressure", inletPressure, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
-      ->option_text("P");
-  std::optional<std::string> factors;
-  app.add_option("--shape-factors", factors,
-                 "Shape factors of the channel flow: report (the report's fits), exact (the series) or none")
-      ->check(CLI::IsMember({"report", "exact", "none"}))
-      ->option_text("report|exact|none");
-  std::optional<double> temperatureLimit;
-  app.add_option("--temperature-limit", temperatureLimit,
-                 "The melt's highest allowed temperature, degC: a melt above it is a warning")
-      ->option_text("T");
-  std::optional<double> pressureLimit;
-  app.add_option("--pressure-limit", pressureLimit,
-                 "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
-      ->option_text("P");
+  TProfileOptions profileOptions;
+  profileOptions.AddTo(app);
   std::optional<double> outputRate;
   CLI::Option* outputOption =
       app.add_option("--output-rate", outputRate, "Fix the flow: the output, kg/hr")->option_text("R");
@@ -307,16 +268,9 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     condition = {study::TProfileFlow::Output, *outputRate};
   else if (dischargePressure)
     condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
+  if (const std::optional<TRejection> r = profileOptions.Apply(design, sep)) return reject(*r);
   study::TProfileResult result;
   try {
-    if (!zoneTexts.empty()) design.Profile.Zones = screw::ParseZones(zoneTexts, design.Inputs[TInput::BarrelDiameter]);
-    // What the command line gives replaces what a design file holds.
-    if (barrelTemperature) design.Profile.BarrelTemperature = barrelTemperature;
-    if (heatTransfer) design.Profile.HeatTransfer = *heatTransfer;
-    if (inletPressure) design.Profile.InletPressure = *inletPressure;
-    if (factors) design.Profile.Factors = *screw::FactorSetByName(*factors);
-    if (temperatureLimit) design.Profile.TemperatureLimit = temperatureLimit;
-    if (pressureLimit) design.Profile.PressureLimit = pressureLimit;
     result = study::RunProfile(design, condition, points);
   } catch (const screw::TScrewError& e) {
     return reject(ProfileRejectionOf(e, sep));

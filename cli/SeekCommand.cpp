@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/CliApp.h"
+#include "cli/ProfileOptions.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "model/NumberText.h"
@@ -10,7 +11,9 @@
 namespace morvane::cli {
 namespace {
 
-constexpr const char* kQuantities = "output, mean-output, operating-pressure, operating-output, wats";
+constexpr const char* kQuantities =
+    "output, mean-output, operating-pressure, operating-output, wats, discharge-temperature, discharge-pressure, "
+    "peak-temperature, profile-output";
 
 nlohmann::ordered_json NumberOrNull(std::optional<double> value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
@@ -40,9 +43,14 @@ std::optional<melt::TQuantity> QuantityKind(study::TQuantity quantity) {
     case study::TQuantity::Output:
     case study::TQuantity::MeanOutput:
     case study::TQuantity::OperatingOutput:
+    case study::TQuantity::ProfileOutput:
       return melt::TQuantity::MassFlow;
     case study::TQuantity::OperatingPressure:
+    case study::TQuantity::DischargePressure:
       return melt::TQuantity::Pressure;
+    case study::TQuantity::DischargeTemperature:
+    case study::TQuantity::PeakTemperature:
+      return melt::TQuantity::Temperature;
     case study::TQuantity::Wats:
       break;
   }
@@ -60,16 +68,28 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Goal seek: solves one variable so that a quantity hits a target (--target), or finds the value of the "
       "variable that maximises it (--maximize), within a range. The quantities: output (Output (1)), mean-output "
-      "(Output (2)), operating-pressure and operating-output (with dies, barrel basis), wats.",
+      "(Output (2)), operating-pressure and operating-output (with dies, barrel basis), wats; along the screw's zones: "
+      "discharge-temperature, discharge-pressure, peak-temperature and profile-output (the march's flow fixed by the "
+      "dies, or else the entered pressure difference).",
       "morvane-cli seek"};
   app.footer(std::string(kStudyExitStatusHelp) +
-             "\nNAME: an input option without the dashes (channel-depth) or a die's dimension (die1.radius).\n"
+             "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "
+             "option, a zone's value (zone2.turns, zone3.depth) or a condition along the screw (barrel-temperature, "
+             "heat-transfer, inlet-pressure).\n" +
+             std::string(kZoneHelp) +
+             "\n"
              "VALUE, FROM and TO are read with the decimal separator of the input texts; with --units, VALUE "
              "(kg/h or lb/h, bar or psi) and, for a melt option or a die's dimension, FROM and TO are in that "
              "system and so is what is printed (not --json).\n"
-             "Example: morvane-cli seek --solve channel-depth --maximize output --within 0.1:1");
+             "Example: morvane-cli seek --solve channel-depth --maximize output --within 0.1:1\n"
+             "Example: morvane-cli seek --solve screw-speed --target discharge-temperature=240 --within 20:200 "
+             "--die capillary:radius=0.3,length=3 --melt-temperature 200 --reference-temperature 200 "
+             "--temperature-sensitivity 0.01 --zone turns=6,depth=0.8 --zone turns=6,depth=0.8:0.3 "
+             "--zone turns=8,depth=0.3");
   TStudyOptions study;
   study.AddTo(app);
+  TProfileOptions profileOptions;
+  profileOptions.AddTo(app);
   std::string solve;
   app.add_option("--solve", solve, "The variable to solve for")->option_text("NAME")->required();
   std::string target;
@@ -103,12 +123,19 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   };
   if (const auto rejected = study.Resolve(design)) return reject(*rejected);
   const char sep = study.Separator();
+  if (const auto rejected = profileOptions.Apply(design, sep)) return reject(*rejected);
   const melt::TUnitSystem units = study.Units();
 
   study::TVariable variable;
   try {
     variable = study::ParseVariable(solve);
-    study::GetVariable(design, variable);
+    // A variable the design has; without a range its value is the start.
+    if (within.empty()) {
+      study::GetVariable(design, variable);
+    } else {
+      study::TStudyDesign probe = design;
+      study::SetVariable(probe, variable, 1);
+    }
   } catch (const study::TStudyError& e) {
     return rejectInput(e.what());
   }

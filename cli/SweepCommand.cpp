@@ -5,6 +5,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/OutputFile.h"
+#include "cli/ProfileOptions.h"
 #include "cli/ProgressBar.h"
 #include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
@@ -26,8 +27,15 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "RANGE: FROM:TO:COUNT (linear, both ends included), FROM:TO:COUNT:log, or a list A,B,C; numbers with "
       "\".\".\n"
       "NAME: an input option without the dashes (screw-speed), a die's dimension (die1.radius, die2.length; "
-      "dies counted from 1) or a melt option (flight-clearance, consistency, melt-temperature, ...); a die's "
-      "dimension and a melt option in the --units system.\n"
+      "dies counted from 1), a melt option (flight-clearance, consistency, melt-temperature, ...), a zone's value "
+      "(zone2.turns, zone3.depth, zone1.start-depth, zone1.end-depth, zone2.barrel; zones counted from 1 at the "
+      "hopper) or a condition along the screw (barrel-temperature, heat-transfer, inlet-pressure); a die's "
+      "dimension and a melt option in the --units system.\n" +
+      std::string(kZoneHelp) +
+      "\n"
+      "With a varied zone or condition, or --profile-columns, the rows end in ProfileOutput, DischargePressure, "
+      "DischargeTemperature, PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W: the march along "
+      "the screw, its flow fixed by the dies or else the entered dP) and profile_message.\n"
       "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
       "that system, the unit ending the column's name (OperatingPressure_bar); the report's fields keep their "
       "names and units. With a melt beyond the report's (--melt power-law, --melt-temperature, "
@@ -50,6 +58,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       ->option_text("csv|jsonl");
   std::string outName;
   app.add_option("--out", outName, "File to write the rows to (default: standard output)")->option_text("FILE");
+  TProfileOptions profileOptions;
+  profileOptions.AddTo(app);
+  bool profileColumns = false;
+  app.add_flag("--profile-columns", profileColumns,
+               "Add the profile's columns (output, discharge pressure and temperature, peak temperature, shaft "
+               "power of the march along the screw); they come by themselves with a varied zone or condition");
   bool meltColumns = false;
   app.add_flag("--melt-columns", meltColumns,
                "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
@@ -62,11 +76,18 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }
+  if (const auto rejected = profileOptions.Apply(design, study.Separator())) {
+    err << rejected->Message << '\n';
+    return rejected->Status;
+  }
   std::vector<study::TRange> ranges;
   try {
     for (const std::string& vary : varies) {
       study::TRange range = study::ParseRange(vary);
-      study::GetVariable(design, range.Variable);  // a die the design does not have is named now
+      // A die the design does not have is named now (a zone, when the sweep is checked).
+      if (range.Variable.Kind != study::TVariable::TKind::Zone &&
+          range.Variable.Kind != study::TVariable::TKind::Profile)
+        study::GetVariable(design, range.Variable);
       // A melt option's or a die dimension's values are in the --units
       // system: kept as entered for the rows, in the design's units for it.
       if (study.Units() != melt::TUnitSystem::Legacy && study::VariableQuantity(range.Variable)) {
@@ -98,6 +119,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.Units = study.Units();
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
+  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges);
   std::uint64_t written = 0;
   bool writeFailed = false;
   // Stops evaluating: a stop signal (through the sink) or a failed write.
@@ -108,6 +130,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     study::TSweepOptions options;
     options.Cancel = &cancel;
     options.MeltFigures = rowFormat.MeltColumns;
+    options.ProfileFigures = rowFormat.ProfileColumns;
     if (bar) options.Progress = [&](const study::TSweepProgress& p) { bar->Update(p.Done, p.Total); };
     if (csv) writeFailed = !output->Write(study::CsvHeader(design, ranges, rowFormat));
     if (!writeFailed && !StopRequested()) {

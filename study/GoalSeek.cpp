@@ -26,12 +26,16 @@ struct TQuantityName {
   std::string_view Unit;
 };
 
-constexpr std::array<TQuantityName, 5> kQuantities = {{
+constexpr std::array<TQuantityName, 9> kQuantities = {{
     {TQuantity::Output, "output", "kg/hr"},
     {TQuantity::MeanOutput, "mean-output", "kg/hr"},
     {TQuantity::OperatingPressure, "operating-pressure", "kgf/cm2"},
     {TQuantity::OperatingOutput, "operating-output", "kg/hr"},
     {TQuantity::Wats, "wats", ""},
+    {TQuantity::DischargeTemperature, "discharge-temperature", "degC"},
+    {TQuantity::DischargePressure, "discharge-pressure", "kgf/cm2"},
+    {TQuantity::PeakTemperature, "peak-temperature", "degC"},
+    {TQuantity::ProfileOutput, "profile-output", "kg/hr"},
 }};
 
 // Intervals of the scan that looks for a change of sign (or the best point).
@@ -302,6 +306,14 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
       return OperatingPoint(design).Barrel.Pressure;
     case TQuantity::OperatingOutput:
       return OperatingPoint(design).Barrel.Output;
+    case TQuantity::DischargeTemperature:
+      return ProfileFigures(design).DischargeTemperature;
+    case TQuantity::DischargePressure:
+      return ProfileFigures(design).DischargePressure;
+    case TQuantity::PeakTemperature:
+      return ProfileFigures(design).PeakTemperature;
+    case TQuantity::ProfileOutput:
+      return ProfileFigures(design).Output;
   }
   throw TStudyError("Unknown quantity.");
 }
@@ -496,6 +508,9 @@ std::pair<double, double> DefaultRange(const TStudyDesign& design, const TVariab
     limit = design.Dies[variable.Die].Outer;
   if (variable.Kind == TVariable::TKind::Melt && variable.MeltOption == TMeltVariable::FlowIndex)
     limit = melt::kMaxFlowIndex;
+  if (variable.Kind == TVariable::TKind::Zone && variable.ZoneValue != TZoneField::Turns &&
+      variable.ZoneValue != TZoneField::Barrel)
+    limit = design.Inputs[TInput::BarrelDiameter] / 2;
   if (limit > lo && limit < hi) hi = limit;
   if (variable.Kind == TVariable::TKind::DieDimension && variable.Dimension == TDieDimension::Outer) {
     const double inner = design.Dies[variable.Die].Inner;

@@ -15,13 +15,25 @@
 
 namespace morvane::study {
 
-enum class TQuantity { Output, MeanOutput, OperatingPressure, OperatingOutput, Wats };
+enum class TQuantity {
+  Output,
+  MeanOutput,
+  OperatingPressure,
+  OperatingOutput,
+  Wats,
+  DischargeTemperature,
+  DischargePressure,
+  PeakTemperature,
+  ProfileOutput,
+};
 
-// "output", "mean-output", "operating-pressure", "operating-output", "wats".
+// "output", "mean-output", "operating-pressure", "operating-output", "wats",
+// "discharge-temperature", "discharge-pressure", "peak-temperature",
+// "profile-output".
 std::optional<TQuantity> QuantityByName(std::string_view name);
 std::string_view QuantityName(TQuantity quantity);
 
-// "kg/hr", "kgf/cm2", or empty for WATS.
+// "kg/hr", "kgf/cm2", "degC", or empty for WATS.
 std::string_view QuantityUnit(TQuantity quantity);
 
 // The quantity for one design; throws TStudyError when it has none.
@@ -30,6 +42,10 @@ std::string_view QuantityUnit(TQuantity quantity);
 //                        on either basis less the leakage, as analyze gives it
 //   operating-*          the operating point on the barrel basis (needs dies)
 //   wats                 the report's WATS
+//   discharge-*, peak-temperature, profile-output
+//                        the profile along the screw (its zones, the
+//                        conditions along it), its flow fixed by the dies or
+//                        else the entered pressure difference
 double QuantityOf(const TStudyDesign& design, TQuantity quantity);
 
 // Writes a number in a message: MessageNumber (six significant digits, ".")

@@ -109,6 +109,18 @@ constexpr std::array<TMeltField, 6> kMeltFields = {{
     {"SpecificEnergy", melt::TQuantity::SpecificEnergy},
 }};
 
+constexpr std::array<TMeltField, 5> kProfileFields = {{
+    {"ProfileOutput", melt::TQuantity::MassFlow},
+    {"DischargePressure", melt::TQuantity::Pressure},
+    {"DischargeTemperature", melt::TQuantity::Temperature},
+    {"PeakTemperature", melt::TQuantity::Temperature},
+    {"ProfileShaftPower", melt::TQuantity::Power},
+}};
+
+std::array<double, 5> ProfileValues(const TProfileFigures& p) {
+  return {p.Output, p.DischargePressure, p.DischargeTemperature, p.PeakTemperature, p.ShaftPower};
+}
+
 // The melt's figures in the order of kMeltFields; none where there is no
 // forward flow for a temperature rise or a specific energy.
 std::array<std::optional<double>, 6> MeltValues(const TMeltRowFigures& m) {
@@ -166,6 +178,13 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
     }
     out += ",melt_message";
   }
+  if (format.ProfileColumns) {
+    for (const TMeltField& field : kProfileFields) {
+      out += ',';
+      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+    }
+    out += ",profile_message";
+  }
   out += kLineEnd;
   return out;
 }
@@ -212,6 +231,15 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
     out += ',';
     AppendField(out, row.MeltMessage);
   }
+  if (format.ProfileColumns) {
+    for (std::size_t i = 0; i < kProfileFields.size(); ++i) {
+      out += ',';
+      if (row.Profile)
+        AppendNumber(out, melt::FromLegacy(kProfileFields[i].Quantity, format.Units, ProfileValues(*row.Profile)[i]));
+    }
+    out += ',';
+    AppendField(out, row.ProfileMessage);
+  }
   out += kLineEnd;
   return out;
 }
@@ -236,9 +264,14 @@ std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, co
     for (std::size_t i = 0; i < kMeltFields.size(); ++i)
       if (values[i]) fields[std::string(kMeltFields[i].Name)] = *values[i];
   }
+  if (format.ProfileColumns && row.Profile) {
+    const std::array<double, 5> values = ProfileValues(*row.Profile);
+    for (std::size_t i = 0; i < kProfileFields.size(); ++i) fields[std::string(kProfileFields[i].Name)] = values[i];
+  }
   doc["fields"] = std::move(fields);
   if (!row.Design.Dies.empty() && !row.Point) doc["point_message"] = row.PointMessage;
   if (format.MeltColumns && !row.Melt) doc["melt_message"] = row.MeltMessage;
+  if (format.ProfileColumns && !row.Profile) doc["profile_message"] = row.ProfileMessage;
   std::string line = doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   line += '\n';
   return line;

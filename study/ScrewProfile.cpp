@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "melt/GeneralizedFlow.h"
+#include "melt/Melt.h"
 #include "melt/Viscosity.h"
+#include "model/FloatFault.h"
 #include "study/MeltOperatingPoint.h"
+#include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -143,6 +146,37 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   }
   if (back) r.Warnings.push_back(*back);
   return r;
+}
+
+std::string ScrewErrorText(const screw::TScrewError& error, char sep) {
+  const auto number = [sep](double value) {
+    std::string text = MessageNumber(value);
+    for (char& c : text)
+      if (c == '.') c = sep;
+    return text;
+  };
+  std::string text;
+  if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
+  text += error.what();
+  if (error.Value()) text += " (" + error.Quantity() + " = " + number(*error.Value()) + ")";
+  if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
+  if (error.Position()) text += ", at " + number(*error.Position()) + " cm along the screw";
+  return text + ".";
+}
+
+TProfileFigures ProfileFigures(const TStudyDesign& design) {
+  RequireScrew(design.Inputs);
+  try {
+    const TProfileResult r = RunProfile(design, {}, 2);
+    return {r.Profile.Output, r.Profile.DischargePressure, r.Profile.DischargeTemperature, r.Profile.PeakTemperature,
+            r.Profile.ShaftPower};
+  } catch (const screw::TScrewError& e) {
+    throw TStudyError(ScrewErrorText(e));
+  } catch (const melt::TMeltError& e) {
+    throw TStudyError(e.what());
+  } catch (const TFloatFault& e) {
+    throw TStudyError(e.what());
+  }
 }
 
 }  // namespace morvane::study

@@ -14,10 +14,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "screw/March.h"
+#include "screw/ScrewError.h"
 #include "screw/Zones.h"
 
 namespace morvane::study {
@@ -92,5 +94,26 @@ screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design);
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
 // melt::TMeltError (bad melt), screw::TScrewError (zones, the march).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
+
+// The figures of a profile a study takes: sweep columns and seek quantities.
+struct TProfileFigures {
+  double Output = 0;                // kg/hr
+  double DischargePressure = 0;     // kgf/cm2
+  double DischargeTemperature = 0;  // degC
+  double PeakTemperature = 0;       // degC
+  double ShaftPower = 0;            // W
+};
+
+// The design's profile with its default flow (the dies, or the entered
+// pressure difference), its figures alone. Throws TNoScrewError for a
+// design that is no screw, and TStudyError with the text of any other
+// refusal (ScrewErrorText for the march's).
+TProfileFigures ProfileFigures(const TStudyDesign& design);
+
+// The text of a screw error, made from its fields: the zone counted from 1
+// at the hopper, the character from 1, numbers with `sep` as the decimal
+// separator and the lengths in cm.
+//   "Zone 2: The depth must be above 0 (depth = -1), at character 14."
+std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.');
 
 }  // namespace morvane::study

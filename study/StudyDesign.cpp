@@ -1,9 +1,13 @@
 #include "study/StudyDesign.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <system_error>
 #include <utility>
+
+#include "screw/March.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::study {
 namespace {
@@ -51,6 +55,145 @@ const TDie& DieOf(const TStudyDesign& design, const TVariable& variable) {
                       ").");
   }
   return die;
+}
+
+constexpr std::string_view kZonePrefix = "zone";
+
+struct TNamed {
+  std::string_view Name;
+  int Value;
+};
+constexpr std::array<TNamed, 5> kZoneFields = {{
+    {"turns", static_cast<int>(TZoneField::Turns)},
+    {"depth", static_cast<int>(TZoneField::Depth)},
+    {"start-depth", static_cast<int>(TZoneField::StartDepth)},
+    {"end-depth", static_cast<int>(TZoneField::EndDepth)},
+    {"barrel", static_cast<int>(TZoneField::Barrel)},
+}};
+constexpr std::array<TNamed, 3> kProfileVariables = {{
+    {"barrel-temperature", static_cast<int>(TProfileVariable::BarrelTemperature)},
+    {"heat-transfer", static_cast<int>(TProfileVariable::HeatTransfer)},
+    {"inlet-pressure", static_cast<int>(TProfileVariable::InletPressure)},
+}};
+
+template <std::size_t N>
+std::optional<int> ByName(const std::array<TNamed, N>& table, std::string_view name) {
+  for (const TNamed& entry : table)
+    if (entry.Name == name) return entry.Value;
+  return std::nullopt;
+}
+
+template <std::size_t N>
+std::string_view NameOf(const std::array<TNamed, N>& table, int value) {
+  for (const TNamed& entry : table)
+    if (entry.Value == value) return entry.Name;
+  return table.front().Name;
+}
+
+// The number in "die2.length" or "zone3.depth": counted from 1, no leading 0.
+std::optional<std::size_t> IndexAfter(std::string_view name, std::string_view prefix) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot < prefix.size()) return std::nullopt;
+  const std::string_view number = name.substr(prefix.size(), dot - prefix.size());
+  std::size_t index = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
+  if (number.empty() || ec != std::errc() || end != number.data() + number.size() || number.front() == '0')
+    return std::nullopt;
+  return index;
+}
+
+// The zones of the design's screw: its own, or the report's one zone.
+std::vector<screw::TZone> ZonesOf(const TStudyDesign& design) {
+  return design.Profile.Zones.empty() ? screw::DefaultZones(design.Inputs) : design.Profile.Zones;
+}
+
+void RequireZone(std::size_t zone, std::size_t count, const TVariable& variable) {
+  if (zone < count) return;
+  throw TStudyError("There is no zone " + std::to_string(zone + 1) + " for " + VariableName(variable) +
+                    ": the screw has " + std::to_string(count) + (count == 1 ? " zone" : " zones") +
+                    ", counted from 1 at the hopper.");
+}
+
+double ZoneValue(const TStudyDesign& design, const TVariable& variable) {
+  const std::vector<screw::TZone> zones = ZonesOf(design);
+  RequireZone(variable.Zone, zones.size(), variable);
+  const screw::TZone& zone = zones[variable.Zone];
+  switch (variable.ZoneValue) {
+    case TZoneField::Turns:
+      return zone.Turns;
+    case TZoneField::StartDepth:
+      return zone.StartDepth;
+    case TZoneField::EndDepth:
+      return zone.EndDepth;
+    case TZoneField::Depth:
+      if (zone.StartDepth != zone.EndDepth) {
+        const std::string z = std::string(kZonePrefix) + std::to_string(variable.Zone + 1);
+        throw TStudyError("Zone " + std::to_string(variable.Zone + 1) + " is a taper (depth " +
+                          MessageNumber(zone.StartDepth) + " to " + MessageNumber(zone.EndDepth) + " cm): vary " + z +
+                          ".start-depth or " + z + ".end-depth.");
+      }
+      return zone.StartDepth;
+    case TZoneField::Barrel:
+      if (!zone.BarrelTemperature)
+        throw TStudyError("Zone " + std::to_string(variable.Zone + 1) +
+                          " names no barrel temperature to vary from: give it one.");
+      return *zone.BarrelTemperature;
+  }
+  return zone.Turns;
+}
+
+void SetZoneValue(TStudyDesign& design, const TVariable& variable, double value) {
+  if (design.Profile.Zones.empty()) {
+    RequireZone(variable.Zone, 1, variable);
+    design.Profile.Zones = screw::DefaultZones(design.Inputs);
+  }
+  RequireZone(variable.Zone, design.Profile.Zones.size(), variable);
+  screw::TZone& zone = design.Profile.Zones[variable.Zone];
+  switch (variable.ZoneValue) {
+    case TZoneField::Turns:
+      zone.Turns = value;
+      return;
+    case TZoneField::Depth:
+      zone.StartDepth = zone.EndDepth = value;
+      return;
+    case TZoneField::StartDepth:
+      zone.StartDepth = value;
+      return;
+    case TZoneField::EndDepth:
+      zone.EndDepth = value;
+      return;
+    case TZoneField::Barrel:
+      zone.BarrelTemperature = value;
+      return;
+  }
+}
+
+double ProfileValue(const TStudyDesign& design, TProfileVariable variable) {
+  switch (variable) {
+    case TProfileVariable::BarrelTemperature:
+      if (!design.Profile.BarrelTemperature)
+        throw TStudyError("The screw has no barrel temperature to vary from: give one (--barrel-temperature).");
+      return *design.Profile.BarrelTemperature;
+    case TProfileVariable::HeatTransfer:
+      return design.Profile.HeatTransfer;
+    case TProfileVariable::InletPressure:
+      return design.Profile.InletPressure;
+  }
+  return 0;
+}
+
+void SetProfileValue(TStudyDesign& design, TProfileVariable variable, double value) {
+  switch (variable) {
+    case TProfileVariable::BarrelTemperature:
+      design.Profile.BarrelTemperature = value;
+      return;
+    case TProfileVariable::HeatTransfer:
+      design.Profile.HeatTransfer = value;
+      return;
+    case TProfileVariable::InletPressure:
+      design.Profile.InletPressure = value;
+      return;
+  }
 }
 
 }  // namespace
@@ -102,9 +245,29 @@ TVariable ParseVariable(std::string_view name) {
     variable.MeltOption = *option;
     return variable;
   }
+  if (const std::optional<int> option = ByName(kProfileVariables, name)) {
+    variable.Kind = TVariable::TKind::Profile;
+    variable.ProfileOption = static_cast<TProfileVariable>(*option);
+    return variable;
+  }
   const std::string unknown = "Unknown variable \"" + std::string(name) + "\": use an input (" + InputNames() +
-                              "), a die's dimension such as die1.radius, or a melt option (" +
-                              std::string(melt::MeltVariableNames()) + ").";
+                              "), a die's dimension such as die1.radius, a melt option (" +
+                              std::string(melt::MeltVariableNames()) +
+                              "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, or "
+                              "barrel-temperature, heat-transfer or inlet-pressure.";
+  if (name.starts_with(kZonePrefix)) {
+    const std::optional<std::size_t> index = IndexAfter(name, kZonePrefix);
+    if (!index) throw TStudyError("\"" + std::string(name) + "\": zones are numbered from 1, as in zone1.turns.");
+    const std::string_view field = name.substr(name.find('.') + 1);
+    const std::optional<int> value = ByName(kZoneFields, field);
+    if (!value)
+      throw TStudyError("\"" + std::string(name) + "\": a zone has no value \"" + std::string(field) +
+                        "\" (turns, depth, start-depth, end-depth or barrel).");
+    variable.Kind = TVariable::TKind::Zone;
+    variable.Zone = *index - 1;
+    variable.ZoneValue = static_cast<TZoneField>(*value);
+    return variable;
+  }
   if (!name.starts_with(kDiePrefix)) throw TStudyError(unknown);
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) throw TStudyError(unknown);
@@ -127,6 +290,11 @@ TVariable ParseVariable(std::string_view name) {
 std::string VariableName(const TVariable& variable) {
   if (variable.Kind == TVariable::TKind::Input) return std::string(InputField(variable.Input).OptionName);
   if (variable.Kind == TVariable::TKind::Melt) return std::string(MeltVariableName(variable.MeltOption));
+  if (variable.Kind == TVariable::TKind::Profile)
+    return std::string(NameOf(kProfileVariables, static_cast<int>(variable.ProfileOption)));
+  if (variable.Kind == TVariable::TKind::Zone)
+    return std::string(kZonePrefix) + std::to_string(variable.Zone + 1) + "." +
+           std::string(NameOf(kZoneFields, static_cast<int>(variable.ZoneValue)));
   return std::string(kDiePrefix) + std::to_string(variable.Die + 1) + "." +
          std::string(DimensionName(variable.Dimension));
 }
@@ -137,6 +305,8 @@ double GetVariable(const TStudyDesign& design, const TVariable& variable) {
     RequireModel(design, variable.MeltOption);
     return melt::MeltVariableValue(design.Melt, variable.MeltOption);
   }
+  if (variable.Kind == TVariable::TKind::Zone) return ZoneValue(design, variable);
+  if (variable.Kind == TVariable::TKind::Profile) return ProfileValue(design, variable.ProfileOption);
   return DimensionValue(DieOf(design, variable), variable.Dimension);
 }
 
@@ -150,6 +320,14 @@ void SetVariable(TStudyDesign& design, const TVariable& variable, double value) 
     melt::MeltVariableInfo(variable.MeltOption).Set(design.Melt, value);
     return;
   }
+  if (variable.Kind == TVariable::TKind::Zone) {
+    SetZoneValue(design, variable, value);
+    return;
+  }
+  if (variable.Kind == TVariable::TKind::Profile) {
+    SetProfileValue(design, variable.ProfileOption, value);
+    return;
+  }
   DieOf(design, variable);
   DimensionRef(design.Dies[variable.Die], variable.Dimension) = value;
 }
@@ -160,6 +338,13 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
       return std::nullopt;
     case TVariable::TKind::DieDimension:
       return variable.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
+    case TVariable::TKind::Zone:
+      if (variable.ZoneValue == TZoneField::Turns) return std::nullopt;
+      return variable.ZoneValue == TZoneField::Barrel ? melt::TQuantity::Temperature : melt::TQuantity::Length;
+    case TVariable::TKind::Profile:
+      if (variable.ProfileOption == TProfileVariable::BarrelTemperature) return melt::TQuantity::Temperature;
+      if (variable.ProfileOption == TProfileVariable::InletPressure) return melt::TQuantity::Pressure;
+      return std::nullopt;  // W/(m2 K) in every system
     case TVariable::TKind::Melt:
       break;
   }

@@ -72,19 +72,31 @@ using melt::MeltVariableByName;
 using melt::MeltVariableName;
 using melt::TMeltVariable;
 
+// A value of one zone of the screw: "turns", "depth" (both ends of the
+// zone), "start-depth", "end-depth", "barrel" (its barrel temperature).
+enum class TZoneField { Turns, Depth, StartDepth, EndDepth, Barrel };
+// A condition of the profile: "barrel-temperature" (over the zones that name
+// none), "heat-transfer", "inlet-pressure".
+enum class TProfileVariable { BarrelTemperature, HeatTransfer, InletPressure };
+
 // What a study may vary: one of the nine inputs, one dimension of one die,
-// or one of the melt's options.
+// one of the melt's options, one value of a zone, or a condition of the
+// profile.
 struct TVariable {
-  enum class TKind { Input, DieDimension, Melt } Kind = TKind::Input;
+  enum class TKind { Input, DieDimension, Melt, Zone, Profile } Kind = TKind::Input;
   TInput Input = TInput::BarrelDiameter;
-  std::size_t Die = 0;         // index into TStudyDesign::Dies (the name counts from 1)
-  TDieDimension Dimension{};   // for DieDimension
-  TMeltVariable MeltOption{};  // for Melt
+  std::size_t Die = 0;               // index into TStudyDesign::Dies (the name counts from 1)
+  TDieDimension Dimension{};         // for DieDimension
+  TMeltVariable MeltOption{};        // for Melt
+  std::size_t Zone = 0;              // for Zone: counted from 0 at the hopper (the name counts from 1)
+  TZoneField ZoneValue{};            // for Zone
+  TProfileVariable ProfileOption{};  // for Profile
 };
 
 // "screw-speed" (an input's option name), "die2.length" (a die's dimension,
-// dies counted from 1) or "flow-index" (a melt option). Throws TStudyError
-// naming what is wrong.
+// dies counted from 1), "flow-index" (a melt option), "zone2.turns" (a
+// zone's value, zones counted from 1 at the hopper) or "heat-transfer" (a
+// condition of the profile). Throws TStudyError naming what is wrong.
 TVariable ParseVariable(std::string_view name);
 // The name ParseVariable reads back: "screw-speed", "die2.length".
 std::string VariableName(const TVariable& variable);
@@ -97,8 +109,12 @@ std::string VariableName(const TVariable& variable);
 std::vector<TNoScrewInput> NoScrewInputsBeyond(const TStudyDesign& design, const TVariable& varied);
 
 // Reads or sets a variable's value; throws TStudyError when the design has no
-// such die, or for the flow index or consistency of a Newtonian melt. A melt
-// temperature that is not set reads as the reference temperature (no shift).
+// such die or zone, or for the flow index or consistency of a Newtonian melt.
+// A melt temperature that is not set reads as the reference temperature (no
+// shift). A design without zones has the report's screw as its one zone:
+// setting a value of zone 1 gives the design that zone. A barrel temperature
+// that is not set cannot be read, nor the depth of a tapered zone (its start
+// and end depths can).
 double GetVariable(const TStudyDesign& design, const TVariable& variable);
 void SetVariable(TStudyDesign& design, const TVariable& variable, double value);
 

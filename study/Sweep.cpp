@@ -142,6 +142,16 @@ bool SameVariable(const TVariable& a, const TVariable& b) {
   if (a.Kind != b.Kind) return false;
   if (a.Kind == TVariable::TKind::Input) return a.Input == b.Input;
   if (a.Kind == TVariable::TKind::Melt) return a.MeltOption == b.MeltOption;
+  if (a.Kind == TVariable::TKind::Profile) return a.ProfileOption == b.ProfileOption;
+  if (a.Kind == TVariable::TKind::Zone) {
+    // A zone's depth is both its start and end depth.
+    const auto depth = [](TZoneField f) {
+      return f == TZoneField::Depth || f == TZoneField::StartDepth || f == TZoneField::EndDepth;
+    };
+    return a.Zone == b.Zone &&
+           (a.ZoneValue == b.ZoneValue || (depth(a.ZoneValue) && depth(b.ZoneValue) &&
+                                           (a.ZoneValue == TZoneField::Depth || b.ZoneValue == TZoneField::Depth)));
+  }
   return a.Die == b.Die && a.Dimension == b.Dimension;
 }
 
@@ -151,6 +161,10 @@ void CheckRanges(const TStudyDesign& base, const std::vector<TRange>& ranges) {
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const TVariable& v = ranges[i].Variable;
     if (v.Kind == TVariable::TKind::Melt) GetVariable(base, v);  // a melt option the melt model has
+    if (v.Kind == TVariable::TKind::Zone && !ranges[i].Values.empty()) {
+      TStudyDesign design = base;  // a zone the screw has
+      SetVariable(design, v, ranges[i].Values.front());
+    }
     if (v.Kind == TVariable::TKind::DieDimension) {
       const std::string name = VariableName(v);
       if (v.Die >= base.Dies.size())
@@ -254,7 +268,7 @@ std::uint64_t RunInline(const TStudyDesign& base, const std::vector<TRange>& ran
   std::uint64_t done = 0;
   for (; done < total && !Cancelled(options); ++done, odometer.Advance()) {
     odometer.Apply(design);
-    sink(EvaluateRow(design, done, options.MeltFigures));
+    sink(EvaluateRow(design, done, options.MeltFigures, options.ProfileFigures));
     progress.Row(done + 1);
   }
   progress.Report(done);
@@ -275,6 +289,7 @@ class TParallelSweep {
   std::uint64_t Run(int workers, const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options) {
     TProgressReporter progress(options, Total_);
     MeltFigures_ = options.MeltFigures;
+    ProfileFigures_ = options.ProfileFigures;
     std::uint64_t done = 0;
     {
       std::vector<std::jthread> threads;
@@ -349,7 +364,7 @@ class TParallelSweep {
         TOdometer odometer(Ranges_, first);
         for (std::uint64_t i = 0; i < count; ++i, odometer.Advance()) {
           odometer.Apply(design);
-          slot.Rows[i] = EvaluateRow(design, first + i, MeltFigures_);
+          slot.Rows[i] = EvaluateRow(design, first + i, MeltFigures_, ProfileFigures_);
         }
       } catch (...) {
         {
@@ -375,6 +390,7 @@ class TParallelSweep {
   std::uint64_t Total_;
   std::uint64_t ChunkRows_ = 1;
   bool MeltFigures_ = false;
+  bool ProfileFigures_ = false;
   std::uint64_t Chunks_ = 0;
   std::vector<TSlot> Slots_;
 
@@ -430,7 +446,7 @@ std::uint64_t CheckSweep(const TStudyDesign& base, const std::vector<TRange>& ra
   return RowCount(ranges);
 }
 
-TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures) {
+TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures, bool profileFigures) {
   std::string noScrew = NoScrewMessage(design.Inputs);
   if (!noScrew.empty()) {
     TSweepRow row{.Index = index,
@@ -440,10 +456,13 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
                   .Point = {},
                   .PointMessage = {},
                   .Melt = {},
-                  .MeltMessage = {}};
+                  .MeltMessage = {},
+                  .Profile = {},
+                  .ProfileMessage = {}};
     row.Evaluation.Data = RecordOf(design.Inputs);
     if (!design.Dies.empty()) row.PointMessage = row.Rejection;
     if (meltFigures) row.MeltMessage = row.Rejection;
+    if (profileFigures) row.ProfileMessage = row.Rejection;
     return row;
   }
   // Every member given: a default TStudyDesign would read the nine initial
@@ -455,7 +474,16 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
                 .Point = {},
                 .PointMessage = {},
                 .Melt = {},
-                .MeltMessage = {}};
+                .MeltMessage = {},
+                .Profile = {},
+                .ProfileMessage = {}};
+  if (profileFigures) {
+    try {
+      row.Profile = ProfileFigures(design);
+    } catch (const TStudyError& e) {
+      row.ProfileMessage = e.what();
+    }
+  }
   if (meltFigures) {
     try {
       row.Melt = MeltRowFigures(design);
@@ -481,6 +509,12 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
   if (!base.Melt.IsReportModel()) return true;
   return std::any_of(ranges.begin(), ranges.end(),
                      [](const TRange& range) { return range.Variable.Kind == TVariable::TKind::Melt; });
+}
+
+bool HasProfileVariable(const std::vector<TRange>& ranges) {
+  return std::any_of(ranges.begin(), ranges.end(), [](const TRange& range) {
+    return range.Variable.Kind == TVariable::TKind::Zone || range.Variable.Kind == TVariable::TKind::Profile;
+  });
 }
 
 std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& ranges,

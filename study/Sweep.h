@@ -65,10 +65,12 @@ struct TSweepRow {
   // alone, and its point and melt messages say the same.
   std::string Rejection;
   TEvaluation Evaluation;
-  std::optional<TOperatingPoints> Point;  // when the design has dies and there is one
-  std::string PointMessage;               // why there is none, when it has dies
-  std::optional<TMeltRowFigures> Melt;    // when asked for and there are some
-  std::string MeltMessage;                // why there are none, when asked for
+  std::optional<TOperatingPoints> Point;   // when the design has dies and there is one
+  std::string PointMessage;                // why there is none, when it has dies
+  std::optional<TMeltRowFigures> Melt;     // when asked for and there are some
+  std::string MeltMessage;                 // why there are none, when asked for
+  std::optional<TProfileFigures> Profile;  // the screw's profile, when asked for and there is one
+  std::string ProfileMessage;              // why there is none, when asked for
 };
 
 struct TSweepProgress {
@@ -86,6 +88,9 @@ struct TSweepOptions {
   std::function<void(const TSweepProgress&)> Progress;
   // Each row also gets the melt's figures (TSweepRow::Melt).
   bool MeltFigures = false;
+  // Each row also gets its profile's figures (TSweepRow::Profile): a march
+  // along the screw per row.
+  bool ProfileFigures = false;
 };
 
 // The number of rows of the product of `ranges`; throws TStudyError when it
@@ -111,7 +116,12 @@ std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& rang
                        const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options = {});
 
 // One row alone, as the sweep makes it.
-TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0, bool meltFigures = false);
+TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0, bool meltFigures = false,
+                      bool profileFigures = false);
+
+// Whether a range varies a zone or a condition of the profile: a sweep whose
+// rows need the profile's figures.
+bool HasProfileVariable(const std::vector<TRange>& ranges);
 
 // Whether a sweep's rows are worth the melt's figures: the design's melt goes
 // beyond the report's (a power law, a temperature, a clearance), or a range
@@ -139,10 +149,17 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
 // TemperatureRise, SpecificEnergy (cm3/s, kg/hr, W, W, K, kWh/kg, or the
 // system's units with their suffixes) and "melt_message"; JSON Lines adds the
 // same names to "fields", or "melt_message" saying why there are none.
+//
+// With ProfileColumns (rows made with TSweepOptions::ProfileFigures), the CSV
+// adds ProfileOutput, DischargePressure, DischargeTemperature,
+// PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W, or the
+// system's) and "profile_message"; JSON Lines the same names in "fields", or
+// "profile_message".
 struct TRowFormat {
   melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
   bool UnitsKey = false;
   bool MeltColumns = false;
+  bool ProfileColumns = false;
 };
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});

@@ -249,3 +249,62 @@ TEST_F(ProfileCliTest, RowsReadBackAsCsvAndJsonLines) {
 
 }  // namespace
 }  // namespace morvane::cli
+
+namespace morvane::cli {
+namespace {
+
+TEST_F(ProfileCliTest, WarningsGoToStandardErrorAndTheJsonInTheUsersUnits) {
+  std::vector<std::string> args = {"profile",          "--json", "--output-rate", "60", "--temperature-limit", "195",
+                                   "--pressure-limit", "50"};
+  args.insert(args.end(), kThreeZones.begin(), kThreeZones.end());
+  const TCliRun r = RunArgs(args);
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json p = nlohmann::json::parse(r.Out);
+  ASSERT_GE(p["warnings"].size(), 2u);
+  const nlohmann::json& hot = p["warnings"][0];
+  EXPECT_EQ(hot["kind"], "temperature-limit");
+  EXPECT_EQ(hot["bound"], 195.0);
+  EXPECT_EQ(hot["value"], p["peak_temperature"]["value"]);
+  EXPECT_EQ(p["warnings"][1]["kind"], "pressure-limit");
+  // Each warning's sentence is on standard error, one a line, as in the JSON.
+  std::string lines;
+  for (const nlohmann::json& w : p["warnings"]) lines += w["message"].get<std::string>() + "\n";
+  EXPECT_EQ(r.Err, lines);
+  EXPECT_TRUE(hot["message"].get<std::string>().starts_with("Warning: the melt temperature reaches "));
+
+  // In US units the limit reads in degF; the JSON stays in the report's units.
+  std::vector<std::string> us = {"profile", "--units", "us", "--output-rate", "60", "--temperature-limit", "195"};
+  us.insert(us.end(), kThreeZones.begin(), kThreeZones.end());
+  const TCliRun u = RunArgs(us);
+  ASSERT_EQ(u.Status, kExitComplete) << u.Err;
+  EXPECT_NE(u.Err.find("above its limit of 383 degF"), std::string::npos) << u.Err;
+}
+
+TEST_F(ProfileCliTest, SweepAndSeekTakeTheZonesAndTheProfilesFigures) {
+  std::vector<std::string> sweep = {"sweep", "--vary", "zone3.turns=8,12", "--format", "jsonl"};
+  sweep.insert(sweep.end(), kThreeZones.begin(), kThreeZones.end());
+  const TCliRun s = RunArgs(sweep);
+  ASSERT_EQ(s.Status, kExitComplete) << s.Err;
+  std::istringstream lines(s.Out);
+  std::vector<double> temperatures;
+  for (std::string line; std::getline(lines, line);)
+    temperatures.push_back(nlohmann::json::parse(line)["fields"]["DischargeTemperature"].get<double>());
+  ASSERT_EQ(temperatures.size(), 2u);
+  EXPECT_NE(temperatures[0], temperatures[1]);
+
+  std::vector<std::string> seek = {
+      "seek", "--json", "--solve", "zone3.barrel", "--target", "discharge-temperature=205", "--within", "150:250"};
+  seek.insert(seek.end(), kThreeZones.begin(), kThreeZones.end());
+  const TCliRun k = RunArgs(seek);
+  ASSERT_EQ(k.Status, kExitComplete) << k.Err;
+  const nlohmann::json j = nlohmann::json::parse(k.Out);
+  EXPECT_EQ(j["outcome"], "complete");
+  EXPECT_NEAR(j["achieved"].get<double>(), 205, 1e-6);
+
+  const TCliRun bad = RunArgs({"seek", "--solve", "zone2.turns", "--target", "profile-output=60"});
+  EXPECT_EQ(bad.Status, kExitInputRejected);
+  EXPECT_EQ(bad.Err, "There is no zone 2 for zone2.turns: the screw has 1 zone, counted from 1 at the hopper.\n");
+}
+
+}  // namespace
+}  // namespace morvane::cli

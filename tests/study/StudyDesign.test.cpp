@@ -59,16 +59,19 @@ TEST(VariableTest, UnknownNamesSayWhatExists) {
   const std::string melts =
       "flow-index, consistency, melt-temperature, reference-temperature, temperature-sensitivity, flight-clearance, "
       "heat-capacity";
+  const std::string rest =
+      "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, or barrel-temperature, "
+      "heat-transfer or inlet-pressure.";
   struct TCase {
     const char* Name;
     std::string Message;
   } const cases[] = {
       {"speed", "Unknown variable \"speed\": use an input (" + inputs +
-                    "), a die's dimension such as die1.radius, or a melt option (" + melts + ")."},
+                    "), a die's dimension such as die1.radius, a melt option (" + melts + rest},
       {"--screw-speed", "Unknown variable \"--screw-speed\": use an input (" + inputs +
-                            "), a die's dimension such as die1.radius, or a melt option (" + melts + ")."},
+                            "), a die's dimension such as die1.radius, a melt option (" + melts + rest},
       {"die1", "Unknown variable \"die1\": use an input (" + inputs +
-                   "), a die's dimension such as die1.radius, or a melt option (" + melts + ")."},
+                   "), a die's dimension such as die1.radius, a melt option (" + melts + rest},
       {"die0.radius", "\"die0.radius\": dies are numbered from 1, as in die1.radius."},
       {"die.radius", "\"die.radius\": dies are numbered from 1, as in die1.radius."},
       {"die01.radius", "\"die01.radius\": dies are numbered from 1, as in die1.radius."},
@@ -77,6 +80,10 @@ TEST(VariableTest, UnknownNamesSayWhatExists) {
        "\"die99999999999999999999999.radius\": dies are numbered from 1, as in die1.radius."},
       {"die1.diameter",
        "\"die1.diameter\": a die has no dimension \"diameter\" (radius, length, width, height, outer, inner or K)."},
+      {"zone0.turns", "\"zone0.turns\": zones are numbered from 1, as in zone1.turns."},
+      {"zone2", "\"zone2\": zones are numbered from 1, as in zone1.turns."},
+      {"zone2.length",
+       "\"zone2.length\": a zone has no value \"length\" (turns, depth, start-depth, end-depth or barrel)."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

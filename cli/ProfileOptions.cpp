@@ -1,0 +1,49 @@
+#include "cli/ProfileOptions.h"
+
+#include "screw/ScrewError.h"
+#include "screw/Zones.h"
+#include "study/ScrewProfile.h"
+
+namespace morvane::cli {
+
+void TProfileOptions::AddTo(CLI::App& app) {
+  app.add_option("--zone", ZoneTexts_, "A zone of the screw, from the hopper on; repeat for each")
+      ->option_text("ZONE")
+      ->allow_extra_args(false);
+  app.add_option("--barrel-temperature", BarrelTemperature_,
+                 "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
+      ->option_text("T");
+  app.add_option("--heat-transfer", HeatTransfer_,
+                 "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
+      ->option_text("h");
+  app.add_option("--inlet-pressure", InletPressure_, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
+      ->option_text("P");
+  app.add_option("--shape-factors", Factors_,
+                 "Shape factors of the channel flow: report (the report's fits), exact (the series) or none")
+      ->check(CLI::IsMember({"report", "exact", "none"}))
+      ->option_text("report|exact|none");
+  app.add_option("--temperature-limit", TemperatureLimit_,
+                 "The melt's highest allowed temperature, degC: a melt above it is a warning")
+      ->option_text("T");
+  app.add_option("--pressure-limit", PressureLimit_,
+                 "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
+      ->option_text("P");
+}
+
+std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep) const {
+  try {
+    if (!ZoneTexts_.empty())
+      design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter]);
+  } catch (const screw::TScrewError& e) {
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), study::ScrewErrorText(e, sep)};
+  }
+  if (BarrelTemperature_) design.Profile.BarrelTemperature = BarrelTemperature_;
+  if (HeatTransfer_) design.Profile.HeatTransfer = *HeatTransfer_;
+  if (InletPressure_) design.Profile.InletPressure = *InletPressure_;
+  if (Factors_) design.Profile.Factors = *screw::FactorSetByName(*Factors_);
+  if (TemperatureLimit_) design.Profile.TemperatureLimit = TemperatureLimit_;
+  if (PressureLimit_) design.Profile.PressureLimit = PressureLimit_;
+  return std::nullopt;
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,212 @@
+// The profile as the studies take it: zone and condition variables, the
+// warnings a profile carries, and the profile's figures in sweeps and seeks.
+#include "study/ScrewProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "screw/Zones.h"
+#include "study/GoalSeek.h"
+#include "study/StudyDesign.h"
+#include "study/Sweep.h"
+
+namespace morvane::study {
+namespace {
+
+std::string MessageOf(const auto& action) {
+  try {
+    action();
+  } catch (const TStudyError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+TStudyDesign With(const TStudyDesign& design, const char* name, double value) {
+  TStudyDesign d = design;
+  SetVariable(d, ParseVariable(name), value);
+  return d;
+}
+
+// Feed, compression and metering zones over the report's barrel.
+TStudyDesign ThreeZones() {
+  TStudyDesign d;
+  d.Profile.Zones = {{6, 0.8, 0.8, {}}, {6, 0.8, 0.3, {}}, {8, 0.3, 0.3, {}}};
+  d.Melt.Melt.Temperature = 200;
+  d.Melt.Melt.ReferenceTemperature = 200;
+  d.Melt.Melt.TemperatureSensitivity = 0.01;
+  return d;
+}
+
+TEST(ProfileVariableTest, NamesReadBackAndValuesLandInTheDesign) {
+  struct TCase {
+    const char* Name;
+    double Value;
+    double (*Stored)(const TStudyDesign&);
+  } const cases[] = {
+      {"zone2.turns", 4.5, [](const TStudyDesign& d) { return d.Profile.Zones[1].Turns; }},
+      {"zone3.depth", 0.25,
+       [](const TStudyDesign& d) { return d.Profile.Zones[2].StartDepth + d.Profile.Zones[2].EndDepth; }},
+      {"zone2.start-depth", 0.7, [](const TStudyDesign& d) { return d.Profile.Zones[1].StartDepth; }},
+      {"zone2.end-depth", 0.35, [](const TStudyDesign& d) { return d.Profile.Zones[1].EndDepth; }},
+      {"zone1.barrel", 190, [](const TStudyDesign& d) { return *d.Profile.Zones[0].BarrelTemperature; }},
+      {"barrel-temperature", 210, [](const TStudyDesign& d) { return *d.Profile.BarrelTemperature; }},
+      {"heat-transfer", 500, [](const TStudyDesign& d) { return d.Profile.HeatTransfer; }},
+      {"inlet-pressure", 5, [](const TStudyDesign& d) { return d.Profile.InletPressure; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TVariable v = ParseVariable(c.Name);
+    EXPECT_EQ(VariableName(v), c.Name);
+    TStudyDesign d = ThreeZones();
+    SetVariable(d, v, c.Value);
+    EXPECT_EQ(GetVariable(d, v), c.Value);
+    // zone3.depth sets both ends of the zone.
+    EXPECT_EQ(c.Stored(d), std::string(c.Name) == "zone3.depth" ? 2 * c.Value : c.Value);
+  }
+}
+
+TEST(ProfileVariableTest, TheReportsScrewIsZoneOneAndNothingElse) {
+  TStudyDesign d;  // no zones: the report's screw
+  EXPECT_EQ(GetVariable(d, ParseVariable("zone1.turns")), 10.0);
+  EXPECT_EQ(GetVariable(d, ParseVariable("zone1.depth")), 0.28);
+  EXPECT_EQ(MessageOf([&] { GetVariable(d, ParseVariable("zone2.turns")); }),
+            "There is no zone 2 for zone2.turns: the screw has 1 zone, counted from 1 at the hopper.");
+  SetVariable(d, ParseVariable("zone1.turns"), 12);
+  ASSERT_EQ(d.Profile.Zones.size(), 1u);
+  EXPECT_EQ(d.Profile.Zones[0], (screw::TZone{12, 0.28, 0.28, {}}));
+
+  const TStudyDesign three = ThreeZones();
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("zone2.depth")); }),
+            "Zone 2 is a taper (depth 0.8 to 0.3 cm): vary zone2.start-depth or zone2.end-depth.");
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("zone1.barrel")); }),
+            "Zone 1 names no barrel temperature to vary from: give it one.");
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("barrel-temperature")); }),
+            "The screw has no barrel temperature to vary from: give one (--barrel-temperature).");
+}
+
+TEST(ProfileVariableTest, ASweepRefusesAZoneTheScrewLacksAndADepthVariedTwice) {
+  const TStudyDesign d = ThreeZones();
+  EXPECT_EQ(MessageOf([&] { CheckSweep(d, {ParseRange("zone4.turns=1,2")}); }),
+            "There is no zone 4 for zone4.turns: the screw has 3 zones, counted from 1 at the hopper.");
+  EXPECT_EQ(MessageOf([&] {
+              CheckSweep(d, {ParseRange("zone2.depth=0.3,0.4"), ParseRange("zone2.end-depth=0.3")});
+            }),
+            "zone2.end-depth is varied twice");
+  EXPECT_EQ(CheckSweep(d, {ParseRange("zone2.start-depth=0.5,0.6"), ParseRange("zone2.end-depth=0.3")}), 2u);
+}
+
+// The screw root sees back-flow where the pressure flow passes a third of the
+// drag flow (a Newtonian melt between plates): G > 2 mu V / H^2.
+TEST(ProfileWarningTest, BackFlowBeginsWhereThePressureFlowPassesAThirdOfTheDrag) {
+  TStudyDesign d;
+  d.Profile.Factors = screw::TFactorSet::None;
+  const TInputValues& in = d.Inputs;
+  const double D = in[TInput::BarrelDiameter];
+  const double t = in[TInput::ScrewPitch];
+  const double H = in[TInput::ChannelDepth];
+  const double phi = std::atan(t / (std::numbers::pi * D));
+  const double V = std::numbers::pi * D * in[TInput::ScrewSpeed] / 60 * std::cos(phi);
+  const double Z = in[TInput::LengthRatio] * t / std::sin(phi);
+  const double threshold = 2 * in[TInput::Viscosity] * V / (H * H) * Z / screw::kDynPerKgf;  // kgf/cm2
+
+  for (const double ratio : {0.98, 1.02}) {
+    SCOPED_TRACE(ratio);
+    const TProfileResult r = RunProfile(d, {TProfileFlow::DischargePressure, ratio * threshold}, 11);
+    const bool back = !r.Warnings.empty() && r.Warnings.back().Kind == TProfileWarningKind::BackFlow;
+    EXPECT_EQ(back, ratio > 1);
+    if (back) {
+      EXPECT_EQ(r.Warnings.back().Position, 0.0);
+      EXPECT_EQ(r.Warnings.back().End, r.Profile.Length);
+    }
+  }
+}
+
+TEST(ProfileWarningTest, LimitsWarnWithTheHighestValueAndWhereItIs) {
+  TStudyDesign d = ThreeZones();
+  d.Dies = {ParseDieText("capillary:radius=0.3,length=3")};
+  const TProfileResult free = RunProfile(d, {}, 41);
+  ASSERT_TRUE(free.Warnings.empty() || free.Warnings.front().Kind == TProfileWarningKind::BackFlow);
+
+  d.Profile.TemperatureLimit = free.Profile.PeakTemperature - 1;
+  d.Profile.PressureLimit = free.Profile.DischargePressure / 2;
+  const TProfileResult r = RunProfile(d, {}, 41);
+  ASSERT_GE(r.Warnings.size(), 2u);
+  const TProfileWarning& hot = r.Warnings[0];
+  EXPECT_EQ(hot.Kind, TProfileWarningKind::Temperature);
+  EXPECT_EQ(hot.Value, r.Profile.PeakTemperature);
+  EXPECT_EQ(hot.Bound, free.Profile.PeakTemperature - 1);
+  EXPECT_LE(hot.Position, r.Profile.PeakPosition);
+  const TProfileWarning& high = r.Warnings[1];
+  EXPECT_EQ(high.Kind, TProfileWarningKind::Pressure);
+  double highest = 0;
+  for (const screw::TProfileRow& row : r.Profile.Rows) {
+    highest = std::max(highest, row.Pressure);
+    // Every row above the limit lies in the stretch named, which starts and ends on such rows.
+    if (row.Pressure > *d.Profile.PressureLimit) {
+      EXPECT_GE(row.Position, high.Position);
+      EXPECT_LE(row.Position, high.End);
+    }
+    if (row.Position == high.Position || row.Position == high.End) EXPECT_GT(row.Pressure, *d.Profile.PressureLimit);
+  }
+  EXPECT_EQ(high.Value, highest);
+}
+
+TEST(ProfileStudyTest, SweepColumnsAreTheProfilesOwnFigures) {
+  TStudyDesign d = ThreeZones();
+  d.Profile.BarrelTemperature = 200;
+  const std::vector<TRange> ranges = {ParseRange("heat-transfer=0,500"), ParseRange("zone2.turns=4")};
+  ASSERT_TRUE(HasProfileVariable(ranges));
+  std::vector<TSweepRow> rows;
+  TSweepOptions options;
+  options.ProfileFigures = true;
+  RunSweep(
+      d, ranges, [&](const TSweepRow& row) { rows.push_back(row); }, options);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const TSweepRow& row : rows) {
+    ASSERT_TRUE(row.Profile) << row.ProfileMessage;
+    const TProfileFigures f = ProfileFigures(row.Design);
+    EXPECT_EQ(row.Profile->DischargeTemperature, f.DischargeTemperature);
+    EXPECT_EQ(row.Design.Profile.Zones[1].Turns, 4.0);
+  }
+  // The barrel at 200 degC cools a melt heated by its work: the more heat
+  // flows, the cooler it leaves.
+  EXPECT_LT(rows[1].Profile->DischargeTemperature, rows[0].Profile->DischargeTemperature);
+
+  TRowFormat format;
+  format.ProfileColumns = true;
+  const std::string header = CsvHeader(d, ranges, format);
+  EXPECT_NE(header.find(",ProfileOutput,DischargePressure,DischargeTemperature,PeakTemperature,ProfileShaftPower,"
+                        "profile_message\r\n"),
+            std::string::npos);
+
+  // A zone that is no zone is the row's message, and the sweep goes on.
+  const TSweepRow bad = EvaluateRow(With(d, "zone3.depth", 5), 0, false, true);
+  EXPECT_FALSE(bad.Profile);
+  EXPECT_NE(bad.ProfileMessage.find("Zone 3"), std::string::npos) << bad.ProfileMessage;
+}
+
+TEST(ProfileStudyTest, SeekFindsTheSpeedForADischargeTemperature) {
+  TStudyDesign d = ThreeZones();
+  d.Dies = {ParseDieText("capillary:radius=0.3,length=3")};
+  const TVariable speed = ParseVariable("screw-speed");
+  const TSeekResult r = SolveFor(d, speed, TQuantity::DischargeTemperature, 240, 20, 200);
+  ASSERT_EQ(r.Outcome, TSeekOutcome::Solved);
+  TStudyDesign at = d;
+  SetVariable(at, speed, r.Value);
+  EXPECT_NEAR(QuantityOf(at, TQuantity::DischargeTemperature), 240, 1e-6);
+  // Faster runs hotter.
+  SetVariable(at, speed, r.Value * 1.1);
+  EXPECT_GT(QuantityOf(at, TQuantity::DischargeTemperature), 240);
+  for (const TQuantity q : {TQuantity::DischargeTemperature, TQuantity::DischargePressure, TQuantity::PeakTemperature,
+                            TQuantity::ProfileOutput})
+    EXPECT_EQ(QuantityByName(QuantityName(q)), q);
+}
+
+}  // namespace
+}  // namespace morvane::study
