@@ -14,10 +14,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <span>
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
 #include "melt/MeltVariables.h"
+#include "screw/ScrewError.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::design {
@@ -84,7 +86,8 @@ class TReader {
     }
     if (!root.is_object()) Fail("", "expected a JSON object, found " + Found(root));
     for (const auto& [key, value] : root.items())
-      if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study" && key != "melt")
+      if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study" && key != "melt" &&
+          key != "screw")
         Fail(key, "unknown field");
     CheckFormat(root);
     TDesignFile file;
@@ -92,20 +95,28 @@ class TReader {
     if (root.contains("dies")) ReadDies(root.at("dies"), file.Design.Dies);
     if (root.contains("study")) ReadSettings(root.at("study"), file.Settings);
     if (root.contains("melt")) ReadMelt(root.at("melt"), file.Design.Melt);
+    if (root.contains("screw"))
+      ReadScrew(root.at("screw"), file.Design.Inputs[TInput::BarrelDiameter], file.Design.Profile);
     return file;
   }
 
  private:
-  // Dies are counted from 1 in messages, as everywhere else: "dies[0]" is
-  // "dies (item 1)". Any other path (an unknown key may hold "[") stays as it is.
+  // Dies and zones are counted from 1 in messages, as everywhere else:
+  // "dies[0]" is "dies (item 1)", "screw.zones[0]" is "screw.zones (zone 1)".
+  // Any other path (an unknown key may hold "[") stays as it is.
   static std::string Name(const std::string& path) {
-    constexpr std::string_view kDies = "dies[";
-    if (path.rfind(kDies, 0) != 0) return path;
-    std::size_t index = 0;
-    const char* first = path.data() + kDies.size();
-    const auto [end, ec] = std::from_chars(first, path.data() + path.size(), index);
-    if (ec != std::errc() || *end != ']') return path;
-    return "dies (item " + std::to_string(index + 1) + ")" + std::string(end + 1, path.data() + path.size());
+    const auto counted = [&](std::string_view prefix, std::string_view what) -> std::optional<std::string> {
+      if (path.rfind(prefix, 0) != 0) return std::nullopt;
+      std::size_t index = 0;
+      const char* first = path.data() + prefix.size();
+      const auto [end, ec] = std::from_chars(first, path.data() + path.size(), index);
+      if (ec != std::errc() || *end != ']') return std::nullopt;
+      return std::string(prefix.substr(0, prefix.size() - 1)) + " (" + std::string(what) + " " +
+             std::to_string(index + 1) + ")" + std::string(end + 1, path.data() + path.size());
+    };
+    if (std::optional<std::string> name = counted("dies[", "item")) return *name;
+    if (std::optional<std::string> name = counted("screw.zones[", "zone")) return *name;
+    return path;
   }
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
@@ -192,9 +203,114 @@ class TReader {
     }
   }
 
+  double Number(const TJson& value, const std::string& path) const {
+    if (!value.is_number()) Fail(path, "expected a number, found " + Found(value));
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) Fail(path, "the number " + Quoted(value.dump()) + " is too large");
+    return number;
+  }
+
+  // One zone: "turns" and "depth_in" required, "depth_out" (default: the
+  // start depth, no taper) and "barrel_temperature" optional; checked as a
+  // zone's text is, against the file's barrel diameter.
+  screw::TZone ReadZone(const TJson& json, const std::string& path, double barrelDiameter) const {
+    if (!json.is_object()) Fail(path, "expected a zone as an object, found " + KindOf(json));
+    for (const auto& [key, value] : json.items())
+      if (key != "turns" && key != "depth_in" && key != "depth_out" && key != "barrel_temperature")
+        Fail(path + "." + key, "unknown field");
+    screw::TZone zone;
+    zone.Turns = Number(Required(json, path, "turns"), path + ".turns");
+    zone.StartDepth = Number(Required(json, path, "depth_in"), path + ".depth_in");
+    zone.EndDepth = json.contains("depth_out") ? Number(json.at("depth_out"), path + ".depth_out") : zone.StartDepth;
+    if (json.contains("barrel_temperature"))
+      zone.BarrelTemperature = Number(json.at("barrel_temperature"), path + ".barrel_temperature");
+    try {
+      screw::ValidateZones(std::span<const screw::TZone>(&zone, 1), barrelDiameter);
+    } catch (const screw::TScrewError& e) {
+      std::string key;
+      if (e.Quantity() == "turns") key = ".turns";
+      if (e.Quantity() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
+      std::string what = e.what();
+      if (what.find("half the barrel diameter") != std::string::npos)
+        what += " (" + study::MessageNumber(barrelDiameter / 2) + ")";
+      if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
+      Fail(path + key, what);
+    }
+    return zone;
+  }
+
+  // The screw's zones and the profile's conditions; each key optional.
+  void ReadScrew(const TJson& json, double barrelDiameter, study::TProfileSettings& profile) const {
+    if (!json.is_object()) Fail("screw", "expected an object, found " + KindOf(json));
+    for (const auto& [key, value] : json.items()) {
+      const std::string path = "screw." + key;
+      if (key == "zones") {
+        if (!value.is_array()) Fail(path, "expected a list, found " + KindOf(value));
+        for (std::size_t i = 0; i < value.size(); ++i)
+          profile.Zones.push_back(ReadZone(value[i], path + "[" + std::to_string(i) + "]", barrelDiameter));
+      } else if (key == "barrel_temperature") {
+        profile.BarrelTemperature = Number(value, path);
+      } else if (key == "heat_transfer") {
+        profile.HeatTransfer = Number(value, path);
+        if (profile.HeatTransfer < 0)
+          Fail(path,
+               "the heat transfer coefficient must be 0 or more, found " + study::MessageNumber(profile.HeatTransfer));
+      } else if (key == "inlet_pressure") {
+        profile.InletPressure = Number(value, path);
+      } else if (key == "shape_factors") {
+        const std::optional<screw::TFactorSet> factors =
+            value.is_string() ? screw::FactorSetByName(value.get<std::string>()) : std::nullopt;
+        if (!factors) Fail(path, "expected \"report\", \"exact\" or \"none\", found " + Found(value));
+        profile.Factors = *factors;
+      } else if (key == "temperature_limit") {
+        profile.TemperatureLimit = Number(value, path);
+      } else if (key == "pressure_limit") {
+        profile.PressureLimit = Number(value, path);
+      } else {
+        Fail(path, "unknown field");
+      }
+    }
+  }
+
   const std::string& Text_;
   TJsonLocator Where_;
 };
+
+// The screw's part of a design: only what differs from the report's screw
+// with its default conditions, so a design without zones is written as
+// before. Returns null when nothing differs.
+TOrderedJson ScrewToJson(const study::TProfileSettings& profile) {
+  const study::TProfileSettings defaults{};
+  if (profile == defaults) return nullptr;
+  const auto finite = [](const std::string& key, double value) {
+    if (!std::isfinite(value)) throw TDesignFileError("screw." + key + " is not a finite number");
+    return value;
+  };
+  TOrderedJson json = TOrderedJson::object();
+  if (!profile.Zones.empty()) {
+    TOrderedJson zones = TOrderedJson::array();
+    for (std::size_t i = 0; i < profile.Zones.size(); ++i) {
+      const screw::TZone& z = profile.Zones[i];
+      const std::string key = "zones (zone " + std::to_string(i + 1) + ")";
+      TOrderedJson zone;
+      zone["turns"] = finite(key + ".turns", z.Turns);
+      zone["depth_in"] = finite(key + ".depth_in", z.StartDepth);
+      zone["depth_out"] = finite(key + ".depth_out", z.EndDepth);
+      if (z.BarrelTemperature) zone["barrel_temperature"] = finite(key + ".barrel_temperature", *z.BarrelTemperature);
+      zones.push_back(std::move(zone));
+    }
+    json["zones"] = std::move(zones);
+  }
+  if (profile.BarrelTemperature) json["barrel_temperature"] = finite("barrel_temperature", *profile.BarrelTemperature);
+  if (profile.HeatTransfer != defaults.HeatTransfer)
+    json["heat_transfer"] = finite("heat_transfer", profile.HeatTransfer);
+  if (profile.InletPressure != defaults.InletPressure)
+    json["inlet_pressure"] = finite("inlet_pressure", profile.InletPressure);
+  if (profile.Factors != defaults.Factors) json["shape_factors"] = std::string(screw::FactorSetName(profile.Factors));
+  if (profile.TemperatureLimit) json["temperature_limit"] = finite("temperature_limit", *profile.TemperatureLimit);
+  if (profile.PressureLimit) json["pressure_limit"] = finite("pressure_limit", *profile.PressureLimit);
+  return json;
+}
 
 // "line 3, column 7: not valid JSON (syntax error ...)" from the parser's error.
 TDesignFileError SyntaxError(const std::string& text, const TJson::parse_error& e) {
@@ -263,6 +379,7 @@ std::string DesignToJson(const TDesignFile& file) {
         throw TDesignFileError("melt." + key + " is not a finite number");
     doc["melt"] = std::move(json);
   }
+  if (TOrderedJson screw = ScrewToJson(file.Design.Profile); !screw.is_null()) doc["screw"] = std::move(screw);
   try {
     return doc.dump(2) + "\n";
   } catch (const TOrderedJson::type_error&) {

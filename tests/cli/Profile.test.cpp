@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
+#include "design/DesignFile.h"
 #include "melt/GeneralizedFlow.h"
 #include "screw/March.h"
 #include "tests/cli/CliRun.h"
@@ -102,6 +103,32 @@ TEST_F(ProfileCliTest, ZonesWithATaperAndBarrelsKeepTheEnergyBalance) {
   EXPECT_NEAR(in, heat, 1e-6 * std::abs(heat));
   EXPECT_NE(p["power"]["barrel_heat"].get<double>(), 0);
   EXPECT_EQ(p["inlet"]["temperature"].get<double>(), 190);
+}
+
+// A design file's screw is the profile's unless the command line gives zones;
+// each condition given on the command line replaces the file's.
+TEST_F(ProfileCliTest, ADesignFilesZonesAndConditionsAreUsedUnlessGiven) {
+  design::TDesignFile file;
+  file.Design.Profile.Zones = {{6, 0.8, 0.8, std::nullopt}, {6, 0.8, 0.3, std::nullopt}, {8, 0.3, 0.3, 210.0}};
+  file.Design.Profile.BarrelTemperature = 200;
+  file.Design.Profile.HeatTransfer = 500;
+  design::SaveDesign(file, "design.json");
+  const TCliRun fromFile = RunArgs({"profile", "--json", "--design", "design.json", "--output-rate", "40"});
+  ASSERT_EQ(fromFile.Status, kExitComplete) << fromFile.Err;
+  const nlohmann::json p = nlohmann::json::parse(fromFile.Out);
+  ASSERT_EQ(p["zones"].size(), 3u);
+  EXPECT_EQ(p["zones"][1]["depth_out"].get<double>(), 0.3);
+  EXPECT_EQ(p["zones"][0]["barrel_temperature"].get<double>(), 200);
+  EXPECT_EQ(p["zones"][2]["barrel_temperature"].get<double>(), 210);
+  EXPECT_NE(p["power"]["barrel_heat"].get<double>(), 0);
+
+  const TCliRun given = RunArgs({"profile", "--json", "--design", "design.json", "--output-rate", "40", "--zone",
+                                 "turns=10,depth=0.28", "--heat-transfer", "0"});
+  ASSERT_EQ(given.Status, kExitComplete) << given.Err;
+  const nlohmann::json q = nlohmann::json::parse(given.Out);
+  ASSERT_EQ(q["zones"].size(), 1u);
+  EXPECT_EQ(q["zones"][0]["barrel_temperature"].get<double>(), 200);
+  EXPECT_EQ(q["power"]["barrel_heat"].get<double>(), 0);
 }
 
 TEST_F(ProfileCliTest, DiesSetTheDischargePressureAtTheDischargeTemperature) {

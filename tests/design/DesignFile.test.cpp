@@ -303,6 +303,94 @@ TEST(DesignFileTest, KeepsTheMelt) {
   }
 }
 
+TEST(DesignFileTest, KeepsTheScrew) {
+  TDesignFile file = Awkward();
+  file.Design.Inputs[TInput::BarrelDiameter] = 6.35;
+  study::TProfileSettings& p = file.Design.Profile;
+  p.Zones = {{6, 0.8, 0.8, std::nullopt}, {6, 0.8, 0.1 + 0.2, 215.5}, {8, 1.0 / 3.0, 1.0 / 3.0, std::nullopt}};
+  p.BarrelTemperature = 200;
+  p.HeatTransfer = 512.25;
+  p.InletPressure = -0.5;
+  p.Factors = screw::TFactorSet::Exact;
+  p.TemperatureLimit = 249.75;
+  p.PressureLimit = 301;
+  const TDesignFile back = DesignFromJson(DesignToJson(file));
+  ExpectSame(back, file);
+  EXPECT_EQ(back.Design.Profile, p);
+  for (const screw::TFactorSet factors : {screw::TFactorSet::None, screw::TFactorSet::Report}) {
+    p.Factors = factors;
+    EXPECT_EQ(DesignFromJson(DesignToJson(file)).Design.Profile.Factors, factors);
+  }
+
+  // A design without zones or conditions writes no screw, and a file
+  // without one (every file written before) has the defaults.
+  EXPECT_FALSE(nlohmann::json::parse(DesignToJson(Awkward())).contains("screw"));
+  EXPECT_EQ(DesignFromJson(DesignWith("", "")).Design.Profile, study::TProfileSettings{});
+  // Only what differs is written.
+  TDesignFile one;
+  one.Design.Profile.HeatTransfer = 500;
+  EXPECT_EQ(nlohmann::json::parse(DesignToJson(one)).at("screw").dump(), R"({"heat_transfer":500.0})");
+  // A taper-free zone may leave out its end depth.
+  const TDesignFile short_ =
+      DesignFromJson(DesignWith("\"dies\":", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3}]},
+  "dies":)"));
+  EXPECT_EQ(short_.Design.Profile.Zones, (std::vector<screw::TZone>{{4, 0.3, 0.3, std::nullopt}}));
+  // A value that cannot be written is refused before anything is written.
+  one.Design.Profile.Zones = {{std::numeric_limits<double>::infinity(), 0.3, 0.3, std::nullopt}};
+  EXPECT_THROW(DesignToJson(one), TDesignFileError);
+
+  const struct {
+    const char* Name;
+    std::string Screw;
+    const char* Says;
+  } cases[] = {
+      {"not an object", R"("screw": [1],)", "line 16, screw: expected an object, found a list"},
+      {"unknown key", R"("screw": {"colour": 3},)", "line 16, screw.colour: unknown field"},
+      {"zones not a list", R"("screw": {"zones": {}},)", "line 16, screw.zones: expected a list, found an object"},
+      {"zone not an object", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3},
+ 7]},)",
+       "line 17, screw.zones (zone 2): expected a zone as an object, found a number"},
+      {"zone without turns", R"("screw": {"zones": [{"depth_in": 0.3}]},)",
+       "line 16, screw.zones (zone 1): \"turns\" is missing"},
+      {"zone without depth", R"("screw": {"zones": [{"turns": 4}]},)",
+       "line 16, screw.zones (zone 1): \"depth_in\" is missing"},
+      {"unknown zone key", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3, "pitch": 9}]},)",
+       "line 16, screw.zones (zone 1).pitch: unknown field"},
+      {"turns as text", R"("screw": {"zones": [{"turns": "4", "depth_in": 0.3}]},)",
+       "line 16, screw.zones (zone 1).turns: expected a number, found the string \"4\""},
+      {"no turns", R"("screw": {"zones": [{"turns": 0, "depth_in": 0.3}]},)",
+       "line 16, screw.zones (zone 1).turns: A zone's turns must be above 0, found 0"},
+      {"negative end depth", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3, "depth_out": -0.1}]},)",
+       "line 16, screw.zones (zone 1).depth_out: A zone's channel depth must be above 0, found -0.1"},
+      {"too deep for the barrel", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3},
+ {"turns": 4, "depth_in": 4.5}]},)",
+       "line 17, screw.zones (zone 2).depth_in: A zone's channel depth must be less than half the barrel diameter "
+       "(4.5), found 4.5"},
+      {"barrel temperature too large", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3,
+ "barrel_temperature": 1e999}]},)",
+       "the number 1e999 is too large"},
+      {"negative heat transfer", R"("screw": {"heat_transfer": -5},)",
+       "line 16, screw.heat_transfer: the heat transfer coefficient must be 0 or more, found -5"},
+      {"unknown shape factors", R"("screw": {"shape_factors": "fits"},)",
+       "line 16, screw.shape_factors: expected \"report\", \"exact\" or \"none\", found the string \"fits\""},
+      {"limit as null", R"("screw": {"pressure_limit": null},)",
+       "line 16, screw.pressure_limit: expected a number, found null"},
+      {"inlet pressure as text", R"("screw": {"inlet_pressure": "0"},)",
+       "line 16, screw.inlet_pressure: expected a number, found the string \"0\""},
+      {"given twice", R"("screw": {"heat_transfer": 5, "heat_transfer": 6},)",
+       "line 16, screw.heat_transfer: given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      DesignFromJson(DesignWith("\"study\":", c.Screw + "\n  \"study\":"));
+      ADD_FAILURE() << "accepted";
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(DesignFileTest, LoadNamesTheFile) {
   const test::TTempDir dir;
   test::WriteFile("bad.json", DesignWith("0.28", "\"deep\""));
