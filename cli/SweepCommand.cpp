@@ -33,7 +33,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dimension and a melt option in the --units system.\n" +
       std::string(kZoneHelp) +
       "\n"
-      "With a varied zone or condition, or --profile-columns, the rows end in ProfileOutput, DischargePressure, "
+      "With zones (--zone or a design file's), a varied zone or condition, or --profile-columns, the rows end in "
+      "ProfileOutput, DischargePressure, "
       "DischargeTemperature, PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W: the march along "
       "the screw, its flow fixed by the dies or else the entered dP) and profile_message.\n"
       "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
@@ -63,7 +64,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   bool profileColumns = false;
   app.add_flag("--profile-columns", profileColumns,
                "Add the profile's columns (output, discharge pressure and temperature, peak temperature, shaft "
-               "power of the march along the screw); they come by themselves with a varied zone or condition");
+               "power of the march along the screw); they come by themselves with zones or a varied zone or condition");
   bool meltColumns = false;
   app.add_flag("--melt-columns", meltColumns,
                "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
@@ -119,7 +120,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.Units = study.Units();
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
-  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges);
+  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty();
   std::uint64_t written = 0;
   bool writeFailed = false;
   // Stops evaluating: a stop signal (through the sink) or a failed write.

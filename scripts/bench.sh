@@ -16,7 +16,9 @@
 #     (scripts/bench-frame.sh, goal: at most 1.15),
 #   - the characteristic chart's redraw for 5 lines x 200 points (goal: one 16 ms frame),
 #   - one march of pressure and temperature along a three-zone screw with a
-#     power-law melt (goal: at most 2 ms).
+#     power-law melt (goal: at most 2 ms),
+#   - a die-matched profile of that screw (goal: at most 30 ms) and a sweep of
+#     such profiles on 2 threads against 1 (goal: at least 1.8 times as fast).
 # BUILD_DIR chooses another build directory (default build/); REPETITIONS the
 # number of repetitions of the disk benchmarks (default 15).
 #
@@ -34,7 +36,7 @@ if [ "$build" = build ]; then
 fi
 cmake --build "$build" --target morvane-bench morvane-one-calculation morvane-minimal-writer morvane-cli \
   morvane-study-bench morvane-sweep-rss
-cmake --build "$build" --target morvane-bench-melt morvane-bench-screw
+cmake --build "$build" --target morvane-bench-melt morvane-bench-screw morvane-bench-profile
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -157,6 +159,22 @@ if power is None:
     print("three-zone march, power-law melt: not measured (GOAL MISSED)")
 else:
     print(f"three-zone march, power-law melt: {power:.2f} ms  (goal <= 2 ms: {verdict(power <= 2)})")
+PY
+
+echo
+echo "== Profiles: a die-matched profile, and a sweep of them on 1 and 2 threads"
+"$bin/morvane-bench-profile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/profile.json" --benchmark_out_format=json
+python3 - "$work/profile.json" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {b["run_name"]: b for b in runs if b.get("aggregate_name") == "median"}
+def verdict(ok): return "goal met" if ok else "GOAL MISSED"
+matched = median["BM_DieMatchedProfile"]["cpu_time"]
+print(f"die-matched profile: {matched:.2f} ms  (goal <= 30 ms: {verdict(matched <= 30)})")
+one = median["BM_ProfileSweep/1/real_time"]["real_time"]
+two = median["BM_ProfileSweep/2/real_time"]["real_time"]
+print(f"profile sweep, 1 thread / 2 threads (wall medians): {one:.1f} ms / {two:.1f} ms = {one/two:.2f}  (goal >= 1.8: {verdict(one/two >= 1.8)})")
 PY
 
 echo

@@ -1,0 +1,61 @@
+// The profile as the studies run it: a three-zone screw before a capillary
+// die, its flow found where the screw meets the die at the discharge
+// temperature (a march for every try), and a sweep of such profiles on one
+// thread and on two.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "study/ScrewProfile.h"
+#include "study/StudyDesign.h"
+#include "study/Sweep.h"
+
+namespace morvane::study {
+namespace {
+
+// Feed, taper, metering under a heated barrel; a power-law melt; one die.
+TStudyDesign ScrewBeforeADie() {
+  TStudyDesign d;
+  d.Profile.Zones = {{4, 0.9, 0.9, 180.0}, {6, 0.9, 0.28, 220.0}, {10, 0.28, 0.28, 200.0}};
+  d.Profile.HeatTransfer = 300;
+  d.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  d.Melt.Melt.Consistency = 20000;
+  d.Melt.Melt.FlowIndex = 0.45;
+  d.Melt.Melt.Temperature = 190;
+  d.Melt.Melt.ReferenceTemperature = 200;
+  d.Melt.Melt.TemperatureSensitivity = 0.01;
+  d.Dies = {ParseDieText("capillary:radius=0.3,length=3")};
+  return d;
+}
+
+void BM_DieMatchedProfile(benchmark::State& state) {
+  const TStudyDesign d = ScrewBeforeADie();
+  std::int64_t marches = 0;
+  for (auto _ : state) {
+    TProfileResult r = RunProfile(d, {}, 101);
+    marches += static_cast<std::int64_t>(r.Profile.Marches);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["marches"] = benchmark::Counter(static_cast<double>(marches), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DieMatchedProfile)->Unit(benchmark::kMillisecond);
+
+// 16 screw speeds, each row a die-matched profile; the argument is the thread count.
+void BM_ProfileSweep(benchmark::State& state) {
+  const TStudyDesign d = ScrewBeforeADie();
+  const std::vector<TRange> ranges = {ParseRange("screw-speed=20:100:16")};
+  TSweepOptions options;
+  options.Threads = static_cast<int>(state.range(0));
+  options.ProfileFigures = true;
+  for (auto _ : state) {
+    double sum = 0;
+    RunSweep(
+        d, ranges, [&](const TSweepRow& row) { sum += row.Profile ? row.Profile->Output : 0; }, options);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ProfileSweep)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace morvane::study
