@@ -191,6 +191,24 @@ TEST(ProfileStudyTest, SweepColumnsAreTheProfilesOwnFigures) {
   EXPECT_NE(bad.ProfileMessage.find("Zone 3"), std::string::npos) << bad.ProfileMessage;
 }
 
+TEST(ProfileStudyTest, ASweepOfProfilesGivesTheSameBitsOnOneThreadAndOnTwo) {
+  TStudyDesign d = ThreeZones();
+  d.Dies = {ParseDieText("capillary:radius=0.3,length=3")};
+  const std::vector<TRange> ranges = {ParseRange("screw-speed=20:100:9")};
+  TRowFormat format;
+  format.ProfileColumns = true;
+  std::vector<std::string> rows[2];
+  for (const int threads : {1, 2}) {
+    TSweepOptions options;
+    options.Threads = threads;
+    options.ProfileFigures = true;
+    RunSweep(
+        d, ranges, [&](const TSweepRow& row) { rows[threads - 1].push_back(CsvRow(row, ranges, format)); }, options);
+  }
+  ASSERT_EQ(rows[0].size(), 9u);
+  EXPECT_EQ(rows[0], rows[1]);
+}
+
 TEST(ProfileStudyTest, SeekFindsTheSpeedForADischargeTemperature) {
   TStudyDesign d = ThreeZones();
   d.Dies = {ParseDieText("capillary:radius=0.3,length=3")};
