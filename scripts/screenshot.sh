@@ -5,13 +5,26 @@
 # Characteristics window with one die.
 #
 #   scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
+#   scripts/screenshot.sh profile [BUILD_DIR] [OUT_DIR]
 #
 # Writes OUT_DIR/main-window.png, OUT_DIR/finish-dialog.png,
 # OUT_DIR/main-window-after-run.png and OUT_DIR/characteristics.png (default
 # OUT_DIR: BUILD_DIR/screenshots); docs/characteristics.png is the last one.
 # The program runs in a temporary directory with two subfolders and a file,
 # removed afterwards.
+#
+# "profile" instead takes OUT_DIR/profile.png (docs/profile.png): the Screw
+# profile window over a design opened with File > Open design: a feed zone
+# of 6 turns at 0.8 cm, a compression zone of 6 turns from 0.8 to 0.3 cm and
+# a metering zone of 8 turns at 0.3 cm under a barrel at 200 degC with a heat
+# transfer of 500 W/(m2 K), a power-law melt (its consistency at 200 degC)
+# entering at 190 degC and a capillary die: the README's worked example.
 set -euo pipefail
+mode=all
+if [ "${1:-}" = profile ]; then
+  mode=profile
+  shift
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 out=${2:-$build/screenshots}
@@ -29,6 +42,68 @@ mkdir "$work/project-a" "$work/project-b"
 echo "notes" >"$work/notes.txt"
 
 export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work"
+
+if [ "$mode" = profile ]; then
+  cat >"$work/extruder.json" <<'JSON'
+{
+  "format": "morvane-design",
+  "version": 1,
+  "inputs": {
+    "barrel-diameter": 9.0,
+    "channel-depth": 0.3,
+    "screw-pitch": 9.0,
+    "flight-width": 0.9,
+    "length-ratio": 20.0,
+    "viscosity": 2000.0,
+    "density": 1.0,
+    "screw-speed": 50.0,
+    "pressure-difference": 100.0
+  },
+  "dies": ["capillary:radius=0.15,length=3"],
+  "study": {},
+  "melt": {"model": "power-law", "consistency": 20000, "flow-index": 0.45, "melt-temperature": 190,
+           "reference-temperature": 200, "temperature-sensitivity": 0.01},
+  "screw": {
+    "zones": [
+      {"turns": 6, "depth_in": 0.8, "depth_out": 0.8},
+      {"turns": 6, "depth_in": 0.8, "depth_out": 0.3},
+      {"turns": 8, "depth_in": 0.3, "depth_out": 0.3}
+    ],
+    "barrel_temperature": 200,
+    "heat_transfer": 500
+  }
+}
+JSON
+  timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" bash -euo pipefail -c '
+    cd "$WORK"
+    "$MORVANE_BIN" & pid=$!
+    trap "kill $pid 2>/dev/null || true" EXIT
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Morvane\$" | head -1)
+    sleep 1
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers ctrl+o
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^Open design\$" | head -1)
+    sleep 1
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 20 "$WORK/extruder.json"
+    xdotool key --clearmodifiers Return
+    sleep 1
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers alt+s
+    sleep 0.5
+    xdotool key --clearmodifiers p
+    profile=$(timeout 20 xdotool search --sync --onlyvisible --name "^Screw profile\$" | head -1)
+    sleep 3   # the profile is computed on a worker thread
+    import -window "$profile" "$OUT/profile.png"
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers alt+c
+    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  '
+  cp "$out/profile.png" "$here/docs/profile.png"
+  echo "screenshot: $out/profile.png, copied to docs/profile.png"
+  exit 0
+fi
+
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   cd "$WORK"
   "$MORVANE_BIN" & pid=$!

@@ -11,15 +11,18 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "MorvaneVersion.h"
 #include "design/DesignFile.h"
 #include "run/CalcRun.h"
+#include "screw/ScrewError.h"
 #include "study/Die.h"
 #include "ui/AppTitle.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MorvaneMain.h"
+#include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 
@@ -59,12 +62,14 @@ TMainMenu::TMainMenu(TForm1& form, TDialogPresenter& presenter)
       study->addAction(QStringLiteral("&Characteristics..."), this, &TMainMenu::ShowCharacteristics);
   CharacteristicsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
   SweepAction = study->addAction(QStringLiteral("S&weep..."), this, &TMainMenu::ShowSweep);
+  ProfileAction = study->addAction(QStringLiteral("Screw &profile..."), this, &TMainMenu::ShowProfile);
 
   QMenu* help = Bar_->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("HelpMenu"));
   AboutAction = help->addAction(QStringLiteral("&About Morvane"), this, &TMainMenu::ShowAbout);
 
-  for (QAction* action : {OpenDesignAction, SaveDesignAsAction, QuitAction, CharacteristicsAction, SweepAction}) {
+  for (QAction* action :
+       {OpenDesignAction, SaveDesignAsAction, QuitAction, CharacteristicsAction, SweepAction, ProfileAction}) {
     action->setShortcutContext(Qt::WindowShortcut);
   }
   OpenDesignAction->setObjectName(QStringLiteral("OpenDesignAction"));
@@ -72,6 +77,7 @@ TMainMenu::TMainMenu(TForm1& form, TDialogPresenter& presenter)
   QuitAction->setObjectName(QStringLiteral("QuitAction"));
   CharacteristicsAction->setObjectName(QStringLiteral("CharacteristicsAction"));
   SweepAction->setObjectName(QStringLiteral("SweepAction"));
+  ProfileAction->setObjectName(QStringLiteral("ProfileAction"));
   AboutAction->setObjectName(QStringLiteral("AboutAction"));
 
   for (QLineEdit* edit : form.InputEdits()) connect(edit, &QLineEdit::textChanged, this, &TMainMenu::PushInputs);
@@ -82,6 +88,7 @@ TMainMenu::~TMainMenu() {
   // The study windows read this menu's state: they go first.
   delete Characteristics_.data();
   delete Sweep_.data();
+  delete Profile_.data();
 }
 
 void TMainMenu::PushInputs() {
@@ -121,6 +128,7 @@ bool TMainMenu::OpenDesign(const QString& path) {
   }
   State_->SetDies(file.Design.Dies);
   State_->SetMelt(file.Design.Melt);
+  State_->SetProfile(file.Design.Profile);
   State_->SetSettings(file.Settings);
   RememberRecent(path);
   return true;
@@ -137,9 +145,18 @@ bool TMainMenu::SaveDesign(const QString& path) {
   file.Design.Inputs = *values;
   file.Design.Dies = State_->Dies();
   file.Design.Melt = State_->Melt();
+  file.Design.Profile = State_->Profile();
   file.Settings = State_->Settings();
   try {
     for (std::size_t i = 0; i < file.Design.Dies.size(); ++i) study::Conductance(file.Design.Dies[i], i + 1);
+    // Zones that the file could not be read back with are not written.
+    if (!file.Design.Profile.Zones.empty()) {
+      try {
+        screw::ValidateZones(file.Design.Profile.Zones, file.Design.Inputs[TInput::BarrelDiameter]);
+      } catch (const screw::TScrewError& e) {
+        throw std::runtime_error(ScrewErrorText(e, Form_.DecimalSeparator(), State_->Units()));
+      }
+    }
     design::SaveDesign(file, FsPath(path));
   } catch (const std::exception& error) {
     Message(QStringLiteral("The design was not saved to \"%1\": %2")
@@ -230,6 +247,11 @@ QWidget* TMainMenu::Sweep() {
   return Sweep_;
 }
 
+QWidget* TMainMenu::Profile() {
+  if (!Profile_) Profile_ = MakeStudyWindow(&TStudyWindowMakers::Profile);
+  return Profile_;
+}
+
 void TMainMenu::ShowStudyWindow(QWidget* window) {
   if (window == nullptr) return;
   window->show();
@@ -240,6 +262,8 @@ void TMainMenu::ShowStudyWindow(QWidget* window) {
 void TMainMenu::ShowCharacteristics() { ShowStudyWindow(Characteristics()); }
 
 void TMainMenu::ShowSweep() { ShowStudyWindow(Sweep()); }
+
+void TMainMenu::ShowProfile() { ShowStudyWindow(Profile()); }
 
 void TMainMenu::ShowAbout() {
   Presenter_.About(&Form_, QStringLiteral("About Morvane"),

@@ -5,8 +5,8 @@
 //          Save design as... (Ctrl+Shift+S)
 //          Recent designs            the last eight opened or saved
 //          Quit (Ctrl+Q)
-//   Study  Characteristics... (Ctrl+K), Sweep...   windows made on first use,
-//                                                  from the study module
+//   Study  Characteristics... (Ctrl+K), Sweep...,   windows made on first use,
+//          Screw profile...                        from the study module
 //   Help   About Morvane             version and release date
 //
 // The menu keeps the study state (field texts, dies, settings) that the
@@ -48,6 +48,7 @@ class TMainMenu : public QObject {
   QAction* QuitAction;
   QAction* CharacteristicsAction;
   QAction* SweepAction;
+  QAction* ProfileAction;
   QAction* AboutAction;
 
   // Fills the nine fields, the dies and the settings from `path`. A file
@@ -63,17 +64,19 @@ class TMainMenu : public QObject {
   // Opens a recent design; a file that is gone is dropped from the list with a message.
   bool OpenRecent(const QString& path);
 
-  // The study windows (TCharacteristicsWindow, TSweepWindow), made on first
+  // The study windows (TCharacteristicsWindow, TSweepWindow, TProfileWindow), made on first
   // use; nullptr, after a message saying why, when the study module cannot
   // be loaded.
   QWidget* Characteristics();
   QWidget* Sweep();
+  QWidget* Profile();
 
  public slots:
   void ChooseAndOpenDesign();
   void ChooseAndSaveDesign();
   void ShowCharacteristics();
   void ShowSweep();
+  void ShowProfile();
   void ShowAbout();
 
  private:
@@ -93,6 +96,7 @@ class TMainMenu : public QObject {
 
   QPointer<QWidget> Characteristics_;
   QPointer<QWidget> Sweep_;
+  QPointer<QWidget> Profile_;
 };
 
 }  // namespace morvane::ui

@@ -38,6 +38,12 @@ void TStudyState::SetMelt(const melt::TMeltOptions& melt) {
   emit MeltChanged();
 }
 
+void TStudyState::SetProfile(const study::TProfileSettings& profile) {
+  if (profile == Profile_) return;
+  Profile_ = profile;
+  emit ProfileChanged();
+}
+
 void TStudyState::SetUnits(melt::TUnitSystem units) {
   if (units == Units_) return;
   Units_ = units;
@@ -51,6 +57,7 @@ std::optional<study::TStudyDesign> TStudyState::Design() const {
   design.Inputs = *values;
   design.Dies = Dies_;
   design.Melt = Melt_;
+  design.Profile = Profile_;
   return design;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the study windows share with the main window: the nine field texts as
 // they stand (with the decimal separator to read them), the dies after the
-// screw, the melt and flight clearance, and the study settings kept with a
-// design ("speeds", "sweep").
+// screw, the melt and flight clearance, the screw's zones with the profile's
+// conditions, and the study settings kept with a design ("speeds", "sweep").
 // The main window pushes its texts on every edit; the Characteristics and
 // Sweep windows read them and follow the signals.
 
@@ -40,8 +40,15 @@ class TStudyState : public QObject {
   // Emits MeltChanged when the melt differs.
   void SetMelt(const melt::TMeltOptions& melt);
 
-  // The design the studies see: the fields' values, the dies and the melt;
-  // nothing when a field does not read.
+  // The screw's zones and the profile's conditions, in the report's units.
+  // Zones are held as entered (numbers that read); they are checked against
+  // the barrel diameter when the profile is computed and when a design is saved.
+  const study::TProfileSettings& Profile() const { return Profile_; }
+  // Emits ProfileChanged when the settings differ.
+  void SetProfile(const study::TProfileSettings& profile);
+
+  // The design the studies see: the fields' values, the dies, the melt and
+  // the profile's settings; nothing when a field does not read.
   std::optional<study::TStudyDesign> Design() const;
 
   // How the study windows enter and show the figures beyond the report (the
@@ -59,6 +66,7 @@ class TStudyState : public QObject {
   void InputsChanged();
   void DiesChanged();
   void MeltChanged();
+  void ProfileChanged();
   void UnitsChanged();
   // `key` empty: every setting may have changed.
   void SettingChanged(const QString& key);
@@ -68,6 +76,7 @@ class TStudyState : public QObject {
   char Separator_ = '.';
   std::vector<study::TDie> Dies_;
   melt::TMeltOptions Melt_{};
+  study::TProfileSettings Profile_{};
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   std::map<std::string, std::string> Settings_;
 };

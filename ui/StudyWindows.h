@@ -1,5 +1,5 @@
 #pragma once
-// The study windows (Characteristics, Sweep) and the chart library they draw
+// The study windows (Characteristics, Sweep, Screw profile) and the chart library they draw
 // with live in a module of their own, morvane-studies.so, loaded the first
 // time one of them is asked for: the main window starts without them.
 //
@@ -26,6 +26,7 @@ using TStudyWindowMaker = QWidget* (*)(TStudyState& state, TDialogPresenter& pre
 struct TStudyWindowMakers {
   TStudyWindowMaker Characteristics;  // a TCharacteristicsWindow
   TStudyWindowMaker Sweep;            // a TSweepWindow
+  TStudyWindowMaker Profile;          // a TProfileWindow
 };
 
 // The name of the module's one exported function, which returns its makers.

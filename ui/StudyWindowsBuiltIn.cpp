@@ -1,6 +1,7 @@
 #include "ui/StudyWindowsBuiltIn.h"
 
 #include "ui/CharacteristicsWindow.h"
+#include "ui/ProfileWindow.h"
 #include "ui/SweepWindow.h"
 
 namespace morvane::ui {
@@ -14,7 +15,11 @@ QWidget* MakeSweep(TStudyState& state, TDialogPresenter& presenter, QWidget* par
   return new TSweepWindow(state, presenter, parent);
 }
 
-constexpr TStudyWindowMakers kBuiltIn{MakeCharacteristics, MakeSweep};
+QWidget* MakeProfile(TStudyState& state, TDialogPresenter& presenter, QWidget* parent) {
+  return new TProfileWindow(state, presenter, parent);
+}
+
+constexpr TStudyWindowMakers kBuiltIn{MakeCharacteristics, MakeSweep, MakeProfile};
 
 }  // namespace
 

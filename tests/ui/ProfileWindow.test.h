@@ -1,0 +1,229 @@
+#pragma once
+// The Screw profile window: zones edited in its table reach the study state
+// and a design file and come back from it; it follows the main window's
+// fields; a cell that does not read is named and loses nothing; the
+// profile's warnings and refusals are shown as the command line words them.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include "report/FormatFixed.h"
+#include "study/ScrewProfile.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/MainMenu.h"
+#include "ui/MorvaneMain.h"
+#include "ui/ProfileChart.h"
+#include "ui/ProfileText.h"
+#include "ui/ProfileWindow.h"
+#include "ui/ProgramSettings.h"
+#include "ui/StudyState.h"
+#include "ui/StudyWindowsBuiltIn.h"
+
+using namespace morvane;
+using namespace morvane::ui;
+
+class TestProfileWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TTempDirectory> Dir_;
+  std::unique_ptr<test::TModalGuard> Guard_;
+  test::TRecordingPresenter* Presenter_ = nullptr;
+  QPointer<TForm1> Form_;
+
+  TProfileWindow& OpenWindow() {
+    Form_ = new TForm1(Presenter_);
+    Form_->show();
+    Form_->Menu->ShowProfile();
+    auto* window = qobject_cast<TProfileWindow*>(Form_->Menu->Profile());
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window);
+    return *window;
+  }
+
+  TStudyState& State() { return Form_->Menu->State(); }
+
+  // Waits until the window shows the state as it stands.
+  static bool Settled(TProfileWindow& window) {
+    return QTest::qWaitFor([&] { return !window.Pending(); }, 20000);
+  }
+
+  static void SetCell(TProfileWindow& w, int row, int column, const QString& text) {
+    w.ZoneTable->item(row, column)->setText(text);
+  }
+
+  // Three zones as a user enters them: feed, compression, metering.
+  static void EnterThreeZones(TProfileWindow& w) {
+    for (int i = 0; i < 3; ++i) w.AddButton->click();
+    const char* cells[3][4] = {{"6", "0.8", "0.8", ""}, {"6", "0.8", "0.3", ""}, {"8", "0.3", "0.3", "210"}};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) SetCell(w, r, c, QString::fromLatin1(cells[r][c]));
+  }
+
+  static std::vector<screw::TZone> ThreeZones() {
+    return {{6, 0.8, 0.8, std::nullopt}, {6, 0.8, 0.3, std::nullopt}, {8, 0.3, 0.3, 210.0}};
+  }
+
+ private slots:
+  void initTestCase() {
+    UseStudyWindowMakers(&BuiltInStudyWindowMakers());
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  }
+
+  void init() {
+    Dir_ = std::make_unique<test::TTempDirectory>();
+    QVERIFY(Dir_->IsValid());
+    Guard_ = std::make_unique<test::TModalGuard>();
+    Presenter_ = new test::TRecordingPresenter;
+    ProgramSettings().remove(QStringLiteral("Units"));
+  }
+
+  void cleanup() {
+    const QStringList unexpected = Guard_->Unexpected();
+    delete Form_.data();
+    delete Presenter_;
+    Presenter_ = nullptr;
+    Guard_.reset();
+    Dir_.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
+  }
+
+  // Add, edit, reorder and remove zones: the state's design holds them; a
+  // design file keeps them with the conditions, and opening it fills the
+  // table again.
+  void zonesGoIntoTheDesignAndComeBack() {
+    TProfileWindow& w = OpenWindow();
+    QVERIFY(w.ZoneNote->isVisible());
+    EnterThreeZones(w);
+    QVERIFY(!w.ZoneNote->isVisible());
+    QCOMPARE(State().Profile().Zones, ThreeZones());
+    // The new row starts at the depth the screw has reached.
+    w.AddButton->click();
+    QCOMPARE(w.ZoneTable->item(3, 1)->text(), QStringLiteral("0.3"));
+    QCOMPARE(State().Profile().Zones.size(), std::size_t{4});
+    // Move the metering zone up and back down, then remove the extra one.
+    w.ZoneTable->setCurrentCell(2, 0);
+    w.UpButton->click();
+    QCOMPARE(State().Profile().Zones[1], ThreeZones()[2]);
+    QCOMPARE(w.ZoneTable->item(1, 3)->text(), QStringLiteral("210"));
+    w.DownButton->click();
+    QCOMPARE(State().Profile().Zones[2], ThreeZones()[2]);
+    w.ZoneTable->setCurrentCell(3, 0);
+    w.RemoveButton->click();
+    QCOMPARE(State().Profile().Zones, ThreeZones());
+    // The conditions.
+    const auto type = [](QLineEdit* edit, const QString& text) {
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+    };
+    type(w.BarrelEdit, QStringLiteral("200"));
+    type(w.HeatTransferEdit, QStringLiteral("500"));
+    w.FactorsBox->setCurrentIndex(2);
+    type(w.TemperatureLimitEdit, QStringLiteral("260"));
+    const study::TProfileSettings entered = State().Profile();
+    QCOMPARE(entered.BarrelTemperature, std::optional<double>(200));
+    QCOMPARE(entered.HeatTransfer, 500.0);
+    QCOMPARE(entered.Factors, screw::TFactorSet::None);
+    QCOMPARE(entered.TemperatureLimit, std::optional<double>(260));
+    QVERIFY(State().Design()->Profile == entered);
+
+    const QString path = Dir_->FilePath(QStringLiteral("screw.json"));
+    QVERIFY(Form_->Menu->SaveDesign(path));
+    for (int i = 0; i < 3; ++i) w.RemoveButton->click();
+    QVERIFY(State().Profile().Zones.empty());
+    QVERIFY(w.ZoneNote->isVisible());
+    QVERIFY(Form_->Menu->OpenDesign(path));
+    QVERIFY(State().Profile() == entered);
+    QCOMPARE(w.ZoneTable->rowCount(), 3);
+    QCOMPARE(w.ZoneTable->item(1, 2)->text(), QStringLiteral("0.3"));
+    QCOMPARE(w.ZoneTable->item(2, 3)->text(), QStringLiteral("210.0"));
+    QCOMPARE(w.ZoneTable->item(0, 3)->text(), QString());
+    QCOMPARE(w.BarrelEdit->text(), QStringLiteral("200.0"));
+    QCOMPARE(w.FactorsBox->currentIndex(), 2);
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    QCOMPARE(w.Chart->Boundaries().size(), std::size_t{2});
+    QCOMPARE(w.Chart->Boundaries()[0], 54.0);  // 6 turns of the 9 cm pitch
+  }
+
+  // An edit of a main-window field changes the summary to the profile of
+  // the design as it now stands.
+  void followsTheMainWindowsFields() {
+    TProfileWindow& w = OpenWindow();
+    QVERIFY(Settled(w));
+    const QString before = w.Figure(QStringLiteral("output"))->text();
+    QVERIFY(before != QStringLiteral("–"));
+    Form_->Edit2->setText(QStringLiteral("0.35"));
+    QVERIFY(Settled(w));
+    const study::TProfileResult r = study::RunProfile(*State().Design(), {});
+    QCOMPARE(w.Figure(QStringLiteral("output"))->text(), QString::fromStdString(FormatFixed(r.Profile.Output, 12, 3)));
+    QVERIFY(w.Figure(QStringLiteral("output"))->text() != before);
+    QCOMPARE(w.Chart->Pressure()->count(), qsizetype{101});
+    QVERIFY(w.Chart->PeakLabel().startsWith(QStringLiteral("Peak ")));
+
+    Form_->Edit2->setText(QStringLiteral("abc"));
+    QVERIFY(Settled(w));
+    QVERIFY2(w.Error().contains(QStringLiteral("Channel Depth")), qPrintable(w.Error()));
+    QCOMPARE(w.Figure(QStringLiteral("output"))->text(), QStringLiteral("–"));
+    QCOMPARE(w.Chart->Pressure()->count(), qsizetype{0});
+  }
+
+  // A cell that does not read is named under the table; the table keeps the
+  // text and the state its last zones. A zone that reads but is refused is
+  // the profile's error, in the command line's words.
+  void aBadCellIsNamedAndLosesNothing() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    SetCell(w, 1, 1, QStringLiteral("0.8x"));
+    QCOMPARE(w.EntryMessage(),
+             QStringLiteral("Zone 2, start depth: \"0.8x\" is not a number; the profile keeps the last entries that "
+                            "read."));
+    QCOMPARE(w.ZoneTable->item(1, 1)->text(), QStringLiteral("0.8x"));
+    QCOMPARE(State().Profile().Zones, ThreeZones());
+    SetCell(w, 1, 1, QStringLiteral("0.8"));
+    QCOMPARE(w.EntryMessage(), QString());
+
+    SetCell(w, 2, 2, QStringLiteral("-0.1"));
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QStringLiteral("Zone 3: A zone's channel depth must be above 0 (depth = -0.1)."));
+    QCOMPARE(w.Figure(QStringLiteral("output"))->text(), QStringLiteral("–"));
+    // Such zones are not saved: the file could not be read back.
+    const QString path = Dir_->FilePath(QStringLiteral("bad.json"));
+    QVERIFY(!Form_->Menu->SaveDesign(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QVERIFY2(Presenter_->Boxes[0].Text.contains(QStringLiteral("Zone 3: A zone's channel depth must be above 0")),
+             qPrintable(Presenter_->Boxes[0].Text));
+  }
+
+  // A limit passed is a warning, one line each, as the command line says it;
+  // the rows export as the command line's CSV.
+  void warningsAreShown() {
+    TProfileWindow& w = OpenWindow();
+    w.PressureLimitEdit->setText(QStringLiteral("50"));
+    Q_EMIT w.PressureLimitEdit->textEdited(w.PressureLimitEdit->text());
+    QVERIFY(Settled(w));
+    const study::TProfileResult r = study::RunProfile(*State().Design(), {});
+    QCOMPARE(r.Warnings.size(), std::size_t{1});
+    const QString expected = QString::fromStdString(ProfileWarningText(r.Warnings[0], '.', melt::TUnitSystem::Legacy));
+    QCOMPARE(w.Warnings(), expected);
+    QVERIFY2(expected.startsWith(QStringLiteral("Warning: the pressure reaches 100 kgf/cm², above its limit of 50 "
+                                                "kgf/cm², from ")),
+             qPrintable(expected));
+
+    const QString path = Dir_->FilePath(QStringLiteral("rows.csv"));
+    Presenter_->FileNames = {path};
+    w.CsvButton->click();
+    QVERIFY(Presenter_->Boxes.empty());
+    const QByteArray csv = test::FileBytes(path);
+    QVERIFY(csv.startsWith("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n"));
+    QCOMPARE(csv.count("\r\n"), 102);
+  }
+};

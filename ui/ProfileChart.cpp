@@ -1,0 +1,328 @@
+#include "ui/ProfileChart.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "design/AtomicFile.h"
+#include "ui/FieldText.h"
+
+namespace morvane::ui {
+namespace {
+
+using melt::TQuantity;
+
+const QColor kPressureColour(0x1f, 0x4e, 0xb4);
+const QColor kTemperatureColour(0xc0, 0x39, 0x2b);
+const QColor kBoundaryColour(0x90, 0x90, 0x90);
+
+QString Symbol(TQuantity quantity, melt::TUnitSystem units) {
+  const std::string_view symbol = melt::UnitSymbol(quantity, units);
+  return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+}
+
+QString Number(double value, int decimals, char separator) {
+  QString text = QString::number(value, 'f', decimals);
+  if (separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
+  return text;
+}
+
+// A range with some room around the values, never empty.
+std::pair<double, double> Padded(double low, double high) {
+  if (!(high > low)) {
+    const double room = std::max(1.0, std::abs(high) * 0.05);
+    return {low - room, high + room};
+  }
+  const double room = (high - low) * 0.08;
+  return {low - room, high + room};
+}
+
+}  // namespace
+
+QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& what) {
+  design::TAtomicFile file;
+  if (!file.Open(QFile::encodeName(path).toStdString()) ||
+      !file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) || !file.Commit()) {
+    QString reason = QString::fromStdString(file.FailedStep());
+    if (file.Error() != 0) reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(file.Error()));
+    return QStringLiteral("%1 could not be written: %2").arg(what, reason);
+  }
+  return {};
+}
+
+std::string ProfileCsv(const screw::TScrewProfile& profile) {
+  std::string text = "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n";
+  for (const screw::TProfileRow& row : profile.Rows) {
+    text += ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) + ',' +
+            ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' + ShortestText(row.Temperature) + ',' +
+            ShortestText(row.ShearRate) + ',' + ShortestText(row.Viscosity) + "\r\n";
+  }
+  return text;
+}
+
+TProfileChart::TProfileChart(QWidget* parent) : QChartView(parent) {
+  setObjectName(QStringLiteral("ProfileChart"));
+  setRenderHint(QPainter::Antialiasing);
+  setMinimumSize(480, 320);
+  auto* chart = new QChart;
+  chart->setTitle(QStringLiteral("Pressure and melt temperature along the screw"));
+  // Below the plot: the legend never covers the curves.
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  setChart(chart);
+
+  PositionAxis_ = new QValueAxis;
+  PressureAxis_ = new QValueAxis;
+  TemperatureAxis_ = new QValueAxis;
+  for (QValueAxis* axis : {PositionAxis_, PressureAxis_, TemperatureAxis_}) axis->setLabelFormat(QStringLiteral("%g"));
+  PressureAxis_->setLinePenColor(kPressureColour);
+  PressureAxis_->setLabelsColor(kPressureColour);
+  TemperatureAxis_->setLinePenColor(kTemperatureColour);
+  TemperatureAxis_->setLabelsColor(kTemperatureColour);
+  TemperatureAxis_->setGridLineVisible(false);
+  chart->addAxis(PositionAxis_, Qt::AlignBottom);
+  chart->addAxis(PressureAxis_, Qt::AlignLeft);
+  chart->addAxis(TemperatureAxis_, Qt::AlignRight);
+
+  Pressure_ = new QLineSeries;
+  Pressure_->setName(QStringLiteral("Pressure"));
+  Pressure_->setPen(QPen(kPressureColour, 2.5));
+  Temperature_ = new QLineSeries;
+  Temperature_->setName(QStringLiteral("Melt temperature"));
+  Temperature_->setPen(QPen(kTemperatureColour, 2.5));
+  Peak_ = new QScatterSeries;
+  Peak_->setName(QStringLiteral("Peak temperature"));
+  Peak_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  Peak_->setMarkerSize(9);
+  Peak_->setColor(kTemperatureColour);
+  Peak_->setBorderColor(Qt::black);
+  chart->addSeries(Pressure_);
+  Pressure_->attachAxis(PositionAxis_);
+  Pressure_->attachAxis(PressureAxis_);
+  for (QXYSeries* series : std::initializer_list<QXYSeries*>{Temperature_, Peak_}) {
+    chart->addSeries(series);
+    series->attachAxis(PositionAxis_);
+    series->attachAxis(TemperatureAxis_);
+  }
+
+  PeakBox_ = new QGraphicsRectItem(chart);
+  PeakBox_->setBrush(QColor(255, 255, 255, 225));
+  PeakBox_->setPen(QPen(QColor(0x60, 0x60, 0x60), 0.8));
+  PeakBox_->setZValue(20);
+  PeakText_ = new QGraphicsSimpleTextItem(PeakBox_);
+  PeakText_->setPos(4, 2);
+  PeakBox_->hide();
+  connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLabels(); });
+  Show(nullptr, 0, '.', melt::TUnitSystem::Legacy);
+}
+
+QString TProfileChart::PeakLabel() const { return PeakBox_->isVisible() ? PeakText_->text() : QString(); }
+
+void TProfileChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
+  QChart* c = chart();
+  const QString length = Symbol(TQuantity::Length, units);
+  PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
+  PressureAxis_->setTitleText(QStringLiteral("Pressure (%1)").arg(Symbol(TQuantity::Pressure, units)));
+  TemperatureAxis_->setTitleText(QStringLiteral("Melt temperature (%1)").arg(Symbol(TQuantity::Temperature, units)));
+
+  for (QLineSeries* line : BoundaryLines_) {
+    c->removeSeries(line);
+    delete line;
+  }
+  BoundaryLines_.clear();
+  Boundaries_.clear();
+  ZoneMiddles_.clear();
+  for (QGraphicsSimpleTextItem* label : ZoneLabels_) delete label;
+  ZoneLabels_.clear();
+
+  if (result == nullptr || result->Profile.Rows.empty()) {
+    Pressure_->clear();
+    Temperature_->clear();
+    Peak_->clear();
+    PeakBox_->hide();
+    PositionAxis_->setRange(0, 1);
+    PressureAxis_->setRange(0, 1);
+    TemperatureAxis_->setRange(0, 1);
+    return;
+  }
+
+  const screw::TScrewProfile& p = result->Profile;
+  const auto x = [&](double cm) { return melt::FromLegacy(TQuantity::Length, units, cm); };
+  QList<QPointF> pressure;
+  QList<QPointF> temperature;
+  double pLow = 0;
+  double pHigh = 0;
+  double tLow = HUGE_VAL;
+  double tHigh = -HUGE_VAL;
+  for (const screw::TProfileRow& row : p.Rows) {
+    const double pr = melt::FromLegacy(TQuantity::Pressure, units, row.Pressure);
+    const double t = melt::FromLegacy(TQuantity::Temperature, units, row.Temperature);
+    pressure.append(QPointF(x(row.Position), pr));
+    temperature.append(QPointF(x(row.Position), t));
+    pLow = std::min(pLow, pr);
+    pHigh = std::max(pHigh, pr);
+    tLow = std::min(tLow, t);
+    tHigh = std::max(tHigh, t);
+  }
+  Pressure_->replace(pressure);
+  Temperature_->replace(temperature);
+  const double end = x(p.Rows.back().Position);
+  // The axis ends just past the screw's end (the peak's mark often sits
+  // there), with ticks at round steps from 0.
+  const double span = end > 0 ? end : 1;
+  const double rough = span / 5;
+  const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+  const double step = rough <= decade       ? decade
+                      : rough <= 2 * decade ? 2 * decade
+                      : rough <= 5 * decade ? 5 * decade
+                                            : 10 * decade;
+  PositionAxis_->setRange(0, span * 1.02);
+  PositionAxis_->setTickType(QValueAxis::TicksDynamic);
+  PositionAxis_->setTickAnchor(0);
+  PositionAxis_->setTickInterval(step);
+  // Headroom above the curves for the zone numbers and the peak's label.
+  const auto [pl, ph] = Padded(pLow, pHigh);
+  const double pAxisLow = pLow < 0 ? pl : 0.0;
+  PressureAxis_->setRange(pAxisLow, ph + (ph - pAxisLow) * 0.1);
+  PressureAxis_->applyNiceNumbers();
+  const auto [tl, th] = Padded(tLow, tHigh);
+  TemperatureAxis_->setRange(tl, th + (th - tl) * 0.15);
+  TemperatureAxis_->applyNiceNumbers();
+
+  const double peakX = x(p.PeakPosition);
+  const double peakT = melt::FromLegacy(TQuantity::Temperature, units, p.PeakTemperature);
+  Peak_->replace(QList<QPointF>{QPointF(peakX, peakT)});
+  PeakAt_ = QPointF(peakX, peakT);
+  PeakText_->setText(QStringLiteral("Peak %1 %2 at %3 %4")
+                         .arg(Number(peakT, 1, separator), Symbol(TQuantity::Temperature, units),
+                              Number(peakX, 1, separator), length));
+  PeakBox_->setRect(QRectF(QPointF(0, 0), PeakText_->boundingRect().size() + QSizeF(8, 4)));
+  PeakBox_->show();
+
+  // Zone boundaries (between zones) as dashed lines over the whole height.
+  double start = 0;
+  for (std::size_t i = 0; i < result->Zones.size(); ++i) {
+    const double stop = start + result->Zones[i].Turns * pitch;
+    ZoneMiddles_.push_back(x((start + stop) / 2));
+    if (i + 1 < result->Zones.size()) Boundaries_.push_back(x(stop));
+    start = stop;
+  }
+  QPen dashed(kBoundaryColour, 1.2, Qt::DashLine);
+  for (const double b : Boundaries_) {
+    auto* line = new QLineSeries;
+    line->setPen(dashed);
+    line->append(b, PressureAxis_->min());
+    line->append(b, PressureAxis_->max());
+    c->addSeries(line);
+    line->attachAxis(PositionAxis_);
+    line->attachAxis(PressureAxis_);
+    for (QLegendMarker* marker : c->legend()->markers(line)) marker->setVisible(false);
+    BoundaryLines_.push_back(line);
+  }
+  if (ZoneMiddles_.size() > 1) {
+    for (std::size_t i = 0; i < ZoneMiddles_.size(); ++i) {
+      auto* label = new QGraphicsSimpleTextItem(QStringLiteral("Zone %1").arg(i + 1), c);
+      label->setBrush(QColor(0x50, 0x50, 0x50));
+      label->setZValue(15);
+      ZoneLabels_.push_back(label);
+    }
+  }
+  PlaceLabels();
+}
+
+void TProfileChart::PlaceLabels() {
+  const QRectF plot = chart()->plotArea();
+  for (std::size_t i = 0; i < ZoneLabels_.size() && i < ZoneMiddles_.size(); ++i) {
+    const QPointF at = chart()->mapToPosition(QPointF(ZoneMiddles_[i], PressureAxis_->max()), Pressure_);
+    const QSizeF size = ZoneLabels_[i]->boundingRect().size();
+    ZoneLabels_[i]->setPos(at.x() - size.width() / 2, plot.top() + 4);
+  }
+  if (PeakBox_->isVisible()) {
+    const QPointF at = chart()->mapToPosition(PeakAt_, Peak_);
+    const QSizeF size = PeakBox_->boundingRect().size();
+    // Above the point, kept inside the plot.
+    double left = at.x() - size.width() / 2;
+    left = std::clamp(left, plot.left() + 2, std::max(plot.left() + 2, plot.right() - size.width() - 2));
+    double top = at.y() - size.height() - 10;
+    if (top < plot.top() + 22) top = at.y() + 10;
+    PeakBox_->setPos(left, top);
+  }
+}
+
+void TProfileChart::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  PlaceLabels();
+}
+
+QSize TProfileChart::ExportSize() {
+  if (!isVisible() && size().width() < 600) resize(960, 600);
+  return viewport()->size();
+}
+
+QString TProfileChart::ExportPng(const QString& path) {
+  const QSize size = ExportSize();
+  QImage image(size * 2, QImage::Format_ARGB32);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return QStringLiteral("The PNG image could not be made.");
+  return WriteWhole(path, bytes, QStringLiteral("The PNG image"));
+}
+
+QString TProfileChart::ExportSvg(const QString& path) {
+  const QSize size = ExportSize();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(chart()->title());
+  {
+    QPainter painter(&svg);
+    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
+  }
+  return WriteWhole(path, bytes, QStringLiteral("The SVG drawing"));
+}
+
+QString TProfileChart::ExportPdf(const QString& path) {
+  const QSize size = ExportSize();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(chart()->title());
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&pdf);
+    const QRect page = painter.viewport();
+    const QSizeF target = QSizeF(size).scaled(QSizeF(page.size()), Qt::KeepAspectRatio);
+    render(&painter, QRectF(QPointF(0, 0), target), viewport()->rect());
+  }
+  return WriteWhole(path, bytes, QStringLiteral("The PDF document"));
+}
+
+}  // namespace morvane::ui

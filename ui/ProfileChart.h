@@ -1,0 +1,80 @@
+#pragma once
+// The screw profile's chart (Qt Charts): the pressure (left axis) and the
+// melt temperature (right axis) against the position along the screw, the
+// zone boundaries as dashed lines with the zones numbered above them, and
+// the peak temperature marked and labelled. Figures are drawn in the user's
+// unit system; the profile stays in the report's units.
+
+#include <QString>
+#include <QtCharts/QChartView>
+#include <string>
+#include <vector>
+
+#include "melt/Units.h"
+#include "study/ScrewProfile.h"
+
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+
+namespace morvane::ui {
+
+class TProfileChart : public QChartView {
+  Q_OBJECT
+ public:
+  explicit TProfileChart(QWidget* parent = nullptr);
+
+  // Draws `result` (nullptr: an empty chart, no stale curves); `pitch` in cm
+  // places the zone boundaries.
+  void Show(const study::TProfileResult* result, double pitch, char decimalSeparator, melt::TUnitSystem units);
+
+  QLineSeries* Pressure() const { return Pressure_; }
+  QLineSeries* Temperature() const { return Temperature_; }
+  QValueAxis* PositionAxis() const { return PositionAxis_; }
+  QValueAxis* PressureAxis() const { return PressureAxis_; }
+  QValueAxis* TemperatureAxis() const { return TemperatureAxis_; }
+  // The zone boundaries drawn, in the shown length unit.
+  const std::vector<double>& Boundaries() const { return Boundaries_; }
+  // The peak temperature's label, empty without a profile.
+  QString PeakLabel() const;
+
+  // Exports of what the chart shows; each returns an empty text on success,
+  // else what went wrong. A file is replaced only once it is whole.
+  QString ExportPng(const QString& path);
+  QString ExportSvg(const QString& path);
+  QString ExportPdf(const QString& path);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void PlaceLabels();
+  QSize ExportSize();
+
+  QLineSeries* Pressure_ = nullptr;
+  QLineSeries* Temperature_ = nullptr;
+  QScatterSeries* Peak_ = nullptr;
+  QValueAxis* PositionAxis_ = nullptr;
+  QValueAxis* PressureAxis_ = nullptr;
+  QValueAxis* TemperatureAxis_ = nullptr;
+  std::vector<QLineSeries*> BoundaryLines_;
+  std::vector<double> Boundaries_;
+  std::vector<double> ZoneMiddles_;
+  std::vector<QGraphicsSimpleTextItem*> ZoneLabels_;
+  QGraphicsRectItem* PeakBox_ = nullptr;
+  QGraphicsSimpleTextItem* PeakText_ = nullptr;
+  QPointF PeakAt_;
+};
+
+// Writes `bytes` to `path` whole or not at all (design/AtomicFile.h); an
+// empty text, or "<what> could not be written: ..." naming the reason.
+QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& what);
+
+// The profile's rows as CSV (RFC 4180, CR LF, a header row), the columns of
+// `morvane-cli profile --format csv` in the report's units:
+//   position,turn,zone,depth,pressure,temperature,shear_rate,viscosity
+std::string ProfileCsv(const screw::TScrewProfile& profile);
+
+}  // namespace morvane::ui

@@ -1,0 +1,27 @@
+#pragma once
+// The profile's messages as the window shows them: a screw error made from
+// its fields, and a warning's sentence, in the user's units with the
+// decimal separator of the fields. The sentences are the command line's
+// (morvane-cli profile), with the window's unit symbols.
+//
+//   ScrewErrorText(e, '.', Legacy)
+//     "Zone 2: A zone's channel depth must be above 0 (depth = -0.1)."
+//   ProfileWarningText(w, '.', Legacy)
+//     "Warning: the melt temperature reaches 251 °C, above its limit of 250 °C, at 90 cm along the screw (zone 3)."
+
+#include <string>
+
+#include "melt/Units.h"
+#include "screw/ScrewError.h"
+#include "study/ScrewProfile.h"
+
+namespace morvane::ui {
+
+// `value` to six significant digits, with `separator`.
+std::string ProfileNumber(double value, char separator);
+
+std::string ScrewErrorText(const screw::TScrewError& error, char separator, melt::TUnitSystem units);
+
+std::string ProfileWarningText(const study::TProfileWarning& warning, char separator, melt::TUnitSystem units);
+
+}  // namespace morvane::ui

@@ -1,0 +1,747 @@
+#include "ui/ProfileWindow.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+#include "model/FloatFault.h"
+#include "model/NumberText.h"
+#include "report/FormatFixed.h"
+#include "screw/ScrewError.h"
+#include "ui/AppTitle.h"
+#include "ui/DialogPresenter.h"
+#include "ui/FieldText.h"
+#include "ui/ProfileChart.h"
+#include "ui/ProfileText.h"
+#include "ui/ProgramSettings.h"
+#include "ui/StudyState.h"
+
+namespace morvane::ui {
+namespace {
+
+using melt::TQuantity;
+using melt::TUnitSystem;
+
+// The wait after the last edit before the profile is computed.
+constexpr int kDebounceMs = 60;
+// Rows of the profile, as the command line's default.
+constexpr std::size_t kPoints = 101;
+
+// How the flow is fixed, kept with the design's study settings in the
+// report's units: "output" or "discharge-pressure" (none: the default).
+const std::string kFlowSetting = "profile-flow";
+const std::string kFlowValueSetting = "profile-flow-value";
+const QString kUnitsKey = QStringLiteral("Units");
+constexpr std::array<TUnitSystem, 3> kUnitSystems = {TUnitSystem::Legacy, TUnitSystem::Si, TUnitSystem::Us};
+
+// A figure's exact value in the report's units and the text it was shown
+// as: while the text stands, the exact value is read back.
+constexpr int kLegacyRole = Qt::UserRole;
+constexpr int kShownRole = Qt::UserRole + 1;
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString Symbol(TQuantity quantity, TUnitSystem units) { return Utf8(melt::UnitSymbol(quantity, units)); }
+
+void SetRed(QLabel* label) {
+  QPalette red = label->palette();
+  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
+  label->setPalette(red);
+}
+
+QString ShownText(double legacy, std::optional<TQuantity> quantity, TUnitSystem units, char separator) {
+  if (!quantity || units == TUnitSystem::Legacy) return QString::fromStdString(FieldText(legacy, separator));
+  return QString::fromStdString(RoundedFieldText(melt::FromLegacy(*quantity, units, legacy), separator));
+}
+
+// A text read as a figure in the report's units: an empty optional for an
+// empty text; false when the text does not read.
+bool ReadFigure(const QString& text, const QVariant& exact, const QVariant& shown, std::optional<TQuantity> quantity,
+                TUnitSystem units, char separator, std::optional<double>& out) {
+  out.reset();
+  if (text.trimmed().isEmpty()) return true;
+  if (exact.isValid() && shown.toString() == text) {
+    out = exact.toDouble();
+    return true;
+  }
+  const std::optional<double> value = ParseNumberText(text.trimmed().toStdString(), separator);
+  if (!value) return false;
+  out = quantity ? melt::ToLegacy(*quantity, units, *value) : *value;
+  return true;
+}
+
+// One entry of the window (a table cell or a line edit) as a figure.
+struct TEntry {
+  std::function<QString()> Text;
+  std::function<QVariant(int)> Data;
+  std::function<void(const QString&, const QVariant&, const QVariant&)> Set;
+  std::optional<TQuantity> Quantity;
+};
+
+TEntry EntryOf(QLineEdit* edit, std::optional<TQuantity> quantity) {
+  return {[edit] { return edit->text(); },
+          [edit](int role) { return edit->property(role == kLegacyRole ? "legacy" : "shown"); },
+          [edit](const QString& text, const QVariant& legacy, const QVariant& shown) {
+            edit->setText(text);
+            edit->setProperty("legacy", legacy);
+            edit->setProperty("shown", shown);
+          },
+          quantity};
+}
+
+TEntry EntryOf(QTableWidget* table, int row, int column, std::optional<TQuantity> quantity) {
+  return {[table, row, column] { return table->item(row, column)->text(); },
+          [table, row, column](int role) { return table->item(row, column)->data(role); },
+          [table, row, column](const QString& text, const QVariant& legacy, const QVariant& shown) {
+            QTableWidgetItem* item = table->item(row, column);
+            item->setText(text);
+            item->setData(kLegacyRole, legacy);
+            item->setData(kShownRole, shown);
+          },
+          quantity};
+}
+
+void SetFigure(const TEntry& entry, std::optional<double> legacy, TUnitSystem units, char separator) {
+  if (!legacy) {
+    entry.Set(QString(), QVariant(), QVariant());
+    return;
+  }
+  const QString text = ShownText(*legacy, entry.Quantity, units, separator);
+  entry.Set(text, *legacy, text);
+}
+
+bool ReadEntry(const TEntry& entry, TUnitSystem units, char separator, std::optional<double>& out) {
+  return ReadFigure(entry.Text(), entry.Data(kLegacyRole), entry.Data(kShownRole), entry.Quantity, units, separator,
+                    out);
+}
+
+std::optional<TQuantity> ColumnQuantity(int column) {
+  if (column == static_cast<int>(TZoneColumn::Turns)) return std::nullopt;
+  if (column == static_cast<int>(TZoneColumn::Barrel)) return TQuantity::Temperature;
+  return TQuantity::Length;
+}
+
+const char* const kColumnNames[] = {"turns", "start depth", "end depth", "barrel temperature"};
+
+struct TFigureInfo {
+  const char* Name;
+  const char* Label;
+  std::optional<TQuantity> Quantity;  // none: seconds
+};
+
+const TFigureInfo kFigures[] = {
+    {"output", "Output", TQuantity::MassFlow},
+    {"flow", "Flow", TQuantity::VolumetricFlow},
+    {"discharge-pressure", "Discharge pressure", TQuantity::Pressure},
+    {"discharge-temperature", "Discharge temperature", TQuantity::Temperature},
+    {"peak-temperature", "Peak temperature", TQuantity::Temperature},
+    {"shaft-power", "Shaft power", TQuantity::Power},
+    {"dissipation", "Dissipation", TQuantity::Power},
+    {"pressure-work", "Pressure work", TQuantity::Power},
+    {"barrel-heat", "Barrel heat", TQuantity::Power},
+    {"specific-energy", "Specific energy", TQuantity::SpecificEnergy},
+    {"residence-time", "Residence time", std::nullopt},
+};
+
+}  // namespace
+
+TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
+                               const study::TProfileCondition& condition, char separator, TUnitSystem units) {
+  TProfileOutcome outcome;
+  if (!design) {
+    outcome.Error = unreadable;
+    return outcome;
+  }
+  outcome.Pitch = design->Inputs[TInput::ScrewPitch];
+  try {
+    outcome.Result = study::RunProfile(*design, condition, kPoints);
+  } catch (const screw::TScrewError& error) {
+    outcome.Error = ScrewErrorText(error, separator, units);
+  } catch (const TFloatFault& error) {
+    outcome.Error = error.what();
+  } catch (const std::exception& error) {
+    outcome.Error = error.what();
+    if (!outcome.Error.empty() && outcome.Error.back() != '.') outcome.Error += '.';
+  }
+  return outcome;
+}
+
+TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      State_(state),
+      Presenter_(presenter),
+      Pool_(std::make_unique<QThreadPool>()),
+      Latest_(std::make_shared<std::atomic<int>>(0)) {
+  setObjectName(QStringLiteral("ProfileWindow"));
+  setWindowTitle(QStringLiteral("Screw profile"));
+  resize(1180, 760);
+  Pool_->setMaxThreadCount(1);
+
+  // The unit system, as last chosen (shared with the Characteristics window).
+  if (const std::optional<TUnitSystem> saved =
+          melt::UnitSystemByName(ProgramSettings().value(kUnitsKey).toString().toStdString())) {
+    State_.SetUnits(*saved);
+  }
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  layout->addLayout(top, 1);
+
+  auto* side = new QWidget;
+  side->setObjectName(QStringLiteral("ProfileSide"));
+  side->setFixedWidth(400);
+  auto* sideLayout = new QVBoxLayout(side);
+  sideLayout->setContentsMargins(0, 0, 0, 0);
+
+  auto* unitsRow = new QHBoxLayout;
+  auto* unitsLabel = new QLabel(QStringLiteral("Units"));
+  UnitsBox = new QComboBox;
+  UnitsBox->setObjectName(QStringLiteral("ProfileUnitsBox"));
+  UnitsBox->addItem(QStringLiteral("Legacy (the report's)"));
+  UnitsBox->addItem(QStringLiteral("SI (mm, Pa·s, bar, kg/h, kW)"));
+  UnitsBox->addItem(QStringLiteral("US (in, psi, lb/h, hp, °F)"));
+  UnitsBox->setCurrentIndex(
+      static_cast<int>(std::find(kUnitSystems.begin(), kUnitSystems.end(), State_.Units()) - kUnitSystems.begin()));
+  unitsLabel->setBuddy(UnitsBox);
+  unitsRow->addWidget(unitsLabel);
+  unitsRow->addWidget(UnitsBox, 1);
+  sideLayout->addLayout(unitsRow);
+
+  auto* zones = new QGroupBox(QStringLiteral("Zones, hopper to discharge"));
+  auto* zonesLayout = new QVBoxLayout(zones);
+  ZoneTable = new QTableWidget(0, 4);
+  ZoneTable->setObjectName(QStringLiteral("ZoneTable"));
+  ZoneTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ZoneTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ZoneTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  ZoneTable->setMinimumHeight(150);
+  zonesLayout->addWidget(ZoneTable, 1);
+  auto* buttons = new QHBoxLayout;
+  AddButton = new QPushButton(QStringLiteral("&Add"));
+  RemoveButton = new QPushButton(QStringLiteral("&Remove"));
+  UpButton = new QPushButton(QStringLiteral("Move &up"));
+  DownButton = new QPushButton(QStringLiteral("Move &down"));
+  for (QPushButton* b : {AddButton, RemoveButton, UpButton, DownButton}) buttons->addWidget(b);
+  zonesLayout->addLayout(buttons);
+  ZoneNote = new QLabel(
+      QStringLiteral("No zones: the report's screw, one zone of L/D turns at the channel depth. Empty end depth: "
+                     "no taper; empty barrel: the default barrel temperature."));
+  ZoneNote->setObjectName(QStringLiteral("ZoneNote"));
+  ZoneNote->setWordWrap(true);
+  zonesLayout->addWidget(ZoneNote);
+  EntryNote = new QLabel;
+  EntryNote->setObjectName(QStringLiteral("ProfileEntryNote"));
+  EntryNote->setWordWrap(true);
+  SetRed(EntryNote);
+  EntryNote->hide();
+  zonesLayout->addWidget(EntryNote);
+  sideLayout->addWidget(zones, 1);
+
+  auto* conditions = new QGroupBox(QStringLiteral("Conditions"));
+  auto* grid = new QGridLayout(conditions);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  const auto addRow = [&](const QString& caption, QWidget* field, QLabel* unit) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    if (unit != nullptr) grid->addWidget(unit, row, 2);
+    ++row;
+  };
+  const auto edit = [](const char* name, const QString& placeholder) {
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    e->setPlaceholderText(placeholder);
+    return e;
+  };
+  BarrelEdit = edit("BarrelTemperatureEdit", QStringLiteral("none: no heat through the barrel"));
+  BarrelUnit_ = new QLabel;
+  addRow(QStringLiteral("Barrel temperature"), BarrelEdit, BarrelUnit_);
+  HeatTransferEdit = edit("HeatTransferEdit", QStringLiteral("0: adiabatic"));
+  addRow(QStringLiteral("Heat transfer"), HeatTransferEdit, new QLabel(QStringLiteral("W/(m²·K)")));
+  InletPressureEdit = edit("InletPressureEdit", QStringLiteral("0"));
+  InletUnit_ = new QLabel;
+  addRow(QStringLiteral("Inlet pressure"), InletPressureEdit, InletUnit_);
+  FactorsBox = new QComboBox;
+  FactorsBox->setObjectName(QStringLiteral("ShapeFactorsBox"));
+  FactorsBox->addItems(
+      {QStringLiteral("report (the report's fits)"), QStringLiteral("exact (the series)"), QStringLiteral("none")});
+  addRow(QStringLiteral("Shape factors"), FactorsBox, nullptr);
+  FlowBox = new QComboBox;
+  FlowBox->setObjectName(QStringLiteral("FlowBox"));
+  FlowBox->setToolTip(
+      QStringLiteral("Default: the operating point with the dies when there are any, else the entered pressure "
+                     "difference as the discharge pressure."));
+  FlowBox->addItems(
+      {QStringLiteral("default (dies, else ΔP)"), QStringLiteral("output rate"), QStringLiteral("discharge pressure")});
+  addRow(QStringLiteral("Flow fixed by"), FlowBox, nullptr);
+  FlowValueEdit = edit("FlowValueEdit", QString());
+  FlowUnit_ = new QLabel;
+  addRow(QStringLiteral("Its value"), FlowValueEdit, FlowUnit_);
+  TemperatureLimitEdit = edit("TemperatureLimitEdit", QStringLiteral("none"));
+  TemperatureLimitUnit_ = new QLabel;
+  addRow(QStringLiteral("Temperature limit"), TemperatureLimitEdit, TemperatureLimitUnit_);
+  PressureLimitEdit = edit("PressureLimitEdit", QStringLiteral("none"));
+  PressureLimitUnit_ = new QLabel;
+  addRow(QStringLiteral("Pressure limit"), PressureLimitEdit, PressureLimitUnit_);
+  sideLayout->addWidget(conditions);
+
+  auto* exports = new QGroupBox(QStringLiteral("Export"));
+  auto* exportsLayout = new QHBoxLayout(exports);
+  PngButton = new QPushButton(QStringLiteral("PNG..."));
+  SvgButton = new QPushButton(QStringLiteral("SVG..."));
+  PdfButton = new QPushButton(QStringLiteral("PDF..."));
+  CsvButton = new QPushButton(QStringLiteral("CSV..."));
+  for (QPushButton* b : {PngButton, SvgButton, PdfButton, CsvButton}) exportsLayout->addWidget(b);
+  sideLayout->addWidget(exports);
+  top->addWidget(side);
+
+  Chart = new TProfileChart;
+  top->addWidget(Chart, 1);
+
+  // Below: the summary in two columns, then the error and the warnings.
+  auto* summary = new QGroupBox(QStringLiteral("Summary"));
+  auto* summaryGrid = new QGridLayout(summary);
+  const std::size_t half = (std::size(kFigures) + 1) / 2;
+  for (std::size_t i = 0; i < std::size(kFigures); ++i) {
+    const int r = static_cast<int>(i % half);
+    const int c = static_cast<int>(i / half) * 4;
+    summaryGrid->addWidget(new QLabel(QString::fromLatin1(kFigures[i].Label)), r, c);
+    auto* value = new QLabel(QStringLiteral("–"));
+    value->setObjectName(QString::fromLatin1(kFigures[i].Name));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(90);
+    summaryGrid->addWidget(value, r, c + 1);
+    auto* unit = new QLabel;
+    summaryGrid->addWidget(unit, r, c + 2);
+    Figures_.emplace_back(QString::fromLatin1(kFigures[i].Name), value);
+    UnitLabels_.push_back(unit);
+  }
+  summaryGrid->setColumnMinimumWidth(3, 30);
+  summaryGrid->setColumnStretch(7, 1);
+  layout->addWidget(summary);
+  ErrorLabel = new QLabel;
+  ErrorLabel->setObjectName(QStringLiteral("ProfileError"));
+  ErrorLabel->setWordWrap(true);
+  SetRed(ErrorLabel);
+  ErrorLabel->hide();
+  layout->addWidget(ErrorLabel);
+  WarningsLabel = new QLabel;
+  WarningsLabel->setObjectName(QStringLiteral("ProfileWarnings"));
+  WarningsLabel->setWordWrap(true);
+  WarningsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QPalette amber = WarningsLabel->palette();
+  amber.setColor(QPalette::WindowText, QColor(0x9a, 0x5b, 0x00));
+  WarningsLabel->setPalette(amber);
+  WarningsLabel->hide();
+  layout->addWidget(WarningsLabel);
+
+  Load();
+
+  Debounce_.setSingleShot(true);
+  Debounce_.setInterval(kDebounceMs);
+  connect(&Debounce_, &QTimer::timeout, this, &TProfileWindow::Start);
+  connect(ZoneTable, &QTableWidget::itemChanged, this, [this] { Edited(); });
+  for (QLineEdit* e :
+       {BarrelEdit, HeatTransferEdit, InletPressureEdit, FlowValueEdit, TemperatureLimitEdit, PressureLimitEdit}) {
+    connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
+  }
+  connect(FactorsBox, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
+  connect(FlowBox, &QComboBox::currentIndexChanged, this, [this] {
+    FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
+    ShowUnits();
+    Edited();
+  });
+  connect(AddButton, &QPushButton::clicked, this, &TProfileWindow::AddZone);
+  connect(RemoveButton, &QPushButton::clicked, this, &TProfileWindow::RemoveZone);
+  connect(UpButton, &QPushButton::clicked, this, [this] { MoveZone(-1); });
+  connect(DownButton, &QPushButton::clicked, this, [this] { MoveZone(1); });
+  connect(PngButton, &QPushButton::clicked, this, [this] { Export(0); });
+  connect(SvgButton, &QPushButton::clicked, this, [this] { Export(1); });
+  connect(PdfButton, &QPushButton::clicked, this, [this] { Export(2); });
+  connect(CsvButton, &QPushButton::clicked, this, [this] { Export(3); });
+  connect(UnitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0) return;
+    const TUnitSystem units = kUnitSystems[static_cast<std::size_t>(index)];
+    ProgramSettings().setValue(kUnitsKey, Utf8(melt::UnitSystemName(units)));
+    State_.SetUnits(units);
+  });
+
+  connect(&State_, &TStudyState::InputsChanged, this, &TProfileWindow::Schedule);
+  connect(&State_, &TStudyState::DiesChanged, this, &TProfileWindow::Schedule);
+  connect(&State_, &TStudyState::MeltChanged, this, &TProfileWindow::Schedule);
+  connect(&State_, &TStudyState::ProfileChanged, this, [this] {
+    // A design opened, or another window: the entries follow the state.
+    if (!Filling_) Load();
+    Schedule();
+  });
+  connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
+    if (!key.isEmpty() && key.toStdString() != kFlowSetting && key.toStdString() != kFlowValueSetting) return;
+    if (!Filling_) Load();
+    Schedule();
+  });
+  connect(&State_, &TStudyState::UnitsChanged, this, &TProfileWindow::UnitsChosen);
+  Display();
+}
+
+// A profile still on its way is dropped: the worker is waited for before
+// the widgets it would report to go away.
+TProfileWindow::~TProfileWindow() {
+  Latest_->store(-1);
+  Pool_->waitForDone();
+}
+
+QLabel* TProfileWindow::Figure(const QString& name) const {
+  for (const auto& [key, label] : Figures_)
+    if (key == name) return label;
+  return nullptr;
+}
+
+QString TProfileWindow::Warnings() const { return WarningsLabel->isHidden() ? QString() : WarningsLabel->text(); }
+
+QString TProfileWindow::Error() const { return ErrorLabel->isHidden() ? QString() : ErrorLabel->text(); }
+
+QString TProfileWindow::EntryMessage() const { return EntryNote->isHidden() ? QString() : EntryNote->text(); }
+
+void TProfileWindow::ShowUnits() {
+  const TUnitSystem u = Units_;
+  // Two lines, so that the narrow columns keep their whole captions.
+  ZoneTable->setHorizontalHeaderLabels({QStringLiteral("Turns\n"),
+                                        QStringLiteral("Start depth\n(%1)").arg(Symbol(TQuantity::Length, u)),
+                                        QStringLiteral("End depth\n(%1)").arg(Symbol(TQuantity::Length, u)),
+                                        QStringLiteral("Barrel\n(%1)").arg(Symbol(TQuantity::Temperature, u))});
+  BarrelUnit_->setText(Symbol(TQuantity::Temperature, u));
+  InletUnit_->setText(Symbol(TQuantity::Pressure, u));
+  TemperatureLimitUnit_->setText(Symbol(TQuantity::Temperature, u));
+  PressureLimitUnit_->setText(Symbol(TQuantity::Pressure, u));
+  const int flow = FlowBox->currentIndex();
+  FlowUnit_->setText(flow == 1   ? Symbol(TQuantity::MassFlow, u)
+                     : flow == 2 ? Symbol(TQuantity::Pressure, u)
+                                 : QString());
+}
+
+void TProfileWindow::Load() {
+  Filling_ = true;
+  Units_ = State_.Units();
+  const char sep = State_.DecimalSeparator();
+  const study::TProfileSettings& p = State_.Profile();
+  ZoneTable->setRowCount(static_cast<int>(p.Zones.size()));
+  for (int r = 0; r < ZoneTable->rowCount(); ++r) {
+    const screw::TZone& z = p.Zones[static_cast<std::size_t>(r)];
+    for (int c = 0; c < 4; ++c)
+      if (ZoneTable->item(r, c) == nullptr) ZoneTable->setItem(r, c, new QTableWidgetItem);
+    SetFigure(EntryOf(ZoneTable, r, 0, std::nullopt), z.Turns, Units_, sep);
+    SetFigure(EntryOf(ZoneTable, r, 1, TQuantity::Length), z.StartDepth, Units_, sep);
+    SetFigure(EntryOf(ZoneTable, r, 2, TQuantity::Length), z.EndDepth, Units_, sep);
+    SetFigure(EntryOf(ZoneTable, r, 3, TQuantity::Temperature), z.BarrelTemperature, Units_, sep);
+  }
+  SetFigure(EntryOf(BarrelEdit, TQuantity::Temperature), p.BarrelTemperature, Units_, sep);
+  SetFigure(EntryOf(HeatTransferEdit, std::nullopt), p.HeatTransfer, Units_, sep);
+  SetFigure(EntryOf(InletPressureEdit, TQuantity::Pressure), p.InletPressure, Units_, sep);
+  FactorsBox->setCurrentIndex(static_cast<int>(p.Factors));
+  SetFigure(EntryOf(TemperatureLimitEdit, TQuantity::Temperature), p.TemperatureLimit, Units_, sep);
+  SetFigure(EntryOf(PressureLimitEdit, TQuantity::Pressure), p.PressureLimit, Units_, sep);
+  const std::string flow = State_.Setting(kFlowSetting);
+  FlowBox->setCurrentIndex(flow == "output" ? 1 : flow == "discharge-pressure" ? 2 : 0);
+  FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
+  const std::optional<double> value = ParseNumberText(State_.Setting(kFlowValueSetting), '.');
+  SetFigure(EntryOf(FlowValueEdit, FlowBox->currentIndex() == 2 ? TQuantity::Pressure : TQuantity::MassFlow), value,
+            Units_, sep);
+  ShowUnits();
+  ZoneNote->setVisible(ZoneTable->rowCount() == 0);
+  EntryNote->hide();
+  Filling_ = false;
+}
+
+void TProfileWindow::Edited() {
+  if (Filling_) return;
+  ZoneNote->setVisible(ZoneTable->rowCount() == 0);
+  const char sep = State_.DecimalSeparator();
+  study::TProfileSettings p;
+  QString message;
+  const auto read = [&](const TEntry& entry, const QString& what, std::optional<double>& out) {
+    if (!message.isEmpty()) return;
+    if (!ReadEntry(entry, Units_, sep, out))
+      message = QStringLiteral("%1: \"%2\" is not a number; the profile keeps the last entries that read.")
+                    .arg(what, entry.Text());
+  };
+  for (int r = 0; r < ZoneTable->rowCount() && message.isEmpty(); ++r) {
+    std::array<std::optional<double>, 4> cell;
+    for (int c = 0; c < 4; ++c)
+      read(EntryOf(ZoneTable, r, c, ColumnQuantity(c)),
+           QStringLiteral("Zone %1, %2").arg(r + 1).arg(QString::fromLatin1(kColumnNames[c])), cell[c]);
+    if (!message.isEmpty()) break;
+    for (int c = 0; c < 2; ++c)
+      if (!cell[c])
+        message =
+            QStringLiteral("Zone %1, %2: a value is needed.").arg(r + 1).arg(QString::fromLatin1(kColumnNames[c]));
+    if (!message.isEmpty()) break;
+    p.Zones.push_back({*cell[0], *cell[1], cell[2].value_or(*cell[1]), cell[3]});
+  }
+  std::optional<double> heat;
+  std::optional<double> inlet;
+  std::optional<double> flowValue;
+  read(EntryOf(BarrelEdit, TQuantity::Temperature), QStringLiteral("Barrel temperature"), p.BarrelTemperature);
+  read(EntryOf(HeatTransferEdit, std::nullopt), QStringLiteral("Heat transfer"), heat);
+  read(EntryOf(InletPressureEdit, TQuantity::Pressure), QStringLiteral("Inlet pressure"), inlet);
+  read(EntryOf(TemperatureLimitEdit, TQuantity::Temperature), QStringLiteral("Temperature limit"), p.TemperatureLimit);
+  read(EntryOf(PressureLimitEdit, TQuantity::Pressure), QStringLiteral("Pressure limit"), p.PressureLimit);
+  const int flow = FlowBox->currentIndex();
+  if (flow > 0) {
+    read(EntryOf(FlowValueEdit, flow == 2 ? TQuantity::Pressure : TQuantity::MassFlow),
+         flow == 1 ? QStringLiteral("Output rate") : QStringLiteral("Discharge pressure"), flowValue);
+    if (message.isEmpty() && !flowValue)
+      message = QStringLiteral("%1: a value is needed.")
+                    .arg(flow == 1 ? QStringLiteral("Output rate") : QStringLiteral("Discharge pressure"));
+  }
+  EntryNote->setText(message);
+  EntryNote->setVisible(!message.isEmpty());
+  if (!message.isEmpty()) return;
+  p.HeatTransfer = heat.value_or(0);
+  p.InletPressure = inlet.value_or(0);
+  p.Factors = static_cast<screw::TFactorSet>(FactorsBox->currentIndex());
+  Filling_ = true;
+  State_.SetProfile(p);
+  State_.SetSetting(kFlowSetting, flow == 1 ? "output" : flow == 2 ? "discharge-pressure" : "");
+  State_.SetSetting(kFlowValueSetting, flow > 0 ? ShortestText(*flowValue) : std::string());
+  Filling_ = false;
+  Schedule();
+}
+
+// Entries that read are shown again in the new units; those that do not
+// stay as typed.
+void TProfileWindow::UnitsChosen() {
+  const TUnitSystem to = State_.Units();
+  const auto index = static_cast<int>(std::find(kUnitSystems.begin(), kUnitSystems.end(), to) - kUnitSystems.begin());
+  if (UnitsBox->currentIndex() != index) UnitsBox->setCurrentIndex(index);
+  if (to == Units_) return;
+  const char sep = State_.DecimalSeparator();
+  std::vector<TEntry> entries;
+  for (int r = 0; r < ZoneTable->rowCount(); ++r)
+    for (int c = 0; c < 4; ++c) entries.push_back(EntryOf(ZoneTable, r, c, ColumnQuantity(c)));
+  entries.push_back(EntryOf(BarrelEdit, TQuantity::Temperature));
+  entries.push_back(EntryOf(InletPressureEdit, TQuantity::Pressure));
+  entries.push_back(EntryOf(TemperatureLimitEdit, TQuantity::Temperature));
+  entries.push_back(EntryOf(PressureLimitEdit, TQuantity::Pressure));
+  entries.push_back(EntryOf(FlowValueEdit, FlowBox->currentIndex() == 2 ? TQuantity::Pressure : TQuantity::MassFlow));
+  Filling_ = true;
+  for (const TEntry& entry : entries) {
+    std::optional<double> legacy;
+    if (ReadEntry(entry, Units_, sep, legacy) && legacy) SetFigure(entry, legacy, to, sep);
+  }
+  Units_ = to;
+  ShowUnits();
+  Filling_ = false;
+  Schedule();
+}
+
+void TProfileWindow::AddZone() {
+  const int row = ZoneTable->rowCount();
+  std::optional<double> depth;
+  if (row > 0) {
+    std::optional<double> end;
+    std::optional<double> start;
+    ReadEntry(EntryOf(ZoneTable, row - 1, 2, TQuantity::Length), Units_, State_.DecimalSeparator(), end);
+    ReadEntry(EntryOf(ZoneTable, row - 1, 1, TQuantity::Length), Units_, State_.DecimalSeparator(), start);
+    depth = end ? end : start;
+  } else if (const std::optional<TInputValues> values = State_.InputValues()) {
+    depth = (*values)[TInput::ChannelDepth];
+  }
+  Filling_ = true;
+  ZoneTable->insertRow(row);
+  for (int c = 0; c < 4; ++c) ZoneTable->setItem(row, c, new QTableWidgetItem);
+  SetFigure(EntryOf(ZoneTable, row, 0, std::nullopt), 5.0, Units_, State_.DecimalSeparator());
+  SetFigure(EntryOf(ZoneTable, row, 1, TQuantity::Length), depth, Units_, State_.DecimalSeparator());
+  SetFigure(EntryOf(ZoneTable, row, 2, TQuantity::Length), depth, Units_, State_.DecimalSeparator());
+  Filling_ = false;
+  ZoneTable->setCurrentCell(row, 0);
+  Edited();
+}
+
+void TProfileWindow::RemoveZone() {
+  const int row = ZoneTable->currentRow() >= 0 ? ZoneTable->currentRow() : ZoneTable->rowCount() - 1;
+  if (row < 0) return;
+  ZoneTable->removeRow(row);
+  if (ZoneTable->rowCount() > 0) ZoneTable->setCurrentCell(std::min(row, ZoneTable->rowCount() - 1), 0);
+  Edited();
+}
+
+void TProfileWindow::MoveZone(int by) {
+  const int row = ZoneTable->currentRow();
+  const int to = row + by;
+  if (row < 0 || to < 0 || to >= ZoneTable->rowCount()) return;
+  const int column = ZoneTable->currentColumn();
+  Filling_ = true;
+  for (int c = 0; c < 4; ++c) {
+    QTableWidgetItem* a = ZoneTable->takeItem(row, c);
+    QTableWidgetItem* b = ZoneTable->takeItem(to, c);
+    ZoneTable->setItem(row, c, b);
+    ZoneTable->setItem(to, c, a);
+  }
+  Filling_ = false;
+  ZoneTable->setCurrentCell(to, std::max(column, 0));
+  Edited();
+}
+
+std::optional<study::TProfileCondition> TProfileWindow::Condition() const {
+  const std::string flow = State_.Setting(kFlowSetting);
+  if (flow.empty()) return study::TProfileCondition{};
+  const std::optional<double> value = ParseNumberText(State_.Setting(kFlowValueSetting), '.');
+  if (!value) return std::nullopt;
+  return study::TProfileCondition{
+      flow == "output" ? study::TProfileFlow::Output : study::TProfileFlow::DischargePressure, *value};
+}
+
+void TProfileWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (Stale_) Schedule();
+}
+
+// Every change overtakes what is on its way: a result is shown only for the
+// state as it stands.
+void TProfileWindow::Schedule() {
+  Latest_->store(++Generation_);
+  Stale_ = true;
+  if (!isVisible()) return;
+  Debounce_.start();
+}
+
+void TProfileWindow::Start() {
+  Stale_ = false;
+  const int generation = Generation_;
+  std::string unreadable;
+  if (const std::optional<TInput> bad = FirstUnreadableField(State_.InputTexts(), State_.DecimalSeparator())) {
+    unreadable = "\"" + State_.InputTexts()[*bad] + "\" in " + std::string(InputField(*bad).Label) +
+                 " is not a number; the profile is empty until the field is corrected.";
+  }
+  const std::optional<study::TStudyDesign> design = State_.Design();
+  const study::TProfileCondition condition = Condition().value_or(study::TProfileCondition{});
+  const char sep = State_.DecimalSeparator();
+  const TUnitSystem units = State_.Units();
+  ++Running_;
+  const std::shared_ptr<std::atomic<int>> latest = Latest_;
+  Pool_->start([this, latest, generation, design, unreadable, condition, sep, units] {
+    // Overtaken before it began: nothing to compute.
+    if (latest->load() != generation) {
+      QMetaObject::invokeMethod(
+          this, [this] { --Running_; }, Qt::QueuedConnection);
+      return;
+    }
+    TProfileOutcome outcome = ComputeProfile(design, unreadable, condition, sep, units);
+    QMetaObject::invokeMethod(
+        this, [this, generation, outcome = std::move(outcome)] { Apply(generation, outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void TProfileWindow::Apply(int generation, const TProfileOutcome& outcome) {
+  --Running_;
+  if (generation != Generation_) return;
+  Last_ = outcome;
+  Display();
+  ++Shown_;
+  emit Updated();
+}
+
+void TProfileWindow::Display() {
+  const char sep = State_.DecimalSeparator();
+  const TUnitSystem units = State_.Units();
+  const QString error = Utf8(Last_.Error);
+  ErrorLabel->setText(error);
+  ErrorLabel->setVisible(!error.isEmpty());
+  const study::TProfileResult* r = Last_.Result ? &*Last_.Result : nullptr;
+  for (std::size_t i = 0; i < std::size(kFigures); ++i) {
+    const TFigureInfo& info = kFigures[i];
+    UnitLabels_[i]->setText(info.Quantity ? Symbol(*info.Quantity, units) : QStringLiteral("s"));
+    Figures_[i].second->setText(QStringLiteral("–"));
+  }
+  QStringList warnings;
+  if (r != nullptr) {
+    const screw::TScrewProfile& p = r->Profile;
+    const auto show = [&](const char* name, TQuantity q, double legacy, int decimals) {
+      Figure(QString::fromLatin1(name))
+          ->setText(QString::fromStdString(FormatFixed(melt::FromLegacy(q, units, legacy), 12, decimals, sep)));
+    };
+    show("output", TQuantity::MassFlow, p.Output, 3);
+    show("flow", TQuantity::VolumetricFlow, r->Flow, 4);
+    show("discharge-pressure", TQuantity::Pressure, p.DischargePressure, 3);
+    show("discharge-temperature", TQuantity::Temperature, p.DischargeTemperature, 2);
+    show("peak-temperature", TQuantity::Temperature, p.PeakTemperature, 2);
+    UnitLabels_[4]->setText(QStringLiteral("%1 at %2 %3")
+                                .arg(Symbol(TQuantity::Temperature, units),
+                                     QString::fromStdString(FormatFixed(
+                                         melt::FromLegacy(TQuantity::Length, units, p.PeakPosition), 9, 2, sep)),
+                                     Symbol(TQuantity::Length, units)));
+    show("shaft-power", TQuantity::Power, p.ShaftPower, 2);
+    show("dissipation", TQuantity::Power, p.Dissipation, 2);
+    show("pressure-work", TQuantity::Power, p.PressureWork, 2);
+    show("barrel-heat", TQuantity::Power, p.BarrelHeat, 2);
+    if (p.Output > 0) {
+      show("specific-energy", TQuantity::SpecificEnergy, r->SpecificEnergy, 5);
+    } else {
+      Figure(QStringLiteral("specific-energy"))->setText(QStringLiteral("none"));
+      UnitLabels_[9]->setText(QStringLiteral("(no output)"));
+    }
+    Figure(QStringLiteral("residence-time"))->setText(QString::fromStdString(FormatFixed(p.ResidenceTime, 12, 2, sep)));
+    for (const study::TProfileWarning& w : r->Warnings) warnings << Utf8(ProfileWarningText(w, sep, units));
+  }
+  WarningsLabel->setText(warnings.join(QLatin1Char('\n')));
+  WarningsLabel->setVisible(!warnings.isEmpty());
+  Chart->Show(r, Last_.Pitch, sep, units);
+}
+
+void TProfileWindow::Export(int which) {
+  if (!Last_.Result) {
+    Presenter_.Message(
+        ApplicationTitle(),
+        QStringLiteral("There is no profile to export: %1")
+            .arg(Last_.Error.empty() ? QStringLiteral("it has not been computed yet.") : Utf8(Last_.Error)));
+    return;
+  }
+  static const struct {
+    const char* Caption;
+    const char* Suggested;
+    const char* Filter;
+  } kExports[] = {{"Export PNG image", "profile.png", "PNG images (*.png)"},
+                  {"Export SVG drawing", "profile.svg", "SVG drawings (*.svg)"},
+                  {"Export PDF document", "profile.pdf", "PDF documents (*.pdf)"},
+                  {"Export the profile's rows", "profile.csv", "CSV files (*.csv)"}};
+  const auto& e = kExports[which];
+  const QString path = Presenter_.SaveFileName(this, QString::fromLatin1(e.Caption), QString::fromLatin1(e.Suggested),
+                                               QString::fromLatin1(e.Filter));
+  if (path.isEmpty()) return;
+  QString error;
+  switch (which) {
+    case 0:
+      error = Chart->ExportPng(path);
+      break;
+    case 1:
+      error = Chart->ExportSvg(path);
+      break;
+    case 2:
+      error = Chart->ExportPdf(path);
+      break;
+    default: {
+      const std::string csv = ProfileCsv(Last_.Result->Profile);
+      error =
+          WriteWhole(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())), QStringLiteral("The CSV file"));
+      break;
+    }
+  }
+  if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+}
+
+}  // namespace morvane::ui

@@ -1,0 +1,146 @@
+#pragma once
+// The Screw profile window: the screw's zones and the profile's conditions
+// beside a chart of the pressure and melt temperature along the screw, with
+// the summary and the warnings below.
+//
+//   zone table, conditions --> TStudyState::Profile (saved with the design)
+//   main window fields, dies, melt --^--> RunProfile (worker) --> chart, summary, warnings
+//                                                             \--> PNG, SVG, PDF, CSV
+//
+// Every edit of the table, the conditions, the main window's fields, the
+// dies or the melt restarts a short wait, after which the profile is
+// computed on a worker thread and shown when it arrives, unless a newer
+// edit has overtaken it. A cell or condition that does not read is named
+// under the table and keeps the profile at the last entries that read.
+// Lengths, temperatures, pressures and outputs are entered and shown in the
+// state's unit system; the state and the design keep the report's units.
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "melt/Units.h"
+#include "study/ScrewProfile.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QThreadPool;
+
+namespace morvane::ui {
+
+class TDialogPresenter;
+class TProfileChart;
+class TStudyState;
+
+// The zone table's columns.
+enum class TZoneColumn { Turns, StartDepth, EndDepth, Barrel };
+
+// What one computation gives: the profile or the message why there is none.
+struct TProfileOutcome {
+  std::optional<study::TProfileResult> Result;
+  double Pitch = 0;   // cm, for the zone boundaries
+  std::string Error;  // a field that does not read, a refused design, no solution
+};
+
+class TProfileWindow : public QWidget {
+  Q_OBJECT
+ public:
+  TProfileWindow(TStudyState& state, TDialogPresenter& presenter, QWidget* parent = nullptr);
+  ~TProfileWindow() override;
+
+  QTableWidget* ZoneTable;
+  QPushButton* AddButton;
+  QPushButton* RemoveButton;
+  QPushButton* UpButton;
+  QPushButton* DownButton;
+  QLabel* ZoneNote;   // what an empty table means
+  QLabel* EntryNote;  // a cell or condition that does not read
+  QComboBox* UnitsBox;
+  QLineEdit* BarrelEdit;
+  QLineEdit* HeatTransferEdit;
+  QLineEdit* InletPressureEdit;
+  QComboBox* FactorsBox;  // report, exact, none
+  QComboBox* FlowBox;     // default, output rate, discharge pressure
+  QLineEdit* FlowValueEdit;
+  QLineEdit* TemperatureLimitEdit;
+  QLineEdit* PressureLimitEdit;
+  TProfileChart* Chart;
+  QLabel* ErrorLabel;
+  QLabel* WarningsLabel;
+  QPushButton* PngButton;
+  QPushButton* SvgButton;
+  QPushButton* PdfButton;
+  QPushButton* CsvButton;
+
+  // The summary's figure by its name ("output", "flow", "discharge-pressure",
+  // "discharge-temperature", "peak-temperature", "shaft-power", "dissipation",
+  // "pressure-work", "barrel-heat", "specific-energy", "residence-time").
+  QLabel* Figure(const QString& name) const;
+  QString Warnings() const;
+  QString Error() const;
+  QString EntryMessage() const;
+  const TProfileOutcome& Last() const { return Last_; }
+  // True while a computation is waiting or running.
+  bool Pending() const { return Running_ > 0 || Debounce_.isActive(); }
+  int Shown() const { return Shown_; }
+
+ signals:
+  void Updated();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Schedule();
+  void Start();
+  void Apply(int generation, const TProfileOutcome& outcome);
+  void Display();
+  // Table and conditions from the state, in the state's units.
+  void Load();
+  // Table and conditions read; pushed to the state when every entry reads.
+  void Edited();
+  void ShowUnits();
+  void UnitsChosen();
+  void AddZone();
+  void RemoveZone();
+  void MoveZone(int by);
+  void Export(int which);
+  std::optional<study::TProfileCondition> Condition() const;
+
+  TStudyState& State_;
+  TDialogPresenter& Presenter_;
+  std::vector<std::pair<QString, QLabel*>> Figures_;
+  std::vector<QLabel*> UnitLabels_;
+  QLabel* FlowUnit_ = nullptr;
+  QLabel* BarrelUnit_ = nullptr;
+  QLabel* InletUnit_ = nullptr;
+  QLabel* TemperatureLimitUnit_ = nullptr;
+  QLabel* PressureLimitUnit_ = nullptr;
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
+  TProfileOutcome Last_;
+  QTimer Debounce_;
+  std::unique_ptr<QThreadPool> Pool_;
+  std::shared_ptr<std::atomic<int>> Latest_;
+  int Generation_ = 0;
+  int Running_ = 0;
+  int Shown_ = 0;
+  bool Stale_ = true;
+  bool Filling_ = false;
+};
+
+// The profile of `design` for `condition` (nothing: a field does not read,
+// with `unreadable` the message). Never throws; errors become the window's
+// text in `units` with `separator`.
+TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
+                               const study::TProfileCondition& condition, char separator, melt::TUnitSystem units);
+
+}  // namespace morvane::ui
