@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/Evaluation.h"
+#include "model/NumberText.h"
 #include "model/ScrewBounds.h"
 #include "study/NumberFormat.h"
 
@@ -13,16 +14,7 @@ std::string_view FlowUnit(melt::TUnitSystem units) {
   return units == melt::TUnitSystem::Legacy ? "cm3/sec" : melt::UnitLabel(melt::TQuantity::VolumetricFlow, units);
 }
 
-std::string ShortestText(double value, char sep) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (sep != '.') {
-    for (char& c : text)
-      if (c == '.') c = sep;
-  }
-  return text;
-}
+std::string ShortestText(double value, char sep) { return morvane::ShortestText(value, sep); }
 
 std::string SignificantText(double value, int digits, char sep) {
   char buffer[48];

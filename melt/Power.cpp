@@ -5,6 +5,7 @@
 
 #include "melt/Melt.h"
 #include "model/FloatFault.h"
+#include "model/OutputRate.h"
 
 namespace morvane::melt {
 namespace {
@@ -56,7 +57,7 @@ TPowerFigures PowerFigures(const TCalcData& d, double channelViscosity, double c
   if (flow > 0) {
     f.TemperatureRise =
         scope.Store((f.Dissipation + f.Clearance) / (d.Density * heatCapacity * flow), "TemperatureRise");
-    f.SpecificEnergy = scope.Store((f.Shaft + f.Clearance) / 1000 / (3.6 * flow * d.Density), "SpecificEnergy");
+    f.SpecificEnergy = scope.Store((f.Shaft + f.Clearance) / 1000 / OutputRate(flow, d.Density), "SpecificEnergy");
   }
   return f;
 }

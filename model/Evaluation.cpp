@@ -2,6 +2,7 @@
 
 #include "model/ChannelFlows.h"
 #include "model/CorrectionFactors.h"
+#include "model/OutputRate.h"
 #include "model/Wats.h"
 
 namespace morvane {
@@ -13,14 +14,14 @@ void CalcOutput(TCalcData& d) {
   d.Qdr = scope.Store(static_cast<long double>(d.Qd) * d.Fde * d.Fdc, "Qdr");
   d.Qpr = scope.Store(static_cast<long double>(d.Qp) * d.Fpe * d.Fpc, "Qpr");
   d.Output = scope.Store(static_cast<long double>(d.Qdr) - d.Qpr, "Output");
-  d.Output = scope.Store((3.6L * d.Output) * d.Density, "Output");
+  d.Output = scope.Store(OutputRateExtended(d.Output, d.Density), "Output");
 }
 
 // Output rate of result (2), from the uncorrected mean-diameter flows.
 void CalcMeanOutput(TCalcData& d) {
   const TFaultScope scope("the output rate (2)");
   d.MeanOutput = scope.Store(static_cast<long double>(d.Qdav) - d.Qpav, "MeanOutput");
-  d.MeanOutput = scope.Store((3.6L * d.MeanOutput) * d.Density, "MeanOutput");
+  d.MeanOutput = scope.Store(OutputRateExtended(d.MeanOutput, d.Density), "MeanOutput");
 }
 
 void CalcStrain(TCalcData& d) {

@@ -89,4 +89,15 @@ std::optional<double> ParseNumberText(std::string_view text, char decimalSeparat
   return negative ? -magnitude : magnitude;
 }
 
+std::string ShortestText(double value, char decimalSeparator) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (decimalSeparator != '.') {
+    for (char& c : text)
+      if (c == '.') c = decimalSeparator;
+  }
+  return text;
+}
+
 }  // namespace morvane

@@ -32,10 +32,16 @@
 // smallest subnormal reads as 0.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace morvane {
 
 std::optional<double> ParseNumberText(std::string_view text, char decimalSeparator);
+
+// The other way: the shortest text that reads back as the same double, with
+// `decimalSeparator` for ".": 0.1 -> "0.1", 1e-5 -> "1e-05", 2.5 with ','
+// -> "2,5". Every layer writes a number exactly this way.
+std::string ShortestText(double value, char decimalSeparator = '.');
 
 }  // namespace morvane

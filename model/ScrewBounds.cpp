@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "model/NumberText.h"
 namespace morvane {
 namespace {
 
@@ -27,14 +28,7 @@ std::optional<TScrewLimit> FromInput(const TInputValues& inputs, TInput of, doub
   return TScrewLimit{factor * base, false, of, factor};
 }
 
-std::string NumberText(double value, char decimalSeparator) {
-  std::array<char, 32> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  std::string text = ec == std::errc() ? std::string(buffer.data(), end) : std::string("?");
-  for (char& c : text)
-    if (c == '.') c = decimalSeparator;
-  return text;
-}
+std::string NumberText(double value, char decimalSeparator) { return ShortestText(value, decimalSeparator); }
 
 // "barrel diameter" from the label "Barrel Diameter (cm)".
 std::string ProseName(TInput input) {

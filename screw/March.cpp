@@ -15,6 +15,7 @@
 #include "model/ChannelFlows.h"
 #include "model/CorrectionFactors.h"
 #include "model/FloatFault.h"
+#include "model/OutputRate.h"
 #include "model/ShapeFactors.h"
 #include "screw/ScrewError.h"
 
@@ -427,7 +428,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   LastSlope_ = 0;
   TScrewProfile p;
   p.MassFlow = massFlow;
-  p.Output = Finite(3.6 * massFlow, "output");
+  p.Output = Finite(KgPerHour(massFlow), "output");
   p.Length = Length_;
   TState state{Options_.InletPressure * kDynPerKgf, Options_.InletTemperature, 0, 0, 0};
   p.PeakTemperature = state[kTemperature];
@@ -616,7 +617,7 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
           [&](const TGivenOutput& given) {
             RequireInput(std::isfinite(given.Output) && given.Output > 0, "The output must be above 0", "output",
                          given.Output);
-            return given.Output / 3.6;
+            return given.Output / kKgPerHourPerGramPerSecond;
           },
           [&](const TGivenDischargePressure& given) {
             RequireInput(std::isfinite(given.Pressure), "The discharge pressure must be a finite number",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "model/NumberText.h"
 #include "screw/ScrewError.h"
 
 namespace morvane::screw {
@@ -51,11 +52,7 @@ void CheckBarrel(double temperature, std::size_t offset) {
 }
 
 // Shortest digits that read back as the same double.
-std::string NumberText(double value) {
-  std::array<char, 32> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-  return std::string(text.data(), result.ptr);
-}
+std::string NumberText(double value) { return ShortestText(value); }
 
 }  // namespace
 

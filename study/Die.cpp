@@ -21,13 +21,6 @@ constexpr std::array<TDieDimension, 7> kDimensions = {
     TDieDimension::Outer,  TDieDimension::Inner,  TDieDimension::K};
 constexpr std::string_view kFiniteWidth = "finite-width";
 
-std::string_view Trim(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // "radius, length" for messages.
 std::string DimensionList(TDieKind kind) {
   std::string list;

@@ -14,6 +14,7 @@
 
 #include "model/Evaluation.h"
 #include "model/FloatFault.h"
+#include "model/OutputRate.h"
 #include "study/NumberFormat.h"
 #include "study/OperatingPoint.h"
 
@@ -69,7 +70,7 @@ double MeltOutput(const TStudyDesign& design, bool mean) {
     const TCalcData& d = screw.Evaluation().Data;
     const double pressure = d.PressureDifference;
     const double net = mean ? screw.MeanNetFlow(pressure) : screw.NetFlow(pressure);
-    return static_cast<double>((3.6L * (net - screw.LeakageFlow(pressure))) * d.Density);
+    return static_cast<double>(OutputRateExtended(net - screw.LeakageFlow(pressure), d.Density));
   } catch (const melt::TMeltError& e) {
     throw TStudyError(e.what());
   } catch (const TFloatFault& e) {

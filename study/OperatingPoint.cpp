@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/Evaluation.h"
+#include "model/OutputRate.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/NumberFormat.h"
 
@@ -49,7 +50,7 @@ TOperatingPoint Meet(const TScrewLine& line, double conductance, double viscosit
   TOperatingPoint point;
   point.Pressure = line.Drag / denominator;
   point.Flow = conductance * point.Pressure / viscosity;
-  point.Output = 3.6 * point.Flow * density;
+  point.Output = OutputRate(point.Flow, density);
   if (!std::isfinite(point.Pressure) || !std::isfinite(point.Flow) || !std::isfinite(point.Output))
     throw TStudyError(where + "the figures are out of range.");
   return point;

@@ -29,13 +29,6 @@ namespace {
 constexpr std::uint64_t kMaxRangeCount = 1'000'000;
 constexpr std::uint64_t kMaxThreads = 256;
 
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // A finite number. An input's value is read by the number text rule with "."
 // as the separator, exactly as the command line reads the same text for a
 // single run (its two roundings included); a die dimension's as a die text

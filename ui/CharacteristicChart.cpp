@@ -14,6 +14,7 @@
 #include <QtCharts/QValueAxis>
 #include <array>
 
+#include "model/OutputRate.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -316,7 +317,7 @@ std::string ChartCsv(const TChartData& data) {
                        double flow) {
     text.append(series).append(",").append(basis).append(",").append(speed).append(",");
     text.append(ShortestText(pressure)).append(",").append(ShortestText(flow)).append(",");
-    text.append(ShortestText(3.6 * flow * data.Density)).append("\r\n");
+    text.append(ShortestText(OutputRate(flow, data.Density))).append("\r\n");
   };
   for (const TChartLine& line : data.Lines) {
     const bool die = line.Kind == TChartLineKind::Die;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "melt/Analysis.h"
+#include "model/OutputRate.h"
 #include "study/MeltOperatingPoint.h"
 #include "ui/CharacteristicChart.h"
 
@@ -55,7 +56,7 @@ TOutputCurves OutputCurves(const study::TStudyDesign& design, TOutputAgainst aga
     }
     try {
       const melt::TMeltScrew screw(varied.Inputs, varied.Melt);
-      curves.AtPressure.push_back({x, 3.6 * screw.Flow(pressure) * density});
+      curves.AtPressure.push_back({x, OutputRate(screw.Flow(pressure), density)});
     } catch (const std::exception& error) {
       if (firstError.empty()) firstError = error.what();
       continue;
