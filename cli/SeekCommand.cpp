@@ -198,10 +198,6 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     };
     custom.Name = std::string(study::QuantityName(q));
     custom.Unit = std::string(quantityUnit);
-    custom.VariableText = [variable, units, variableUnit, sep](double value) {
-      const std::string text = MessageText(study::VariableFromLegacy(variable, units, value), sep);
-      return variableUnit.empty() ? text : text + " " + std::string(variableUnit);
-    };
     goal = shownGoal;
   }
   const bool seekTarget = targetOption->count() != 0;
@@ -218,7 +214,12 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
   // Every number of the answer, its message's too, with the decimal separator.
   const study::TNumberText number = [sep](double value) { return MessageText(value, sep); };
-  const std::string message = shownInUnits ? study::SeekMessage(result, variable, custom, number)
+  // The variable's values in messages: in the shown system, with its unit.
+  const study::TNumberText variableText = [variable, units, variableUnit, sep](double value) {
+    const std::string text = MessageText(study::VariableFromLegacy(variable, units, value), sep);
+    return variableUnit.empty() ? text : text + " " + std::string(variableUnit);
+  };
+  const std::string message = shownInUnits ? study::SeekMessage(result, variable, custom, number, variableText)
                                            : study::SeekMessage(result, variable, *quantity, number);
   if (!result.Found) return reject(TRejection{kExitNoSolution, kOutcomeNoSolution, message});
 

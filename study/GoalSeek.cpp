@@ -79,10 +79,8 @@ double MeltOutput(const TStudyDesign& design, bool mean) {
 }
 
 TCustomQuantity Custom(TQuantity quantity) {
-  return {[quantity](const TStudyDesign& d) { return QuantityOf(d, quantity); },
-          std::string(QuantityName(quantity)),
-          std::string(QuantityUnit(quantity)),
-          {}};
+  return {[quantity](const TStudyDesign& d) { return QuantityOf(d, quantity); }, std::string(QuantityName(quantity)),
+          std::string(QuantityUnit(quantity))};
 }
 
 // The quantity at one value of the variable; nothing where the design has none.
@@ -452,19 +450,17 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
 }
 
 std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
-                        const TNumberText& number) {
-  return SeekMessage(result, variable, Custom(quantity), number);
+                        const TNumberText& number, const TNumberText& variableText) {
+  return SeekMessage(result, variable, Custom(quantity), number, variableText);
 }
 
 std::string SeekMessage(const TSeekResult& r, const TVariable& variable, const TCustomQuantity& quantity,
-                        const TNumberText& number) {
+                        const TNumberText& number, const TNumberText& variableText) {
   const std::string name = VariableName(variable);
   const auto withUnit = [&](double value) {
     return number(value) + (quantity.Unit.empty() ? "" : " " + quantity.Unit);
   };
-  const auto variableValue = [&](double value) {
-    return quantity.VariableText ? quantity.VariableText(value) : number(value);
-  };
+  const auto variableValue = [&](double value) { return variableText ? variableText(value) : number(value); };
   const std::string noSolution = "No solution in this range: ";
   switch (r.Outcome) {
     case TSeekOutcome::Solved:

@@ -54,13 +54,10 @@ using TNumberText = std::function<std::string(double)>;
 
 // A quantity of one's own for a seek (e.g. a flow of the evaluation). `Of`
 // throws TStudyError where a design has none; name and unit are for messages.
-// VariableText, when given, writes a value of the variable in messages (in
-// other units, say: "0.2 mm" for 0.02 cm); by default the number alone.
 struct TCustomQuantity {
   std::function<double(const TStudyDesign&)> Of;
   std::string Name = "the quantity";
   std::string Unit;
-  std::function<std::string(double)> VariableText;
 };
 
 // How a seek ended. The answer holds numbers only; SeekMessage words it.
@@ -87,8 +84,9 @@ struct TSeekResult {
   std::string Reason;  // NoValue
 };
 
-// The answer in words, every number written by `number` (the variable's
-// values by the quantity's VariableText when it has one):
+// The answer in words, every number written by `number`, the variable's
+// values by `variableText` when given (a front end's: in other units, say
+// "0.2 mm" for 0.02 cm):
 //   "screw-speed = 85.7267 gives output = 140 kg/hr."
 //   "The maximum of output is 164.711 kg/hr at screw-speed = 100, at the end of
 //    the range (10 to 100): it may lie beyond."
@@ -97,9 +95,9 @@ struct TSeekResult {
 //   "The target is out of reach (best: 105.114 kg/hr at channel-depth = 0.508494)."
 //   "No solution in this range: " + Reason
 std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
-                        const TNumberText& number = MessageNumber);
+                        const TNumberText& number = MessageNumber, const TNumberText& variableText = {});
 std::string SeekMessage(const TSeekResult& result, const TVariable& variable, const TCustomQuantity& quantity,
-                        const TNumberText& number = MessageNumber);
+                        const TNumberText& number = MessageNumber, const TNumberText& variableText = {});
 
 // Solves `variable` in [from, to] so that `quantity` equals `target`. The
 // range is scanned (geometrically when it is positive and spans a decade or

@@ -41,9 +41,7 @@ const TCustomQuantity kUncorrectedFlow{[](const TStudyDesign& d) {
                                          if (!IsSet(e.Data.Qd) || !IsSet(e.Data.Qp)) throw TStudyError("no flows");
                                          return e.Data.Qd - e.Data.Qp;
                                        },
-                                       "Qd - Qp",
-                                       "cm3/s",
-                                       {}};
+                                       "Qd - Qp", "cm3/s"};
 
 TEST(GoalSeekTest, QuantitiesHaveNames) {
   for (const TQuantity q : {TQuantity::Output, TQuantity::MeanOutput, TQuantity::OperatingPressure,
@@ -161,9 +159,7 @@ TEST(GoalSeekTest, ARefinedPointThatMeetsTheTargetIsASolution) {
                                 const double offset = d.Inputs[TInput::ScrewSpeed] - 50.3;
                                 return 7 - offset * offset;
                               },
-                              "the touch",
-                              "",
-                              {}};
+                              "the touch", ""};
   const TVariable speed = ParseVariable("screw-speed");
   const TSeekResult r = SolveFor(TStudyDesign{}, speed, touch, 7, 10, 100);
   ASSERT_TRUE(r.Found) << SeekMessage(r, speed, touch);
@@ -217,13 +213,12 @@ TEST(GoalSeekTest, MessagesWriteEveryNumberWithTheGivenWriter) {
     EXPECT_EQ(SeekMessage(c.Result, c.Variable, quantity, comma), c.Comma);
   }
   // A jump, and a quantity's own writer for the variable's values.
-  TCustomQuantity step{
-      [](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.5 : 1.5; }, "the step", "", {}};
+  TCustomQuantity step{[](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.5 : 1.5; },
+                       "the step", ""};
   const TSeekResult jump = SolveFor(TStudyDesign{}, speed, step, 0, 10, 100);
   EXPECT_EQ(SeekMessage(jump, speed, step, comma),
             "No solution in this range: the step jumps across the target at screw-speed = 50,3.");
-  step.VariableText = [&](double value) { return comma(value) + " rpm"; };
-  EXPECT_EQ(SeekMessage(jump, speed, step),
+  EXPECT_EQ(SeekMessage(jump, speed, step, MessageNumber, [&](double value) { return comma(value) + " rpm"; }),
             "No solution in this range: the step jumps across the target at screw-speed = 50,3 rpm.");
 }
 
@@ -303,8 +298,8 @@ TEST(GoalSeekTest, TargetsThatCannotBeMetAreAnswers) {
 
 TEST(GoalSeekTest, AJumpAcrossTheTargetIsNoSolution) {
   // A quantity that changes sign without passing through the target.
-  const TCustomQuantity step{
-      [](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.0 : 1.0; }, "the step", "", {}};
+  const TCustomQuantity step{[](const TStudyDesign& d) { return d.Inputs[TInput::ScrewSpeed] < 50.3 ? -1.0 : 1.0; },
+                             "the step", ""};
   const TVariable speed = ParseVariable("screw-speed");
   const TSeekResult r = SolveFor(TStudyDesign{}, speed, step, 0, 10, 100);
   EXPECT_FALSE(r.Found);
