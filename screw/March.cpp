@@ -132,6 +132,17 @@ class TMarch {
   // Each march starts from 0, so a march's figures do not depend on the last.
   mutable double LastGradient_ = 0;
   mutable double LastSlope_ = 0;  // -dF/dG at the last solve, cm3/s per dyn/cm3; 0: not known yet
+  // The plate of the solve's last try, at its depth, temperature and
+  // gradient: the solved gradient is most often that try, and the
+  // derivative takes its plate from here rather than solving it again.
+  struct TPlateAt {
+    double Depth = -1;
+    double Temperature = 0;
+    double Gradient = 0;
+    TPlate Plate;
+  };
+  mutable TPlateAt LastPlate_;
+  TPlate PlateAt(double depth, double gradient, double temperature) const;
 };
 
 TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
@@ -278,7 +289,7 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   const double H = depth;
   const double drag = Width_ * DownSpeed_ * H / 2;
   const auto residual = [&](double G) {
-    const TPlate plate = Melt_.Plate(DownSpeed_, H, G, temperature);
+    const TPlate plate = PlateAt(H, G, temperature);
     return factors.Drag * drag - factors.Pressure * (drag - Width_ * plate.Flow) - volumetricFlow -
            leakageCoefficient * G;
   };
@@ -354,6 +365,14 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   return LastGradient_;
 }
 
+TPlate TMarch::PlateAt(double depth, double gradient, double temperature) const {
+  if (LastPlate_.Depth == depth && LastPlate_.Gradient == gradient && LastPlate_.Temperature == temperature)
+    return LastPlate_.Plate;
+  const TPlate plate = Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+  LastPlate_ = {depth, temperature, gradient, plate};
+  return plate;
+}
+
 void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const {
   try {
     const double H = DepthAt(zone, x);
@@ -364,7 +383,7 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
     const double clearanceViscosity = delta > 0 ? Melt_.Viscosity(BarrelSpeed_ / delta, T) : 0;
     const double leakage = delta > 0 ? LeakageScale_ / clearanceViscosity : 0;
     const double G = SolveGradient(H, T, massFlow / Density_, factors, leakage);
-    const TPlate plate = Melt_.Plate(DownSpeed_, H, G, T);
+    const TPlate plate = PlateAt(H, G, T);
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
 
     const double downChannel = Width_ * (plate.BarrelStress * DownSpeed_ - plate.Flow * G);
