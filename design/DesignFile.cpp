@@ -217,7 +217,7 @@ class TReader {
     if (!json.is_object()) Fail(path, "expected a zone as an object, found " + KindOf(json));
     for (const auto& [key, value] : json.items())
       if (key != "turns" && key != "depth_in" && key != "depth_out" && key != "barrel_temperature")
-        Fail(path + "." + key, "unknown field");
+        Fail(std::string(path).append(".").append(key), "unknown field");
     screw::TZone zone;
     zone.Turns = Number(Required(json, path, "turns"), path + ".turns");
     zone.StartDepth = Number(Required(json, path, "depth_in"), path + ".depth_in");

@@ -51,6 +51,18 @@ std::pair<double, double> Padded(double low, double high) {
   return {low - room, high + room};
 }
 
+// A round tick step (1, 2 or 5 times a power of ten) giving about five
+// ticks over `span`.
+double NiceStep(double span) {
+  if (!(span > 0) || !std::isfinite(span)) return 1;
+  const double rough = span / 5;
+  if (!(rough > 0)) return span;
+  const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double m : {1.0, 2.0, 5.0})
+    if (rough <= m * decade) return m * decade;
+  return 10 * decade;
+}
+
 }  // namespace
 
 QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& what) {
@@ -184,12 +196,7 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   // The axis ends just past the screw's end (the peak's mark often sits
   // there), with ticks at round steps from 0.
   const double span = end > 0 ? end : 1;
-  const double rough = span / 5;
-  const double decade = std::pow(10.0, std::floor(std::log10(rough)));
-  const double step = rough <= decade       ? decade
-                      : rough <= 2 * decade ? 2 * decade
-                      : rough <= 5 * decade ? 5 * decade
-                                            : 10 * decade;
+  const double step = NiceStep(span);
   PositionAxis_->setRange(0, span * 1.02);
   PositionAxis_->setTickType(QValueAxis::TicksDynamic);
   PositionAxis_->setTickAnchor(0);

@@ -203,6 +203,31 @@ class TestProfileWindow : public QObject {
              qPrintable(Presenter_->Boxes[0].Text));
   }
 
+  // In SI the table takes millimetres and the summary and chart show the
+  // SI units; the state keeps centimetres, and a zone left as shown keeps
+  // its exact depth through a switch.
+  void entriesAndFiguresAreInTheUsersUnits() {
+    TProfileWindow& w = OpenWindow();
+    w.AddButton->click();
+    w.UnitsBox->setCurrentIndex(1);
+    QCOMPARE(State().Units(), melt::TUnitSystem::Si);
+    QVERIFY2(w.ZoneTable->horizontalHeaderItem(1)->text().contains(QStringLiteral("(mm)")),
+             qPrintable(w.ZoneTable->horizontalHeaderItem(1)->text()));
+    QCOMPARE(w.ZoneTable->item(0, 1)->text(), QStringLiteral("2.8"));
+    SetCell(w, 0, 0, QStringLiteral("4"));
+    QCOMPARE(State().Profile().Zones.front().StartDepth, 0.28);
+    SetCell(w, 0, 2, QStringLiteral("2"));
+    QCOMPARE(State().Profile().Zones.front().EndDepth, 0.2);
+    QVERIFY(Settled(w));
+    const study::TProfileResult r = study::RunProfile(*State().Design(), {});
+    QCOMPARE(w.Figure(QStringLiteral("output"))->text(),
+             QString::fromStdString(FormatFixed(
+                 melt::FromLegacy(melt::TQuantity::MassFlow, melt::TUnitSystem::Si, r.Profile.Output), 12, 3)));
+    QVERIFY(w.Chart->PositionAxis()->titleText().contains(QStringLiteral("(mm)")));
+    QVERIFY(w.Chart->PressureAxis()->titleText().contains(QStringLiteral("(bar)")));
+    QCOMPARE(w.Chart->Pressure()->at(w.Chart->Pressure()->count() - 1).x(), 10 * r.Profile.Rows.back().Position);
+  }
+
   // A limit passed is a warning, one line each, as the command line says it;
   // the rows export as the command line's CSV.
   void warningsAreShown() {
