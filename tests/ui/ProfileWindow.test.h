@@ -250,5 +250,19 @@ class TestProfileWindow : public QObject {
     const QByteArray csv = test::FileBytes(path);
     QVERIFY(csv.startsWith("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n"));
     QCOMPARE(csv.count("\r\n"), 102);
+    // The chart's images, each written whole.
+    const struct {
+      QPushButton* Button;
+      const char* Name;
+      QByteArray Start;
+    } images[] = {
+        {w.PngButton, "chart.png", "\x89PNG"}, {w.SvgButton, "chart.svg", "<?xml"}, {w.PdfButton, "chart.pdf", "%PDF"}};
+    for (const auto& image : images) {
+      const QString file = Dir_->FilePath(QString::fromLatin1(image.Name));
+      Presenter_->FileNames = {file};
+      image.Button->click();
+      QVERIFY(Presenter_->Boxes.empty());
+      QVERIFY2(test::FileBytes(file).startsWith(image.Start), image.Name);
+    }
   }
 };
