@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "melt/Melt.h"
@@ -95,8 +96,30 @@ void ValidateArguments(double plateSpeed, double gap, double pressureGradient, d
 
 }  // namespace
 
-TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
-                                  double flowIndex) {
+namespace {
+
+// Newton's method for the scaled root stress from a guess, on the exact
+// slope d(mean rate)/dt0 = (|t1|^s sign(t1) - |t0|^s sign(t0)) / k, inside
+// [lo, hi]; none when a step leaves the bracket or it does not settle.
+std::optional<double> NewtonRootStress(double guess, double lo, double hi, double k, double s, double v) {
+  constexpr int kNewtonSteps = 8;
+  double t = guess;
+  if (!(t > lo && t < hi)) return std::nullopt;
+  for (int i = 0; i < kNewtonSteps; ++i) {
+    const double error = MeanRate(t, t + k, s) - v;
+    const double slope = (SignedPower(t + k, s) - SignedPower(t, s)) / k;
+    if (!(slope > 0) || !std::isfinite(error)) return std::nullopt;
+    const double next = t - error / slope;
+    if (!(next > lo && next < hi)) return std::nullopt;
+    const bool settled = std::abs(next - t) <= 4 * kEpsilon * std::max({std::abs(t), std::abs(next), 1.0});
+    t = next;
+    if (settled) return t;
+  }
+  return std::nullopt;
+}
+
+TFlatPlateFlow SolvePlate(double plateSpeed, double gap, double pressureGradient, double consistency, double flowIndex,
+                          std::optional<double> rootStressGuess) {
   ValidateArguments(plateSpeed, gap, pressureGradient, consistency, flowIndex);
   const double V = plateSpeed;
   const double H = gap;
@@ -130,6 +153,15 @@ TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressure
     double lo = k > 0 ? simpleShear - k : simpleShear;
     double hi = k > 0 ? simpleShear : simpleShear - k;
     const auto speedError = [&](double t0) { return MeanRate(t0, t0 + k, s) - v; };
+    const std::optional<double> newton =
+        rootStressGuess ? NewtonRootStress(*rootStressGuess / stressScale, lo, hi, k, s, v) : std::nullopt;
+    if (newton) {
+      const double flow = rateScale * H * H * WeightedRate(*newton, *newton + k, s);
+      Require(std::isfinite(flow), "The melt's flow is beyond the number range for these conditions");
+      result.Flow = flow;
+      result.RootStress = *newton * stressScale;
+      return result;
+    }
     const double flo = speedError(lo);
     const double fhi = speedError(hi);
     if (flo >= 0) {
@@ -153,6 +185,18 @@ TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressure
   result.Flow = flow;
   result.RootStress = rootStress * stressScale;
   return result;
+}
+
+}  // namespace
+
+TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
+                                  double flowIndex) {
+  return SolvePlate(plateSpeed, gap, pressureGradient, consistency, flowIndex, std::nullopt);
+}
+
+TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
+                                  double flowIndex, double rootStressGuess) {
+  return SolvePlate(plateSpeed, gap, pressureGradient, consistency, flowIndex, rootStressGuess);
 }
 
 double SlitFlowPerWidth(double gap, double pressureGradient, double consistency, double flowIndex) {

@@ -31,6 +31,15 @@ struct TFlatPlateFlow {
 TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
                                   double flowIndex);
 
+// The same, starting from a guess of the root stress (in the units of
+// RootStress): Newton's method on the exact slope, kept inside the bracket,
+// and the bracketing solve where it does not converge. A guess near the root
+// (the last solve's of a march, say) needs two or three steps where the
+// bracketing solve needs ten; the root is the same to a few units in the
+// last place.
+TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
+                                  double flowIndex, double rootStressGuess);
+
 inline double FlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
                             double flowIndex) {
   return SolveFlatPlateFlow(plateSpeed, gap, pressureGradient, consistency, flowIndex).Flow;

@@ -96,9 +96,22 @@ double TPowerLawChannelMelt::Viscosity(double shearRate, double temperature) con
 }
 
 TPlate TPowerLawChannelMelt::Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const {
+  return Solved(plateSpeed, gap, pressureGradient, temperature, std::nullopt);
+}
+
+TPlate TPowerLawChannelMelt::PlateNear(double plateSpeed, double gap, double pressureGradient, double temperature,
+                                       const TPlate& near, double nearGradient, double nearGap) const {
+  return Solved(plateSpeed, gap, pressureGradient, temperature, near.BarrelStress - nearGradient * nearGap);
+}
+
+TPlate TPowerLawChannelMelt::Solved(double plateSpeed, double gap, double pressureGradient, double temperature,
+                                    std::optional<double> rootStressGuess) const {
   const double m = Consistency(temperature);
   try {
-    const melt::TFlatPlateFlow flow = melt::SolveFlatPlateFlow(plateSpeed, gap, pressureGradient, m, FlowIndex_);
+    const melt::TFlatPlateFlow flow =
+        rootStressGuess && std::isfinite(*rootStressGuess)
+            ? melt::SolveFlatPlateFlow(plateSpeed, gap, pressureGradient, m, FlowIndex_, *rootStressGuess)
+            : melt::SolveFlatPlateFlow(plateSpeed, gap, pressureGradient, m, FlowIndex_);
     // The stress runs tau0 + G y from the root (y = 0) to the barrel (y = H).
     return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.RootStress + pressureGradient * gap});
   } catch (const melt::TMeltError&) {

@@ -22,6 +22,7 @@
 // TLawChannelMelt, its plate by the general flat-plate solver.
 
 #include <memory>
+#include <optional>
 
 #include "melt/Melt.h"
 #include "melt/Viscosity.h"
@@ -40,6 +41,16 @@ class TChannelMelt {
   virtual double Viscosity(double shearRate, double temperature) const = 0;
   // The plate at V cm/s over a gap of H cm, gradient G dyn/cm3, temperature T degC.
   virtual TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const = 0;
+  // The same, given a plate solved nearby (`near` at the gradient
+  // `nearGradient` and gap `nearGap`) to start from: a melt whose plate is
+  // solved iteratively starts there; by default the plate is solved afresh.
+  virtual TPlate PlateNear(double plateSpeed, double gap, double pressureGradient, double temperature,
+                           const TPlate& near, double nearGradient, double nearGap) const {
+    (void)near;
+    (void)nearGradient;
+    (void)nearGap;
+    return Plate(plateSpeed, gap, pressureGradient, temperature);
+  }
 };
 
 // eta(T) = mu0 exp(-b (T - T0)); mu0 in poise.
@@ -64,9 +75,14 @@ class TPowerLawChannelMelt final : public TChannelMelt {
                        double temperatureSensitivity);
   double Viscosity(double shearRate, double temperature) const override;
   TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const override;
+  // Newton's method from the nearby plate's root stress.
+  TPlate PlateNear(double plateSpeed, double gap, double pressureGradient, double temperature, const TPlate& near,
+                   double nearGradient, double nearGap) const override;
 
  private:
   double Consistency(double temperature) const;
+  TPlate Solved(double plateSpeed, double gap, double pressureGradient, double temperature,
+                std::optional<double> rootStressGuess) const;
 
   double Consistency_;
   double FlowIndex_;

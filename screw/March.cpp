@@ -368,7 +368,11 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
 TPlate TMarch::PlateAt(double depth, double gradient, double temperature) const {
   if (LastPlate_.Depth == depth && LastPlate_.Gradient == gradient && LastPlate_.Temperature == temperature)
     return LastPlate_.Plate;
-  const TPlate plate = Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+  // Started from the last plate solved, when there is one: the gradient
+  // solve's tries and the march's stages lie close together.
+  const TPlate plate = LastPlate_.Depth > 0 ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature,
+                                                              LastPlate_.Plate, LastPlate_.Gradient, LastPlate_.Depth)
+                                            : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
   LastPlate_ = {depth, temperature, gradient, plate};
   return plate;
 }
@@ -421,6 +425,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
   // warm start belongs to the march's steps and is left as it was.
   const double lastGradient = LastGradient_;
   const double lastSlope = LastSlope_;
+  const TPlateAt lastPlate = LastPlate_;
   try {
     const TFactors factors = zone.ConstantDepth ? zone.Factors : FactorsAt(row.Depth);
     const double delta = Options_.FlightClearance;
@@ -434,17 +439,20 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
   } catch (TScrewError& error) {
     LastGradient_ = lastGradient;
     LastSlope_ = lastSlope;
+    LastPlate_ = lastPlate;
     if (!error.Position()) error.AtPosition(x);
     throw;
   }
   LastGradient_ = lastGradient;
   LastSlope_ = lastSlope;
+  LastPlate_ = lastPlate;
   return row;
 }
 
 TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   LastGradient_ = 0;
   LastSlope_ = 0;
+  LastPlate_ = {};
   TScrewProfile p;
   p.MassFlow = massFlow;
   p.Output = Finite(KgPerHour(massFlow), "output");
@@ -488,6 +496,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
           // The trial stages' gradients are no guide to the next solve.
           LastGradient_ = 0;
           LastSlope_ = 0;
+          LastPlate_ = {};
           stepper.initialize(stepper.current_state(), stepper.current_time(), stepper.current_time_step() / 10);
           continue;
         }

@@ -109,6 +109,25 @@ TEST(PowerLawChannel, SolutionMeetsThePlatesAndCarriesItsFlow) {
   }
 }
 
+TEST(PowerLawChannel, AGuessedStartFindsTheSameRoot) {
+  // From a guess near the root (as a march gives it), far from it, or
+  // outside the bracket: the same root and flow to a few units in the last
+  // place of the scale of the problem.
+  for (const TChannelCase& c : kCases) {
+    for (const double n : kFlowIndices) {
+      SCOPED_TRACE(std::string(c.Name) + ", n = " + std::to_string(n));
+      const TFlatPlateFlow plain = SolveFlatPlateFlow(c.V, c.H, c.G, c.M, n);
+      const double stress = std::abs(plain.RootStress) + std::abs(c.G) * c.H + 1e-300;
+      const double flowScale = std::abs(c.V) * c.H + SlitFlowPerWidth(c.H, std::abs(c.G), c.M, n);
+      for (const double guess : {plain.RootStress * (1 + 1e-3), plain.RootStress - 0.3 * stress, 1e6 * stress, 0.0}) {
+        const TFlatPlateFlow guessed = SolveFlatPlateFlow(c.V, c.H, c.G, c.M, n, guess);
+        EXPECT_NEAR(guessed.RootStress, plain.RootStress, 1e-13 * stress) << guess;
+        EXPECT_NEAR(guessed.Flow, plain.Flow, 1e-13 * flowScale) << guess;
+      }
+    }
+  }
+}
+
 TEST(PowerLawChannel, FlowFallsAsThePressureGradientRises) {
   for (const double n : kFlowIndices) {
     SCOPED_TRACE("n = " + std::to_string(n));
