@@ -20,6 +20,7 @@
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/StudyState.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -30,8 +31,6 @@ constexpr int kDebounceMs = 60;
 using melt::TQuantity;
 
 const melt::TAnalysisFigureInfo& Info(std::size_t i) { return melt::kAnalysisFigures[i]; }
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Fixed(double value, int decimals, char separator) {
   return QString::fromStdString(FormatFixed(value, 12, decimals, separator));

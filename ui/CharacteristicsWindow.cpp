@@ -24,6 +24,7 @@
 #include "ui/MeltPanel.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -33,8 +34,6 @@ const std::string kSpeedsSetting = "speeds";
 const QString kUnitsKey = QStringLiteral("Units");
 constexpr std::array<melt::TUnitSystem, 3> kUnitSystems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
                                                            melt::TUnitSystem::Us};
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

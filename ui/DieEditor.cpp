@@ -16,6 +16,7 @@
 #include "model/NumberText.h"
 #include "ui/FieldText.h"
 #include "ui/StudyState.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -25,8 +26,6 @@ using study::TDieKind;
 
 constexpr std::array<TDieKind, 4> kKinds = {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus,
                                             TDieKind::Conductance};
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 melt::TQuantity QuantityOf(TDieDimension dimension) {
   return dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;

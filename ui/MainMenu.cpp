@@ -25,6 +25,7 @@
 #include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -33,8 +34,6 @@ const QString kDesignFilter = QStringLiteral("Morvane designs (*.json);;All file
 const QString kRecentKey = QStringLiteral("RecentDesigns");
 
 std::filesystem::path FsPath(const QString& path) { return {QFile::encodeName(path).toStdString()}; }
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "ui/DialogPresenter.h"
 #include "ui/FileControls.h"
 #include "ui/MainMenu.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -53,8 +54,6 @@ constexpr int kEditHeight = 20;
 // Below the lowest controls (the file list ends at y 394), inside the bevels.
 constexpr QRect kWarningLine(12, 397, 615, 18);
 constexpr int kNarrowestStretch = 70;  // percent of the face's width
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -122,14 +121,14 @@ void TForm1::BuildInputGroup() {
   std::array<QLineEdit**, kInputCount> edits = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
   for (std::size_t i = 0; i < kInputCount; ++i) {
     const TFieldPlace& place = kFieldPlaces[i];
-    auto* label = new QLabel(FromUtf8(kInputFields[i].Label), GroupBox1);
+    auto* label = new QLabel(Utf8(kInputFields[i].Label), GroupBox1);
     label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
     SetTextColour(label, Qt::blue);
     label->move(kLabelX, place.LabelY);
     label->adjustSize();
     Labels[i] = label;
 
-    auto* edit = new QLineEdit(FromUtf8(kInputFields[i].InitialText), GroupBox1);
+    auto* edit = new QLineEdit(Utf8(kInputFields[i].InitialText), GroupBox1);
     edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
     edit->setGeometry(kEditX, place.EditY, kEditWidth, kEditHeight);
     edit->setEnabled(place.Enabled);
@@ -194,7 +193,7 @@ void TForm1::BuildFileControls() {
   SetTextColour(GroupBox2, Qt::red);
   GroupBox2->setGeometry(398, 271, 143, 53);
 
-  Edit10 = new QLineEdit(FromUtf8(kInitialFileName), GroupBox2);
+  Edit10 = new QLineEdit(Utf8(kInitialFileName), GroupBox2);
   Edit10->setObjectName(QStringLiteral("Edit10"));
   QPalette black = Edit10->palette();
   black.setColor(QPalette::Text, Qt::black);
@@ -283,7 +282,7 @@ void TForm1::ShowFinished() {
 void TForm1::ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) {
   QStringList lines;
   for (const TNoScrewInput& warning : warnings)
-    lines << QStringLiteral("Warning: ") + FromUtf8(NoScrewText(warning, decimalSeparator));
+    lines << QStringLiteral("Warning: ") + Utf8(NoScrewText(warning, decimalSeparator));
   if (lines.isEmpty()) return;
   // The first warning is read whole: where the face runs wider than the
   // line, it is narrowed (as the completion dialog narrows its message),

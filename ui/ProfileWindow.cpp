@@ -27,6 +27,7 @@
 #include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -50,8 +51,6 @@ constexpr std::array<TUnitSystem, 3> kUnitSystems = {TUnitSystem::Legacy, TUnitS
 // as: while the text stands, the exact value is read back.
 constexpr int kLegacyRole = Qt::UserRole;
 constexpr int kShownRole = Qt::UserRole + 1;
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Symbol(TQuantity quantity, TUnitSystem units) { return Utf8(melt::UnitSymbol(quantity, units)); }
 

@@ -23,14 +23,13 @@
 #include "ui/DialogPresenter.h"
 #include "ui/StudyState.h"
 #include "ui/SweepTableModel.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
 
 const std::string kSweepSetting = "sweep";
 constexpr int kPollMilliseconds = 50;
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
