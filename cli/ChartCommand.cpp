@@ -61,7 +61,7 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units
   labels.Title = "Characteristic: D " + v(TInput::BarrelDiameter) + " cm, H " + v(TInput::ChannelDepth) + " cm, t " +
                  v(TInput::ScrewPitch) + " cm, e " + v(TInput::FlightWidth) + " cm, L/D " + v(TInput::LengthRatio) +
                  ", ";
-  // The melt: the report's viscosity, or a power law, at its temperature,
+  // The melt: the report's viscosity, or its law's main figures, at its temperature,
   // with the flight clearance, in the chart's units.
   const melt::TMeltOptions& m = design.Melt;
   const auto shown = [&](melt::TQuantity quantity, double value) {
@@ -71,6 +71,13 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units
   if (m.Melt.Model == melt::TMeltModel::PowerLaw)
     labels.Title += "power law m " + shown(melt::TQuantity::Consistency, m.Melt.Consistency) + ", n " +
                     ShortestText(m.Melt.FlowIndex, sep);
+  else if (m.Melt.Model == melt::TMeltModel::CarreauYasuda)
+    labels.Title += "Carreau-Yasuda \u03b7\u2080 " + shown(melt::TQuantity::Viscosity, m.Melt.ZeroShearViscosity) +
+                    ", \u03bb " + shown(melt::TQuantity::Time, m.Melt.RelaxationTime) + ", n " +
+                    ShortestText(m.Melt.FlowIndex, sep);
+  else if (m.Melt.Model == melt::TMeltModel::CrossWlf)
+    labels.Title += "Cross-WLF n " + ShortestText(m.Melt.FlowIndex, sep) + ", \u03c4* " +
+                    shown(melt::TQuantity::Stress, m.Melt.CrossStress);
   else
     labels.Title += v(TInput::Viscosity) + " P";
   if (m.Melt.Temperature) labels.Title += " at " + shown(melt::TQuantity::Temperature, *m.Melt.Temperature);

@@ -1,6 +1,8 @@
 #include "cli/StudyOptions.h"
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "design/DesignFile.h"
 #include "melt/MeltVariables.h"
@@ -106,9 +108,13 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "segments in series, in the melt's order")
       ->option_text("DIE")
       ->allow_extra_args(false);
-  MeltModelOption_ = app.add_option("--melt", MeltModel_, "Melt model: newtonian (the report's, default) or power-law")
-                         ->option_text("MODEL")
-                         ->check(CLI::IsMember({"newtonian", "power-law"}));
+  std::vector<std::string> models;
+  for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
+  MeltModelOption_ =
+      app.add_option("--melt", MeltModel_,
+                     "Melt model: " + std::string(melt::MeltModelNames()) + " (newtonian, the report's, by default)")
+          ->option_text("MODEL")
+          ->check(CLI::IsMember(models));
   for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i)
     MeltOptions_[i] = app.add_option(std::string(melt::kMeltVariables[i].Option), MeltValues_[i],
                                      std::string(melt::kMeltVariables[i].Help))
@@ -173,9 +179,15 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     if (MeltOptions_[i]->count() == 0) continue;
     const melt::TMeltVariableInfo& option = melt::kMeltVariables[i];
     if (!melt::UsesVariable(option, design.Melt.Melt.Model)) {
+      // One owner: name its --melt; several: name them all.
+      const std::string owners = melt::OwnerModelNames(option);
       const std::string_view model = melt::MeltModelName(melt::OwnerModel(option));
       std::string message(option.Option);
-      message.append(" belongs to a ").append(model).append(" melt: add --melt ").append(model).append(".");
+      message.append(" belongs to a ").append(owners).append(" melt: add --melt ");
+      if (owners == model)
+        message.append(model).append(".");
+      else
+        message.append("with one of them.");
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::move(message)};
     }
     study::TVariable meltVariable;

@@ -185,7 +185,14 @@ class TReader {
       if (key == "model") {
         const std::optional<melt::TMeltModel> model =
             value.is_string() ? melt::MeltModelByName(value.get<std::string>()) : std::nullopt;
-        if (!model) Fail(path, "expected \"newtonian\" or \"power-law\", found " + Found(value));
+        if (!model) {
+          std::string names;  // "newtonian", "power-law", ... or "cross-wlf"
+          for (const melt::TMeltModel m : melt::kMeltModels) {
+            if (!names.empty()) names += m == melt::kMeltModels[std::size(melt::kMeltModels) - 1] ? " or " : ", ";
+            names += Quoted(std::string(melt::MeltModelName(m)));
+          }
+          Fail(path, "expected " + names + ", found " + Found(value));
+        }
         options.Melt.Model = *model;
         continue;
       }

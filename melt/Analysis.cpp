@@ -22,8 +22,14 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   ValidateMeltOptions(options);
   const TMelt& melt = options.Melt;
   const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
-  Consistency_ = ShiftedConsistency(melt, inputs[TInput::Viscosity]);
+  const bool law = melt.Model == TMeltModel::CarreauYasuda || melt.Model == TMeltModel::CrossWlf;
   FlowIndex_ = FlowIndexOf(melt);
+  if (law) {
+    Law_ = MakeViscosityLaw(melt, inputs[TInput::Viscosity]);
+    Temperature_ = MeltTemperatureOf(melt);
+  } else {
+    Consistency_ = ShiftedConsistency(melt, inputs[TInput::Viscosity]);
+  }
 
   // The plate speed and the clearance shear rate from the inputs alone, for
   // the apparent viscosities; the report's record repeats the geometry.
@@ -31,13 +37,14 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   const double diameter = inputs[TInput::BarrelDiameter];
   const double revsPerSecond = inputs[TInput::ScrewSpeed] / 60;
   const double clearance = options.FlightClearance;
-  if (powerLaw) {
+  if (powerLaw || law) {
     const double phi = std::atan(inputs[TInput::ScrewPitch] / (pi * diameter));
     const double plateSpeed = pi * diameter * revsPerSecond * std::cos(phi);
-    ChannelViscosity_ = ApparentViscosity(Consistency_, FlowIndex_, plateSpeed / inputs[TInput::ChannelDepth]);
-    ClearanceViscosity_ = clearance > 0
-                              ? ApparentViscosity(Consistency_, FlowIndex_, pi * diameter * revsPerSecond / clearance)
-                              : ChannelViscosity_;
+    const auto apparent = [&](double shearRate) {
+      return law ? Law_->Viscosity(shearRate, Temperature_) : ApparentViscosity(Consistency_, FlowIndex_, shearRate);
+    };
+    ChannelViscosity_ = apparent(plateSpeed / inputs[TInput::ChannelDepth]);
+    ClearanceViscosity_ = clearance > 0 ? apparent(pi * diameter * revsPerSecond / clearance) : ChannelViscosity_;
     if (!std::isfinite(ChannelViscosity_) || !(ChannelViscosity_ > 0) || !std::isfinite(ClearanceViscosity_) ||
         !(ClearanceViscosity_ > 0)) {
       throw TMeltError(
@@ -65,7 +72,7 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   MeanHelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.MeanHelixAngle);
   ConsistencyKgf_ = PoiseToKgf(Consistency_);
   LeakagePerPressure_ = melt::LeakageFlow(d, clearance, PoiseToKgf(ClearanceViscosity_), 1.0);
-  if (!powerLaw) {
+  if (melt.Model == TMeltModel::Newtonian) {
     // The report's own barrel steps at a unit pressure difference give the slope.
     TCalcData unit = RecordOf(values);
     unit.PressureDifference = 1.0;
@@ -81,14 +88,20 @@ double TMeltScrew::NetFlow(double pressure) const {
     if (pressure == d.PressureDifference) return static_cast<double>(static_cast<long double>(d.Qdr) - d.Qpr);
     return DragFlow_ - NewtonianSlope_ * pressure;
   }
-  const double flat =
-      FlatPlateFlow(PlateSpeed_, d.ChannelDepth, pressure / HelicalLength_, ConsistencyKgf_, FlowIndex_);
+  const double flat = PlateFlowPerWidth(PlateSpeed_, pressure / HelicalLength_);
   return DragFlow_ - PressureFactor_ * (d.Qd - d.ChannelWidth * flat);
 }
 
 double TMeltScrew::MeanNetFlow(double pressure) const {
-  return MeanWidth_ * FlatPlateFlow(MeanPlateSpeed_, Evaluation_.Data.ChannelDepth, pressure / MeanHelicalLength_,
-                                    ConsistencyKgf_, FlowIndex_);
+  return MeanWidth_ * PlateFlowPerWidth(MeanPlateSpeed_, pressure / MeanHelicalLength_);
+}
+
+double TMeltScrew::PlateFlowPerWidth(double plateSpeed, double gradient) const {
+  const double depth = Evaluation_.Data.ChannelDepth;
+  // The power law in kgf units (its flow depends on G/m only); any other law in
+  // cgs, the gradient taken to dyn/cm3 with the report's factor.
+  if (!Law_) return FlatPlateFlow(plateSpeed, depth, gradient, ConsistencyKgf_, FlowIndex_);
+  return PlateFlow(*Law_, plateSpeed, depth, KgfToDyn(gradient), Temperature_).Flow;
 }
 
 double TMeltScrew::LeakageFlow(double pressure) const { return LeakagePerPressure_ * pressure; }

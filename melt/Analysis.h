@@ -1,24 +1,31 @@
 #pragma once
 // The real-melt analysis of a design, beside the report's figures: the screw
-// flow of a Newtonian or power-law melt at its temperature, the leakage over
+// flow of a Newtonian, power-law, Carreau-Yasuda or Cross-WLF melt at its
+// temperature, the leakage over
 // the flight clearance, the power and melt temperature figures, and the
 // audit of the report's approximations.
 //
-// The channel flow of a power-law melt is the flat-plate solution with the
-// report's shape factors carried over (our convention):
+// The channel flow of a melt beyond the Newtonian is the flat-plate solution
+// with the report's shape factors carried over (our convention):
 //   Q = f_d Q0 - f_p (Q0 - W q(G)),  Q0 = W V H / 2,  G = dP / Z,
 //   f_d = Fde Fdc, f_p = Fpe Fpc,
-// which at n = 1 is the report's corrected line. The leakage subtracts from
+// which at n = 1 is the report's corrected line: for a power-law melt q from
+// its closed forms (melt/PowerLawChannel.h), for Carreau-Yasuda and Cross-WLF
+// from PlateFlow of the melt's law (melt/Viscosity.h) in cgs units, G
+// converted from kgf/cm2 with the report's factor. The leakage subtracts from
 // it; output = 3.6 (Q - Q_L) rho. The power figures use the design's
-// uncorrected barrel flows for the melt's viscosity (a power-law melt: its
-// apparent viscosity at V/H, and at pi D N / delta in the clearance).
+// uncorrected barrel flows for the melt's viscosity (beyond the Newtonian:
+// its apparent viscosity at V/H, and at pi D N / delta in the clearance).
 //
 // A Newtonian melt with no temperature and no clearance gives the report's
 // own figures: Q = Qdr - Qpr and the report's output, bit for bit.
 
+#include <memory>
+
 #include "melt/Audit.h"
 #include "melt/Melt.h"
 #include "melt/Power.h"
+#include "melt/Viscosity.h"
 #include "model/Evaluation.h"
 #include "model/Inputs.h"
 
@@ -58,10 +65,17 @@ class TMeltScrew {
   const TEvaluation& Evaluation() const { return Evaluation_; }
   const TMeltOptions& Options() const { return Options_; }
 
-  double ChannelViscosity() const { return ChannelViscosity_; }      // poise: eta(T), or m(T) (V/H)^(n-1)
+  double ChannelViscosity() const { return ChannelViscosity_; }      // poise: eta(T), or eta(V/H, T)
   double ClearanceViscosity() const { return ClearanceViscosity_; }  // poise, at pi D N / delta
-  double Consistency() const { return Consistency_; }                // m(T), P s^(n-1)
+  // m(T), P s^(n-1): the power law's, a Newtonian melt's viscosity; 0 for a
+  // melt of another law (Law()).
+  double Consistency() const { return Consistency_; }
   double FlowIndex() const { return FlowIndex_; }
+  // The viscosity law of a Carreau-Yasuda or Cross-WLF melt, and the
+  // temperature it flows at (degC); none for the Newtonian and power-law
+  // melts, whose closed forms are the fast path.
+  const std::shared_ptr<const TViscosityLaw>& Law() const { return Law_; }
+  double MeltTemperature() const { return Temperature_; }
 
   double DragFlow() const { return DragFlow_; }  // f_d Q0, cm3/s
   // Q at a pressure difference (kgf/cm2), before leakage.
@@ -80,6 +94,10 @@ class TMeltScrew {
   TMeltFlows FlowsAt(double pressure) const;
 
  private:
+  // q per unit width of the channel's flat plates at a plate speed and a
+  // gradient (kgf/cm3).
+  double PlateFlowPerWidth(double plateSpeed, double gradient) const;
+
   TMeltOptions Options_;
   TEvaluation Evaluation_;
   double ChannelViscosity_ = 0;
@@ -97,6 +115,8 @@ class TMeltScrew {
   double HelicalLength_ = 0;   // Z, cm
   double ConsistencyKgf_ = 0;  // kgf s^n/cm2
   double LeakagePerPressure_ = 0;
+  std::shared_ptr<const TViscosityLaw> Law_;
+  double Temperature_ = 0;
 };
 
 struct TMeltAnalysis {

@@ -13,13 +13,56 @@ void RequireFinite(double value, std::string_view what) {
   if (!std::isfinite(value)) throw TMeltError(std::string(what) + " must be a finite number");
 }
 
+void RequireAbove(double value, double limit, std::string_view what, std::string_view unit) {
+  if (!std::isfinite(value) || value <= limit) {
+    throw TMeltError(std::string(what) + " must be above " + MessageNumber(limit) + std::string(unit) + " (got " +
+                     MessageNumber(value) + ")");
+  }
+}
+
+void RequireFlowIndex(double n) {
+  RequireFinite(n, "The melt's flow index");
+  if (n <= 0 || n > kMaxFlowIndex) {
+    throw TMeltError("The melt's flow index must lie in (0, 1.5] (got " + MessageNumber(n) + ")");
+  }
+}
+
+void ValidateCrossWlf(const TMelt& melt) {
+  RequireFlowIndex(melt.FlowIndex);
+  RequireAbove(melt.CrossStress, 0, "The melt's Cross stress tau*", " dyn/cm2");
+  RequireAbove(melt.WlfD1, 0, "The melt's WLF D1", " P");
+  if (!melt.WlfD2) throw TMeltError("A Cross-WLF melt needs its WLF D2 (degC)");
+  RequireFinite(*melt.WlfD2, "The melt's WLF D2");
+  RequireAbove(melt.WlfA1, 0, "The melt's WLF A1", "");
+  RequireAbove(melt.WlfA2, 0, "The melt's WLF A2", " K");
+  if (melt.Temperature && std::isfinite(*melt.Temperature)) {
+    const double excess = *melt.Temperature - *melt.WlfD2;
+    if (!(excess > 0) || !(melt.WlfA2 + excess > 0)) {
+      throw TMeltError("The Cross-WLF melt is not defined at " + MessageNumber(*melt.Temperature) +
+                       " degC: the melt temperature must be above D2 = " + MessageNumber(*melt.WlfD2) + " degC");
+    }
+  }
+}
+
 }  // namespace
 
-std::string_view MeltModelName(TMeltModel model) { return model == TMeltModel::PowerLaw ? "power-law" : "newtonian"; }
+std::string_view MeltModelName(TMeltModel model) {
+  switch (model) {
+    case TMeltModel::Newtonian:
+      return "newtonian";
+    case TMeltModel::PowerLaw:
+      return "power-law";
+    case TMeltModel::CarreauYasuda:
+      return "carreau-yasuda";
+    case TMeltModel::CrossWlf:
+      return "cross-wlf";
+  }
+  return "newtonian";
+}
 
 std::optional<TMeltModel> MeltModelByName(std::string_view name) {
-  if (name == "newtonian") return TMeltModel::Newtonian;
-  if (name == "power-law") return TMeltModel::PowerLaw;
+  for (const TMeltModel model : kMeltModels)
+    if (name == MeltModelName(model)) return model;
   return std::nullopt;
 }
 
@@ -30,14 +73,30 @@ void ValidateMelt(const TMelt& melt) {
       throw TMeltError("The melt's consistency must be above 0 P s^(n-1) (got " + MessageNumber(melt.Consistency) +
                        ")");
     }
-    RequireFinite(melt.FlowIndex, "The melt's flow index");
-    if (melt.FlowIndex <= 0 || melt.FlowIndex > kMaxFlowIndex) {
-      throw TMeltError("The melt's flow index must lie in (0, 1.5] (got " + MessageNumber(melt.FlowIndex) + ")");
+    RequireFlowIndex(melt.FlowIndex);
+  } else if (melt.Model == TMeltModel::CarreauYasuda) {
+    RequireAbove(melt.ZeroShearViscosity, 0, "The melt's zero-shear viscosity", " P");
+    RequireAbove(melt.RelaxationTime, 0, "The melt's relaxation time", " s");
+    RequireAbove(melt.YasudaA, 0, "The melt's Yasuda exponent a", "");
+    RequireFlowIndex(melt.FlowIndex);
+    RequireFinite(melt.InfiniteShearViscosity, "The melt's infinite-shear viscosity");
+    if (melt.InfiniteShearViscosity < 0) {
+      throw TMeltError("The melt's infinite-shear viscosity must be 0 P or more (got " +
+                       MessageNumber(melt.InfiniteShearViscosity) + ")");
     }
   }
   if (melt.Temperature) RequireFinite(*melt.Temperature, "The melt temperature");
+  if (melt.Model == TMeltModel::CrossWlf) ValidateCrossWlf(melt);
   RequireFinite(melt.ReferenceTemperature, "The reference temperature");
   RequireFinite(melt.TemperatureSensitivity, "The temperature sensitivity");
+}
+
+double MeltTemperatureOf(const TMelt& melt) {
+  if (melt.Temperature) return *melt.Temperature;
+  if (melt.Model == TMeltModel::CrossWlf) {
+    throw TMeltError("A Cross-WLF melt has no reference temperature: give its melt temperature");
+  }
+  return melt.ReferenceTemperature;
 }
 
 double TemperatureShift(const TMelt& melt) {
@@ -63,7 +122,7 @@ double ShiftedConsistency(const TMelt& melt, double newtonianViscosity) {
   return scope.Store(base * shift, powerLaw ? "Consistency" : "Viscosity");
 }
 
-double FlowIndexOf(const TMelt& melt) { return melt.Model == TMeltModel::PowerLaw ? melt.FlowIndex : 1.0; }
+double FlowIndexOf(const TMelt& melt) { return melt.Model == TMeltModel::Newtonian ? 1.0 : melt.FlowIndex; }
 
 double ApparentViscosity(double consistency, double flowIndex, double shearRate) {
   if (flowIndex == 1) return consistency;
@@ -71,5 +130,7 @@ double ApparentViscosity(double consistency, double flowIndex, double shearRate)
 }
 
 double PoiseToKgf(double poise) { return static_cast<double>((0.10197L * poise) / 100000); }
+
+double KgfToDyn(double kgf) { return kgf * static_cast<double>(100000.0L / 0.10197L); }
 
 }  // namespace morvane::melt

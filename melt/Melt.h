@@ -1,11 +1,13 @@
 #pragma once
-// The melt in the screw channel: Newtonian (the report's, one viscosity) or
-// power law, eta = m * gamma_dot^(n - 1), either with a temperature shift of
-// its viscosity or consistency,
+// The melt in the screw channel: Newtonian (the report's, one viscosity),
+// power law, eta = m * gamma_dot^(n - 1), Carreau-Yasuda or Cross-WLF (their
+// laws in melt/Viscosity.h). The first three shift with the temperature,
 //
-//   m(T) = m0 * exp(-b * (T - T0))          (the same for a Newtonian eta)
+//   m(T) = m0 * exp(-b * (T - T0))          (the same for a Newtonian eta and
+//                                            Carreau-Yasuda's a_T)
 //
-// applied only when a melt temperature is given. Consistency in P s^(n-1)
+// applied only when a melt temperature is given; a Cross-WLF melt follows its
+// own WLF law and needs a melt temperature above its D2. Consistency in P s^(n-1)
 // (dyn s^n/cm2) on input; the flow formulas take it in kgf s^n/cm2, converted
 // with the report's own factor 0.10197 / 100000 so that n = 1 meets the
 // report's Newtonian figures.
@@ -29,9 +31,11 @@ class TMeltError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class TMeltModel { Newtonian, PowerLaw };
+enum class TMeltModel { Newtonian, PowerLaw, CarreauYasuda, CrossWlf };
+inline constexpr TMeltModel kMeltModels[] = {TMeltModel::Newtonian, TMeltModel::PowerLaw, TMeltModel::CarreauYasuda,
+                                             TMeltModel::CrossWlf};
 
-// "newtonian", "power-law".
+// "newtonian", "power-law", "carreau-yasuda", "cross-wlf".
 std::string_view MeltModelName(TMeltModel model);
 std::optional<TMeltModel> MeltModelByName(std::string_view name);
 
@@ -43,16 +47,34 @@ inline constexpr double kDefaultHeatCapacity = 2.0;
 struct TMelt {
   TMeltModel Model = TMeltModel::Newtonian;
   double Consistency = 0;             // m0, P s^(n-1) (power law; a Newtonian melt takes the design's viscosity)
-  double FlowIndex = 1;               // n (power law)
+  double FlowIndex = 1;               // n (power law, Carreau-Yasuda, Cross-WLF)
   std::optional<double> Temperature;  // T, degC; no shift when not given
-  double ReferenceTemperature = 0;    // T0, degC
-  double TemperatureSensitivity = 0;  // b, 1/K
+  double ReferenceTemperature = 0;    // T0, degC (not Cross-WLF)
+  double TemperatureSensitivity = 0;  // b, 1/K (not Cross-WLF)
+  // Carreau-Yasuda
+  double ZeroShearViscosity = 0;      // eta0, P
+  double RelaxationTime = 0;          // lambda, s
+  double YasudaA = 0;                 // a
+  double InfiniteShearViscosity = 0;  // etaInf, P
+  // Cross-WLF
+  double CrossStress = 0;       // tau*, dyn/cm2
+  double WlfD1 = 0;             // D1, P
+  std::optional<double> WlfD2;  // D2, degC; a material constant without a default
+  double WlfA1 = 0;             // A1
+  double WlfA2 = 0;             // A2, K
 };
 
 // Throws TMeltError naming the first bad value: a power-law melt needs a
-// finite consistency > 0 and a flow index in (0, 1.5]; temperatures and b
-// must be finite.
+// finite consistency > 0 and a flow index in (0, 1.5]; a Carreau-Yasuda melt
+// eta0 > 0, lambda > 0, a > 0, n in (0, 1.5] and etaInf >= 0; a Cross-WLF
+// melt n in (0, 1.5], tau* > 0, D1 > 0, D2 given, A1 > 0, A2 > 0 and, when a
+// melt temperature is given, one above D2 (with A2 + T - D2 > 0);
+// temperatures and b must be finite.
 void ValidateMelt(const TMelt& melt);
+
+// The temperature the melt flows at, degC: T, or T0 when it has none. A
+// Cross-WLF melt has no reference temperature: without T it throws TMeltError.
+double MeltTemperatureOf(const TMelt& melt);
 
 // exp(-b (T - T0)), or exactly 1 without a melt temperature.
 double TemperatureShift(const TMelt& melt);
@@ -62,14 +84,18 @@ double TemperatureShift(const TMelt& melt);
 // shift beyond the number range, TFloatFault for a shifted value beyond it.
 double ShiftedConsistency(const TMelt& melt, double newtonianViscosity);
 
-// The melt's flow index: 1 for a Newtonian melt.
+// The melt's flow index: 1 for a Newtonian melt (the power-law index of the
+// shear-thinning tail for Carreau-Yasuda and Cross-WLF).
 double FlowIndexOf(const TMelt& melt);
 
 // Apparent viscosity m * gamma_dot^(n-1) in poise at a shear rate (1/s) for
 // the shifted consistency `consistency`; exactly the consistency when n = 1.
 double ApparentViscosity(double consistency, double flowIndex, double shearRate);
 
-// P (dyn s/cm2 and its power-law kin) to kgf s^n/cm2 with the report's factor.
+// P (dyn s/cm2 and its power-law kin) to kgf s^n/cm2 with the report's factor;
+// the same factor takes a stress in dyn/cm2 to kgf/cm2.
 double PoiseToKgf(double poise);
+// A pressure in kgf/cm2 to dyn/cm2 with the report's factor, 1e5 / 0.10197.
+double KgfToDyn(double kgf);
 
 }  // namespace morvane::melt

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "melt/Analysis.h"
@@ -28,13 +29,23 @@ enum class TMeltVariable {
   TemperatureSensitivity,
   FlightClearance,
   HeatCapacity,
+  ZeroShearViscosity,
+  RelaxationTime,
+  YasudaA,
+  InfiniteShearViscosity,
+  CrossStress,
+  WlfD1,
+  WlfD2,
+  WlfA1,
+  WlfA2,
 };
-inline constexpr std::size_t kMeltVariableCount = 7;
+inline constexpr std::size_t kMeltVariableCount = 16;
 
 // A set of melt models, one bit each.
 using TMeltModels = unsigned;
 constexpr TMeltModels ModelBit(TMeltModel model) { return 1u << static_cast<unsigned>(model); }
-inline constexpr TMeltModels kEveryMeltModel = ModelBit(TMeltModel::Newtonian) | ModelBit(TMeltModel::PowerLaw);
+inline constexpr TMeltModels kEveryMeltModel = ModelBit(TMeltModel::Newtonian) | ModelBit(TMeltModel::PowerLaw) |
+                                               ModelBit(TMeltModel::CarreauYasuda) | ModelBit(TMeltModel::CrossWlf);
 
 struct TMeltVariableInfo {
   TMeltVariable Id;
@@ -43,8 +54,8 @@ struct TMeltVariableInfo {
   // The kind of quantity, for entering and showing it in a unit system; none
   // for a pure number.
   std::optional<TQuantity> Quantity;
-  // The value held, none when not set (only the melt temperature may be
-  // unset: no temperature shift); and setting it.
+  // The value held, none when not set (the melt temperature: no temperature
+  // shift; a Cross-WLF melt's D2 until it is given); and setting it.
   std::optional<double> (*Get)(const TMeltOptions& options);
   void (*Set)(TMeltOptions& options, double value);
   // Whether it may be left unset (a window's empty field).
@@ -64,10 +75,20 @@ struct TMeltVariableInfo {
 extern const std::array<TMeltVariableInfo, kMeltVariableCount> kMeltVariables;
 
 // The order a design file writes them and a window shows them: a model's own
-// parameters first, the consistency m before the flow index n.
+// parameters first, the consistency m before the flow index n (Carreau-Yasuda:
+// eta0, lambda, a, n, etaInf; Cross-WLF: n, tau*, D1, D2, A1, A2).
 inline constexpr std::array<TMeltVariable, kMeltVariableCount> kMeltVariablesShown = {
     TMeltVariable::Consistency,
+    TMeltVariable::ZeroShearViscosity,
+    TMeltVariable::RelaxationTime,
+    TMeltVariable::YasudaA,
     TMeltVariable::FlowIndex,
+    TMeltVariable::InfiniteShearViscosity,
+    TMeltVariable::CrossStress,
+    TMeltVariable::WlfD1,
+    TMeltVariable::WlfD2,
+    TMeltVariable::WlfA1,
+    TMeltVariable::WlfA2,
     TMeltVariable::MeltTemperature,
     TMeltVariable::ReferenceTemperature,
     TMeltVariable::TemperatureSensitivity,
@@ -86,6 +107,12 @@ bool UsesVariable(const TMeltVariableInfo& variable, TMeltModel model);
 // The first melt model the variable belongs to: the one to name when a melt
 // of another model is given it.
 TMeltModel OwnerModel(const TMeltVariableInfo& variable);
+// The models the variable belongs to, named for a message: "power-law",
+// "newtonian, power-law or carreau-yasuda".
+std::string OwnerModelNames(const TMeltVariableInfo& variable);
+// Every melt model's name, for a message or a help text: "newtonian,
+// power-law, carreau-yasuda or cross-wlf".
+std::string_view MeltModelNames();
 
 // The value in effect: a melt temperature that is not set is the reference
 // temperature (no shift).

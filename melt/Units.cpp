@@ -27,7 +27,7 @@ struct TUnit {
   double Offset = 0;
 };
 
-constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::ShearRate) + 1;
+constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::Time) + 1;
 using TUnitRow = std::array<TUnit, 3>;  // legacy, si, us
 
 constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
@@ -75,6 +75,12 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
       {"Btu/(lb degF)", "Btu/(lb\u00b7\u00b0F)", "Btu_lbF", kPoundG / (kBtuJ * kFahrenheitPerKelvin)}}},
     // ShearRate
     {{{"1/s", "1/s", "per_s"}, {"1/s", "1/s", "per_s"}, {"1/s", "1/s", "per_s"}}},
+    // Stress: 1 dyn/cm2 = 0.1 Pa
+    {{{"dyn/cm2", "dyn/cm\u00b2", "dyn_cm2"},
+      {"Pa", "Pa", "Pa", 0.1},
+      {"psi", "psi", "psi", kSquareInchCm2 / (kPoundKg * kKgfDyn)}}},
+    // Time
+    {{{"s", "s", "s"}, {"s", "s", "s"}, {"s", "s", "s"}}},
 }};
 
 const TUnit& UnitOf(TQuantity quantity, TUnitSystem system) {

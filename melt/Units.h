@@ -19,12 +19,15 @@
 //   Density              g/cm3          kg/m3         lb/ft3
 //   HeatCapacity         J/(g K)        kJ/(kg K)     Btu/(lb degF)
 //   ShearRate            1/s            1/s           1/s
+//   Stress               dyn/cm2        Pa            psi
+//   Time                 s              s             s
 //
 // The factors come from the exact definitions: 1 in = 2.54 cm,
 // 1 lb = 0.45359237 kg, 1 kgf = 9.80665 N (so 1 lbf = 0.45359237 kgf),
 // 1 hp = 745.69987158227022 W (mechanical), 1 Btu = 1055.05585262 J
 // (International Table), degF = degC * 1.8 + 32. A consistency in
-// P s^(n-1) is in dyn s^n/cm2, so 1 Pa s^n = 10 P s^(n-1) whatever n.
+// P s^(n-1) is in dyn s^n/cm2, so 1 Pa s^n = 10 P s^(n-1) whatever n;
+// 1 Pa = 10 dyn/cm2, 1 Pa s = 10 P.
 //
 //   FromLegacy(TQuantity::Pressure, TUnitSystem::Us, 1.0)    == 14.223343307119563  (psi)
 //   ToLegacy(TQuantity::Temperature, TUnitSystem::Us, 212.0) == 100.0               (degC)
@@ -60,6 +63,8 @@ enum class TQuantity {
   Density,
   HeatCapacity,
   ShearRate,
+  Stress,
+  Time,
 };
 
 // The unit in plain ASCII, as the command line prints it: "kgf/cm2", "Pa s^n", "degF".

@@ -137,9 +137,12 @@ class TCrossWlfLaw final : public TViscosityLaw {
   double N_, TauStar_, D1_, D2_, A1_, A2_;
 };
 
-// The law of a melt's description, with its temperature shift: a Newtonian
-// melt takes `newtonianViscosity` (poise, the design's), a power-law melt its
-// consistency and flow index. Throws TMeltError for bad melt data.
+// The law of a melt as melt/Melt.h describes it: a Newtonian melt takes
+// `newtonianViscosity` (poise, the design's), the power law its consistency
+// and flow index, both and Carreau-Yasuda shifting with T0 and b; Cross-WLF
+// its own constants. The melt's temperature is not part of the law (it is
+// where the law is evaluated: MeltTemperatureOf). Throws TMeltError naming
+// the first bad parameter.
 std::shared_ptr<const TViscosityLaw> MakeViscosityLaw(const TMelt& melt, double newtonianViscosity);
 
 }  // namespace morvane::melt

@@ -155,14 +155,30 @@ std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double ne
     RequireInput(std::isfinite(*melt.Temperature), "The melt temperature must be a finite number", "temperature",
                  *melt.Temperature);
   }
-  if (melt.Model == melt::TMeltModel::PowerLaw) {
-    return std::make_unique<TPowerLawChannelMelt>(melt.Consistency, melt.FlowIndex, melt.ReferenceTemperature,
-                                                  melt.TemperatureSensitivity);
+  switch (melt.Model) {
+    case melt::TMeltModel::Newtonian:
+      break;
+    case melt::TMeltModel::PowerLaw:
+      return std::make_unique<TPowerLawChannelMelt>(melt.Consistency, melt.FlowIndex, melt.ReferenceTemperature,
+                                                    melt.TemperatureSensitivity);
+    case melt::TMeltModel::CarreauYasuda:
+    case melt::TMeltModel::CrossWlf:
+      try {
+        return std::make_unique<TLawChannelMelt>(melt::MakeViscosityLaw(melt, newtonianViscosity));
+      } catch (const melt::TMeltError& e) {
+        throw TScrewError(TScrewErrorKind::Melt, e.what(), "melt");
+      }
   }
   return std::make_unique<TNewtonianChannelMelt>(newtonianViscosity, melt.ReferenceTemperature,
                                                  melt.TemperatureSensitivity);
 }
 
-double InletTemperatureOf(const melt::TMelt& melt) { return melt.Temperature.value_or(melt.ReferenceTemperature); }
+double InletTemperatureOf(const melt::TMelt& melt) {
+  try {
+    return melt::MeltTemperatureOf(melt);
+  } catch (const melt::TMeltError& e) {
+    throw TScrewError(TScrewErrorKind::Melt, e.what(), "temperature");
+  }
+}
 
 }  // namespace morvane::screw

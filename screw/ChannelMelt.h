@@ -107,13 +107,15 @@ class TLawChannelMelt final : public TChannelMelt {
 
 // The channel melt of the melt layer's description: a Newtonian melt takes
 // `newtonianViscosity` (poise, the design's), a power-law melt its own
-// consistency and flow index; both shift with T0 and b. The melt's own
+// consistency and flow index, both shifting with T0 and b; a Carreau-Yasuda
+// or Cross-WLF melt is a TLawChannelMelt of melt::MakeViscosityLaw. The melt's own
 // temperature is not used here: it is the inlet temperature of a march
 // (InletTemperatureOf). Throws TScrewError (kind Melt) for bad melt data.
 std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double newtonianViscosity);
 
 // The melt's temperature where it enters the screw: its temperature T, or
-// its reference T0 when it has none.
+// its reference T0 when it has none. A Cross-WLF melt has no reference: one
+// without T throws TScrewError (kind Melt).
 double InletTemperatureOf(const melt::TMelt& melt);
 
 }  // namespace morvane::screw

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "melt/GeneralizedFlow.h"
 #include "model/FloatFault.h"
 #include "study/NumberFormat.h"
 
@@ -61,28 +62,39 @@ std::optional<melt::TPowerLawDie> DieShape(const TDie& die) {
   return std::nullopt;
 }
 
-melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index) {
+melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index, melt::TMeltModel model) {
   if (const std::optional<melt::TPowerLawDie> shape = DieShape(die)) return *shape;
   const std::string name = "Die " + std::to_string(index) + " (" + std::string(DieKindName(die.Kind)) + ")";
+  const std::string form = model == melt::TMeltModel::CarreauYasuda ? "Carreau-Yasuda"
+                           : model == melt::TMeltModel::CrossWlf    ? "Cross-WLF"
+                                                                    : "power-law";
   if (die.Kind == TDieKind::Slit)
-    throw TStudyError(name + ": the finite-width correction has no power-law form; drop finite-width.");
-  throw TStudyError(name + ": a die given by its conductance has no power-law form; give its shape.");
+    throw TStudyError(name + ": the finite-width correction has no " + form + " form; drop finite-width.");
+  throw TStudyError(name + ": a die given by its conductance has no " + form + " form; give its shape.");
 }
 
 TMeltDieTrain::TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw) {
   Conductance_ = SeriesConductance(design.Dies);  // checks every dimension
-  if (screw.Options().Melt.Model == melt::TMeltModel::PowerLaw) {
-    for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(PowerLawDie(design.Dies[i], i + 1));
-    Consistency_ = melt::PoiseToKgf(screw.Consistency());
-    FlowIndex_ = screw.FlowIndex();
-  } else {
+  const melt::TMeltModel model = screw.Options().Melt.Model;
+  if (model == melt::TMeltModel::Newtonian) {
     Viscosity_ = screw.Evaluation().Data.ViscosityKgf;
+    return;
   }
+  for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(PowerLawDie(design.Dies[i], i + 1, model));
+  Law_ = screw.Law();
+  Temperature_ = screw.MeltTemperature();
+  Consistency_ = melt::PoiseToKgf(screw.Consistency());
+  FlowIndex_ = screw.FlowIndex();
 }
 
 double TMeltDieTrain::Pressure(double flow) const {
   if (Dies_.empty()) return flow * Viscosity_ / Conductance_;
   double pressure = 0;
+  if (Law_) {
+    // dyn/cm2, summed, then to kgf/cm2 with the report's factor.
+    for (const melt::TPowerLawDie& die : Dies_) pressure += melt::DiePressure(die, *Law_, flow, Temperature_);
+    return melt::PoiseToKgf(pressure);
+  }
   for (const melt::TPowerLawDie& die : Dies_)
     pressure += melt::PowerLawDiePressure(die, flow, Consistency_, FlowIndex_);
   return pressure;

@@ -1,13 +1,15 @@
 #pragma once
 // The operating point of a design whose melt goes beyond the report's model:
-// a Newtonian melt at its temperature, a power-law melt, leakage over the
-// flight clearance. The screw's flow at a pressure difference is the melt
-// analysis's (barrel basis with the shape factors, or the mean diameter
-// without), less the leakage; the dies see the same melt (a power-law melt
-// through power-law dies). The screw's flow falls and the dies' pressure
+// a Newtonian melt at its temperature, a power-law, Carreau-Yasuda or
+// Cross-WLF melt, leakage over the flight clearance. The screw's flow at a
+// pressure difference is the melt analysis's (barrel basis with the shape
+// factors, or the mean diameter without), less the leakage; the dies see the
+// same melt (a power-law melt through power-law dies, another law through
+// melt::DiePressure of its law at the melt's temperature). The screw's flow falls and the dies' pressure
 // rises with the flow, so the flow where they meet is bracketed between 0
 // and the open-discharge flow and found by TOMS 748.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,14 +23,17 @@ namespace morvane::study {
 // its conductance or a slit with the finite-width correction (those have a
 // Newtonian form only).
 std::optional<melt::TPowerLawDie> DieShape(const TDie& die);
-// The same for a melt that needs the shape; throws TStudyError naming die
-// `index` (counted from 1) when it has none.
-melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index);
+// The same for a melt that needs the shape (of `model`, which the message
+// names); throws TStudyError naming die `index` (counted from 1) when it has
+// none.
+melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index, melt::TMeltModel model = melt::TMeltModel::PowerLaw);
 
 // The dies in series as the melt of `screw` sees them: a Newtonian melt at
-// the screw's channel viscosity, a power-law melt through power-law dies.
-// Throws TStudyError for a die with bad dimensions or with no form for the
-// melt (a given conductance or a finite-width slit with a power-law melt).
+// the screw's channel viscosity, a power-law melt through power-law dies, a
+// melt of another law (screw.Law()) through its dies' DiePressure at the
+// melt's temperature. Throws TStudyError for a die with bad dimensions or
+// with no form for the melt (a given conductance or a finite-width slit with
+// a melt that is not Newtonian).
 class TMeltDieTrain {
  public:
   TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw);
@@ -42,6 +47,8 @@ class TMeltDieTrain {
   double Viscosity_ = 0;
   double Consistency_ = 0;
   double FlowIndex_ = 1;
+  std::shared_ptr<const melt::TViscosityLaw> Law_;
+  double Temperature_ = 0;
   std::vector<melt::TPowerLawDie> Dies_;
 };
 

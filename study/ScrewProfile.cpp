@@ -80,7 +80,7 @@ screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
     TProfileDie d;
     d.Conductance = Conductance(die, i + 1);  // checks every dimension
     d.Shape = DieShape(die);
-    if (!d.Shape && needsShape) d.Shape = PowerLawDie(die, i + 1);  // throws
+    if (!d.Shape && needsShape) d.Shape = PowerLawDie(die, i + 1, m.Model);  // throws
     dies.push_back(d);
   }
   return [law = std::move(law), dies = std::move(dies)](double flow, double temperature) {

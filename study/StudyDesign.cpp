@@ -21,6 +21,10 @@ void RequireModel(const TStudyDesign& design, TMeltVariable variable) {
   const melt::TMeltVariableInfo& info = melt::MeltVariableInfo(variable);
   if (melt::UsesVariable(info, design.Melt.Melt.Model)) return;
   const std::string model(melt::MeltModelName(melt::OwnerModel(info)));
+  const std::string owners = melt::OwnerModelNames(info);
+  if (owners != model)
+    throw TStudyError("The " + std::string(info.Name) + " belongs to a " + owners +
+                      " melt: choose one of them (--melt).");
   throw TStudyError("The " + std::string(info.Name) + " belongs to a " + model + " melt: choose the " + model +
                     " melt model (--melt " + model + ").");
 }

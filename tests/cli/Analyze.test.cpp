@@ -1,8 +1,10 @@
 // The analyze subcommand and the melt options of the study subcommands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/CliApp.h"
@@ -64,7 +66,9 @@ TEST_F(AnalyzeCliTest, BadMeltOptionsAreRejectedPlainly) {
     const char* Says;
   } cases[] = {
       {{"analyze", "--melt", "power-law", "--json"}, kExitInputRejected, "consistency must be above 0"},
-      {{"analyze", "--flow-index", "0.5"}, kExitInputRejected, "--flow-index belongs to a power-law melt"},
+      {{"analyze", "--flow-index", "0.5"},
+       kExitInputRejected,
+       "--flow-index belongs to a power-law, carreau-yasuda or cross-wlf melt: add --melt with one of them."},
       {{"point", "--die", kDie, "--consistency", "100"}, kExitInputRejected, "--consistency belongs to a power-law"},
       {{"analyze", "--melt", "power-law", "--consistency", "1e4", "--flow-index", "2"},
        kExitInputRejected,
@@ -81,6 +85,155 @@ TEST_F(AnalyzeCliTest, BadMeltOptionsAreRejectedPlainly) {
   }
   const TCliRun json = RunArgs({"analyze", "--melt", "power-law", "--json"});
   EXPECT_EQ(nlohmann::json::parse(json.Out)["outcome"], "input-rejected");
+}
+
+// `args` and then the melt's options, each of `changes` ({option, value})
+// replacing the value the melt gives or added after them.
+using TChanges = std::vector<std::pair<std::string, std::string>>;
+std::vector<std::string> WithMelt(std::vector<std::string> args, std::vector<std::string> melt,
+                                  const TChanges& changes) {
+  for (const auto& [option, value] : changes) {
+    const auto at = std::find(melt.begin(), melt.end(), option);
+    if (at != melt.end()) {
+      *(at + 1) = value;
+    } else {
+      melt.push_back(option);
+      melt.push_back(value);
+    }
+  }
+  args.insert(args.end(), melt.begin(), melt.end());
+  return args;
+}
+
+// Polystyrene, Styron 678E (the Cross-WLF set melt/Viscosity.h cites).
+std::vector<std::string> CrossWlf(std::vector<std::string> args, const TChanges& changes = {}) {
+  return WithMelt(std::move(args),
+                  {"--melt", "cross-wlf", "--flow-index", "0.252", "--cross-stress", "308000", "--wlf-d1", "4.76e11",
+                   "--wlf-d2", "100", "--wlf-a1", "25.7", "--wlf-a2", "61.06"},
+                  changes);
+}
+
+std::vector<std::string> CarreauYasuda(std::vector<std::string> args, const TChanges& changes = {}) {
+  return WithMelt(std::move(args),
+                  {"--melt", "carreau-yasuda", "--zero-shear-viscosity", "20000", "--relaxation-time", "0.5",
+                   "--yasuda-a", "2", "--flow-index", "0.4"},
+                  changes);
+}
+
+TEST_F(AnalyzeCliTest, CarreauYasudaAndCrossWlfOptions) {
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Says;  // in the error text; "" for none
+  } cases[] = {
+      {CrossWlf({"analyze", "--melt-temperature", "230"}), kExitComplete, ""},
+      {CarreauYasuda({"analyze", "--infinite-shear-viscosity", "5", "--melt-temperature", "220",
+                      "--reference-temperature", "200", "--temperature-sensitivity", "0.01"}),
+       kExitComplete, ""},
+      {CrossWlf({"point", "--die", kDie, "--melt-temperature", "230"}), kExitComplete, ""},
+      {CrossWlf({"analyze"}), kExitInputRejected,
+       "A Cross-WLF melt has no reference temperature: give its melt temperature"},
+      {CrossWlf({"point", "--die", kDie}), kExitNoSolution,
+       "No operating point: A Cross-WLF melt has no reference temperature"},
+      {CrossWlf({"analyze", "--melt-temperature", "90"}), kExitInputRejected,
+       "The Cross-WLF melt is not defined at 90 degC: the melt temperature must be above D2 = 100 degC"},
+      {{"analyze", "--melt", "cross-wlf", "--flow-index", "0.3", "--cross-stress", "3e5", "--wlf-d1", "1e11",
+        "--wlf-a1", "25", "--wlf-a2", "50", "--melt-temperature", "200"},
+       kExitInputRejected,
+       "A Cross-WLF melt needs its WLF D2 (degC)"},
+      {CrossWlf({"analyze", "--melt-temperature", "230"}, {{"--cross-stress", "0"}}), kExitInputRejected,
+       "The melt's Cross stress tau* must be above 0 dyn/cm2 (got 0)"},
+      {CrossWlf({"analyze", "--melt-temperature", "230"}, {{"--wlf-d1", "-1"}}), kExitInputRejected,
+       "The melt's WLF D1 must be above 0 P (got -1)"},
+      {CrossWlf({"analyze", "--melt-temperature", "230"}, {{"--wlf-a1", "0"}}), kExitInputRejected,
+       "The melt's WLF A1 must be above 0 (got 0)"},
+      {CrossWlf({"analyze", "--melt-temperature", "230"}, {{"--wlf-a2", "0"}}), kExitInputRejected,
+       "The melt's WLF A2 must be above 0 K (got 0)"},
+      {{"analyze", "--melt", "carreau-yasuda"},
+       kExitInputRejected,
+       "The melt's zero-shear viscosity must be above 0 P (got 0)"},
+      {CarreauYasuda({"analyze"}, {{"--relaxation-time", "-1"}}), kExitInputRejected,
+       "The melt's relaxation time must be above 0 s (got -1)"},
+      {CarreauYasuda({"analyze"}, {{"--yasuda-a", "0"}}), kExitInputRejected,
+       "The melt's Yasuda exponent a must be above 0 (got 0)"},
+      {CarreauYasuda({"analyze"}, {{"--flow-index", "1.6"}}), kExitInputRejected,
+       "The melt's flow index must lie in (0, 1.5] (got 1.6000000000000001)"},
+      {CarreauYasuda({"analyze", "--infinite-shear-viscosity", "-1"}), kExitInputRejected,
+       "The melt's infinite-shear viscosity must be 0 P or more (got -1)"},
+      {{"analyze", "--zero-shear-viscosity", "1000"},
+       kExitInputRejected,
+       "--zero-shear-viscosity belongs to a carreau-yasuda melt: add --melt carreau-yasuda."},
+      {CarreauYasuda({"analyze", "--wlf-d2", "100"}), kExitInputRejected,
+       "--wlf-d2 belongs to a cross-wlf melt: add --melt cross-wlf."},
+      {CrossWlf({"analyze", "--melt-temperature", "230", "--reference-temperature", "200"}), kExitInputRejected,
+       "--reference-temperature belongs to a newtonian, power-law or carreau-yasuda melt: add --melt with one of "
+       "them."},
+      {CrossWlf({"point", "--die", "conductance:K=0.001", "--melt-temperature", "230"}), kExitNoSolution,
+       "a die given by its conductance has no Cross-WLF form"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const TCliRun r = RunArgs(c.Args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (std::string(c.Says).empty())
+      EXPECT_EQ(r.Err, "");
+    else
+      EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+  }
+}
+
+// The same melt entered in SI and in US units gives the same operating
+// point as in the report's units: every new option is converted on entry.
+TEST_F(AnalyzeCliTest, NewMeltOptionsAreEnteredInTheUnitSystem) {
+  const auto point = [](const std::vector<std::string>& args) {
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, kExitComplete) << r.Err;
+    return nlohmann::json::parse(r.Out)["barrel"];
+  };
+  const auto near = [](const nlohmann::json& a, const nlohmann::json& b) {
+    for (const char* key : {"pressure_difference", "flow", "output"})
+      EXPECT_NEAR(a[key].get<double>(), b[key].get<double>(), 1e-9 * std::abs(b[key].get<double>())) << key;
+  };
+  const nlohmann::json cross = point(CrossWlf({"point", "--json", "--die", kDie, "--melt-temperature", "230"}));
+  // 30800 Pa = 308000 dyn/cm2, 4.76e10 Pa s = 4.76e11 P; 212 degF = 100 degC,
+  // a difference of 109.908 degF = 61.06 K, 446 degF = 230 degC, 0.3 cm = 3 mm.
+  near(point({"point",    "--json",         "--units",
+              "si",       "--die",          "capillary:radius=3,length=30",
+              "--melt",   "cross-wlf",      "--flow-index",
+              "0.252",    "--cross-stress", "30800",
+              "--wlf-d1", "4.76e10",        "--wlf-d2",
+              "100",      "--wlf-a1",       "25.7",
+              "--wlf-a2", "61.06",          "--melt-temperature",
+              "230"}),
+       cross);
+  near(point({"point",
+              "--json",
+              "--units",
+              "us",
+              "--die",
+              "capillary:radius=0.11811023622047245,length=1.1811023622047245",
+              "--melt",
+              "cross-wlf",
+              "--flow-index",
+              "0.252",
+              "--cross-stress",
+              "4.467162322090444",
+              "--wlf-d1",
+              "6903796.315957959",
+              "--wlf-d2",
+              "212",
+              "--wlf-a1",
+              "25.7",
+              "--wlf-a2",
+              "109.908",
+              "--melt-temperature",
+              "446"}),
+       cross);
+  // Carreau-Yasuda: 2000 Pa s = 20000 P, 0.5 Pa s = 5 P; lambda in s everywhere.
+  near(point({"point", "--json", "--units", "si", "--die", "capillary:radius=3,length=30", "--melt", "carreau-yasuda",
+              "--zero-shear-viscosity", "2000", "--relaxation-time", "0.5", "--yasuda-a", "2", "--flow-index", "0.4",
+              "--infinite-shear-viscosity", "0.5"}),
+       point(CarreauYasuda({"point", "--json", "--die", kDie, "--infinite-shear-viscosity", "5"})));
 }
 
 TEST_F(AnalyzeCliTest, FiguresBeyondTheNumberRangeAreFloatingPointFaults) {

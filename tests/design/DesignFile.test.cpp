@@ -13,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "melt/MeltVariables.h"
 #include "tests/design/SaveFaults.h"
 #include "tests/support/TestSupport.h"
 
@@ -285,7 +286,8 @@ TEST(DesignFileTest, KeepsTheMelt) {
     std::string Melt;
     const char* Says;
   } cases[] = {
-      {"unknown model", R"("melt": {"model": "bingham"},)", "melt.model: expected \"newtonian\" or \"power-law\""},
+      {"unknown model", R"("melt": {"model": "bingham"},)",
+       "melt.model: expected \"newtonian\", \"power-law\", \"carreau-yasuda\" or \"cross-wlf\""},
       {"unknown option", R"("melt": {"colour": 3},)", "melt.colour: unknown field"},
       {"option as text", R"("melt": {"flow-index": "0.4"},)", "melt.flow-index: expected a number"},
       {"flow index out of range", R"("melt": {"model": "power-law", "consistency": 1e4, "flow-index": 3},)",
@@ -388,6 +390,68 @@ TEST(DesignFileTest, KeepsTheScrew) {
     } catch (const TDesignFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
     }
+  }
+}
+
+// A Carreau-Yasuda and a Cross-WLF melt come back with every parameter to
+// the bit, and the file holds the model's own keys only, in the shown order.
+TEST(DesignFileTest, KeepsTheCarreauYasudaAndCrossWlfMelts) {
+  TDesignFile cy = Awkward();
+  cy.Design.Melt.Melt.Model = melt::TMeltModel::CarreauYasuda;
+  cy.Design.Melt.Melt.ZeroShearViscosity = 0.1 + 2e4;
+  cy.Design.Melt.Melt.RelaxationTime = 1.0 / 3.0;
+  cy.Design.Melt.Melt.YasudaA = 1.7;
+  cy.Design.Melt.Melt.FlowIndex = 0.37;
+  cy.Design.Melt.Melt.InfiniteShearViscosity = 2.5;
+  cy.Design.Melt.Melt.ReferenceTemperature = 210;
+  cy.Design.Melt.Melt.TemperatureSensitivity = 0.011;
+  TDesignFile cross = Awkward();
+  cross.Design.Melt.Melt.Model = melt::TMeltModel::CrossWlf;
+  cross.Design.Melt.Melt.FlowIndex = 0.252;
+  cross.Design.Melt.Melt.CrossStress = 308000;
+  cross.Design.Melt.Melt.WlfD1 = 4.76e11;
+  cross.Design.Melt.Melt.WlfD2 = 100;
+  cross.Design.Melt.Melt.WlfA1 = 25.7;
+  cross.Design.Melt.Melt.WlfA2 = 61.06;
+  cross.Design.Melt.Melt.Temperature = 230;
+  const struct {
+    const TDesignFile& File;
+    const char* Keys;
+  } cases[] = {
+      {cy,
+       "model zero-shear-viscosity relaxation-time yasuda-a flow-index infinite-shear-viscosity "
+       "reference-temperature temperature-sensitivity flight-clearance heat-capacity "},
+      {cross,
+       "model flow-index cross-stress wlf-d1 wlf-d2 wlf-a1 wlf-a2 melt-temperature flight-clearance heat-capacity "},
+  };
+  for (const auto& c : cases) {
+    const std::string text = DesignToJson(c.File);
+    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
+    std::string keys;
+    for (const auto& [key, value] : doc["melt"].items()) keys += key + " ";
+    EXPECT_EQ(keys, c.Keys);
+    const TDesignFile back = DesignFromJson(text);
+    const melt::TMelt& a = back.Design.Melt.Melt;
+    const melt::TMelt& b = c.File.Design.Melt.Melt;
+    EXPECT_EQ(a.Model, b.Model);
+    for (const melt::TMeltVariableInfo& v : melt::kMeltVariables) {
+      SCOPED_TRACE(std::string(v.Name));
+      const std::optional<double> got = v.Get(back.Design.Melt);
+      const std::optional<double> want = v.Get(c.File.Design.Melt);
+      ASSERT_EQ(got.has_value(), want.has_value());
+      if (got) {
+        EXPECT_EQ(Bits(*got), Bits(*want));
+      }
+    }
+  }
+  try {
+    DesignFromJson(DesignWith("\"dies\":", R"("melt": {"model": "cross-wlf", "flow-index": 0.3, "cross-stress": 3e5,
+        "wlf-d1": 1e11, "wlf-d2": 150, "wlf-a1": 25, "wlf-a2": 50, "melt-temperature": 140},
+  "dies":)"));
+    ADD_FAILURE() << "accepted";
+  } catch (const TDesignFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("melt: The Cross-WLF melt is not defined at 140 degC"), std::string::npos)
+        << e.what();
   }
 }
 

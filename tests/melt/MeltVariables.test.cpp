@@ -31,7 +31,9 @@ TEST(MeltVariables, EachRowIsFoundByItsIdAndItsName) {
   EXPECT_FALSE(MeltVariableByName("--flow-index"));
   EXPECT_EQ(MeltVariableNames(),
             "flow-index, consistency, melt-temperature, reference-temperature, temperature-sensitivity, "
-            "flight-clearance, heat-capacity");
+            "flight-clearance, heat-capacity, zero-shear-viscosity, relaxation-time, yasuda-a, "
+            "infinite-shear-viscosity, cross-stress, wlf-d1, wlf-d2, wlf-a1, wlf-a2");
+  EXPECT_EQ(MeltModelNames(), "newtonian, power-law, carreau-yasuda or cross-wlf");
 }
 
 TEST(MeltVariables, TheShownOrderHoldsEachOptionOnce) {
@@ -42,10 +44,10 @@ TEST(MeltVariables, TheShownOrderHoldsEachOptionOnce) {
   EXPECT_TRUE(std::is_permutation(shown.begin(), shown.end(), ids.begin()));
 }
 
-// Setting one option, for either model, reads back what was set and leaves
+// Setting one option, for any model, reads back what was set and leaves
 // every other option as it was.
 TEST(MeltVariables, EachSetterWritesItsOwnOptionOnly) {
-  for (const TMeltModel model : {TMeltModel::Newtonian, TMeltModel::PowerLaw}) {
+  for (const TMeltModel model : kMeltModels) {
     for (const TMeltVariableInfo& v : kMeltVariables) {
       SCOPED_TRACE(std::string(MeltModelName(model)) + " " + std::string(v.Name));
       TMeltOptions options;
@@ -61,24 +63,54 @@ TEST(MeltVariables, EachSetterWritesItsOwnOptionOnly) {
   }
 }
 
+// Only the melt temperature may be left empty; a Cross-WLF melt's D2 has no
+// default, so it reads as unset until given.
 TEST(MeltVariables, OnlyTheMeltTemperatureMayBeUnsetAndThenReadsAsTheReference) {
   TMeltOptions options;
   options.Melt.ReferenceTemperature = 190;
   for (const TMeltVariableInfo& v : kMeltVariables) {
     SCOPED_TRACE(std::string(v.Name));
     EXPECT_EQ(v.Optional, v.Id == TMeltVariable::MeltTemperature);
-    EXPECT_EQ(v.Get(options).has_value(), !v.Optional);
+    EXPECT_EQ(v.Get(options).has_value(), v.Id != TMeltVariable::MeltTemperature && v.Id != TMeltVariable::WlfD2);
   }
   EXPECT_EQ(MeltVariableValue(options, TMeltVariable::MeltTemperature), 190);
 }
 
-TEST(MeltVariables, FlowIndexAndConsistencyBelongToThePowerLawOnly) {
-  for (const TMeltVariableInfo& v : kMeltVariables) {
+// Which models each option belongs to, and the model a message names.
+TEST(MeltVariables, EachOptionBelongsToItsModels) {
+  constexpr TMeltModels newtonian = ModelBit(TMeltModel::Newtonian);
+  constexpr TMeltModels powerLaw = ModelBit(TMeltModel::PowerLaw);
+  constexpr TMeltModels cy = ModelBit(TMeltModel::CarreauYasuda);
+  constexpr TMeltModels cross = ModelBit(TMeltModel::CrossWlf);
+  const struct {
+    TMeltVariable Id;
+    TMeltModels Models;
+    const char* Owners;
+  } cases[] = {
+      {TMeltVariable::FlowIndex, powerLaw | cy | cross, "power-law, carreau-yasuda or cross-wlf"},
+      {TMeltVariable::Consistency, powerLaw, "power-law"},
+      {TMeltVariable::MeltTemperature, kEveryMeltModel, "newtonian, power-law, carreau-yasuda or cross-wlf"},
+      {TMeltVariable::ReferenceTemperature, newtonian | powerLaw | cy, "newtonian, power-law or carreau-yasuda"},
+      {TMeltVariable::TemperatureSensitivity, newtonian | powerLaw | cy, "newtonian, power-law or carreau-yasuda"},
+      {TMeltVariable::FlightClearance, kEveryMeltModel, "newtonian, power-law, carreau-yasuda or cross-wlf"},
+      {TMeltVariable::HeatCapacity, kEveryMeltModel, "newtonian, power-law, carreau-yasuda or cross-wlf"},
+      {TMeltVariable::ZeroShearViscosity, cy, "carreau-yasuda"},
+      {TMeltVariable::RelaxationTime, cy, "carreau-yasuda"},
+      {TMeltVariable::YasudaA, cy, "carreau-yasuda"},
+      {TMeltVariable::InfiniteShearViscosity, cy, "carreau-yasuda"},
+      {TMeltVariable::CrossStress, cross, "cross-wlf"},
+      {TMeltVariable::WlfD1, cross, "cross-wlf"},
+      {TMeltVariable::WlfD2, cross, "cross-wlf"},
+      {TMeltVariable::WlfA1, cross, "cross-wlf"},
+      {TMeltVariable::WlfA2, cross, "cross-wlf"},
+  };
+  static_assert(std::size(cases) == kMeltVariableCount);
+  for (const auto& c : cases) {
+    const TMeltVariableInfo& v = MeltVariableInfo(c.Id);
     SCOPED_TRACE(std::string(v.Name));
-    const bool powerLawOnly = v.Id == TMeltVariable::FlowIndex || v.Id == TMeltVariable::Consistency;
-    EXPECT_TRUE(UsesVariable(v, TMeltModel::PowerLaw));
-    EXPECT_EQ(UsesVariable(v, TMeltModel::Newtonian), !powerLawOnly);
-    EXPECT_EQ(OwnerModel(v), powerLawOnly ? TMeltModel::PowerLaw : TMeltModel::Newtonian);
+    EXPECT_EQ(v.Models, c.Models);
+    EXPECT_EQ(OwnerModelNames(v), c.Owners);
+    for (const TMeltModel model : kMeltModels) EXPECT_EQ(UsesVariable(v, model), (c.Models & ModelBit(model)) != 0);
   }
 }
 

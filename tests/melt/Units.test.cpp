@@ -29,6 +29,8 @@ constexpr TQuantity kQuantities[] = {
     TQuantity::Density,
     TQuantity::HeatCapacity,
     TQuantity::ShearRate,
+    TQuantity::Stress,
+    TQuantity::Time,
 };
 
 TEST(Units, NamesReadBackAndNothingElseIsASystem) {
@@ -81,6 +83,9 @@ const TKnownValue kKnownValues[] = {
     {TQuantity::HeatCapacity, TUnitSystem::Us, 1, 4.1868, "1 Btu/(lb degF) in J/(g K)"},
     {TQuantity::HeatCapacity, TUnitSystem::Si, 2.1, 2.1, "kJ/(kg K) is J/(g K)"},
     {TQuantity::ShearRate, TUnitSystem::Us, 250, 250, "1/s everywhere"},
+    {TQuantity::Stress, TUnitSystem::Si, 30800, 308000, "30800 Pa in dyn/cm2"},
+    {TQuantity::Stress, TUnitSystem::Us, 1, 68947.57293168361, "1 psi in dyn/cm2"},
+    {TQuantity::Time, TUnitSystem::Us, 0.5, 0.5, "s everywhere"},
 };
 
 TEST(Units, KnownValuesBothWays) {

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "melt/GeneralizedFlow.h"
 #include "melt/PowerLawDies.h"
+#include "melt/Viscosity.h"
 #include "study/OperatingPoint.h"
 #include "study/Sweep.h"
 
@@ -128,6 +130,78 @@ TEST(MeltOperatingPoint, DiesWithoutAPowerLawFormAreNamed) {
     design.Melt = melt::TMeltOptions{};
     design.Melt.FlightClearance = 0.01;  // a Newtonian melt takes any die
     EXPECT_NO_THROW((void)OperatingPoint(design));
+  }
+}
+
+// Polystyrene, Styron 678E (the Cross-WLF set melt/Viscosity.h cites), at 230 degC.
+melt::TMeltOptions Styron678E() {
+  melt::TMeltOptions o;
+  o.Melt.Model = melt::TMeltModel::CrossWlf;
+  o.Melt.FlowIndex = 0.252;
+  o.Melt.CrossStress = 308000;
+  o.Melt.WlfD1 = 4.76e11;
+  o.Melt.WlfD2 = 100;
+  o.Melt.WlfA1 = 25.7;
+  o.Melt.WlfA2 = 61.06;
+  o.Melt.Temperature = 230;
+  return o;
+}
+
+melt::TMeltOptions CarreauYasuda() {
+  melt::TMeltOptions o;
+  o.Melt.Model = melt::TMeltModel::CarreauYasuda;
+  o.Melt.ZeroShearViscosity = 20000;
+  o.Melt.RelaxationTime = 0.5;
+  o.Melt.YasudaA = 2;
+  o.Melt.FlowIndex = 0.4;
+  o.Melt.InfiniteShearViscosity = 10;
+  return o;
+}
+
+// A melt of a general law: the point is finite, the screw carries its flow
+// at its pressure, and that pressure is the die's DiePressure of the law.
+TEST(MeltOperatingPoint, GeneralLawsMeetTheirDiesDiePressure) {
+  for (const melt::TMeltOptions& melt : {Styron678E(), CarreauYasuda()}) {
+    for (const char* dieText : kDies) {
+      SCOPED_TRACE(std::string(melt::MeltModelName(melt.Melt.Model)) + " " + dieText);
+      TStudyDesign design = WithDie(dieText);
+      design.Melt = melt;
+      design.Melt.FlightClearance = 0.02;
+      const TOperatingPoints point = OperatingPoint(design);
+      const melt::TMeltScrew screw(design.Inputs, design.Melt);
+      const double p = point.Barrel.Pressure;
+      ASSERT_TRUE(std::isfinite(p));
+      EXPECT_GT(p, 0.0);
+      EXPECT_GT(point.Barrel.Flow, 0.0);
+      EXPECT_NEAR(screw.Flow(p), point.Barrel.Flow, 1e-12 * point.Barrel.Flow);
+      const double dieDrop = melt::DiePressure(*DieShape(design.Dies[0]), *melt::MakeViscosityLaw(design.Melt.Melt, 0),
+                                               point.Barrel.Flow, melt::MeltTemperatureOf(design.Melt.Melt));
+      EXPECT_NEAR(melt::PoiseToKgf(dieDrop), p, 1e-12 * p);
+    }
+  }
+}
+
+TEST(MeltOperatingPoint, DiesWithoutAShapeAreNamedForEveryLaw) {
+  const struct {
+    melt::TMeltOptions Melt;
+    const char* Die;
+    const char* Expected;
+  } cases[] = {
+      {Styron678E(), "conductance:K=0.001",
+       "Die 1 (conductance): a die given by its conductance has no Cross-WLF form"},
+      {CarreauYasuda(), "slit:width=5,height=0.1,length=3,finite-width",
+       "Die 1 (slit): the finite-width correction has no Carreau-Yasuda form"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Die);
+    TStudyDesign design = WithDie(c.Die);
+    design.Melt = c.Melt;
+    try {
+      (void)OperatingPoint(design);
+      ADD_FAILURE() << "no error";
+    } catch (const TStudyError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+    }
   }
 }
 

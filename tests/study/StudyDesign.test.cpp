@@ -58,7 +58,8 @@ TEST(VariableTest, UnknownNamesSayWhatExists) {
       "pressure-difference";
   const std::string melts =
       "flow-index, consistency, melt-temperature, reference-temperature, temperature-sensitivity, flight-clearance, "
-      "heat-capacity";
+      "heat-capacity, zero-shear-viscosity, relaxation-time, yasuda-a, infinite-shear-viscosity, cross-stress, wlf-d1, "
+      "wlf-d2, wlf-a1, wlf-a2";
   const std::string rest =
       "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, or barrel-temperature, "
       "heat-transfer or inlet-pressure.";
