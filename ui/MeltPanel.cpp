@@ -48,6 +48,21 @@ double Legacy(TMeltVariable field, melt::TUnitSystem units, double shown) {
   const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
   return quantity ? melt::ToLegacy(*quantity, units, shown) : shown;
 }
+// The model as the combo box shows it.
+QString ModelTitle(melt::TMeltModel model) {
+  switch (model) {
+    case melt::TMeltModel::Newtonian:
+      return QStringLiteral("Newtonian");
+    case melt::TMeltModel::PowerLaw:
+      return QStringLiteral("Power law");
+    case melt::TMeltModel::CarreauYasuda:
+      return QStringLiteral("Carreau-Yasuda");
+    case melt::TMeltModel::CrossWlf:
+      return QStringLiteral("Cross-WLF");
+  }
+  return Utf8(melt::MeltModelName(model));
+}
+
 std::string Label(TMeltVariable field, melt::TUnitSystem units) {
   return std::string(melt::UnitLabel(*Info(field).Quantity, units));
 }
@@ -58,11 +73,13 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   setObjectName(QStringLiteral("MeltPanel"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
+  Form_ = form;
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   ModelBox = new QComboBox;
   ModelBox->setObjectName(QStringLiteral("MeltModel"));
-  ModelBox->addItem(QStringLiteral("Newtonian"));
-  ModelBox->addItem(QStringLiteral("Power law"));
+  // Every model, in the order of melt::kMeltModels, with its name as the item's data.
+  for (const melt::TMeltModel model : melt::kMeltModels)
+    ModelBox->addItem(ModelTitle(model), Utf8(melt::MeltModelName(model)));
   form->addRow(QStringLiteral("Model"), ModelBox);
   for (const TMeltVariable field : melt::kMeltVariablesShown) {
     const melt::TMeltVariableInfo& info = Info(field);
@@ -111,9 +128,8 @@ void TMeltPanel::Reload() {
   Separator_ = State_.DecimalSeparator();
   Units_ = State_.Units();
   ShowUnits();
-  const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
   Filling_ = true;
-  ModelBox->setCurrentIndex(powerLaw ? 1 : 0);
+  ModelBox->setCurrentIndex(ModelBox->findData(Utf8(melt::MeltModelName(options.Melt.Model))));
   // The fields of another model's options (a Newtonian melt's m and n) stay
   // empty until that model is chosen.
   for (const TMeltVariable field : melt::kMeltVariablesShown)
@@ -177,26 +193,42 @@ void TMeltPanel::UnitsChosen() {
   Edited();
 }
 
+melt::TMeltModel TMeltPanel::ChosenModel() const {
+  return melt::MeltModelByName(ModelBox->currentData().toString().toStdString()).value_or(melt::TMeltModel::Newtonian);
+}
+
+// The fields of the chosen model's options: the others are hidden (and
+// disabled, so that nothing reaches them).
 void TMeltPanel::EnableFields() const {
-  const melt::TMeltModel model =
-      ModelBox->currentIndex() == 1 ? melt::TMeltModel::PowerLaw : melt::TMeltModel::Newtonian;
+  const melt::TMeltModel model = ChosenModel();
   for (const melt::TMeltVariableInfo& info : melt::kMeltVariables) {
     const bool used = melt::UsesVariable(info, model);
     Edit(info.Id)->setEnabled(used);
     Caption(info.Id)->setEnabled(used);
+    Form_->setRowVisible(Edit(info.Id), used);
   }
 }
 
 void TMeltPanel::ModelChosen() {
   if (Filling_) return;
-  // Power law starts as the Newtonian melt it replaces: m the design's
-  // viscosity and n = 1, so that the choice alone changes no figure.
-  if (ModelBox->currentIndex() == 1) {
-    if (Edit(TMeltVariable::Consistency)->text().trimmed().isEmpty()) {
-      const std::optional<TInputValues> values = State_.InputValues();
-      if (values) SetFigure(TMeltVariable::Consistency, (*values)[TInput::Viscosity]);
-    }
-    if (Edit(TMeltVariable::FlowIndex)->text().trimmed().isEmpty()) SetFigure(TMeltVariable::FlowIndex, 1.0);
+  // Power law and Carreau-Yasuda start as the Newtonian melt they replace: m
+  // or eta0 the design's viscosity and n = 1, so that the choice alone
+  // changes no figure (Carreau-Yasuda's lambda and a are the user's to give;
+  // etaInf starts at its default, 0). Cross-WLF's constants are all the
+  // user's.
+  const melt::TMeltModel model = ChosenModel();
+  const auto startWith = [this](TMeltVariable field, std::optional<double> value) {
+    if (value && Edit(field)->text().trimmed().isEmpty()) SetFigure(field, value);
+  };
+  std::optional<double> viscosity;
+  if (const std::optional<TInputValues> values = State_.InputValues()) viscosity = (*values)[TInput::Viscosity];
+  if (model == melt::TMeltModel::PowerLaw) {
+    startWith(TMeltVariable::Consistency, viscosity);
+    startWith(TMeltVariable::FlowIndex, 1.0);
+  } else if (model == melt::TMeltModel::CarreauYasuda) {
+    startWith(TMeltVariable::ZeroShearViscosity, viscosity);
+    startWith(TMeltVariable::FlowIndex, 1.0);
+    startWith(TMeltVariable::InfiniteShearViscosity, 0.0);
   }
   EnableFields();
   Edited();
@@ -205,7 +237,7 @@ void TMeltPanel::ModelChosen() {
 std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   const char separator = State_.DecimalSeparator();
   melt::TMeltOptions options;
-  options.Melt.Model = ModelBox->currentIndex() == 1 ? melt::TMeltModel::PowerLaw : melt::TMeltModel::Newtonian;
+  options.Melt.Model = ChosenModel();
   const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
   std::array<std::optional<double>, melt::kMeltVariableCount> shown{};
   for (const TMeltVariable field : melt::kMeltVariablesShown) {
@@ -249,7 +281,8 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   }
   try {
     melt::ValidateMeltOptions(options);
-    melt::TemperatureShift(options.Melt);  // a shift beyond the number range
+    melt::TemperatureShift(options.Melt);         // a shift beyond the number range
+    (void)melt::MeltTemperatureOf(options.Melt);  // a Cross-WLF melt without its temperature
   } catch (const std::exception& error) {
     message = Utf8(error.what()) + QLatin1Char('.');
     return std::nullopt;

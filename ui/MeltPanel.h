@@ -1,8 +1,12 @@
 #pragma once
-// The melt beside the characteristic chart: the model (Newtonian, the
-// report's, or power law), consistency m and flow index n (power law only),
-// melt temperature T with the reference temperature T0 and sensitivity b of
-// the shift exp(-b (T - T0)), flight clearance delta and heat capacity c_p.
+// The melt beside the characteristic chart: the model (every one of
+// melt::kMeltModels: Newtonian, the report's, power law, Carreau-Yasuda,
+// Cross-WLF) and the fields of its options (melt::kMeltVariables whose
+// models hold it: the power law's m and n, Carreau-Yasuda's eta0, lambda, a,
+// n, etaInf, Cross-WLF's n, tau*, D1, D2, A1, A2), the melt temperature T with
+// the reference temperature T0 and sensitivity b of the shift
+// exp(-b (T - T0)), flight clearance delta and heat capacity c_p. The fields
+// of the other models' options are hidden.
 //
 // Every edit that gives a valid melt goes to the study state at once; a text
 // that does not read, or a melt the melt library rejects, shows its message
@@ -21,6 +25,7 @@
 #include "melt/Units.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
@@ -49,6 +54,7 @@ class TMeltPanel : public QGroupBox {
   void ModelChosen();
   void Edited();
   void EnableFields() const;
+  melt::TMeltModel ChosenModel() const;
   void ShowUnits();
   void SetFigure(melt::TMeltVariable field, std::optional<double> legacy);
   double LegacyFigure(melt::TMeltVariable field, double shown) const;
@@ -57,6 +63,7 @@ class TMeltPanel : public QGroupBox {
   std::optional<melt::TMeltOptions> Read(QString& message) const;
 
   TStudyState& State_;
+  QFormLayout* Form_ = nullptr;
   // Indexed by melt::TMeltVariable.
   std::array<QLineEdit*, melt::kMeltVariableCount> Edits_{};
   std::array<QLabel*, melt::kMeltVariableCount> Captions_{};

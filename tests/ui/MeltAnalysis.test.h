@@ -134,6 +134,40 @@ class TestMeltAnalysis : public QObject {
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
   }
 
+  // The combo box lists every model; each shows only its own fields, and a
+  // Cross-WLF melt typed in reaches the state (needing its temperature).
+  void everyModelShowsItsOwnFields() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    QCOMPARE(panel.ModelBox->count(), int(std::size(melt::kMeltModels)));
+    for (int i = 0; i < panel.ModelBox->count(); ++i) {
+      panel.ModelBox->setCurrentIndex(i);
+      const melt::TMeltModel model = melt::kMeltModels[i];
+      QCOMPARE(panel.ModelBox->itemData(i).toString().toStdString(), std::string(melt::MeltModelName(model)));
+      for (const melt::TMeltVariableInfo& v : melt::kMeltVariables) {
+        QCOMPARE(panel.Edit(v.Id)->isVisibleTo(&panel), melt::UsesVariable(v, model));
+        QCOMPARE(panel.Edit(v.Id)->isEnabled(), melt::UsesVariable(v, model));
+      }
+    }
+    panel.ModelBox->setCurrentIndex(3);
+    Type(panel.Edit(TMeltVariable::FlowIndex), QStringLiteral("0.252"));
+    Type(panel.Edit(TMeltVariable::CrossStress), QStringLiteral("308000"));
+    Type(panel.Edit(TMeltVariable::WlfD1), QStringLiteral("4.76e11"));
+    Type(panel.Edit(TMeltVariable::WlfD2), QStringLiteral("100"));
+    Type(panel.Edit(TMeltVariable::WlfA1), QStringLiteral("25.7"));
+    Type(panel.Edit(TMeltVariable::WlfA2), QStringLiteral("61.06"));
+    QCOMPARE(panel.Message(),
+             QStringLiteral("A Cross-WLF melt has no reference temperature: give its melt temperature."));
+    QVERIFY(State().Melt().Melt.Model != melt::TMeltModel::CrossWlf);
+    Type(panel.Edit(TMeltVariable::MeltTemperature), QStringLiteral("230"));
+    QCOMPARE(panel.Message(), QString());
+    const melt::TMelt& m = State().Melt().Melt;
+    QCOMPARE(m.Model, melt::TMeltModel::CrossWlf);
+    QCOMPARE(m.CrossStress, 308000.0);
+    QCOMPARE(m.WlfD2, std::optional<double>(100.0));
+    QCOMPARE(m.Temperature, std::optional<double>(230.0));
+  }
+
   // The panel's values become the state's melt; the chart's curves are the
   // melt's screw flow less leakage and its operating points the study library's.
   void panelValuesReachTheStateAndTheChart() {
