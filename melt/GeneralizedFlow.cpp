@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -68,10 +69,11 @@ double Middle(double a, double b) { return a + (b - a) / 2; }
 // Root of an increasing function f on [0, inf) with f(0) = 0 at `target`
 // > 0: a bracket grown from `guess` by steps that square, narrowed in the
 // logarithms while it is wide (a power law is a straight line there), then
-// TOMS 748 in the value itself to a relative 2^-51. `what` names the
-// unknown for the error when it passes the number range.
-template <class F>
-double SolveIncreasing(F f, double target, double guess, double step, const std::string& what) {
+// TOMS 748 in the value itself to a relative 2^-51. `what()` names the
+// unknown for the error when it passes the number range (made only then:
+// the solve runs for every node of a quadrature).
+template <class F, class W>
+double SolveIncreasing(F f, double target, double guess, double step, W what) {
   const auto bracket = [&](double x, double firstStep, double& lo, double& hi, double& flo, double& fhi) {
     double factor = firstStep;
     const double fx = f(x);
@@ -85,7 +87,7 @@ double SolveIncreasing(F f, double target, double guess, double step, const std:
       }
       for (;;) {
         hi = lo * factor;
-        Require(hi <= kLargest, what + " is beyond the number range");
+        if (!(hi <= kLargest)) throw TMeltError(what() + " is beyond the number range");
         fhi = f(hi);
         if (fhi >= target) return;
         lo = hi;
@@ -177,8 +179,9 @@ class TFlowCurve {
       step = kColdStep;
       if (!(start > 0) || !std::isfinite(start)) start = 1;
     }
-    return SolveIncreasing([this](double x) { return Stress(x); }, stress, start, step,
-                           "The shear rate that carries a stress of " + MessageNumber(stress) + " dyn/cm2");
+    return SolveIncreasing(
+        [this](double x) { return Stress(x); }, stress, start, step,
+        [stress] { return "The shear rate that carries a stress of " + MessageNumber(stress) + " dyn/cm2"; });
   }
 
  private:
@@ -318,11 +321,12 @@ class TGapProfile {
 // halve the mismatch, bisects instead. The slope loses digits where the
 // stress barely changes across the gap; Newton then converges more slowly
 // but still converges, and bisection bounds the count.
-double SolveRootStress(TGapProfile& profile, double V, double dragStress, double lo, double hi) {
+double SolveRootStress(TGapProfile& profile, double V, double dragStress, double lo, double hi,
+                       std::optional<double> start) {
   const double scale = std::max(std::abs(dragStress), std::abs(profile.Rise()));
   const double tolerance = 16 * kEpsilon * scale;
   double a = lo, b = hi;  // speed(a) <= V <= speed(b)
-  double x = std::clamp(dragStress - profile.Rise() / 2, a, b);
+  double x = std::clamp(start && std::isfinite(*start) ? *start : dragStress - profile.Rise() / 2, a, b);
   double previousMismatch = std::numeric_limits<double>::infinity();
   for (std::uintmax_t i = 0; i < kMaxIterations; ++i) {
     const double mismatch = profile.Integrals(x, false).Speed - V;
@@ -408,7 +412,10 @@ double ShearRateAtStress(const TViscosityLaw& law, double stress, double tempera
   return Guarded([&] { return TFlowCurve(law, temperature).Rate(stress); });
 }
 
-TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T) {
+namespace {
+
+TPlateFlow SolvePlate(const TViscosityLaw& law, double V, double H, double G, double T,
+                      std::optional<double> rootStressGuess) {
   RequireFiniteInput(V, "The plate speed", " cm/s");
   Require(std::isfinite(H) && H > 0, "The gap must be above 0 cm (got " + MessageNumber(H) + ")");
   RequireFiniteInput(G, "The pressure gradient", " dyn/cm3");
@@ -433,12 +440,22 @@ TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, dou
     const double hi = G > 0 ? dragStress : dragStress - rise;
     Checked(lo, "The root stress");
     Checked(hi, "The root stress");
-    const double rootStress = SolveRootStress(profile, V, dragStress, lo, hi);
+    const double rootStress = SolveRootStress(profile, V, dragStress, lo, hi, rootStressGuess);
     const TGapIntegrals integrals = profile.Integrals(rootStress, true);
     result.Flow = Checked(H * V - integrals.Moment, "The melt's flow");
     result.BarrelStress = Checked(rootStress + rise, "The shear stress at the barrel");
     return result;
   });
+}
+
+}  // namespace
+
+TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T) {
+  return SolvePlate(law, V, H, G, T, std::nullopt);
+}
+
+TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T, double rootStressGuess) {
+  return SolvePlate(law, V, H, G, T, rootStressGuess);
 }
 
 double CapillaryFlow(const TViscosityLaw& law, double radius, double length, double pressureDrop, double temperature) {
@@ -501,8 +518,9 @@ double DiePressure(const TPowerLawDie& die, const TViscosityLaw& law, double flo
     const double viscosity = law.Viscosity(1.0, temperature);
     double guess = target * viscosity / conductance;
     if (!(guess > 0) || !std::isfinite(guess)) guess = 1;
-    const double pressure = SolveIncreasing([&](double dP) { return DieFlow(die, law, dP, temperature); }, target,
-                                            guess, kColdStep, "The pressure drop that drives the flow");
+    const double pressure =
+        SolveIncreasing([&](double dP) { return DieFlow(die, law, dP, temperature); }, target, guess, kColdStep,
+                        [] { return std::string("The pressure drop that drives the flow"); });
     return std::copysign(Checked(pressure, "The die's pressure drop"), flow);
   });
 }

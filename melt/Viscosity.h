@@ -57,6 +57,10 @@ struct TPlateFlow {
 // Throws TMeltError for H <= 0, a value that is not finite, a law that throws
 // or gives no finite positive viscosity, or a result beyond the number range.
 TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T);
+// The same, starting from a root stress tau0 (dyn/cm2) near the answer (a
+// march's last plate): the same answer to the solver's tolerance, in fewer
+// steps.
+TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T, double rootStressGuess);
 
 // eta = mu0 exp(-b (T - T0)).
 class TNewtonianLaw final : public TViscosityLaw {

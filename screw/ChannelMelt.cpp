@@ -139,8 +139,21 @@ double TLawChannelMelt::Viscosity(double shearRate, double temperature) const {
 }
 
 TPlate TLawChannelMelt::Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const {
+  return Solved(plateSpeed, gap, pressureGradient, temperature, std::nullopt);
+}
+
+TPlate TLawChannelMelt::PlateNear(double plateSpeed, double gap, double pressureGradient, double temperature,
+                                  const TPlate& near, double nearGradient, double nearGap) const {
+  // The stress runs tau0 + G y from the root to the barrel.
+  return Solved(plateSpeed, gap, pressureGradient, temperature, near.BarrelStress - nearGradient * nearGap);
+}
+
+TPlate TLawChannelMelt::Solved(double plateSpeed, double gap, double pressureGradient, double temperature,
+                               std::optional<double> rootStressGuess) const {
   try {
-    const melt::TPlateFlow flow = melt::PlateFlow(*Law_, plateSpeed, gap, pressureGradient, temperature);
+    const melt::TPlateFlow flow =
+        rootStressGuess ? melt::PlateFlow(*Law_, plateSpeed, gap, pressureGradient, temperature, *rootStressGuess)
+                        : melt::PlateFlow(*Law_, plateSpeed, gap, pressureGradient, temperature);
     return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.BarrelStress});
   } catch (const melt::TMeltError&) {
     TScrewError error(TScrewErrorKind::Melt, "The melt's channel flow has no answer for these conditions",

@@ -100,8 +100,14 @@ class TLawChannelMelt final : public TChannelMelt {
   explicit TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law);
   double Viscosity(double shearRate, double temperature) const override;
   TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const override;
+  // Started from the nearby plate's root stress.
+  TPlate PlateNear(double plateSpeed, double gap, double pressureGradient, double temperature, const TPlate& near,
+                   double nearGradient, double nearGap) const override;
 
  private:
+  TPlate Solved(double plateSpeed, double gap, double pressureGradient, double temperature,
+                std::optional<double> rootStressGuess) const;
+
   std::shared_ptr<const melt::TViscosityLaw> Law_;
 };
 

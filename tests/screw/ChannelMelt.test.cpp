@@ -92,5 +92,36 @@ TEST(ChannelMelt, MeltDescriptionsBecomeChannelMelts) {
   }
 }
 
+// Carreau-Yasuda and Cross-WLF melts become law channel melts; Cross-WLF has
+// no reference temperature to enter at.
+TEST(ChannelMelt, GeneralLawMeltsBecomeLawChannelMelts) {
+  melt::TMelt cross;  // polystyrene, Styron 678E (the set melt/Viscosity.h cites)
+  cross.Model = melt::TMeltModel::CrossWlf;
+  cross.FlowIndex = 0.252;
+  cross.CrossStress = 308000;
+  cross.WlfD1 = 4.76e11;
+  cross.WlfD2 = 100;
+  cross.WlfA1 = 25.7;
+  cross.WlfA2 = 61.06;
+  const auto melt = MakeChannelMelt(cross, 2000);
+  const melt::TCrossWlfLaw law(0.252, 308000, 4.76e11, 100, 25.7, 61.06);
+  EXPECT_EQ(melt->Viscosity(50, 230), law.Viscosity(50, 230));
+  EXPECT_THROW((void)InletTemperatureOf(cross), TScrewError);
+  cross.Temperature = 230;
+  EXPECT_EQ(InletTemperatureOf(cross), 230);
+  cross.WlfD2.reset();
+  EXPECT_THROW(MakeChannelMelt(cross, 2000), TScrewError);
+
+  // A plate started from a nearby one is the plate solved afresh.
+  for (const double G : {-4000.0, 500.0, 3000.0, 20000.0}) {
+    SCOPED_TRACE(G);
+    const TPlate fresh = melt->Plate(20, 0.3, G, 220);
+    const TPlate near = melt->Plate(20, 0.28, 0.9 * G, 220);
+    const TPlate warm = melt->PlateNear(20, 0.3, G, 220, near, 0.9 * G, 0.28);
+    EXPECT_NEAR(warm.Flow, fresh.Flow, 1e-12 * std::abs(fresh.Flow));
+    EXPECT_NEAR(warm.BarrelStress, fresh.BarrelStress, 1e-12 * std::abs(fresh.BarrelStress));
+  }
+}
+
 }  // namespace
 }  // namespace morvane::screw
