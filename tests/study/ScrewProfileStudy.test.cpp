@@ -152,7 +152,9 @@ TEST(ProfileWarningTest, LimitsWarnWithTheHighestValueAndWhereItIs) {
       EXPECT_GE(row.Position, high.Position);
       EXPECT_LE(row.Position, high.End);
     }
-    if (row.Position == high.Position || row.Position == high.End) EXPECT_GT(row.Pressure, *d.Profile.PressureLimit);
+    if (row.Position == high.Position || row.Position == high.End) {
+      EXPECT_GT(row.Pressure, *d.Profile.PressureLimit);
+    }
   }
   EXPECT_EQ(high.Value, highest);
 }
