@@ -53,34 +53,13 @@ nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZo
   return r;
 }
 
-// A warning's sentence, in the user's units.
+// A warning's sentence, its figures in the user's units with the command
+// line's unit labels.
 std::string ProfileWarningText(const study::TProfileWarning& w, melt::TUnitSystem units, char sep) {
-  using melt::TQuantity;
-  const auto length = [&](double cm) {
-    return MessageText(melt::FromLegacy(TQuantity::Length, units, cm), sep) + ' ' +
-           std::string(melt::UnitLabel(TQuantity::Length, units));
-  };
-  std::string where =
-      w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
-  where += " along the screw (zone" +
-           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
-                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
-           ")";
-  const auto limit = [&](const char* what, TQuantity q) {
-    const std::string unit(melt::UnitLabel(q, units));
-    return std::string("Warning: ") + what + " reaches " + MessageText(melt::FromLegacy(q, units, w.Value), sep) + ' ' +
-           unit + ", above its limit of " + MessageText(melt::FromLegacy(q, units, w.Bound), sep) + ' ' + unit + ", " +
-           where + ".";
-  };
-  switch (w.Kind) {
-    case study::TProfileWarningKind::Temperature:
-      return limit("the melt temperature", TQuantity::Temperature);
-    case study::TProfileWarningKind::Pressure:
-      return limit("the pressure", TQuantity::Pressure);
-    case study::TProfileWarningKind::BackFlow:
-      break;
-  }
-  return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
+  return study::ProfileWarningText(w, [units, sep](melt::TQuantity quantity, double legacy) {
+    return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
+           std::string(melt::UnitLabel(quantity, units));
+  });
 }
 
 nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const std::string& text) {

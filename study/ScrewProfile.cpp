@@ -148,13 +148,18 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   return r;
 }
 
+namespace {
+
+std::string WithSeparator(std::string text, char sep) {
+  for (char& c : text)
+    if (c == '.') c = sep;
+  return text;
+}
+
+}  // namespace
+
 std::string ScrewErrorText(const screw::TScrewError& error, char sep) {
-  const auto number = [sep](double value) {
-    std::string text = MessageNumber(value);
-    for (char& c : text)
-      if (c == '.') c = sep;
-    return text;
-  };
+  const auto number = [sep](double value) { return WithSeparator(MessageNumber(value), sep); };
   std::string text;
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
   text += error.what();
@@ -162,6 +167,30 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep) {
   if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
   if (error.Position()) text += ", at " + number(*error.Position()) + " cm along the screw";
   return text + ".";
+}
+
+std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figure) {
+  using melt::TQuantity;
+  const auto length = [&](double cm) { return figure(TQuantity::Length, cm); };
+  std::string where =
+      w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
+  where += " along the screw (zone" +
+           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
+                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
+           ")";
+  const auto limit = [&](const char* what, TQuantity q) {
+    return std::string("Warning: ") + what + " reaches " + figure(q, w.Value) + ", above its limit of " +
+           figure(q, w.Bound) + ", " + where + ".";
+  };
+  switch (w.Kind) {
+    case TProfileWarningKind::Temperature:
+      return limit("the melt temperature", TQuantity::Temperature);
+    case TProfileWarningKind::Pressure:
+      return limit("the pressure", TQuantity::Pressure);
+    case TProfileWarningKind::BackFlow:
+      break;
+  }
+  return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
 }
 
 TProfileFigures ProfileFigures(const TStudyDesign& design) {

@@ -13,11 +13,13 @@
 // Numbers in the report's units: kgf/cm2, degC, kg/hr, cm, W.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "melt/Units.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
@@ -110,10 +112,21 @@ struct TProfileFigures {
 // refusal (ScrewErrorText for the march's).
 TProfileFigures ProfileFigures(const TStudyDesign& design);
 
+// A figure as a front end writes it, from its value in the report's units:
+// the number in the user's system with the separator, then its unit
+// ("61.2 cm", "400 °F").
+using TFigureText = std::function<std::string(melt::TQuantity quantity, double legacyValue)>;
+
 // The text of a screw error, made from its fields: the zone counted from 1
 // at the hopper, the character from 1, numbers with `sep` as the decimal
 // separator and the lengths in cm.
-//   "Zone 2: The depth must be above 0 (depth = -1), at character 14."
+//   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
 std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.');
+
+// A warning's sentence, every figure by `figure`:
+//   "Warning: the melt temperature reaches 251.3 degC, above its limit of 240 degC, from 120 cm to 180 cm
+//    along the screw (zones 2 to 3)."
+//   "Warning: the melt at the screw root flows back towards the hopper from 0 cm to 54 cm along the screw (zone 1)."
+std::string ProfileWarningText(const TProfileWarning& warning, const TFigureText& figure);
 
 }  // namespace morvane::study

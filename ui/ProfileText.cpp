@@ -40,26 +40,8 @@ std::string ScrewErrorText(const screw::TScrewError& e, char separator, melt::TU
 }
 
 std::string ProfileWarningText(const study::TProfileWarning& w, char separator, melt::TUnitSystem units) {
-  const auto length = [&](double cm) { return Figure(TQuantity::Length, cm, separator, units); };
-  std::string where =
-      w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
-  where += " along the screw (zone" +
-           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
-                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
-           ")";
-  const auto limit = [&](const char* what, TQuantity q) {
-    return std::string("Warning: ") + what + " reaches " + Figure(q, w.Value, separator, units) +
-           ", above its limit of " + Figure(q, w.Bound, separator, units) + ", " + where + ".";
-  };
-  switch (w.Kind) {
-    case study::TProfileWarningKind::Temperature:
-      return limit("the melt temperature", TQuantity::Temperature);
-    case study::TProfileWarningKind::Pressure:
-      return limit("the pressure", TQuantity::Pressure);
-    case study::TProfileWarningKind::BackFlow:
-      break;
-  }
-  return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
+  return study::ProfileWarningText(
+      w, [separator, units](TQuantity quantity, double legacy) { return Figure(quantity, legacy, separator, units); });
 }
 
 }  // namespace morvane::ui

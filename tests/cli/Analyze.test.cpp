@@ -93,10 +93,14 @@ using TChanges = std::vector<std::pair<std::string, std::string>>;
 std::vector<std::string> WithMelt(std::vector<std::string> args, std::vector<std::string> melt,
                                   const TChanges& changes) {
   for (const auto& [option, value] : changes) {
-    const auto at = std::find(melt.begin(), melt.end(), option);
-    if (at != melt.end()) {
-      *(at + 1) = value;
-    } else {
+    bool replaced = false;
+    for (std::size_t i = 0; !replaced && i + 1 < melt.size(); ++i) {
+      if (melt[i] == option) {
+        melt[i + 1] = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) {
       melt.push_back(option);
       melt.push_back(value);
     }
