@@ -25,12 +25,7 @@ std::string SignificantText(double value, int digits, char sep) {
   return text;
 }
 
-std::string MessageText(double value, char sep) {
-  std::string text = study::MessageNumber(value);
-  for (char& c : text)
-    if (c == '.') c = sep;
-  return text;
-}
+std::string MessageText(double value, char sep) { return study::MessageNumberWith(value, sep); }
 
 std::string Pad(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;

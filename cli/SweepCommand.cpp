@@ -85,7 +85,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   try {
     for (const std::string& vary : varies) {
       study::TRange range = study::ParseRange(vary);
-      // A die the design does not have is named now (a zone, when the sweep is checked).
+      // A die the design does not have is named here; a zone the screw lacks, where the sweep is checked.
       if (range.Variable.Kind != study::TVariable::TKind::Zone &&
           range.Variable.Kind != study::TVariable::TKind::Profile)
         study::GetVariable(design, range.Variable);

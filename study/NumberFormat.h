@@ -25,6 +25,14 @@ inline std::string MessageNumber(double value) {
   return ec == std::errc() ? std::string(buffer.data(), end) : std::string("?");
 }
 
+// The same with `decimalSeparator` for ".": MessageNumberWith(62.5347123, ',') is "62,5347".
+inline std::string MessageNumberWith(double value, char decimalSeparator) {
+  std::string text = MessageNumber(value);
+  for (char& c : text)
+    if (c == '.') c = decimalSeparator;
+  return text;
+}
+
 inline std::string Quoted(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);

@@ -148,24 +148,22 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   return r;
 }
 
-namespace {
-
-std::string WithSeparator(std::string text, char sep) {
-  for (char& c : text)
-    if (c == '.') c = sep;
-  return text;
-}
-
-}  // namespace
-
-std::string ScrewErrorText(const screw::TScrewError& error, char sep) {
-  const auto number = [sep](double value) { return WithSeparator(MessageNumber(value), sep); };
+std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFigureText& length) {
+  const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
   std::string text;
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
   text += error.what();
-  if (error.Value()) text += " (" + error.Quantity() + " = " + number(*error.Value()) + ")";
+  if (error.Value()) {
+    const bool depth = error.Quantity() == "depth";
+    text += " (" + error.Quantity() + " = " +
+            (depth && length ? length(melt::TQuantity::Length, *error.Value()) : number(*error.Value())) + ")";
+  }
   if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
-  if (error.Position()) text += ", at " + number(*error.Position()) + " cm along the screw";
+  if (error.Position()) {
+    text += ", at " +
+            (length ? length(melt::TQuantity::Length, *error.Position()) : number(*error.Position()) + " cm") +
+            " along the screw";
+  }
   return text + ".";
 }
 
@@ -194,7 +192,6 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
 }
 
 TProfileFigures ProfileFigures(const TStudyDesign& design) {
-  RequireScrew(design.Inputs);
   try {
     const TProfileResult r = RunProfile(design, {}, 2);
     return {r.Profile.Output, r.Profile.DischargePressure, r.Profile.DischargeTemperature, r.Profile.PeakTemperature,

@@ -119,9 +119,10 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 
 // The text of a screw error, made from its fields: the zone counted from 1
 // at the hopper, the character from 1, numbers with `sep` as the decimal
-// separator and the lengths in cm.
+// separator. A depth and the position along the screw are written by
+// `length` when given (in the user's unit), else as cm.
 //   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
-std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.');
+std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {});
 
 // A warning's sentence, every figure by `figure`:
 //   "Warning: the melt temperature reaches 251.3 degC, above its limit of 240 degC, from 120 cm to 180 cm

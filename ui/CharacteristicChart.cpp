@@ -2,11 +2,8 @@
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
-#include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -15,6 +12,7 @@
 #include <array>
 
 #include "model/OutputRate.h"
+#include "ui/ChartExport.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -239,66 +237,36 @@ void TCharacteristicChart::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
-QSize TCharacteristicChart::ExportSize() {
-  // A chart that was never shown is laid out at a useful size first.
-  if (!isVisible() && size().width() < 600) resize(960, 600);
-  return viewport()->size();
+namespace {
+
+// Bytes that are drawn for export, written to `path`; an existing file is
+// replaced only when the new one is whole.
+QString WriteBytes(const QString& path, const QByteArray& bytes, const QString& what) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    return QStringLiteral("%1 could not be written: %2").arg(what, file.errorString());
+  }
+  return Commit(file, what);
 }
+
+}  // namespace
 
 QString WriteChartPng(QChartView& view, QSize size, const QString& path) {
-  QImage image(size * 2, QImage::Format_ARGB32);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), view.viewport()->rect());
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
-    return QStringLiteral("The PNG image could not be written: %1").arg(file.errorString());
-  }
-  return Commit(file, QStringLiteral("The PNG image"));
+  const std::optional<QByteArray> bytes = ChartPng(view, size);
+  if (!bytes) return QStringLiteral("The PNG image could not be written: it could not be encoded");
+  return WriteBytes(path, *bytes, QStringLiteral("The PNG image"));
 }
 
-QString TCharacteristicChart::ExportPng(const QString& path) { return WriteChartPng(*this, ExportSize(), path); }
+QString TCharacteristicChart::ExportPng(const QString& path) {
+  return WriteChartPng(*this, ChartExportSize(*this), path);
+}
 
 QString TCharacteristicChart::ExportSvg(const QString& path) {
-  const QSize size = ExportSize();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return QStringLiteral("The SVG drawing could not be written: %1").arg(file.errorString());
-  }
-  QSvgGenerator svg;
-  svg.setOutputDevice(&file);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setTitle(chart()->title());
-  {
-    QPainter painter(&svg);
-    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
-  }
-  return Commit(file, QStringLiteral("The SVG drawing"));
+  return WriteBytes(path, ChartSvg(*this, ChartExportSize(*this)), QStringLiteral("The SVG drawing"));
 }
 
 QString TCharacteristicChart::ExportPdf(const QString& path) {
-  const QSize size = ExportSize();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return QStringLiteral("The PDF document could not be written: %1").arg(file.errorString());
-  }
-  {
-    QPdfWriter pdf(&file);
-    pdf.setTitle(chart()->title());
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&pdf);
-    const QRect page = painter.viewport();
-    // Keep the chart's proportions inside the page.
-    QSizeF target = QSizeF(size).scaled(QSizeF(page.size()), Qt::KeepAspectRatio);
-    render(&painter, QRectF(QPointF(0, 0), target), viewport()->rect());
-  }
-  return Commit(file, QStringLiteral("The PDF document"));
+  return WriteBytes(path, ChartPdf(*this, ChartExportSize(*this)), QStringLiteral("The PDF document"));
 }
 
 QString TCharacteristicChart::ExportCsv(const QString& path) const {

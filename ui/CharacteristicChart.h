@@ -59,7 +59,6 @@ class TCharacteristicChart : public QChartView {
  private:
   void Rebuild(const TChartData& shown);
   void PlaceLabels();
-  QSize ExportSize();
 
   TChartData Data_;
   char Separator_ = '.';

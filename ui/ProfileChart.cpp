@@ -1,13 +1,9 @@
 #include "ui/ProfileChart.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
-#include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSvgGenerator>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -19,6 +15,7 @@
 #include <cstring>
 
 #include "design/AtomicFile.h"
+#include "ui/ChartExport.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -275,61 +272,18 @@ void TProfileChart::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
-QSize TProfileChart::ExportSize() {
-  if (!isVisible() && size().width() < 600) resize(960, 600);
-  return viewport()->size();
-}
-
 QString TProfileChart::ExportPng(const QString& path) {
-  const QSize size = ExportSize();
-  QImage image(size * 2, QImage::Format_ARGB32);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return QStringLiteral("The PNG image could not be made.");
-  return WriteWhole(path, bytes, QStringLiteral("The PNG image"));
+  const std::optional<QByteArray> bytes = ChartPng(*this, ChartExportSize(*this));
+  if (!bytes) return QStringLiteral("The PNG image could not be made.");
+  return WriteWhole(path, *bytes, QStringLiteral("The PNG image"));
 }
 
 QString TProfileChart::ExportSvg(const QString& path) {
-  const QSize size = ExportSize();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setTitle(chart()->title());
-  {
-    QPainter painter(&svg);
-    render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), viewport()->rect());
-  }
-  return WriteWhole(path, bytes, QStringLiteral("The SVG drawing"));
+  return WriteWhole(path, ChartSvg(*this, ChartExportSize(*this)), QStringLiteral("The SVG drawing"));
 }
 
 QString TProfileChart::ExportPdf(const QString& path) {
-  const QSize size = ExportSize();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter pdf(&buffer);
-    pdf.setTitle(chart()->title());
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&pdf);
-    const QRect page = painter.viewport();
-    const QSizeF target = QSizeF(size).scaled(QSizeF(page.size()), Qt::KeepAspectRatio);
-    render(&painter, QRectF(QPointF(0, 0), target), viewport()->rect());
-  }
-  return WriteWhole(path, bytes, QStringLiteral("The PDF document"));
+  return WriteWhole(path, ChartPdf(*this, ChartExportSize(*this)), QStringLiteral("The PDF document"));
 }
 
 }  // namespace morvane::ui

@@ -51,7 +51,6 @@ class TProfileChart : public QChartView {
 
  private:
   void PlaceLabels();
-  QSize ExportSize();
 
   QLineSeries* Pressure_ = nullptr;
   QLineSeries* Temperature_ = nullptr;

@@ -14,29 +14,15 @@ std::string Figure(TQuantity quantity, double legacy, char separator, melt::TUni
 
 }  // namespace
 
-std::string ProfileNumber(double value, char separator) {
-  std::string text = study::MessageNumber(value);
-  for (char& c : text)
-    if (c == '.') c = separator;
-  return text;
-}
+std::string ProfileNumber(double value, char separator) { return study::MessageNumberWith(value, separator); }
 
-// Zones counted from 1 at the hopper, characters from 1; a depth and the
-// position along the screw in the user's length unit.
+// A depth and the position along the screw in the user's length unit (in
+// the report's units these read as the command line's).
 std::string ScrewErrorText(const screw::TScrewError& e, char separator, melt::TUnitSystem units) {
-  std::string text;
-  if (e.Zone()) text += "Zone " + std::to_string(*e.Zone() + 1) + ": ";
-  text += e.what();
-  if (e.Value()) {
-    const bool length = e.Quantity() == "depth";
-    text += " (" + e.Quantity() + " = " +
-            (length && units != melt::TUnitSystem::Legacy ? Figure(TQuantity::Length, *e.Value(), separator, units)
-                                                          : ProfileNumber(*e.Value(), separator)) +
-            ")";
-  }
-  if (e.Offset()) text += ", at character " + std::to_string(*e.Offset() + 1);
-  if (e.Position()) text += ", at " + Figure(TQuantity::Length, *e.Position(), separator, units) + " along the screw";
-  return text + ".";
+  if (units == melt::TUnitSystem::Legacy) return study::ScrewErrorText(e, separator);
+  return study::ScrewErrorText(e, separator, [separator, units](TQuantity quantity, double legacy) {
+    return Figure(quantity, legacy, separator, units);
+  });
 }
 
 std::string ProfileWarningText(const study::TProfileWarning& w, char separator, melt::TUnitSystem units) {

@@ -154,7 +154,7 @@ class TestProfileWindow : public QObject {
   }
 
   // An edit of a main-window field changes the summary to the profile of
-  // the design as it now stands.
+  // the edited design.
   void followsTheMainWindowsFields() {
     TProfileWindow& w = OpenWindow();
     QVERIFY(Settled(w));
