@@ -17,7 +17,7 @@ struct TSubcommand {
   int (*Run)(const TArgs&, std::ostream&, std::ostream&);
 };
 
-constexpr std::array<TSubcommand, 7> kSubcommands = {{
+constexpr std::array<TSubcommand, 8> kSubcommands = {{
     {"run", RunCommand},
     {"point", PointCommand},
     {"sweep", SweepCommand},
@@ -25,6 +25,7 @@ constexpr std::array<TSubcommand, 7> kSubcommands = {{
     {"chart", ChartCommand},
     {"analyze", AnalyzeCommand},
     {"profile", ProfileCommand},
+    {"materials", MaterialsCommand},
 }};
 
 // Standard output is what a script reads: a summary, a JSON object or rows

@@ -17,6 +17,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 
 // CLI11 takes "--opt=" as a missing value; an empty text is a text like any
 // other here, so "--opt=" becomes "--opt" and "". Returns the arguments in

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "design/DesignFile.h"
+#include "design/MaterialLibrary.h"
 #include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
 #include "model/NumberText.h"
 #include "study/Die.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::cli {
 
@@ -108,6 +110,11 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "segments in series, in the melt's order")
       ->option_text("DIE")
       ->allow_extra_args(false);
+  MaterialOption_ = app.add_option("--material", Material_,
+                                   "A material of the library ('morvane-cli materials list'): its melt model and "
+                                   "parameters, density and heat capacity; each melt option or input given here "
+                                   "replaces its one value")
+                        ->option_text("NAME");
   std::vector<std::string> models;
   for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
   MeltModelOption_ =
@@ -148,6 +155,21 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       design = std::move(file.Design);
       Settings_ = std::move(file.Settings);
     } catch (const design::TDesignFileError& e) {
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    }
+  }
+
+  // The material first: the inputs and melt options given here replace its values.
+  if (MaterialOption_->count() != 0) {
+    try {
+      const design::TMaterialLibrary library = design::LoadMaterialLibrary();
+      const design::TMaterial* material = library.Find(Material_);
+      if (material == nullptr)
+        return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                          "morvane-cli: the materials library has no material " + study::Quoted(Material_) +
+                              " ('morvane-cli materials list' shows them)"};
+      design::ApplyMaterial(*material, design);
+    } catch (const design::TMaterialError& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
     }
   }

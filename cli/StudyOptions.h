@@ -56,7 +56,7 @@ struct TRejection {
 class TStudyOptions {
  public:
   // Adds the nine input options, --decimal-separator, --design, --die, the
-  // melt options (--melt, --consistency, --flow-index, --melt-temperature,
+  // melt options (--material, --melt, --consistency, --flow-index, --melt-temperature,
   // --reference-temperature, --temperature-sensitivity, --flight-clearance,
   // --heat-capacity) and --units.
   void AddTo(CLI::App& app);
@@ -64,8 +64,10 @@ class TStudyOptions {
   // The design the options describe: the design file's inputs and dies (or
   // the initial ones), each input or die list given on the command line
   // replacing the file's. The melt options and the dies given here are read
-  // in the --units system (a design file holds the report's units). Nothing
-  // is written; a rejection says why.
+  // in the --units system (a design file holds the report's units). A
+  // --material sets the melt (and the density and heat capacity it holds)
+  // over the design file's; each input and melt option given here then
+  // replaces its one value. Nothing is written; a rejection says why.
   std::optional<TRejection> Resolve(study::TStudyDesign& design);
 
   // Valid after Resolve: the decimal separator of the input texts.
@@ -86,6 +88,9 @@ class TStudyOptions {
   std::vector<std::string> Dies_;
   char Separator_ = '.';
   std::map<std::string, std::string> Settings_;
+  // The library material (--material), applied before the melt options.
+  std::string Material_;
+  CLI::Option* MaterialOption_ = nullptr;
   // The melt options: each given one replaces the design file's.
   std::string MeltModel_;
   CLI::Option* MeltModelOption_ = nullptr;

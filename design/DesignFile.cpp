@@ -72,7 +72,8 @@ std::string Printable(std::string text) {
 // The checks of one parsed text; every failure names the field and its line.
 class TReader {
  public:
-  explicit TReader(const std::string& text) : Text_(text), Where_(text) {}
+  TReader(const std::string& text, const TMaterialLookup& materials)
+      : Text_(text), Where_(text), Materials_(materials) {}
 
   TDesignFile Read(const TJson& root) {
     // The parser keeps the last of a key given twice; the reader refuses it,
@@ -87,10 +88,11 @@ class TReader {
     if (!root.is_object()) Fail("", "expected a JSON object, found " + Found(root));
     for (const auto& [key, value] : root.items())
       if (key != "format" && key != "version" && key != "inputs" && key != "dies" && key != "study" && key != "melt" &&
-          key != "screw")
+          key != "screw" && key != "material")
         Fail(key, "unknown field");
     CheckFormat(root);
     TDesignFile file;
+    if (root.contains("material")) ReadMaterial(root.at("material"), root.contains("melt"), file);
     ReadInputs(Required(root, "", "inputs"), file.Design.Inputs);
     if (root.contains("dies")) ReadDies(root.at("dies"), file.Design.Dies);
     if (root.contains("study")) ReadSettings(root.at("study"), file.Settings);
@@ -174,6 +176,31 @@ class TReader {
     for (const auto& [key, value] : study.items()) {
       if (!value.is_string()) Fail("study." + key, "expected a string, found " + Found(value));
       settings[key] = value.get<std::string>();
+    }
+  }
+
+  // The library material the melt was taken from, applied before the file's
+  // own values. A file that holds its melt keeps it when the library lacks
+  // the grade or cannot be read; one that holds none needs the library's.
+  void ReadMaterial(const TJson& json, bool holdsMelt, TDesignFile& file) const {
+    if (!json.is_string() || json.get<std::string>().empty())
+      Fail("material", "expected a material's name, found " + Found(json));
+    file.Material = json.get<std::string>();
+    std::optional<TMaterial> material;
+    try {
+      if (Materials_) material = Materials_(file.Material);
+    } catch (const TMaterialError& e) {
+      if (holdsMelt) return;
+      Fail("material", e.what());
+    }
+    if (!material) {
+      if (holdsMelt) return;
+      Fail("material", "the materials library has no material " + Printable(Quoted(file.Material)));
+    }
+    try {
+      ApplyMaterial(*material, file.Design);
+    } catch (const TMaterialError& e) {
+      Fail("material", e.what());
     }
   }
 
@@ -281,6 +308,7 @@ class TReader {
 
   const std::string& Text_;
   TJsonLocator Where_;
+  const TMaterialLookup& Materials_;
 };
 
 // The screw's part of a design: only what differs from the report's screw
@@ -354,6 +382,7 @@ std::string DesignToJson(const TDesignFile& file) {
   TOrderedJson doc;
   doc["format"] = kFormat;
   doc["version"] = kVersion;
+  if (!file.Material.empty()) doc["material"] = file.Material;
   TOrderedJson inputs = TOrderedJson::object();
   for (const TInputField& field : kInputFields) {
     const double value = file.Design.Inputs[field.Id];
@@ -394,7 +423,15 @@ std::string DesignToJson(const TDesignFile& file) {
   }
 }
 
-TDesignFile DesignFromJson(const std::string& text) {
+TMaterialLookup DefaultMaterialLookup() {
+  return [](const std::string& name) -> std::optional<TMaterial> {
+    const TMaterialLibrary library = LoadMaterialLibrary();
+    const TMaterial* material = library.Find(name);
+    return material != nullptr ? std::optional<TMaterial>(*material) : std::nullopt;
+  };
+}
+
+TDesignFile DesignFromJson(const std::string& text, const TMaterialLookup& materials) {
   TJson root;
   try {
     root = TJson::parse(text);
@@ -403,10 +440,10 @@ TDesignFile DesignFromJson(const std::string& text) {
   } catch (const TJson::out_of_range& e) {
     throw OverflowError(text, e);
   }
-  return TReader(text).Read(root);
+  return TReader(text, materials).Read(root);
 }
 
-TDesignFile LoadDesign(const std::filesystem::path& path) {
+TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup& materials) {
   const std::string where = "Cannot open the design " + Quoted(path.string()) + ": ";
   // Refuse a FIFO, a device or a directory before opening it; the descriptor
   // is opened without blocking and checked again, in case the path changed.
@@ -453,7 +490,7 @@ TDesignFile LoadDesign(const std::filesystem::path& path) {
   if (!regular) throw TDesignFileError(where + "not a regular file");
   if (tooLarge) throw TDesignFileError(where + "larger than 1 MiB, too large for a design");
   try {
-    return DesignFromJson(text);
+    return DesignFromJson(text, materials);
   } catch (const TDesignFileError& e) {
     throw TDesignFileError("Cannot read the design " + Quoted(path.string()) + ": " + e.what());
   }

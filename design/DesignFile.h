@@ -13,6 +13,13 @@
 //
 // "melt" is written only for a melt other than the report's own (its keys
 // are the melt variables' names); a file without it has the report's melt.
+// "material" names a grade of the materials library (design/MaterialLibrary.h)
+// the melt was taken from. Reading applies the material first, then the
+// file's own inputs and "melt" values over it, so a file written after
+// picking a material (which holds the values as they stand) gives the same
+// numbers whatever the library now says, or when it no longer has the grade;
+// a file with "material" and no "melt" takes the library's values and is
+// refused when the library lacks the grade.
 // "screw" holds the profile's zones and conditions (lengths in cm, degC,
 // W/(m2 K), kgf/cm2), each key written only when it differs from the
 // default; a file without it has the report's screw, adiabatic, from 0.
@@ -22,10 +29,13 @@
 // TDesignFileError with what is wrong and where (field, line).
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "design/MaterialLibrary.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::design {
@@ -40,12 +50,23 @@ class TDesignFileError : public std::runtime_error {
 struct TDesignFile {
   study::TStudyDesign Design;
   std::map<std::string, std::string> Settings;
+  // The library material the melt was taken from; empty for none.
+  std::string Material;
 };
 
+// The material of a name, none when the library has no such grade; throws
+// TMaterialError when the library cannot be read. Called only for a file
+// that names a material.
+using TMaterialLookup = std::function<std::optional<TMaterial>(const std::string& name)>;
+// The shipped library merged with the user's (LoadMaterialLibrary).
+TMaterialLookup DefaultMaterialLookup();
+
 std::string DesignToJson(const TDesignFile& file);
-TDesignFile DesignFromJson(const std::string& text);  // throws TDesignFileError
+// throws TDesignFileError
+TDesignFile DesignFromJson(const std::string& text, const TMaterialLookup& materials = DefaultMaterialLookup());
 
 void SaveDesign(const TDesignFile& file, const std::filesystem::path& path);  // throws TDesignFileError
-TDesignFile LoadDesign(const std::filesystem::path& path);                    // throws TDesignFileError
+// throws TDesignFileError
+TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup& materials = DefaultMaterialLookup());
 
 }  // namespace morvane::design

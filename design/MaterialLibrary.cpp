@@ -1,0 +1,564 @@
+// The materials library: reading and checking the files, merging the shipped
+// and the user's, saving the user's, and applying a material to a melt.
+#include "design/MaterialLibrary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "design/AtomicFile.h"
+#include "design/JsonLocator.h"
+#include "melt/Units.h"
+#include "study/NumberFormat.h"
+
+namespace morvane::design {
+namespace {
+
+using TJson = nlohmann::json;
+using TOrderedJson = nlohmann::ordered_json;
+using study::Quoted;
+
+constexpr std::string_view kFormat = "morvane-materials";
+constexpr int kVersion = 1;
+// A library of a few hundred grades is well below this.
+constexpr std::size_t kMaxFileSize = std::size_t{4} << 20;
+constexpr double kAbsoluteZeroC = -273.15;
+
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return text;
+}
+
+std::string Found(const TJson& value) {
+  if (value.is_number()) return "the number " + value.dump();
+  if (value.is_string()) {
+    std::string text = value.get<std::string>();
+    if (text.size() > 40) text.replace(37, std::string::npos, "...");
+    return "the string " + Printable(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace));
+  }
+  if (value.is_object()) return "an object";
+  if (value.is_array()) return "a list";
+  if (value.is_boolean()) return "true or false";
+  return "null";
+}
+
+// The melt option behind a viscosity parameter's name, none for a Newtonian
+// grade's viscosity.
+std::optional<melt::TMeltVariable> OptionOf(const std::string& name) { return melt::MeltVariableByName(name); }
+
+// A viscosity parameter in SI to the melt's units: P, P s^(n-1), dyn/cm2,
+// degC (the WLF D2 is published in K).
+double ParameterToMelt(const std::string& name, double si) {
+  if (name == kNewtonianViscosityKey) return melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
+  const std::optional<melt::TMeltVariable> option = OptionOf(name);
+  if (!option) return si;
+  if (*option == melt::TMeltVariable::WlfD2) return si + kAbsoluteZeroC;
+  const std::optional<melt::TQuantity> quantity = melt::MeltVariableInfo(*option).Quantity;
+  return quantity ? melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si) : si;
+}
+
+// The melt the material's law describes, in the melt's units, without a
+// temperature; the Newtonian viscosity (P) goes to `newtonianViscosity`.
+melt::TMeltOptions MeltOf(const TMaterial& material, double& newtonianViscosity) {
+  melt::TMeltOptions options;
+  options.Melt.Model = *material.Model;
+  for (const auto& [name, value] : material.Viscosity) {
+    if (name == kNewtonianViscosityKey) {
+      newtonianViscosity = ParameterToMelt(name, value);
+      continue;
+    }
+    if (const std::optional<melt::TMeltVariable> option = OptionOf(name))
+      melt::MeltVariableInfo(*option).Set(options, ParameterToMelt(name, value));
+  }
+  return options;
+}
+
+// The regular file at `path`, at most kMaxFileSize bytes, read without
+// blocking on a FIFO or a device. An empty optional when it does not exist
+// (and `mayBeMissing`); anything else that goes wrong throws.
+std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bool mayBeMissing) {
+  const std::string where = "Cannot read the materials library " + Quoted(path.string()) + ": ";
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT && mayBeMissing) return std::nullopt;
+    throw TMaterialError(where + std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode)) throw TMaterialError(where + "not a regular file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    throw TMaterialError(where + std::strerror(error));
+  }
+  std::string text;
+  int error = 0;
+  bool regular = true;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    regular = false;
+  } else {
+    text.resize(kMaxFileSize + 1);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = errno;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  if (error != 0) throw TMaterialError(where + std::strerror(error));
+  if (!regular) throw TMaterialError(where + "not a regular file");
+  if (text.size() > kMaxFileSize) throw TMaterialError(where + "larger than 4 MiB, too large for a library");
+  return text;
+}
+
+// The checks of one parsed text; every failure names the line, the material
+// and the field.
+class TReader {
+ public:
+  TReader(const std::string& text, TMaterialOrigin origin) : Text_(text), Where_(text), Origin_(origin) {}
+
+  std::vector<TMaterial> Read(const TJson& root, bool single) {
+    if (const std::optional<TDuplicateKey> duplicate = FindDuplicateKey(Text_)) {
+      const std::optional<std::size_t> line = Where_.RepeatLineOf(duplicate->Path);
+      throw TMaterialError((line ? "line " + std::to_string(*line) + ", " : std::string()) + "the key " +
+                           Printable(Quoted(duplicate->Key)) + " is given twice in one object");
+    }
+    if (!root.is_object()) Fail("", "", "expected a JSON object, found " + Found(root));
+    if (single && !root.contains("format")) return {ReadMaterial(root, "", "the material")};
+    for (const auto& [key, value] : root.items())
+      if (key != "format" && key != "version" && key != "materials") Fail(key, "", "unknown field");
+    const TJson& format = Required(root, "", "format", "the file");
+    if (!format.is_string() || format.get<std::string>() != kFormat)
+      Fail("format", "",
+           "expected " + Quoted(kFormat) + ", found " + Found(format) + ": this is not a materials library");
+    const TJson& version = Required(root, "", "version", "the file");
+    if (!version.is_number_integer() || version.get<std::int64_t>() != kVersion)
+      Fail("version", "",
+           "version " + Printable(version.dump()) + " is not one this program reads (it reads version " +
+               std::to_string(kVersion) + ")");
+    const TJson& list = Required(root, "", "materials", "the file");
+    if (!list.is_array()) Fail("materials", "", "expected a list, found " + Found(list));
+    std::vector<TMaterial> materials;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string path = "materials[" + std::to_string(i) + "]";
+      TMaterial material = ReadMaterial(list[i], path, "material " + std::to_string(i + 1));
+      for (const TMaterial& other : materials)
+        if (other.Name == material.Name)
+          Fail(path + ".name", "", "the material " + Quoted(material.Name) + " is given twice");
+      materials.push_back(std::move(material));
+    }
+    return materials;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& path, const std::string& material, const std::string& what) const {
+    const std::size_t line = Where_.LineOf(path).value_or(1);
+    // "materials[3].viscosity.flow-index" is the field "viscosity.flow-index" of the material named.
+    std::string field = path;
+    if (path.rfind("materials[", 0) == 0) {
+      const std::size_t close = path.find(']');
+      field = close + 2 < path.size() ? path.substr(close + 2) : std::string();
+    }
+    std::string where = "line " + std::to_string(line) + ", ";
+    if (!material.empty()) where += material + ", ";
+    if (!field.empty()) where += Printable(field) + ": ";
+    throw TMaterialError(where + what);
+  }
+
+  const TJson& Required(const TJson& object, const std::string& path, const std::string& key,
+                        const std::string& material) const {
+    if (!object.contains(key)) Fail(path, path.empty() ? "" : material, Quoted(key) + " is missing");
+    return object.at(key);
+  }
+
+  double Number(const TJson& value, const std::string& path, const std::string& material) const {
+    if (!value.is_number()) Fail(path, material, "expected a number, found " + Found(value));
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) Fail(path, material, "the number " + value.dump() + " is too large");
+    return number;
+  }
+
+  std::string Text(const TJson& value, const std::string& path, const std::string& material) const {
+    if (!value.is_string()) Fail(path, material, "expected a string, found " + Found(value));
+    std::string text = value.get<std::string>();
+    if (text.empty()) Fail(path, material, "must not be empty");
+    return text;
+  }
+
+  TMaterial ReadMaterial(const TJson& json, const std::string& base, const std::string& counted) const {
+    const auto at = [&](const std::string& key) { return base.empty() ? key : base + "." + key; };
+    if (!json.is_object()) Fail(base, counted, "expected a material as an object, found " + Found(json));
+    for (const auto& [key, value] : json.items())
+      if (key != "name" && key != "family" && key != "viscosity" && key != "thermal" && key != "processing" &&
+          key != "source")
+        Fail(at(key), counted, "unknown field");
+    TMaterial material;
+    material.Origin = Origin_;
+    if (!json.contains("name")) Fail(base, counted, "\"name\" is missing");
+    material.Name = Text(json.at("name"), at("name"), counted);
+    const std::string named = "material " + Printable(Quoted(material.Name));
+    if (json.contains("family")) material.Family = Text(json.at("family"), at("family"), named);
+    if (json.contains("viscosity")) ReadViscosity(json.at("viscosity"), at("viscosity"), named, material);
+    for (const std::string_view groupName : {"thermal", "processing"}) {
+      const std::string group(groupName);
+      if (!json.contains(group)) continue;
+      const TJson& values = json.at(group);
+      if (!values.is_object()) Fail(at(group), named, "expected an object, found " + Found(values));
+      for (const auto& [key, value] : values.items()) {
+        const auto field = std::find_if(kMaterialFields.begin(), kMaterialFields.end(),
+                                        [&](const TMaterialFieldInfo& f) { return f.Name == key && f.Group == group; });
+        if (field == kMaterialFields.end()) Fail(at(group + "." + key), named, "unknown field");
+        material.Values[field->Id] = Number(value, at(group + "." + key), named);
+      }
+    }
+    if (json.contains("source")) {
+      const TJson& sources = json.at("source");
+      if (!sources.is_object()) Fail(at("source"), named, "expected an object, found " + Found(sources));
+      for (const auto& [key, value] : sources.items()) material.Sources[key] = Text(value, at("source." + key), named);
+    }
+    try {
+      ValidateMaterial(material);
+    } catch (const TMaterialError& e) {
+      Fail(base, "", e.what());
+    }
+    return material;
+  }
+
+  void ReadViscosity(const TJson& json, const std::string& path, const std::string& named, TMaterial& material) const {
+    if (!json.is_object()) Fail(path, named, "expected an object, found " + Found(json));
+    const TJson& model = Required(json, path, "model", named);
+    const std::optional<melt::TMeltModel> id =
+        model.is_string() ? melt::MeltModelByName(model.get<std::string>()) : std::nullopt;
+    if (!id)
+      Fail(path + ".model", named, "expected " + std::string(melt::MeltModelNames()) + ", found " + Found(model));
+    material.Model = *id;
+    const std::vector<TViscosityParameter> parameters = ViscosityParameters(*id);
+    for (const auto& [key, value] : json.items()) {
+      if (key == "model") continue;
+      if (std::none_of(parameters.begin(), parameters.end(),
+                       [&](const TViscosityParameter& p) { return p.Name == key; }))
+        Fail(path + "." + key, named, "not a parameter of a " + model.get<std::string>() + " melt");
+      material.Viscosity[key] = Number(value, path + "." + key, named);
+    }
+    for (const TViscosityParameter& p : parameters)
+      if (!p.Optional && !material.Viscosity.contains(p.Name)) Fail(path, named, Quoted(p.Name) + " is missing");
+  }
+
+  const std::string& Text_;
+  TJsonLocator Where_;
+  TMaterialOrigin Origin_;
+};
+
+std::string Message(const std::string& material, const std::string& what) {
+  return "material " + Printable(Quoted(material)) + ": " + what;
+}
+
+std::string HomeShare() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/')
+    throw TMaterialError(
+        "Cannot find the user's materials library: neither XDG_DATA_HOME nor HOME is an absolute path");
+  return std::string(home) + "/.local/share";
+}
+
+[[noreturn]] void SaveFailed(const std::filesystem::path& path, const std::string& what, int error) {
+  throw TMaterialError("Cannot save the materials library " + Quoted(path.string()) + ": " + what +
+                       (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+}
+
+void SaveUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& materials) {
+  const std::string text = MaterialsToJson(materials);
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) SaveFailed(path, "cannot make its directory", ec.value());
+  TAtomicFile target;
+  if (!target.Open(path) || !target.Write(text) || !target.Commit())
+    SaveFailed(path, target.FailedStep(), target.Error());
+}
+
+}  // namespace
+
+const std::vector<TMaterialFieldInfo> kMaterialFields = {
+    {TMaterialField::BulkDensity, "bulk-density", "thermal", TMaterialUnit::Density, "Bulk density"},
+    {TMaterialField::SolidDensity, "solid-density", "thermal", TMaterialUnit::Density, "Solid density"},
+    {TMaterialField::MeltDensity, "melt-density", "thermal", TMaterialUnit::Density, "Melt density"},
+    {TMaterialField::SolidHeatCapacity, "solid-heat-capacity", "thermal", TMaterialUnit::HeatCapacity,
+     "Solid heat capacity"},
+    {TMaterialField::MeltHeatCapacity, "melt-heat-capacity", "thermal", TMaterialUnit::HeatCapacity,
+     "Melt heat capacity"},
+    {TMaterialField::MeltThermalConductivity, "melt-thermal-conductivity", "thermal", TMaterialUnit::Conductivity,
+     "Melt thermal conductivity"},
+    {TMaterialField::MeltingPoint, "melting-point", "thermal", TMaterialUnit::Temperature, "Melting point"},
+    {TMaterialField::GlassTransition, "glass-transition", "thermal", TMaterialUnit::Temperature,
+     "Glass transition (softening)"},
+    {TMaterialField::HeatOfFusion, "heat-of-fusion", "thermal", TMaterialUnit::SpecificEnthalpy, "Heat of fusion"},
+    {TMaterialField::MeltTemperatureMin, "melt-temperature-min", "processing", TMaterialUnit::Temperature,
+     "Melt temperature, lowest"},
+    {TMaterialField::MeltTemperatureMax, "melt-temperature-max", "processing", TMaterialUnit::Temperature,
+     "Melt temperature, highest"},
+    {TMaterialField::DegradationLimit, "degradation-limit", "processing", TMaterialUnit::Temperature,
+     "Degradation limit"},
+};
+
+const TMaterialFieldInfo& MaterialFieldInfo(TMaterialField field) {
+  return kMaterialFields[static_cast<std::size_t>(field)];
+}
+
+std::optional<double> TMaterial::Value(TMaterialField field) const {
+  const auto it = Values.find(field);
+  return it == Values.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model) {
+  std::vector<TViscosityParameter> parameters;
+  if (model == melt::TMeltModel::Newtonian) parameters.push_back({std::string(kNewtonianViscosityKey), false, "Pa s"});
+  for (const melt::TMeltVariable id : melt::kMeltVariablesShown) {
+    const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(id);
+    if (!melt::UsesVariable(option, model) || id == melt::TMeltVariable::MeltTemperature ||
+        id == melt::TMeltVariable::FlightClearance || id == melt::TMeltVariable::HeatCapacity)
+      continue;
+    const bool optional = id == melt::TMeltVariable::ReferenceTemperature ||
+                          id == melt::TMeltVariable::TemperatureSensitivity ||
+                          id == melt::TMeltVariable::InfiniteShearViscosity;
+    std::string_view unit;
+    if (id == melt::TMeltVariable::WlfD2) {
+      unit = "K";
+    } else if (option.Quantity) {
+      unit = melt::UnitLabel(*option.Quantity, melt::TUnitSystem::Si);
+    }
+    parameters.push_back({std::string(option.Name), optional, unit});
+  }
+  return parameters;
+}
+
+void ValidateMaterial(const TMaterial& material) {
+  if (material.Name.empty()) throw TMaterialError("a material needs a name");
+  const auto sourced = [&](const std::string& key) {
+    const auto it = material.Sources.find(key);
+    if (it == material.Sources.end() || it->second.empty())
+      throw TMaterialError(Message(material.Name, Quoted(key) + " has no source: every value needs one"));
+  };
+  for (const auto& [key, text] : material.Sources) {
+    const bool known = key == "viscosity" || std::any_of(kMaterialFields.begin(), kMaterialFields.end(),
+                                                         [&](const TMaterialFieldInfo& f) { return f.Name == key; });
+    if (!known)
+      throw TMaterialError(Message(material.Name, "source." + Printable(key) + ": not a value of a material"));
+    const bool held = key == "viscosity"
+                          ? material.Model.has_value()
+                          : std::any_of(material.Values.begin(), material.Values.end(),
+                                        [&](const auto& v) { return MaterialFieldInfo(v.first).Name == key; });
+    if (!held)
+      throw TMaterialError(Message(material.Name, "source." + Printable(key) + ": the material holds no such value"));
+  }
+  if (material.Model) {
+    sourced("viscosity");
+    for (const auto& [name, value] : material.Viscosity)
+      if (!std::isfinite(value))
+        throw TMaterialError(Message(material.Name, "viscosity." + name + " is not a finite number"));
+    double newtonian = 0;
+    const melt::TMeltOptions options = MeltOf(material, newtonian);
+    try {
+      if (*material.Model == melt::TMeltModel::Newtonian && !(newtonian > 0))
+        throw melt::TMeltError("the viscosity must be above 0");
+      melt::ValidateMelt(options.Melt);
+    } catch (const melt::TMeltError& e) {
+      throw TMaterialError(Message(material.Name, std::string("viscosity: ") + e.what()));
+    }
+  } else if (!material.Viscosity.empty()) {
+    throw TMaterialError(Message(material.Name, "viscosity parameters without a model"));
+  }
+  for (const auto& [field, value] : material.Values) {
+    const TMaterialFieldInfo& info = MaterialFieldInfo(field);
+    sourced(std::string(info.Name));
+    if (!std::isfinite(value))
+      throw TMaterialError(Message(material.Name, std::string(info.Name) + " is not a finite number"));
+    if (info.Unit == TMaterialUnit::Temperature ? value <= kAbsoluteZeroC : value <= 0)
+      throw TMaterialError(Message(material.Name, std::string(info.Name) + " must be above " +
+                                                      (info.Unit == TMaterialUnit::Temperature ? "-273.15" : "0") +
+                                                      ", found " + study::MessageNumber(value)));
+  }
+  const std::optional<double> low = material.Value(TMaterialField::MeltTemperatureMin);
+  const std::optional<double> high = material.Value(TMaterialField::MeltTemperatureMax);
+  if (low && high && *low > *high)
+    throw TMaterialError(Message(material.Name, "melt-temperature-min is above melt-temperature-max"));
+}
+
+std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigin origin, bool single) {
+  TJson root;
+  try {
+    root = TJson::parse(text);
+  } catch (const TJson::parse_error& e) {
+    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+    std::string reason = e.what();
+    if (const std::size_t at = reason.find("column "); at != std::string::npos)
+      if (const std::size_t colon = reason.find(": ", at); colon != std::string::npos) reason.erase(0, colon + 2);
+    throw TMaterialError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
+                         Printable(reason) + ")");
+  } catch (const TJson::exception& e) {
+    throw TMaterialError(std::string("not valid JSON: ") + Printable(e.what()));
+  }
+  return TReader(text, origin).Read(root, single);
+}
+
+std::string MaterialsToJson(const std::vector<TMaterial>& materials) {
+  TOrderedJson doc;
+  doc["format"] = kFormat;
+  doc["version"] = kVersion;
+  TOrderedJson list = TOrderedJson::array();
+  for (const TMaterial& m : materials) {
+    ValidateMaterial(m);
+    TOrderedJson json;
+    json["name"] = m.Name;
+    if (!m.Family.empty()) json["family"] = m.Family;
+    if (m.Model) {
+      TOrderedJson viscosity;
+      viscosity["model"] = melt::MeltModelName(*m.Model);
+      for (const TViscosityParameter& p : ViscosityParameters(*m.Model))
+        if (const auto it = m.Viscosity.find(p.Name); it != m.Viscosity.end()) viscosity[p.Name] = it->second;
+      json["viscosity"] = std::move(viscosity);
+    }
+    for (const std::string_view group : {"thermal", "processing"}) {
+      TOrderedJson values = TOrderedJson::object();
+      for (const TMaterialFieldInfo& f : kMaterialFields)
+        if (f.Group == group)
+          if (const std::optional<double> v = m.Value(f.Id)) values[std::string(f.Name)] = *v;
+      if (!values.empty()) json[std::string(group)] = std::move(values);
+    }
+    TOrderedJson sources = TOrderedJson::object();
+    if (const auto it = m.Sources.find("viscosity"); it != m.Sources.end()) sources["viscosity"] = it->second;
+    for (const TMaterialFieldInfo& f : kMaterialFields)
+      if (const auto it = m.Sources.find(std::string(f.Name)); it != m.Sources.end())
+        sources[std::string(f.Name)] = it->second;
+    json["source"] = std::move(sources);
+    list.push_back(std::move(json));
+  }
+  doc["materials"] = std::move(list);
+  try {
+    return doc.dump(2) + "\n";
+  } catch (const TOrderedJson::type_error&) {
+    throw TMaterialError("a material's text is not UTF-8");
+  }
+}
+
+const TMaterial* TMaterialLibrary::Find(std::string_view name) const {
+  for (const TMaterial& m : Materials)
+    if (m.Name == name) return &m;
+  return nullptr;
+}
+
+std::filesystem::path ShippedMaterialsPath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::filesystem::path("share/morvane/materials.json");
+  return (exe.parent_path() / ".." / "share" / "morvane" / "materials.json").lexically_normal();
+}
+
+std::filesystem::path UserMaterialsPath() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string base = data != nullptr && data[0] == '/' ? std::string(data) : HomeShare();
+  return std::filesystem::path(base) / "morvane" / "materials.json";
+}
+
+std::vector<TMaterial> LoadMaterialsFile(const std::filesystem::path& path, TMaterialOrigin origin, bool mayBeMissing,
+                                         bool single) {
+  const std::optional<std::string> text = ReadLibraryFile(path, mayBeMissing);
+  if (!text) return {};
+  try {
+    return MaterialsFromJson(*text, origin, single);
+  } catch (const TMaterialError& e) {
+    throw TMaterialError("Cannot read the materials library " + Quoted(path.string()) + ": " + e.what());
+  }
+}
+
+TMaterialLibrary LoadMaterialLibrary(const std::filesystem::path& shipped, const std::filesystem::path& user) {
+  TMaterialLibrary library;
+  library.Materials = LoadMaterialsFile(shipped, TMaterialOrigin::Shipped, false);
+  for (TMaterial& m : LoadMaterialsFile(user, TMaterialOrigin::User, true)) {
+    const auto same = std::find_if(library.Materials.begin(), library.Materials.end(),
+                                   [&](const TMaterial& s) { return s.Name == m.Name; });
+    if (same != library.Materials.end())
+      *same = std::move(m);
+    else
+      library.Materials.push_back(std::move(m));
+  }
+  return library;
+}
+
+TMaterialLibrary LoadMaterialLibrary() { return LoadMaterialLibrary(ShippedMaterialsPath(), UserMaterialsPath()); }
+
+bool AddUserMaterial(const std::filesystem::path& path, const TMaterial& material) {
+  return AddUserMaterials(path, {material}).front();
+}
+
+std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& added) {
+  for (const TMaterial& m : added) ValidateMaterial(m);
+  std::vector<TMaterial> materials = LoadMaterialsFile(path, TMaterialOrigin::User, true);
+  std::vector<bool> replaced;
+  for (TMaterial m : added) {
+    m.Origin = TMaterialOrigin::User;
+    const auto same =
+        std::find_if(materials.begin(), materials.end(), [&](const TMaterial& o) { return o.Name == m.Name; });
+    replaced.push_back(same != materials.end());
+    if (same != materials.end())
+      *same = std::move(m);
+    else
+      materials.push_back(std::move(m));
+  }
+  SaveUserMaterials(path, materials);
+  return replaced;
+}
+
+bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name) {
+  std::vector<TMaterial> materials = LoadMaterialsFile(path, TMaterialOrigin::User, true);
+  const auto same =
+      std::find_if(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == name; });
+  if (same == materials.end()) return false;
+  materials.erase(same);
+  SaveUserMaterials(path, materials);
+  return true;
+}
+
+void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design) {
+  if (!material.Model)
+    throw TMaterialError("The material " + Printable(Quoted(material.Name)) +
+                         " has no viscosity model in the library (no cited one is known): give the melt with --melt "
+                         "and its options instead");
+  double newtonian = design.Inputs[TInput::Viscosity];
+  const melt::TMeltOptions options = MeltOf(material, newtonian);
+  melt::TMelt& melt = design.Melt.Melt;
+  const std::optional<double> temperature = melt.Temperature;
+  melt.Model = *material.Model;
+  // The law's own parameters; those left out of a law that shifts with the
+  // temperature are 0 (no shift), as the library documents.
+  for (const TViscosityParameter& p : ViscosityParameters(melt.Model)) {
+    if (p.Name == kNewtonianViscosityKey) continue;
+    const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(*OptionOf(p.Name));
+    option.Set(design.Melt, option.Get(options).value_or(0));
+  }
+  melt.Temperature = temperature;
+  if (melt.Model == melt::TMeltModel::Newtonian) design.Inputs[TInput::Viscosity] = newtonian;
+  // kg/m3 to g/cm3, J/(kg K) to J/(g K).
+  if (const std::optional<double> density = material.Value(TMaterialField::MeltDensity))
+    design.Inputs[TInput::Density] = melt::ToLegacy(melt::TQuantity::Density, melt::TUnitSystem::Si, *density);
+  if (const std::optional<double> cp = material.Value(TMaterialField::MeltHeatCapacity))
+    design.Melt.HeatCapacity = melt::ToLegacy(melt::TQuantity::HeatCapacity, melt::TUnitSystem::Si, *cp / 1000);
+}
+
+}  // namespace morvane::design

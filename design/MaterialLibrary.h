@@ -1,0 +1,160 @@
+#pragma once
+// The materials library: polymer grades with their viscosity law, their
+// thermal data and processing window, each value with its source. One file
+// ships with the program (<exe dir>/../share/morvane/materials.json); the
+// user's own lives in $XDG_DATA_HOME/morvane/materials.json (~/.local/share
+// when XDG_DATA_HOME is unset or not absolute), and a user material with a
+// shipped material's name takes its place.
+//
+//   {"format": "morvane-materials", "version": 1,
+//    "materials": [{"name": "LDPE", "family": "PE-LD",
+//                   "viscosity": {"model": "power-law", "consistency": 135990, "flow-index": 0.3286,
+//                                 "reference-temperature": 0, "temperature-sensitivity": 0.00863},
+//                   "thermal": {"solid-density": 920},
+//                   "processing": {"melt-temperature-min": 180, "melt-temperature-max": 240},
+//                   "source": {"viscosity": "Rao, ...", "solid-density": "Crawford, ...", ...}}]}
+//
+// Values are kept in SI as published: the viscosity parameters under the
+// melt options' names (Pa s, Pa s^n, Pa, s, 1/K, degC, and K for the WLF D2
+// and A2; a Newtonian grade's "viscosity" in Pa s), the thermal data and the
+// processing window in kg/m3, J/(kg K), W/(m K), J/kg and degC. Every value
+// names its source ("viscosity" for the whole law); a value without one is
+// refused, as is anything not finite or out of its range. Nothing is filled
+// in: a grade may carry no viscosity law at all.
+//
+// ApplyMaterial is the one place where the SI values become the melt's own
+// units (poise, dyn/cm2, degC, g/cm3, J/(g K)).
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "melt/Melt.h"
+#include "melt/MeltVariables.h"
+#include "study/StudyDesign.h"
+
+namespace morvane::design {
+
+// A library that cannot be read, a material that is not valid or not there.
+// The text is for the user as it stands.
+class TMaterialError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The thermal data and the processing window, one row each.
+enum class TMaterialField {
+  BulkDensity,              // kg/m3, the solid feed as poured
+  SolidDensity,             // kg/m3
+  MeltDensity,              // kg/m3
+  SolidHeatCapacity,        // J/(kg K)
+  MeltHeatCapacity,         // J/(kg K)
+  MeltThermalConductivity,  // W/(m K)
+  MeltingPoint,             // degC (a semi-crystalline polymer)
+  GlassTransition,          // degC (an amorphous polymer's softening)
+  HeatOfFusion,             // J/kg
+  MeltTemperatureMin,       // degC, the recommended melt temperatures
+  MeltTemperatureMax,       // degC
+  DegradationLimit,         // degC
+};
+
+// The kind of a field's value, for showing it in a unit system.
+enum class TMaterialUnit { Density, HeatCapacity, Conductivity, Temperature, SpecificEnthalpy };
+
+struct TMaterialFieldInfo {
+  TMaterialField Id;
+  std::string_view Name;   // "solid-density": the key in the file
+  std::string_view Group;  // "thermal" or "processing"
+  TMaterialUnit Unit;
+  std::string_view Caption;  // "Solid density"
+};
+extern const std::vector<TMaterialFieldInfo> kMaterialFields;
+const TMaterialFieldInfo& MaterialFieldInfo(TMaterialField field);
+
+enum class TMaterialOrigin { Shipped, User };
+
+struct TMaterial {
+  std::string Name;
+  std::string Family;
+  // The viscosity law, none when no cited one is known.
+  std::optional<melt::TMeltModel> Model;
+  // Its parameters in SI by the melt options' names; a Newtonian grade's
+  // viscosity (Pa s) is kNewtonianViscosityKey.
+  std::map<std::string, double> Viscosity;
+  std::map<TMaterialField, double> Values;
+  // The source of each value: "viscosity" for the law, a field's name for a field.
+  std::map<std::string, std::string> Sources;
+  TMaterialOrigin Origin = TMaterialOrigin::Shipped;
+
+  std::optional<double> Value(TMaterialField field) const;
+};
+
+inline constexpr std::string_view kNewtonianViscosityKey = "viscosity";
+
+// The viscosity parameters a model takes, in the order a window shows them,
+// and whether each may be left out (reference temperature, sensitivity,
+// infinite-shear viscosity: 0 when left out).
+struct TViscosityParameter {
+  std::string Name;  // "flow-index", "wlf-d2", or "viscosity" (Newtonian)
+  bool Optional;
+  std::string_view SiUnit;  // "Pa s^n", "K", "" for a pure number
+};
+std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model);
+
+// Reads a materials document (the format above) or, with `single`, also a
+// lone material object. `origin` is given to each material read. Throws
+// TMaterialError naming the line, the material and the field.
+std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigin origin, bool single = false);
+std::string MaterialsToJson(const std::vector<TMaterial>& materials);
+
+// Checks one material as the reader does (a source for every value, finite
+// values in their ranges, a viscosity law the melt library accepts).
+void ValidateMaterial(const TMaterial& material);
+
+struct TMaterialLibrary {
+  // The shipped materials in their order, each replaced by the user's of the
+  // same name, then the user's other materials.
+  std::vector<TMaterial> Materials;
+  const TMaterial* Find(std::string_view name) const;
+};
+
+// <dir of the running program>/../share/morvane/materials.json.
+std::filesystem::path ShippedMaterialsPath();
+// $XDG_DATA_HOME/morvane/materials.json, or ~/.local/share/... when
+// XDG_DATA_HOME is unset or not absolute. Throws TMaterialError when neither
+// it nor HOME gives an absolute directory.
+std::filesystem::path UserMaterialsPath();
+
+// The shipped file (missing or broken: TMaterialError) merged with the
+// user's (missing: none; broken: TMaterialError).
+TMaterialLibrary LoadMaterialLibrary(const std::filesystem::path& shipped, const std::filesystem::path& user);
+TMaterialLibrary LoadMaterialLibrary();
+
+// The materials of one file; a missing file has none when `mayBeMissing`.
+// With `single` the file may also hold one material object alone.
+std::vector<TMaterial> LoadMaterialsFile(const std::filesystem::path& path, TMaterialOrigin origin, bool mayBeMissing,
+                                         bool single = false);
+
+// Adds `material` to the user's library at `path`, replacing one of the same
+// name; returns true when it replaced one. The file (and its directory) is
+// created when missing and written through a temporary file, fsync and
+// rename: a failure leaves the old library as it was. Throws TMaterialError.
+bool AddUserMaterial(const std::filesystem::path& path, const TMaterial& material);
+// The same for several at once, in one save; for each, whether it replaced one.
+std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& materials);
+// Removes the material `name` from the user's library at `path`; false when
+// it holds none of that name (the shipped library is never changed).
+bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name);
+
+// Sets the design's melt from the material: its model, its parameters, the
+// density (from the melt density) and the heat capacity (from the melt's),
+// converted once from SI to the melt's units. Whatever the material does not
+// hold stays as it was. Throws TMaterialError naming the material and what it
+// lacks when it has no viscosity law.
+void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design);
+
+}  // namespace morvane::design
