@@ -205,15 +205,15 @@ class TReader {
   TMaterial ReadMaterial(const TJson& json, const std::string& base, const std::string& counted) const {
     const auto at = [&](const std::string& key) { return base.empty() ? key : base + "." + key; };
     if (!json.is_object()) Fail(base, counted, "expected a material as an object, found " + Found(json));
-    for (const auto& [key, value] : json.items())
-      if (key != "name" && key != "family" && key != "viscosity" && key != "thermal" && key != "processing" &&
-          key != "source")
-        Fail(at(key), counted, "unknown field");
     TMaterial material;
     material.Origin = Origin_;
     if (!json.contains("name")) Fail(base, counted, "\"name\" is missing");
     material.Name = Text(json.at("name"), at("name"), counted);
     const std::string named = "material " + Printable(Quoted(material.Name));
+    for (const auto& [key, value] : json.items())
+      if (key != "name" && key != "family" && key != "viscosity" && key != "thermal" && key != "processing" &&
+          key != "source")
+        Fail(at(key), named, "unknown field");
     if (json.contains("family")) material.Family = Text(json.at("family"), at("family"), named);
     if (json.contains("viscosity")) ReadViscosity(json.at("viscosity"), at("viscosity"), named, material);
     for (const std::string_view groupName : {"thermal", "processing"}) {

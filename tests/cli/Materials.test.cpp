@@ -1,0 +1,175 @@
+// morvane-cli materials and --material: listing and showing the library in
+// each unit system, the user's library changed and the shipped one never,
+// and a material on every subcommand that takes melt options, before the
+// options given beside it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "design/MaterialLibrary.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvane::cli {
+namespace {
+
+using test::RunArgs;
+
+// A temporary XDG_DATA_HOME for the user's library, restored afterwards.
+class MaterialsCli : public ::testing::Test {
+ protected:
+  MaterialsCli() {
+    if (const char* saved = std::getenv("XDG_DATA_HOME")) Saved_ = saved;
+    setenv("XDG_DATA_HOME", Dir_.Path().c_str(), 1);
+  }
+  ~MaterialsCli() override {
+    if (Saved_)
+      setenv("XDG_DATA_HOME", Saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+  }
+  std::filesystem::path UserLibrary() const { return Dir_.Path() / "morvane" / "materials.json"; }
+
+  test::TTempDir Dir_;
+  std::optional<std::string> Saved_;
+};
+
+const char* const kMine = R"({"name": "My PP", "family": "PP",
+  "viscosity": {"model": "power-law", "consistency": 5000, "flow-index": 0.35},
+  "thermal": {"melt-density": 750}, "source": {"viscosity": "our rheometer, 2026", "melt-density": "our PVT"}})";
+
+TEST_F(MaterialsCli, ListNamesEveryGradeAndItsModel) {
+  const test::TCliRun text = RunArgs({"materials", "list"});
+  ASSERT_EQ(text.Status, 0) << text.Err;
+  for (const char* row : {"LDPE            PE-LD     power-law       shipped",
+                          "PS Styron 678E  PS        cross-wlf       shipped", "PC              PC        none"})
+    EXPECT_NE(text.Out.find(row), std::string::npos) << text.Out;
+  const test::TCliRun json = RunArgs({"materials", "list", "--json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json list = nlohmann::json::parse(json.Out);
+  ASSERT_TRUE(list.is_array());
+  ASSERT_GE(list.size(), 11u);
+  for (const nlohmann::json& item : list) {
+    EXPECT_EQ(item.size(), 4u) << item;
+    for (const char* key : {"name", "family", "model", "source"}) EXPECT_TRUE(item.contains(key)) << item;
+  }
+  EXPECT_EQ(list[0]["name"], "LDPE");
+  EXPECT_EQ(list[0]["model"], "power-law");
+  EXPECT_TRUE(list[0]["source"]["viscosity"].get<std::string>().find("Rao") != std::string::npos);
+}
+
+TEST_F(MaterialsCli, ShowGivesEachValueInTheChosenUnits) {
+  struct TCase {
+    std::string Units;
+    std::vector<std::string> Lines;
+  };
+  const std::vector<TCase> cases = {
+      {"si", {"consistency = 135990 Pa s^n", "solid-density = 920 kg/m3", "melting-point = 115 degC"}},
+      {"legacy",
+       {"consistency = 1.3599e+06 P s^(n-1)", "solid-density = 0.92 g/cm3", "solid-heat-capacity = 2.2 J/(g K)"}},
+      {"us", {"consistency = 19.7237 lbf s^n/in2", "melting-point = 239 degF", "solid-density = 57.4337 lb/ft3"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Units);
+    const test::TCliRun run = RunArgs({"materials", "show", "LDPE", "--units", c.Units});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (const std::string& line : c.Lines) EXPECT_NE(run.Out.find("  " + line + "\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("source: N. S. Rao"), std::string::npos) << run.Out;
+  }
+  const test::TCliRun json = RunArgs({"materials", "show", "PS Styron 678E", "--json", "--units", "si"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(doc["viscosity"]["parameters"]["wlf-d2"]["value"], 100.0);  // 373.15 K in degC
+  EXPECT_EQ(doc["viscosity"]["parameters"]["cross-stress"]["unit"], "Pa");
+  const test::TCliRun missing = RunArgs({"materials", "show", "Unobtainium"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("no material \"Unobtainium\""), std::string::npos) << missing.Err;
+}
+
+TEST_F(MaterialsCli, AddAndRemoveChangeOnlyTheUsersLibrary) {
+  const std::string shipped = test::ReadFile(design::ShippedMaterialsPath());
+  test::WriteFile("mine.json", kMine);
+  test::TCliRun run = RunArgs({"materials", "add", "mine.json"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Added \"My PP\" in " + UserLibrary().string() + "\n");
+  EXPECT_EQ(RunArgs({"materials", "add", "mine.json"}).Out.rfind("Replaced \"My PP\"", 0), 0u);
+  run = RunArgs({"materials", "list"});
+  EXPECT_NE(run.Out.find("My PP           PP        power-law       user"), std::string::npos) << run.Out;
+  // A shipped grade's name: remove says plainly that it never touches the shipped library.
+  run = RunArgs({"materials", "remove", "LDPE"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("\"LDPE\" is a shipped material"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("the shipped library is never changed"), std::string::npos) << run.Err;
+  run = RunArgs({"materials", "remove", "My PP"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(RunArgs({"materials", "show", "My PP"}).Status, 1);
+  EXPECT_EQ(test::ReadFile(design::ShippedMaterialsPath()), shipped);
+  // A file without sources is refused and adds nothing.
+  test::WriteFile("unsourced.json", R"({"name": "X", "thermal": {"melt-density": 700}})");
+  run = RunArgs({"materials", "add", "unsourced.json"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("\"melt-density\" has no source"), std::string::npos) << run.Err;
+  EXPECT_EQ(RunArgs({"materials", "show", "X"}).Status, 1);
+}
+
+// The material's melt is what the equivalent options give, and each option
+// given beside it replaces its one value.
+TEST_F(MaterialsCli, MaterialIsTheSameAsItsOptionsAndOptionsComeAfterIt) {
+  const std::vector<std::string> die = {"--die", "capillary:radius=0.2,length=2", "--melt-temperature", "200"};
+  const std::vector<std::string> ldpe = {"--melt",
+                                         "power-law",
+                                         "--consistency",
+                                         "1359900",
+                                         "--flow-index",
+                                         "0.3286",
+                                         "--temperature-sensitivity",
+                                         "0.00863",
+                                         "--reference-temperature",
+                                         "0"};
+  const auto point = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), "point");
+    options.insert(options.end(), die.begin(), die.end());
+    return RunArgs(options);
+  };
+  const test::TCliRun byName = point({"--material", "LDPE"});
+  ASSERT_EQ(byName.Status, 0) << byName.Err;
+  EXPECT_EQ(byName.Out, point(ldpe).Out);
+  std::vector<std::string> edited = ldpe;
+  edited[5] = "0.5";
+  const test::TCliRun overridden = point({"--material", "LDPE", "--flow-index", "0.5", "--density", "0.8"});
+  edited.insert(edited.end(), {"--density", "0.8"});
+  ASSERT_EQ(overridden.Status, 0) << overridden.Err;
+  EXPECT_EQ(overridden.Out, point(edited).Out);
+  EXPECT_NE(overridden.Out, byName.Out);
+  // A design file's "material" does the same.
+  test::WriteFile("d.json", R"({"format": "morvane-design", "version": 1, "material": "LDPE", "inputs": {
+    "barrel-diameter": 9.0, "channel-depth": 0.28, "screw-pitch": 9.0, "flight-width": 0.9, "length-ratio": 10.0,
+    "viscosity": 2000.0, "density": 1.0, "screw-speed": 50.0, "pressure-difference": 100.0}})");
+  EXPECT_EQ(point({"--design", "d.json"}).Out, byName.Out);
+}
+
+TEST_F(MaterialsCli, EverySubcommandWithMeltOptionsTakesMaterial) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"point", "--die", "capillary:radius=0.2,length=2"},
+      {"sweep", "--vary", "screw-speed=1,2"},
+      {"seek", "--solve", "screw-speed", "--target", "output=60"},
+      {"chart", "--out", "chart.svg"},
+      {"analyze"},
+      {"profile"},
+  };
+  for (std::vector<std::string> args : commands) {
+    SCOPED_TRACE(args.front());
+    args.insert(args.end(), {"--material", "PC"});  // a grade without a cited viscosity law
+    const test::TCliRun refused = RunArgs(args);
+    EXPECT_EQ(refused.Status, 1) << refused.Out;
+    EXPECT_NE(refused.Err.find("The material \"PC\" has no viscosity model"), std::string::npos) << refused.Err;
+    args.back() = "Unobtainium";
+    const test::TCliRun unknown = RunArgs(args);
+    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_NE(unknown.Err.find("no material \"Unobtainium\""), std::string::npos) << unknown.Err;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::cli

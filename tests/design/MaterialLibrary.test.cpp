@@ -1,0 +1,301 @@
+// The materials library: the shipped grades reproduce their published
+// figures through the melt's own laws, bad libraries are refused with what
+// and where, the user's library overrides and is saved whole or not at all,
+// and a design file's "material" comes before the file's own values.
+#include "design/MaterialLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "design/DesignFile.h"
+#include "melt/Viscosity.h"
+#include "tests/design/SaveFaults.h"
+#include "tests/support/TestSupport.h"
+
+namespace morvane::design {
+namespace {
+
+namespace fs = std::filesystem;
+
+TMaterialLibrary Shipped() { return LoadMaterialLibrary(ShippedMaterialsPath(), "no-user-library.json"); }
+
+const TMaterial& ShippedMaterial(const std::string& name) {
+  static const TMaterialLibrary library = Shipped();
+  const TMaterial* material = library.Find(name);
+  if (material == nullptr) throw std::runtime_error("no shipped " + name);
+  return *material;
+}
+
+// A small library document around `materials` (JSON objects).
+std::string Library(const std::string& materials) {
+  return R"({"format": "morvane-materials", "version": 1, "materials": [)" + materials + "]}";
+}
+
+const std::string kPowerLaw =
+    R"({"name": "PE test", "family": "PE", "viscosity": {"model": "power-law", "consistency": 20000,
+        "flow-index": 0.4}, "thermal": {"melt-density": 760, "melt-heat-capacity": 2500},
+        "source": {"viscosity": "a book, p. 1", "melt-density": "a book, p. 2", "melt-heat-capacity": "p. 3"}})";
+
+// The textbook figures, through the melt layer's own laws after the one
+// conversion from SI: LDPE's power law at 200 degC and 500 1/s (Rao), and
+// the zero-shear viscosity of PS Styron 678E's Cross-WLF law at 230 degC.
+TEST(MaterialLibrary, ShippedGradesGiveThePublishedViscosities) {
+  struct TCase {
+    std::string Name;
+    double ShearRate, Temperature;  // 1/s, degC
+    double PascalSeconds;           // as published, to its digits
+    double Tolerance;               // Pa s
+  };
+  for (const TCase& c : {TCase{"LDPE", 500, 200, 373.1, 0.05}, TCase{"PS Styron 678E", 0, 230, 1211, 0.5}}) {
+    SCOPED_TRACE(c.Name);
+    study::TStudyDesign design;
+    ApplyMaterial(ShippedMaterial(c.Name), design);
+    const melt::TMelt& m = design.Melt.Melt;
+    double poise = 0;
+    if (m.Model == melt::TMeltModel::CrossWlf) {
+      ASSERT_TRUE(m.WlfD2.has_value());
+      EXPECT_DOUBLE_EQ(*m.WlfD2, 100.0);  // 373.15 K
+      poise = melt::TCrossWlfLaw(m.FlowIndex, m.CrossStress, m.WlfD1, *m.WlfD2, m.WlfA1, m.WlfA2)
+                  .ZeroShearViscosity(c.Temperature);
+    } else {
+      ASSERT_EQ(m.Model, melt::TMeltModel::PowerLaw);
+      poise = melt::MakeViscosityLaw(m, 0)->Viscosity(c.ShearRate, c.Temperature);
+    }
+    EXPECT_NEAR(poise / 10, c.PascalSeconds, c.Tolerance);  // 1 Pa s = 10 P
+  }
+}
+
+TEST(MaterialLibrary, ShippedLibraryHoldsTheCommonGradesEachValueSourced) {
+  const TMaterialLibrary library = Shipped();
+  for (const char* name :
+       {"LDPE", "LLDPE", "HDPE", "PP homopolymer", "PS Styron 678E", "HIPS", "ABS", "PA6", "PC", "PET", "PVC rigid"}) {
+    SCOPED_TRACE(name);
+    const TMaterial* m = library.Find(name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Origin, TMaterialOrigin::Shipped);
+    if (m->Model) {
+      EXPECT_FALSE(m->Sources.at("viscosity").empty());
+    }
+    for (const auto& [field, value] : m->Values)
+      EXPECT_FALSE(m->Sources.at(std::string(MaterialFieldInfo(field).Name)).empty());
+  }
+}
+
+TEST(MaterialLibrary, ApplyingConvertsOnceAndKeepsWhatTheMaterialLacks) {
+  const TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  study::TStudyDesign design;
+  design.Melt.Melt.Temperature = 210;
+  design.Melt.FlightClearance = 0.01;
+  ApplyMaterial(m, design);
+  EXPECT_EQ(design.Melt.Melt.Model, melt::TMeltModel::PowerLaw);
+  EXPECT_DOUBLE_EQ(design.Melt.Melt.Consistency, 200000);  // Pa s^n to P s^(n-1)
+  EXPECT_DOUBLE_EQ(design.Melt.Melt.FlowIndex, 0.4);
+  EXPECT_DOUBLE_EQ(design.Inputs[TInput::Density], 0.76);  // kg/m3 to g/cm3
+  EXPECT_DOUBLE_EQ(design.Melt.HeatCapacity, 2.5);         // J/(kg K) to J/(g K)
+  EXPECT_EQ(design.Melt.Melt.Temperature, 210);            // not the material's
+  EXPECT_EQ(design.Melt.FlightClearance, 0.01);
+}
+
+TEST(MaterialLibrary, AMaterialWithoutAViscosityLawIsRefusedByName) {
+  study::TStudyDesign design;
+  try {
+    ApplyMaterial(ShippedMaterial("PC"), design);
+    ADD_FAILURE() << "applied";
+  } catch (const TMaterialError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("\"PC\""), std::string::npos) << message;
+    EXPECT_NE(message.find("no viscosity model"), std::string::npos) << message;
+  }
+  EXPECT_EQ(design.Melt.Melt.Model, melt::TMeltModel::Newtonian);
+}
+
+TEST(MaterialLibrary, BadLibrariesAreRefusedWithWhatAndWhere) {
+  struct TCase {
+    std::string Text;
+    std::string Message;
+  };
+  const std::string source = R"("source": {"viscosity": "p. 1"})";
+  const std::vector<TCase> cases = {
+      {"{", "line 1, column 2: not valid JSON"},
+      {R"({"format": "morvane-design", "version": 1, "materials": []})", "this is not a materials library"},
+      {R"({"format": "morvane-materials", "version": 2, "materials": []})", "version 2 is not one"},
+      {Library(R"({"family": "PE"})"), "\"name\" is missing"},
+      {Library(R"({"name": "A", "colour": "red"})"), "material \"A\", colour: unknown field"},
+      {Library(R"({"name": "A", "viscosity": {"model": "power-law", "consistency": 1, "flow-index": 0.5}})"),
+       "\"viscosity\" has no source"},
+      {Library(R"({"name": "A", "viscosity": {"model": "bingham"}, )" + source + "}"), "viscosity.model: expected"},
+      {Library(R"({"name": "A", "viscosity": {"model": "power-law", "flow-index": 0.5}, )" + source + "}"),
+       "\"consistency\" is missing"},
+      {Library(R"({"name": "A", "viscosity": {"model": "power-law", "consistency": 1, "flow-index": 0.5,
+                   "wlf-a1": 3}, )" +
+               source + "}"),
+       "wlf-a1: not a parameter of a power-law melt"},
+      {Library(R"({"name": "A", "viscosity": {"model": "power-law", "consistency": 1, "flow-index": 2}, )" + source +
+               "}"),
+       "material \"A\": viscosity:"},
+      {Library(R"({"name": "A", "thermal": {"melt-density": -760}, "source": {"melt-density": "p. 2"}})"),
+       "melt-density must be above 0"},
+      {Library(R"({"name": "A", "thermal": {"melt-density": "760"}, "source": {"melt-density": "p. 2"}})"),
+       "thermal.melt-density: expected a number"},
+      {Library(R"({"name": "A", "processing": {"melt-temperature-min": 250, "melt-temperature-max": 200},
+                   "source": {"melt-temperature-min": "p", "melt-temperature-max": "p"}})"),
+       "melt-temperature-min is above melt-temperature-max"},
+      {Library(R"({"name": "A", "source": {"melt-density": "p. 2"}})"), "the material holds no such value"},
+      {Library(R"({"name": "A"}, {"name": "A"})"), "the material \"A\" is given twice"},
+      {Library(R"({"name": "A", "name": "B"})"), "the key \"name\" is given twice"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    try {
+      MaterialsFromJson(c.Text, TMaterialOrigin::User);
+      ADD_FAILURE() << "read";
+    } catch (const TMaterialError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(MaterialLibrary, TheErrorNamesTheLineOfTheBadValue) {
+  const std::string text = Library("\n" + kPowerLaw + ",\n" +
+                                   R"({"name": "B", "thermal": {
+  "solid-density": null}, "source": {"solid-density": "p"}})");
+  try {
+    MaterialsFromJson(text, TMaterialOrigin::User);
+    ADD_FAILURE() << "read";
+  } catch (const TMaterialError& e) {
+    EXPECT_EQ(std::string(e.what()), "line 6, material \"B\", thermal.solid-density: expected a number, found null");
+  }
+}
+
+TEST(MaterialLibrary, UserMaterialsTakeThePlaceOfShippedOnesOfTheSameName) {
+  const test::TTempDir dir;
+  test::WriteFile("shipped.json", Library(kPowerLaw + R"(, {"name": "Other"})"));
+  std::string mine = kPowerLaw;
+  mine.replace(mine.find("20000"), 5, "30000");
+  test::WriteFile("user.json", Library(mine + R"(, {"name": "Mine", "family": "X"})"));
+  const TMaterialLibrary library = LoadMaterialLibrary("shipped.json", "user.json");
+  ASSERT_EQ(library.Materials.size(), 3u);
+  EXPECT_EQ(library.Materials[0].Name, "PE test");
+  EXPECT_EQ(library.Materials[0].Origin, TMaterialOrigin::User);
+  EXPECT_EQ(library.Materials[0].Viscosity.at("consistency"), 30000);
+  EXPECT_EQ(library.Materials[1].Name, "Other");
+  EXPECT_EQ(library.Materials[2].Name, "Mine");
+  // No user library is an empty one; a missing shipped one or a broken user
+  // one is an error that names the file.
+  EXPECT_EQ(LoadMaterialLibrary("shipped.json", "none.json").Materials.size(), 2u);
+  for (const auto& [shipped, user] : {std::pair{"none.json", "user.json"}, std::pair{"shipped.json", "broken.json"}}) {
+    test::WriteFile("broken.json", "{\"format\": ");
+    try {
+      LoadMaterialLibrary(shipped, user);
+      ADD_FAILURE() << shipped << ' ' << user;
+    } catch (const TMaterialError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(std::string(std::strcmp(shipped, "none.json") == 0 ? shipped : user)), std::string::npos)
+          << message;
+    }
+  }
+}
+
+TEST(MaterialLibrary, AddingReplacingAndRemovingUserMaterials) {
+  const test::TTempDir dir;
+  const fs::path path = dir.Path() / "data" / "morvane" / "materials.json";  // made on the first save
+  TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::Shipped).front();
+  EXPECT_FALSE(AddUserMaterial(path, m));
+  m.Viscosity["flow-index"] = 0.5;
+  EXPECT_TRUE(AddUserMaterial(path, m));
+  TMaterial other = m;
+  other.Name = "Second";
+  EXPECT_FALSE(AddUserMaterial(path, other));
+  std::vector<TMaterial> back = LoadMaterialsFile(path, TMaterialOrigin::User, false);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].Viscosity.at("flow-index"), 0.5);
+  EXPECT_EQ(back[0].Sources, m.Sources);
+  EXPECT_EQ(back[0].Values, m.Values);
+  EXPECT_TRUE(RemoveUserMaterial(path, "PE test"));
+  EXPECT_FALSE(RemoveUserMaterial(path, "PE test"));
+  back = LoadMaterialsFile(path, TMaterialOrigin::User, false);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].Name, "Second");
+  // A material that is not valid is refused before anything is written.
+  other.Sources.clear();
+  EXPECT_THROW(AddUserMaterial(path, other), TMaterialError);
+  EXPECT_EQ(LoadMaterialsFile(path, TMaterialOrigin::User, false).size(), 1u);
+}
+
+TEST(MaterialLibrary, AFailedSaveLeavesTheUserLibraryAsItWas) {
+  const test::TTempDir dir;
+  const TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  AddUserMaterial("user.json", m);
+  const std::string before = test::ReadFile("user.json");
+  for (const test::TSaveCall call : {test::TSaveCall::Write, test::TSaveCall::Fsync, test::TSaveCall::Rename}) {
+    test::FailNextSaveCall(call, ENOSPC);
+    TMaterial other = m;
+    other.Name = "Second";
+    EXPECT_THROW(AddUserMaterial("user.json", other), TMaterialError);
+    EXPECT_EQ(test::ReadFile("user.json"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(MaterialLibrary, TheUserLibraryFollowsXdgDataHome) {
+  const char* savedXdg = std::getenv("XDG_DATA_HOME");
+  const std::string xdg = savedXdg != nullptr ? savedXdg : "";
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = savedHome != nullptr ? savedHome : "";
+  setenv("HOME", "/home/user", 1);
+  setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(UserMaterialsPath(), fs::path("/data/morvane/materials.json"));
+  setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
+  EXPECT_EQ(UserMaterialsPath(), fs::path("/home/user/.local/share/morvane/materials.json"));
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(UserMaterialsPath(), fs::path("/home/user/.local/share/morvane/materials.json"));
+  if (savedXdg != nullptr) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  if (savedHome != nullptr)
+    setenv("HOME", home.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+// A design's "material" is applied first; the file's own values stand over it.
+TEST(MaterialLibrary, ADesignFilesMaterialComesBeforeItsValues) {
+  const TMaterial pe = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  const TMaterialLookup lookup = [&](const std::string& name) -> std::optional<TMaterial> {
+    if (name == "broken") throw TMaterialError("the library is broken");
+    return name == pe.Name ? std::optional<TMaterial>(pe) : std::nullopt;
+  };
+  TDesignFile file;
+  file.Material = "PE test";
+  ApplyMaterial(pe, file.Design);
+  file.Design.Melt.Melt.FlowIndex = 0.6;  // edited after picking
+  const std::string text = DesignToJson(file);
+  EXPECT_NE(text.find("\"material\": \"PE test\""), std::string::npos) << text;
+  for (const TMaterialLookup& library :
+       {lookup, TMaterialLookup([](const std::string&) -> std::optional<TMaterial> { return std::nullopt; })}) {
+    const TDesignFile back = DesignFromJson(text, library);
+    EXPECT_EQ(back.Material, "PE test");
+    EXPECT_EQ(back.Design.Melt.Melt.FlowIndex, 0.6);
+    EXPECT_EQ(back.Design.Melt.Melt.Consistency, 200000);
+  }
+  // Without a melt of its own the file takes the library's; without the grade it is refused.
+  nlohmann::json json = nlohmann::json::parse(text);
+  json.erase("melt");
+  const TDesignFile bare = DesignFromJson(json.dump(1), lookup);
+  EXPECT_EQ(bare.Design.Melt.Melt.Model, melt::TMeltModel::PowerLaw);
+  EXPECT_EQ(bare.Design.Melt.Melt.FlowIndex, 0.4);
+  for (const std::string name : {"unknown", "broken"}) {
+    json["material"] = name;
+    try {
+      DesignFromJson(json.dump(1), lookup);
+      ADD_FAILURE() << name;
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(", material: "), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::design
