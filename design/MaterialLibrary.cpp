@@ -222,10 +222,13 @@ class TReader {
       const TJson& values = json.at(group);
       if (!values.is_object()) Fail(at(group), named, "expected an object, found " + Found(values));
       for (const auto& [key, value] : values.items()) {
-        const auto field = std::find_if(kMaterialFields.begin(), kMaterialFields.end(),
-                                        [&](const TMaterialFieldInfo& f) { return f.Name == key && f.Group == group; });
-        if (field == kMaterialFields.end()) Fail(at(group + "." + key), named, "unknown field");
-        material.Values[field->Id] = Number(value, at(group + "." + key), named);
+        const std::string& name = key;
+        const std::string path = at(std::string(group).append(".").append(name));
+        const auto field =
+            std::find_if(kMaterialFields.begin(), kMaterialFields.end(),
+                         [&](const TMaterialFieldInfo& f) { return f.Name == name && f.Group == group; });
+        if (field == kMaterialFields.end()) Fail(path, named, "unknown field");
+        material.Values[field->Id] = Number(value, path, named);
       }
     }
     if (json.contains("source")) {
@@ -251,11 +254,13 @@ class TReader {
     material.Model = *id;
     const std::vector<TViscosityParameter> parameters = ViscosityParameters(*id);
     for (const auto& [key, value] : json.items()) {
-      if (key == "model") continue;
+      const std::string& name = key;
+      if (name == "model") continue;
+      const std::string at = std::string(path).append(".").append(name);
       if (std::none_of(parameters.begin(), parameters.end(),
-                       [&](const TViscosityParameter& p) { return p.Name == key; }))
-        Fail(path + "." + key, named, "not a parameter of a " + model.get<std::string>() + " melt");
-      material.Viscosity[key] = Number(value, path + "." + key, named);
+                       [&](const TViscosityParameter& p) { return p.Name == name; }))
+        Fail(at, named, "not a parameter of a " + model.get<std::string>() + " melt");
+      material.Viscosity[name] = Number(value, at, named);
     }
     for (const TViscosityParameter& p : parameters)
       if (!p.Optional && !material.Viscosity.contains(p.Name)) Fail(path, named, Quoted(p.Name) + " is missing");
@@ -355,7 +360,8 @@ void ValidateMaterial(const TMaterial& material) {
     if (it == material.Sources.end() || it->second.empty())
       throw TMaterialError(Message(material.Name, Quoted(key) + " has no source: every value needs one"));
   };
-  for (const auto& [key, text] : material.Sources) {
+  for (const auto& entry : material.Sources) {
+    const std::string& key = entry.first;
     const bool known = key == "viscosity" || std::any_of(kMaterialFields.begin(), kMaterialFields.end(),
                                                          [&](const TMaterialFieldInfo& f) { return f.Name == key; });
     if (!known)
