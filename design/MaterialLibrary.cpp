@@ -3,6 +3,7 @@
 #include "design/MaterialLibrary.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,11 +289,35 @@ std::string HomeShare() {
                        (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
 }
 
+// Held while the user's library is read, changed and saved: two runs that
+// add or remove at once take turns, so neither loses the other's change.
+// The lock is a file beside the library ("materials.json.lock"), kept.
+class TLibraryLock {
+ public:
+  explicit TLibraryLock(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) SaveFailed(path, "cannot make its directory", ec.value());
+    const std::string lock = path.string() + ".lock";
+    Fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (Fd_ < 0) SaveFailed(path, "cannot open " + Quoted(lock), errno);
+    while (::flock(Fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(Fd_);
+      SaveFailed(path, "cannot lock " + Quoted(lock), error);
+    }
+  }
+  ~TLibraryLock() { ::close(Fd_); }
+  TLibraryLock(const TLibraryLock&) = delete;
+  TLibraryLock& operator=(const TLibraryLock&) = delete;
+
+ private:
+  int Fd_ = -1;
+};
+
 void SaveUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& materials) {
   const std::string text = MaterialsToJson(materials);
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) SaveFailed(path, "cannot make its directory", ec.value());
   TAtomicFile target;
   if (!target.Open(path) || !target.Write(text) || !target.Commit())
     SaveFailed(path, target.FailedStep(), target.Error());
@@ -515,6 +540,7 @@ bool AddUserMaterial(const std::filesystem::path& path, const TMaterial& materia
 
 std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& added) {
   for (const TMaterial& m : added) ValidateMaterial(m);
+  const TLibraryLock lock(path);
   std::vector<TMaterial> materials = LoadMaterialsFile(path, TMaterialOrigin::User, true);
   std::vector<bool> replaced;
   for (TMaterial m : added) {
@@ -532,6 +558,8 @@ std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std:
 }
 
 bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name) {
+  if (!std::filesystem::exists(path)) return false;
+  const TLibraryLock lock(path);
   std::vector<TMaterial> materials = LoadMaterialsFile(path, TMaterialOrigin::User, true);
   const auto same =
       std::find_if(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == name; });

@@ -1,6 +1,7 @@
 #include "ui/MeltPanel.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,36 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   auto* form = new QFormLayout;
   Form_ = form;
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  // The materials library: each grade as "name (family)", found by any part
+  // of that text; the first item is no material.
+  MaterialBox = new QComboBox;
+  MaterialBox->setObjectName(QStringLiteral("MeltMaterial"));
+  MaterialBox->setEditable(true);
+  MaterialBox->setInsertPolicy(QComboBox::NoInsert);
+  MaterialBox->addItem(QString(), QString());
+  MaterialBox->lineEdit()->setPlaceholderText(QStringLiteral("Pick a material: name or family"));
+  try {
+    Library_ = design::LoadMaterialLibrary();
+    for (const design::TMaterial& m : Library_.Materials) {
+      const QString name = QString::fromStdString(m.Name);
+      MaterialBox->addItem(
+          m.Family.empty() ? name : QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(m.Family)), name);
+    }
+  } catch (const design::TMaterialError& e) {
+    MaterialBox->setEnabled(false);
+    MaterialBox->setToolTip(Utf8(e.what()));
+  }
+  MaterialBox->completer()->setFilterMode(Qt::MatchContains);
+  MaterialBox->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  MaterialBox->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  form->addRow(QStringLiteral("Material"), MaterialBox);
+  MaterialLabel = new QLabel;
+  MaterialLabel->setObjectName(QStringLiteral("MeltMaterialSource"));
+  MaterialLabel->setWordWrap(true);
+  MaterialLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  form->addRow(MaterialLabel);
+  form->setRowVisible(MaterialLabel, false);
+
   ModelBox = new QComboBox;
   ModelBox->setObjectName(QStringLiteral("MeltModel"));
   // Every model, in the order of melt::kMeltModels, with its name as the item's data.
@@ -106,9 +137,13 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   layout->addWidget(MessageLabel);
 
   connect(ModelBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::ModelChosen);
+  connect(MaterialBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::MaterialChosen);
   connect(&State_, &TStudyState::UnitsChanged, this, &TMeltPanel::UnitsChosen);
+  // A melt from elsewhere (a design opened) is no longer the picked grade's.
   connect(&State_, &TStudyState::MeltChanged, this, [this] {
-    if (!Pushing_) Reload();
+    if (Pushing_) return;
+    ForgetMaterial();
+    Reload();
   });
   // The texts follow the main window's decimal separator.
   connect(&State_, &TStudyState::InputsChanged, this, [this] {
@@ -190,7 +225,7 @@ void TMeltPanel::UnitsChosen() {
     if (legacy[Index(field)]) SetFigure(field, legacy[Index(field)]);
   }
   Filling_ = false;
-  Edited();
+  Push();
 }
 
 melt::TMeltModel TMeltPanel::ChosenModel() const {
@@ -290,8 +325,65 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   return options;
 }
 
+void TMeltPanel::MaterialChosen() {
+  if (Filling_) return;
+  const QString name = MaterialBox->currentData().toString();
+  const design::TMaterial* material = name.isEmpty() ? nullptr : Library_.Find(name.toStdString());
+  if (material == nullptr) {
+    ForgetMaterial();
+    return;
+  }
+  // The state's melt and viscosity with the grade's values over them; the
+  // panel's own checks then take it to the state as if typed.
+  study::TStudyDesign design;
+  if (const std::optional<TInputValues> values = State_.InputValues()) design.Inputs = *values;
+  design.Melt = State_.Melt();
+  try {
+    design::ApplyMaterial(*material, design);
+  } catch (const design::TMaterialError& e) {
+    ForgetMaterial();
+    MessageLabel->setText(Utf8(e.what()));
+    MessageLabel->show();
+    return;
+  }
+  Material_ = material->Name;
+  MaterialEdited_ = false;
+  const auto source = material->Sources.find("viscosity");
+  MaterialLabel->setText(
+      QStringLiteral("From %1: %2")
+          .arg(QString::fromStdString(material->Name),
+               source == material->Sources.end() ? QString() : QString::fromStdString(source->second)));
+  Form_->setRowVisible(MaterialLabel, true);
+  Filling_ = true;
+  ModelBox->setCurrentIndex(ModelBox->findData(Utf8(melt::MeltModelName(design.Melt.Melt.Model))));
+  for (const TMeltVariable field : melt::kMeltVariablesShown)
+    SetFigure(field,
+              melt::UsesVariable(Info(field), design.Melt.Melt.Model) ? Info(field).Get(design.Melt) : std::nullopt);
+  Filling_ = false;
+  EnableFields();
+  Push();
+}
+
+void TMeltPanel::ForgetMaterial() {
+  Material_.clear();
+  MaterialEdited_ = false;
+  Filling_ = true;
+  MaterialBox->setCurrentIndex(0);
+  Filling_ = false;
+  MaterialLabel->clear();
+  Form_->setRowVisible(MaterialLabel, false);
+}
+
 void TMeltPanel::Edited() {
   if (Filling_) return;
+  if (!Material_.empty() && !MaterialEdited_) {
+    MaterialEdited_ = true;
+    MaterialLabel->setText(QStringLiteral("Edited from %1").arg(QString::fromStdString(Material_)));
+  }
+  Push();
+}
+
+void TMeltPanel::Push() {
   QString message;
   const std::optional<melt::TMeltOptions> options = Read(message);
   MessageLabel->setText(message);

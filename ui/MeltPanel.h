@@ -14,12 +14,21 @@
 // An empty melt temperature means no temperature shift. The texts are in the
 // state's unit system (captions name the units); a change of system converts
 // them, keeping a text that does not read as it stands.
+//
+// Above the model, a material picker lists the materials library (search by
+// name or family). Picking a grade fills the panel from it
+// (design::ApplyMaterial: model, parameters, heat capacity) and shows its
+// source; editing a value afterwards marks the melt "edited from" the grade.
+// A grade without a viscosity law is refused with the library's message. A
+// library that cannot be read leaves the picker disabled, its tool tip
+// saying why; the rest of the panel works as before.
 
 #include <QGroupBox>
 #include <QString>
 #include <array>
 #include <optional>
 
+#include "design/MaterialLibrary.h"
 #include "melt/Analysis.h"
 #include "melt/MeltVariables.h"
 #include "melt/Units.h"
@@ -38,6 +47,8 @@ class TMeltPanel : public QGroupBox {
  public:
   explicit TMeltPanel(TStudyState& state, QWidget* parent = nullptr);
 
+  QComboBox* MaterialBox;
+  QLabel* MaterialLabel;
   QComboBox* ModelBox;
   QLabel* MessageLabel;
 
@@ -47,12 +58,20 @@ class TMeltPanel : public QGroupBox {
   QLabel* Caption(melt::TMeltVariable field) const;
   // What is wrong with the texts, or an empty text.
   QString Message() const;
+  // The grade the melt was picked from (empty for none), and whether a value
+  // was changed since.
+  const std::string& Material() const { return Material_; }
+  bool EditedFromMaterial() const { return MaterialEdited_; }
 
  private:
   // The texts from the state's melt.
   void Reload();
   void ModelChosen();
+  void MaterialChosen();
+  void ForgetMaterial();
+  // A value changed by the user; Push takes the texts to the state.
   void Edited();
+  void Push();
   void EnableFields() const;
   melt::TMeltModel ChosenModel() const;
   void ShowUnits();
@@ -73,6 +92,9 @@ class TMeltPanel : public QGroupBox {
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;                  // the texts' units
   bool Pushing_ = false;
   bool Filling_ = false;
+  design::TMaterialLibrary Library_;
+  std::string Material_;
+  bool MaterialEdited_ = false;
 };
 
 }  // namespace morvane::ui

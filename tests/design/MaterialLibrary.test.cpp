@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "design/DesignFile.h"
 #include "melt/Viscosity.h"
@@ -226,6 +227,21 @@ TEST(MaterialLibrary, AddingReplacingAndRemovingUserMaterials) {
   EXPECT_EQ(LoadMaterialsFile(path, TMaterialOrigin::User, false).size(), 1u);
 }
 
+// Runs that add at once take turns: no addition is lost.
+TEST(MaterialLibrary, AddsAtOnceLoseNothing) {
+  const test::TTempDir dir;
+  const TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      TMaterial mine = m;
+      mine.Name = "grade " + std::to_string(i);
+      AddUserMaterial(dir.Path() / "user.json", mine);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(LoadMaterialsFile(dir.Path() / "user.json", TMaterialOrigin::User, false).size(), 8u);
+}
+
 TEST(MaterialLibrary, AFailedSaveLeavesTheUserLibraryAsItWas) {
   const test::TTempDir dir;
   const TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
@@ -237,7 +253,7 @@ TEST(MaterialLibrary, AFailedSaveLeavesTheUserLibraryAsItWas) {
     other.Name = "Second";
     EXPECT_THROW(AddUserMaterial("user.json", other), TMaterialError);
     EXPECT_EQ(test::ReadFile("user.json"), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);  // and the lock
   }
 }
 

@@ -6,6 +6,7 @@
 // melt::AnalyzeDesign's figures as the command line formats them, follows
 // every change and shows a fault, and design files keep the melt.
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -114,6 +115,8 @@ class TestMeltAnalysis : public QObject {
     UseStudyWindowMakers(&BuiltInStudyWindowMakers());
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The materials picker reads the shipped library and a user's one of its own here.
+    qputenv("XDG_DATA_HOME", settings.path().toUtf8());
   }
 
   void init() {
@@ -132,6 +135,40 @@ class TestMeltAnalysis : public QObject {
     Guard_.reset();
     Dir_.reset();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
+  }
+
+  // The material picker lists the library, finds a grade by its family,
+  // fills the panel from it with its source, and marks the melt edited from
+  // it once a value changes; a grade without a viscosity law is refused and
+  // leaves the melt as it was.
+  void materialPickerFillsThePanel() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    QVERIFY(panel.MaterialBox->isEnabled());
+    panel.MaterialBox->completer()->setCompletionPrefix(QStringLiteral("pe-ld"));  // LDPE's family
+    QVERIFY(panel.MaterialBox->completer()->completionCount() >= 1);
+    QVERIFY(panel.MaterialBox->completer()->currentCompletion().startsWith(QStringLiteral("LDPE")));
+    const int ldpe = panel.MaterialBox->findData(QStringLiteral("LDPE"));
+    QVERIFY(ldpe > 0);
+    panel.MaterialBox->setCurrentIndex(ldpe);
+    QCOMPARE(panel.Message(), QString());
+    const melt::TMelt& m = State().Melt().Melt;
+    QCOMPARE(m.Model, melt::TMeltModel::PowerLaw);
+    QCOMPARE(m.Consistency, 1359900.0);  // 135990 Pa s^n
+    QCOMPARE(m.FlowIndex, 0.3286);
+    QCOMPARE(panel.Edit(TMeltVariable::FlowIndex)->text(), QStringLiteral("0.3286"));
+    QCOMPARE(panel.Material(), std::string("LDPE"));
+    QVERIFY(panel.MaterialLabel->isVisibleTo(&panel));
+    QVERIFY(panel.MaterialLabel->text().startsWith(QStringLiteral("From LDPE: N. S. Rao")));
+    Type(panel.Edit(TMeltVariable::FlowIndex), QStringLiteral("0.35"));
+    QCOMPARE(State().Melt().Melt.FlowIndex, 0.35);
+    QVERIFY(panel.EditedFromMaterial());
+    QCOMPARE(panel.MaterialLabel->text(), QStringLiteral("Edited from LDPE"));
+    // PC has no cited viscosity law: refused by name, the melt kept.
+    panel.MaterialBox->setCurrentIndex(panel.MaterialBox->findData(QStringLiteral("PC")));
+    QVERIFY(panel.Message().contains(QStringLiteral("\"PC\" has no viscosity model")));
+    QCOMPARE(State().Melt().Melt.FlowIndex, 0.35);
+    QCOMPARE(panel.Material(), std::string());
   }
 
   // The combo box lists every model; each shows only its own fields, and a
