@@ -83,7 +83,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   MaterialBox->setEditable(true);
   MaterialBox->setInsertPolicy(QComboBox::NoInsert);
   MaterialBox->addItem(QString(), QString());
-  MaterialBox->lineEdit()->setPlaceholderText(QStringLiteral("Pick a material: name or family"));
+  MaterialBox->lineEdit()->setPlaceholderText(QStringLiteral("name or family"));
   try {
     Library_ = design::LoadMaterialLibrary();
     for (const design::TMaterial& m : Library_.Materials) {
