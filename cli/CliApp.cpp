@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "cli/Commands.h"
@@ -79,6 +80,36 @@ std::vector<std::string> ParseOrder(const TArgs& args) {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return CheckOutput(Dispatch(args, out, err), out, err);
+}
+
+std::vector<std::string_view> SubcommandNames() {
+  std::vector<std::string_view> names;
+  names.reserve(kSubcommands.size());
+  for (const TSubcommand& sub : kSubcommands) names.push_back(sub.Name);
+  return names;
+}
+
+namespace {
+// Set only while DescribeSubcommand builds a command line.
+const std::function<void(CLI::App&)>* gDescribe = nullptr;
+}  // namespace
+
+bool DescribeSubcommand(std::string_view name, const std::function<void(CLI::App&)>& visit) {
+  for (const TSubcommand& sub : kSubcommands) {
+    if (sub.Name != name) continue;
+    std::ostringstream sink;
+    gDescribe = &visit;
+    sub.Run({}, sink, sink);
+    gDescribe = nullptr;
+    return true;
+  }
+  return false;
+}
+
+bool DescribeInsteadOfParsing(CLI::App& app) {
+  if (gDescribe == nullptr) return false;
+  (*gDescribe)(app);
+  return true;
 }
 
 }  // namespace morvane::cli

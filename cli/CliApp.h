@@ -18,9 +18,15 @@
 // solution, 64 unusable command line, 130 and 143 a study stopped by Ctrl+C
 // or SIGTERM (a sweep's rows written so far form a valid file).
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace morvane::cli {
 
@@ -39,5 +45,15 @@ enum ExitCode : int {
 // `out` and `err`; returns the exit status. A progress bar is drawn only when
 // `err` is std::cerr and standard error is a terminal.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The subcommands' names in the command line's own order, the run first.
+std::vector<std::string_view> SubcommandNames();
+
+// Builds the command line of the subcommand `name` exactly as a call would,
+// and hands it to `visit` instead of parsing anything: the man page and the
+// shell completion are written from what each subcommand declares. Nothing
+// runs and nothing is written. Returns false for a name that is no
+// subcommand. Not for use by two threads at once.
+bool DescribeSubcommand(std::string_view name, const std::function<void(CLI::App&)>& visit);
 
 }  // namespace morvane::cli

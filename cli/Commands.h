@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace morvane::cli {
 
 using TArgs = std::vector<std::string>;
@@ -18,6 +22,10 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+
+// True while DescribeSubcommand (cli/CliApp.h) asks for the command line:
+// `app` has been handed over, and the subcommand returns without parsing.
+bool DescribeInsteadOfParsing(CLI::App& app);
 
 // CLI11 takes "--opt=" as a missing value; an empty text is a text like any
 // other here, so "--opt=" becomes "--opt" and "". Returns the arguments in

@@ -119,6 +119,7 @@ int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                "Print the outcome, any warnings (inputs that describe no screw) and every computed field as one JSON "
                "object");
 
+  if (DescribeInsteadOfParsing(app)) return kExitComplete;
   std::vector<std::string> reversed = ParseOrder(args);
   try {
     app.parse(reversed);

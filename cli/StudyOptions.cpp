@@ -234,6 +234,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
 }
 
 int ParseCommandLine(CLI::App& app, const TArgs& args, std::ostream& out, std::ostream& err) {
+  if (DescribeInsteadOfParsing(app)) return kExitComplete;
   std::vector<std::string> reversed = ParseOrder(args);
   try {
     app.parse(reversed);

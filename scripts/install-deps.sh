@@ -17,6 +17,10 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev valgrind hyperfine python3 locales
   xvfb xauth xdotool imagemagick x11-utils libxcb1-dev
+  # packaging checks: AppStream data (appstreamcli), the desktop entry
+  # (desktop-file-validate), the man page (man, groff), the completions
+  # (bash-completion's loader, zsh) and the icon drawn to scale (rsvg-convert)
+  appstream desktop-file-utils man-db groff-base bash-completion zsh librsvg2-bin
   # fuzzing, sanitizers and style checks
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
 )

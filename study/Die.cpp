@@ -14,8 +14,6 @@
 namespace morvane::study {
 namespace {
 
-constexpr std::array<TDieKind, 4> kKinds = {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus,
-                                            TDieKind::Conductance};
 constexpr std::array<TDieDimension, 7> kDimensions = {
     TDieDimension::Radius, TDieDimension::Length, TDieDimension::Width, TDieDimension::Height,
     TDieDimension::Outer,  TDieDimension::Inner,  TDieDimension::K};
@@ -259,7 +257,7 @@ TDie ParseDieText(std::string_view dieText) {
   const std::string_view kindText = Trim(dieText.substr(0, colon));
   TDie die;
   bool known = false;
-  for (const TDieKind kind : kKinds)
+  for (const TDieKind kind : kDieKinds)
     if (DieKindName(kind) == kindText) {
       die.Kind = kind;
       known = true;

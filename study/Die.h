@@ -10,6 +10,7 @@
 // Lengths in cm. Invalid dimensions (not finite, not positive, inner >= outer)
 // throw TStudyError with a message naming the die and the dimension.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@
 namespace morvane::study {
 
 enum class TDieKind { Capillary, Slit, Annulus, Conductance };
+
+// Every kind, in the order the help and the messages name them.
+inline constexpr std::array<TDieKind, 4> kDieKinds = {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus,
+                                                      TDieKind::Conductance};
 
 enum class TDieDimension { Radius, Length, Width, Height, Outer, Inner, K };
 

@@ -1,5 +1,7 @@
 // morvane: the desktop program.
 //
+//   morvane [--version] [toolkit options]
+//
 // Start-up: the application object, the main window, shown, the completion
 // dialog (hidden), then the event loop until the main window closes.
 #include <QApplication>
@@ -7,7 +9,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include "MorvaneVersion.h"
 
 #include "ui/AppTitle.h"
 #include "ui/CalcFinished.h"
@@ -16,6 +22,13 @@
 #include "ui/ProgramStyle.h"
 
 int main(int argc, char** argv) {
+  // --version answers before the application object connects to a display,
+  // so it works where there is none (a package's test, a remote shell).
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") != 0) continue;
+    std::printf("morvane %s (%s)\n", MORVANE_VERSION, MORVANE_RELEASE_DATE);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // A report write past a file-size limit, or into a FIFO whose reader has
   // gone, fails with EFBIG or EPIPE and is shown as an input-output error;
   // the signals would otherwise end the program and lose the window.
@@ -25,6 +38,9 @@ int main(int argc, char** argv) {
   // display; the window's first text waits for it.
   morvane::ui::TFontWarmup fonts;
   QApplication app(argc, argv);
+  // The desktop entry's name: the desktop matches the window to its entry
+  // and icon by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MORVANE_APP_ID));
   fonts.Join();
   QApplication::setStyle(new morvane::ui::TProgramStyle());
   // A new field lays out its text in the application's default face before
