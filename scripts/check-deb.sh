@@ -29,7 +29,7 @@ fail() {
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in \
   ./usr/bin/morvane ./usr/bin/morvane-cli \
-  ./usr/share/man/man1/morvane-cli.1.gz \
+  ./usr/share/man/man1/morvane-cli.1.gz ./usr/share/man/man1/morvane.1.gz \
   ./usr/share/bash-completion/completions/morvane-cli \
   ./usr/share/zsh/vendor-completions/_morvane-cli \
   ./usr/share/applications/$id.desktop \
@@ -50,10 +50,12 @@ window=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$usr/bin/morvane
   fail "morvane --version failed without a display"
 echo "morvane --version:     $window"
 
-man_warnings=$(MANWIDTH=80 man --warnings=all -E UTF-8 -l "$usr/share/man/man1/morvane-cli.1.gz" 2>&1 >/dev/null)
-[ -z "$man_warnings" ] || fail "man: $man_warnings"
 MANWIDTH=80 man -E UTF-8 -l "$usr/share/man/man1/morvane-cli.1.gz" 2>/dev/null | grep -q "^   morvane-cli profile$" ||
   fail "man -l shows no section for morvane-cli profile"
+for page in morvane-cli morvane; do
+  warnings=$(MANWIDTH=80 man --warnings=all -E UTF-8 -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+done
 echo "man -l: $(MANWIDTH=80 man -E UTF-8 -l "$usr/share/man/man1/morvane-cli.1.gz" 2>/dev/null | wc -l) lines"
 
 desktop-file-validate "$usr/share/applications/$id.desktop" || fail "desktop-file-validate"

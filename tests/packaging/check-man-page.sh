@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# The man page formats with no warning from man and groff (all of groff's
-# warnings on), and has the sections a reader looks for.
+# A man page formats with no warning from man and groff (all of groff's
+# warnings on), and each PATTERN (grep -E) matches a line of the formatted
+# page: the sections a reader looks for, what must be described.
+#   check-man-page.sh PAGE [PATTERN...]
 set -euo pipefail
 page=$1
+shift
 warnings=$(MANWIDTH=80 man --warnings=all -E UTF-8 -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
   printf '%s\n' "$warnings"
   exit 1
 fi
 text=$(MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS SUBCOMMANDS "EXIT STATUS"; do
-  grep -q "^$section\$" <<<"$text" || { echo "no section $section"; exit 1; }
+status=0
+for pattern in "$@"; do
+  grep -qE -- "$pattern" <<<"$text" || { echo "no line matches: $pattern"; status=1; }
 done
-# Each subcommand has its section, and an option of the studies is there.
-for heading in "morvane-cli run" "morvane-cli point" "morvane-cli sweep" "morvane-cli profile"; do
-  grep -q "^   $heading\$" <<<"$text" || { echo "no section for $heading"; exit 1; }
-done
-grep -q -- "--units legacy|si|us" <<<"$text" || { echo "no --units"; exit 1; }
+exit $status
