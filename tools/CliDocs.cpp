@@ -9,6 +9,7 @@
 // A new option or subcommand therefore appears in all three files without a
 // word changed here.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -45,6 +46,7 @@ struct TCommandDoc {
   std::string Description;
   std::string Footer;
   std::vector<TOptionDoc> Options;
+  std::vector<TOptionDoc> Arguments;  // positional: no names, the value's name
   std::vector<TCommandDoc> Children;
 };
 
@@ -118,7 +120,15 @@ TCommandDoc DescribeApp(CLI::App& app, std::vector<std::string> path) {
   doc.Footer = app.get_footer();
   for (CLI::Option* option : app.get_options()) {
     // An option without a group is hidden from the help, and so from here.
-    if (option->nonpositional() && !option->get_group().empty()) doc.Options.push_back(DescribeOption(*option));
+    if (option->get_group().empty()) continue;
+    if (option->nonpositional()) {
+      doc.Options.push_back(DescribeOption(*option));
+    } else if (option->get_positional()) {
+      TOptionDoc argument = DescribeOption(*option);
+      if (option->get_option_text().empty()) argument.Value = option->get_name();
+      argument.File = argument.Choices.empty() && argument.Value.find("FILE") != std::string::npos;
+      doc.Arguments.push_back(std::move(argument));
+    }
   }
   for (CLI::App* child : app.get_subcommands([](const CLI::App*) { return true; })) {
     if (child->get_group().empty()) continue;
@@ -224,14 +234,26 @@ std::string RoffParagraphs(const std::string& text) {
   return out;
 }
 
-void WriteOptions(const TCommandDoc& command, std::ostream& out) {
-  for (const TOptionDoc& option : command.Options) {
+// The positional arguments as the synopsis writes them: "NAME", "[FILE]...".
+std::string ArgumentsSynopsis(const TCommandDoc& command) {
+  std::string text;
+  for (const TOptionDoc& argument : command.Arguments) {
+    std::string word = "\\fI" + Roff(argument.Value) + "\\fR";
+    if (!argument.Required) word = "[" + word + "]";
+    if (argument.Repeats) word += "...";
+    text += " " + word;
+  }
+  return text;
+}
+
+void WriteOptions(const std::vector<TOptionDoc>& options, std::ostream& out) {
+  for (const TOptionDoc& option : options) {
     out << ".TP\n";
     for (std::size_t i = 0; i < option.Names.size(); ++i)
       out << (i == 0 ? "" : ", ") << "\\fB" << Roff(option.Names[i], true) << "\\fR";
-    if (!option.Value.empty()) out << " \\fI" << Roff(option.Value) << "\\fR";
+    if (!option.Value.empty()) out << (option.Names.empty() ? "\\fI" : " \\fI") << Roff(option.Value) << "\\fR";
     out << "\n" << Roff(option.Help);
-    if (option.Required) out << " (required)";
+    if (option.Required && !option.Names.empty()) out << " (required)";
     if (option.Repeats) out << " (may be repeated)";
     out << "\n";
   }
@@ -255,15 +277,15 @@ void WriteMan(const TCommandDoc& root, std::ostream& out) {
       << "[\\fIOPTION\\fR]...\n.br\n";
   for (const TCommandDoc* command : commands) {
     out << ".B " << Roff(CommandName(*command), true) << "\n";
-    if (!command->Children.empty()) out << "[\\fISUBCOMMAND\\fR]\n";
-    out << "[\\fIOPTION\\fR]...\n.br\n";
+    if (!command->Children.empty()) out << "\\fISUBCOMMAND\\fR\n";
+    out << "[\\fIOPTION\\fR]..." << ArgumentsSynopsis(*command) << "\n.br\n";
   }
   out << ".SH DESCRIPTION\n"
       << RoffParagraphs(root.Description) << ".PP\n"
       << "Without a subcommand, \\fB" << kProgram << "\\fR is \\fB" << kProgram << " run\\fR.\n";
   out << ".SH OPTIONS\n"
       << "The options of the run, which are also the options of \\fB" << kProgram << "\\fR alone.\n";
-  WriteOptions(root, out);
+  WriteOptions(root.Options, out);
   out << ".SH SUBCOMMANDS\n";
   for (const TCommandDoc* command : commands) {
     out << ".SS \"" << Roff(CommandName(*command), true) << "\"\n";
@@ -278,8 +300,10 @@ void WriteMan(const TCommandDoc& root, std::ostream& out) {
       for (const TCommandDoc& child : command->Children)
         out << ".TP\n\\fB" << Roff(child.Path.back(), true) << "\\fR\n" << Roff(Summary(child.Description)) << "\n";
     }
+    if (!command->Arguments.empty()) out << ".PP\nArguments:\n";
+    WriteOptions(command->Arguments, out);
     if (!command->Options.empty()) out << ".PP\nOptions:\n";
-    WriteOptions(*command, out);
+    WriteOptions(command->Options, out);
     if (!command->Footer.empty()) out << RoffParagraphs(command->Footer);
   }
   out << ".SH \"EXIT STATUS\"\n"
@@ -363,6 +387,15 @@ void WriteBash(const TCommandDoc& root, std::ostream& out) {
     for (const TCommandDoc& child : command->Children) children.push_back(child.Path.back());
     out << "    " << ShellQuoted(PathKey(command->Path)) << ")\n"
         << "      words=" << ShellQuoted(words) << "\n";
+    // A file argument where no option is being typed.
+    const bool fileArgument = std::any_of(command->Arguments.begin(), command->Arguments.end(),
+                                          [](const TOptionDoc& argument) { return argument.File; });
+    if (fileArgument)
+      out << "      if [[ $cur != -* ]]; then\n"
+          << "        compopt -o filenames 2>/dev/null\n"
+          << "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+          << "        return\n"
+          << "      fi\n";
     // Subcommands only right after their parent's words.
     if (!children.empty())
       out << "      ((i == COMP_CWORD)) && [[ $cur != -* ]] && words=" << ShellQuoted(Joined(children, " ")) << "\n";
@@ -443,6 +476,17 @@ void WriteZshCommand(const TCommandDoc& command, std::ostream& out) {
       }
       out << " \\\n    '" << spec << "'";
     }
+  }
+  for (const TOptionDoc& argument : command.Arguments) {
+    std::string spec = argument.Repeats ? "*:" : (argument.Required ? ":" : "::");
+    spec += ZshDescription(argument.Value) + ":";
+    if (!argument.Choices.empty())
+      spec += "(" + Joined(argument.Choices, " ") + ")";
+    else if (argument.File)
+      spec += "_files";
+    else
+      spec += " ";
+    out << " \\\n    '" << spec << "'";
   }
   out << "\n}\n\n";
 }
