@@ -134,7 +134,10 @@ TCommandDoc DescribeApp(CLI::App& app, std::vector<std::string> path) {
     if (child->get_group().empty()) continue;
     std::vector<std::string> childPath = doc.Path;
     childPath.push_back(child->get_name());
-    doc.Children.push_back(DescribeApp(*child, std::move(childPath)));
+    TCommandDoc childDoc = DescribeApp(*child, std::move(childPath));
+    // A subcommand inherits its parent's footer: said once, under the parent.
+    if (childDoc.Footer == doc.Footer) childDoc.Footer.clear();
+    doc.Children.push_back(std::move(childDoc));
   }
   return doc;
 }

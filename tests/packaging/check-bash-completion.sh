@@ -53,6 +53,10 @@ offers "=csv jsonl" morvane-cli sweep --format ""
 # A value nobody can guess: nothing offered, not the options.
 offers "-" morvane-cli point --barrel-diameter ""
 offers "-" morvane-cli --viscosity ""
+# A subcommand's own subcommands, right after it, and their options' values.
+offers "+list show add remove" morvane-cli materials ""
+offers "=legacy si us" morvane-cli materials show --units ""
+offers "-" morvane-cli materials show list
 # After a value the options again.
 offers "+--melt --units" morvane-cli point --units si --
 
