@@ -242,7 +242,7 @@ std::string ArgumentsSynopsis(const TCommandDoc& command) {
   std::string text;
   for (const TOptionDoc& argument : command.Arguments) {
     std::string word = "\\fI" + Roff(argument.Value) + "\\fR";
-    if (!argument.Required) word = "[" + word + "]";
+    if (!argument.Required) word.insert(0, "[").append("]");
     if (argument.Repeats) word += "...";
     text += " " + word;
   }
