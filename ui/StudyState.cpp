@@ -1,5 +1,6 @@
 #include "ui/StudyState.h"
 
+#include "melt/MeltVariables.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -22,12 +23,13 @@ void TStudyState::SetDies(std::vector<study::TDie> dies) {
 
 namespace {
 
+// Every option of the melt table, so that a change of a Carreau-Yasuda or
+// Cross-WLF constant alone is a change.
 bool SameMelt(const melt::TMeltOptions& a, const melt::TMeltOptions& b) {
-  return a.Melt.Model == b.Melt.Model && a.Melt.Consistency == b.Melt.Consistency &&
-         a.Melt.FlowIndex == b.Melt.FlowIndex && a.Melt.Temperature == b.Melt.Temperature &&
-         a.Melt.ReferenceTemperature == b.Melt.ReferenceTemperature &&
-         a.Melt.TemperatureSensitivity == b.Melt.TemperatureSensitivity && a.FlightClearance == b.FlightClearance &&
-         a.HeatCapacity == b.HeatCapacity;
+  if (a.Melt.Model != b.Melt.Model) return false;
+  for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)
+    if (option.Get(a) != option.Get(b)) return false;
+  return true;
 }
 
 }  // namespace

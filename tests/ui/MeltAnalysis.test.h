@@ -203,6 +203,11 @@ class TestMeltAnalysis : public QObject {
     QCOMPARE(m.CrossStress, 308000.0);
     QCOMPARE(m.WlfD2, std::optional<double>(100.0));
     QCOMPARE(m.Temperature, std::optional<double>(230.0));
+    // A change of one constant alone reaches the state (and so the chart).
+    Type(panel.Edit(TMeltVariable::CrossStress), QStringLiteral("400000"));
+    QCOMPARE(State().Melt().Melt.CrossStress, 400000.0);
+    Type(panel.Edit(TMeltVariable::WlfA1), QStringLiteral("26"));
+    QCOMPARE(State().Melt().Melt.WlfA1, 26.0);
   }
 
   // The panel's values become the state's melt; the chart's curves are the
