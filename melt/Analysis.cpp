@@ -5,6 +5,7 @@
 
 #include "melt/PowerLawChannel.h"
 #include "model/FloatFault.h"
+#include "model/OutputRate.h"
 
 namespace morvane::melt {
 
@@ -118,7 +119,7 @@ TMeltFlows TMeltScrew::FlowsAt(double pressure) const {
                       "NetFlow");
   }
   f.Leakage = scope.Store(LeakageFlow(pressure), "LeakageFlow");
-  f.Output = scope.Store((3.6L * (f.Net - f.Leakage)) * Evaluation_.Data.Density, "MeltOutput");
+  f.Output = scope.Store(OutputRateExtended(f.Net - f.Leakage, Evaluation_.Data.Density), "MeltOutput");
   return f;
 }
 

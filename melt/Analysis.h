@@ -85,8 +85,9 @@ class TMeltScrew {
   double MeanNetFlow(double pressure) const;
   // Q_L at a pressure difference.
   double LeakageFlow(double pressure) const;
-  // What leaves the screw: NetFlow - LeakageFlow.
+  // What leaves the screw: NetFlow - LeakageFlow, and on the mean diameter.
   double Flow(double pressure) const { return NetFlow(pressure) - LeakageFlow(pressure); }
+  double MeanFlow(double pressure) const { return MeanNetFlow(pressure) - LeakageFlow(pressure); }
   // The flows and the output at a pressure difference, as figures to show:
   // each is checked, and one beyond the number range throws TFloatFault
   // naming it. (The functions above return what the arithmetic gives, for

@@ -14,29 +14,22 @@
 #include <string>
 #include <utility>
 
+#include "melt/IncreasingRoot.h"
+#include "melt/MasterCurve.h"
 #include "melt/Melt.h"
 #include "melt/MessageNumber.h"
 
 namespace morvane::melt {
 namespace {
 
-constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr double kSmallest = std::numeric_limits<double>::min();
-
-// First bracketing step, as a factor: without a good guess, and with one.
-// Each further step squares the last (up to kLargestStep), so a root many
-// decades away is bracketed in a few dozen evaluations at most.
-constexpr double kColdStep = 2;
-constexpr double kWarmStep = 1.0625;
-constexpr double kLargestStep = 1e16;
-// A bracket wider than this ratio is narrowed in the logarithms first.
-constexpr double kWideRatio = 1.5;
-// Bracket ratio at which the logarithmic stage hands over (about 1e-6).
-constexpr double kLogTolerance = 0x1p-20;
-constexpr std::uintmax_t kMaxIterations = 200;
-// log f where f is 0 (an underflow): far below any logarithm of a double.
-constexpr double kLogFloor = -1e4;
+using detail::kColdStep;
+using detail::kEpsilon;
+using detail::kLargest;
+using detail::kMaxIterations;
+using detail::kSmallest;
+using detail::kWarmStep;
+using detail::Middle;
+using detail::SolveIncreasing;
 
 // The stress across the gap changes by at most this fraction of its largest
 // magnitude: "narrow", integrated in the depth with the law inverted at each
@@ -54,101 +47,25 @@ constexpr double kKronrodTolerance = 1e-12;
 constexpr unsigned kMaxDepth = 20;
 constexpr double kNearZero = 1e-100;
 
-void Require(bool ok, const std::string& message) {
-  if (!ok) throw TMeltError(message);
-}
-
 double Checked(double value, const char* what) {
   if (!std::isfinite(value)) throw TMeltError(std::string(what) + " is beyond the number range for these conditions");
   return value;
-}
-
-// The midpoint of a bracket without overflow.
-double Middle(double a, double b) { return a + (b - a) / 2; }
-
-// Root of an increasing function f on [0, inf) with f(0) = 0 at `target`
-// > 0: a bracket grown from `guess` by steps that square, narrowed in the
-// logarithms while it is wide (a power law is a straight line there), then
-// TOMS 748 in the value itself to a relative 2^-51. `what()` names the
-// unknown for the error when it passes the number range (made only then:
-// the solve runs for every node of a quadrature).
-template <class F, class W>
-double SolveIncreasing(F f, double target, double guess, double step, W what) {
-  const auto bracket = [&](double x, double firstStep, double& lo, double& hi, double& flo, double& fhi) {
-    double factor = firstStep;
-    const double fx = f(x);
-    if (fx <= target) {
-      lo = x;
-      flo = fx;
-      if (fx == target) {
-        hi = x;
-        fhi = fx;
-        return;
-      }
-      for (;;) {
-        hi = lo * factor;
-        if (!(hi <= kLargest)) throw TMeltError(what() + " is beyond the number range");
-        fhi = f(hi);
-        if (fhi >= target) return;
-        lo = hi;
-        flo = fhi;
-        factor = std::min(factor * factor, kLargestStep);
-      }
-    }
-    hi = x;
-    fhi = fx;
-    for (;;) {
-      lo = hi / factor;
-      if (lo < kSmallest) {
-        lo = 0;
-        flo = 0;
-        return;
-      }
-      flo = f(lo);
-      if (flo <= target) return;
-      hi = lo;
-      fhi = flo;
-      factor = std::min(factor * factor, kLargestStep);
-    }
-  };
-
-  double lo = 0, hi = 0, flo = 0, fhi = 0;
-  bracket(guess, step, lo, hi, flo, fhi);
-  if (flo == target) return lo;
-  if (fhi == target) return hi;
-
-  if (lo > 0 && hi / lo > kWideRatio) {
-    // Narrow in u = log x, with the values at the ends taken as they are.
-    const double logTarget = std::log(target);
-    const auto logF = [&](double u) {
-      const double value = f(std::exp(u));
-      return value > 0 ? std::log(value) - logTarget : kLogFloor;
-    };
-    std::uintmax_t iterations = kMaxIterations;
-    const auto close = [](double a, double b) { return std::abs(b - a) <= kLogTolerance; };
-    const double flogLo = flo > 0 ? std::log(flo) - logTarget : kLogFloor;
-    const std::pair<double, double> logBracket = boost::math::tools::toms748_solve(
-        logF, std::log(lo), std::log(hi), flogLo, std::log(fhi) - logTarget, close, iterations);
-    // A fresh bracket in x around the logarithmic root.
-    bracket(std::exp(Middle(logBracket.first, logBracket.second)), 1 + 2 * kLogTolerance, lo, hi, flo, fhi);
-    if (flo == target) return lo;
-    if (fhi == target) return hi;
-  }
-
-  std::uintmax_t iterations = kMaxIterations;
-  const auto close = [](double a, double b) {
-    return std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
-  };
-  const auto error = [&](double x) { return f(x) - target; };
-  const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(error, lo, hi, flo - target, fhi - target, close, iterations);
-  return Middle(root.first, root.second);
 }
 
 // The flow curve tau = eta(|x|, T) x of one law at one temperature, and its inverse.
 class TFlowCurve {
  public:
   TFlowCurve(const TViscosityLaw& law, double temperature) : Law_(law), Temperature_(temperature) {}
+  // With the law's master curve and its shift at this temperature: the
+  // inverse from the table wherever the table holds the stress.
+  TFlowCurve(const TViscosityLaw& law, double temperature, const TMasterCurve& master, double shift)
+      : Law_(law), Temperature_(temperature), Master_(&master), Shift_(shift) {}
+
+  // The table, where it holds both stresses.
+  const TMasterCurve* Table(double a, double b) const {
+    return Master_ != nullptr && Master_->Covers(a) && Master_->Covers(b) ? Master_ : nullptr;
+  }
+  double Shift() const { return Shift_; }
 
   // A rate below the smallest normal double (2.2e-308 1/s) carries no
   // stress: a law may have no viscosity within the number range there.
@@ -170,6 +87,7 @@ class TFlowCurve {
   // 0 for none) near the answer saves evaluations.
   double Rate(double stress, double guess = 0) const {
     if (stress == 0) return 0;
+    if (Master_ != nullptr && Master_->Covers(stress)) return Master_->Rate(stress) / Shift_;
     if (stress < 0) return -Rate(-stress, guess);
     double start = std::abs(guess);
     double step = kWarmStep;
@@ -187,6 +105,8 @@ class TFlowCurve {
  private:
   const TViscosityLaw& Law_;
   double Temperature_;
+  const TMasterCurve* Master_ = nullptr;
+  double Shift_ = 1;
 };
 
 // The integral of g over [0, 1] by tanh-sinh. The interval stays [0, 1]:
@@ -254,10 +174,16 @@ class TGapProfile {
 
   TGapIntegrals Integrals(double rootStress, bool withMoment) {
     const double barrelStress = rootStress + Rise_;
+    const double largest = std::max(std::abs(rootStress), std::abs(barrelStress));
+    const bool narrow = std::abs(Rise_) <= kNarrowRise * largest;
+    if (!narrow) {
+      if (const TMasterCurve* table = Curve_.Table(rootStress, barrelStress)) {
+        return Tabulated(*table, rootStress, withMoment);
+      }
+    }
     RootRate_ = Curve_.Rate(rootStress, RootRate_);
     BarrelRate_ = Curve_.Rate(barrelStress, BarrelRate_);
-    const double largest = std::max(std::abs(rootStress), std::abs(barrelStress));
-    if (std::abs(Rise_) <= kNarrowRise * largest) return Narrow(rootStress, withMoment);
+    if (narrow) return Narrow(rootStress, withMoment);
     return Wide(rootStress, withMoment);
   }
 
@@ -304,6 +230,24 @@ class TGapProfile {
       };
       result.Moment = H_ * H_ / 2 * (BarrelRate_ - IntegrateRate(phi2, RootRate_, BarrelRate_));
     }
+    return result;
+  }
+
+  // From the master curve's stress integrals, tau1 = tau0 + G H:
+  //   integral_0^H g dy   = H (P1(tau1) - P1(tau0)) / (a G H)
+  //   integral_0^H y g dy = H^2 (P2(tau1) - P2(tau0) - tau0 (P1(tau1) - P1(tau0))) / (a (G H)^2)
+  // The differences keep their digits where the stress changes by more than
+  // kNarrowRise of its largest magnitude.
+  TGapIntegrals Tabulated(const TMasterCurve& table, double rootStress, bool withMoment) {
+    const TMasterCurve::TValues root = table.At(rootStress, withMoment);
+    const TMasterCurve::TValues barrel = table.At(rootStress + Rise_, withMoment);
+    const double a = Curve_.Shift();
+    RootRate_ = root.Rate / a;
+    BarrelRate_ = barrel.Rate / a;
+    const double p1 = barrel.P1 - root.P1;
+    TGapIntegrals result;
+    result.Speed = H_ * p1 / (a * Rise_);
+    if (withMoment) result.Moment = H_ * H_ * (barrel.P2 - root.P2 - rootStress * p1) / (a * Rise_ * Rise_);
     return result;
   }
 
@@ -414,14 +358,26 @@ double ShearRateAtStress(const TViscosityLaw& law, double stress, double tempera
 
 namespace {
 
-TPlateFlow SolvePlate(const TViscosityLaw& law, double V, double H, double G, double T,
+TPlateFlow SolvePlate(const TViscosityLaw& law, const TMasterCurve* master, double V, double H, double G, double T,
                       std::optional<double> rootStressGuess) {
   RequireFiniteInput(V, "The plate speed", " cm/s");
-  Require(std::isfinite(H) && H > 0, "The gap must be above 0 cm (got " + MessageNumber(H) + ")");
+  // The message is made only for a bad gap: a march solves thousands of plates.
+  if (!(std::isfinite(H) && H > 0)) throw TMeltError("The gap must be above 0 cm (got " + MessageNumber(H) + ")");
   RequireFiniteInput(G, "The pressure gradient", " dyn/cm3");
   RequireFiniteInput(T, "The melt temperature", " degC");
   return Guarded([&] {
-    const TFlowCurve curve(law, T);
+    // The table serves where the law's shift at T is a number; elsewhere the
+    // law answers (or refuses) itself.
+    double shift = 0;
+    if (master != nullptr) {
+      try {
+        shift = law.Shift(T);
+      } catch (const TMeltError&) {
+        shift = 0;
+      }
+    }
+    const bool tabulated = std::isfinite(shift) && shift > 0;
+    const TFlowCurve curve = tabulated ? TFlowCurve(law, T, *master, shift) : TFlowCurve(law, T);
     const double dragRate = Checked(V / H, "The plate's shear rate V/H");
     const double dragStress = curve.Stress(dragRate);
     TPlateFlow result;
@@ -451,11 +407,16 @@ TPlateFlow SolvePlate(const TViscosityLaw& law, double V, double H, double G, do
 }  // namespace
 
 TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T) {
-  return SolvePlate(law, V, H, G, T, std::nullopt);
+  return SolvePlate(law, nullptr, V, H, G, T, std::nullopt);
 }
 
 TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T, double rootStressGuess) {
-  return SolvePlate(law, V, H, G, T, rootStressGuess);
+  return SolvePlate(law, nullptr, V, H, G, T, rootStressGuess);
+}
+
+TPlateFlow PlateFlow(const TViscosityLaw& law, const TMasterCurve* master, double V, double H, double G, double T,
+                     std::optional<double> rootStressGuess) {
+  return SolvePlate(law, master, V, H, G, T, rootStressGuess);
 }
 
 double CapillaryFlow(const TViscosityLaw& law, double radius, double length, double pressureDrop, double temperature) {

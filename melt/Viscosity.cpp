@@ -37,7 +37,7 @@ double RateMagnitude(double shearRate) {
 }
 
 // exp(-b (T - T0)), finite and above 0, or TMeltError.
-double Shift(double b, double T0, double temperature) {
+double ArrheniusShift(double b, double T0, double temperature) {
   if (!std::isfinite(temperature)) {
     throw TMeltError("The melt temperature must be a finite number (got " + MessageNumber(temperature) + ")");
   }
@@ -83,7 +83,7 @@ TNewtonianLaw::TNewtonianLaw(double mu0, double b, double T0) : Mu0_(mu0), B_(b)
 
 double TNewtonianLaw::Viscosity(double shearRate, double temperature) const {
   (void)RateMagnitude(shearRate);
-  return CheckedViscosity(Mu0_ * Shift(B_, T0_, temperature), kNewtonian, shearRate, temperature);
+  return CheckedViscosity(Mu0_ * ArrheniusShift(B_, T0_, temperature), kNewtonian, shearRate, temperature);
 }
 
 TPowerLawLaw::TPowerLawLaw(double m0, double n, double b, double T0) : M0_(m0), N_(n), B_(b), T0_(T0) {
@@ -95,7 +95,7 @@ TPowerLawLaw::TPowerLawLaw(double m0, double n, double b, double T0) : M0_(m0), 
 
 double TPowerLawLaw::Viscosity(double shearRate, double temperature) const {
   const double rate = RateMagnitude(shearRate);
-  const double m = CheckedViscosity(M0_ * Shift(B_, T0_, temperature), kPowerLaw, rate, temperature);
+  const double m = CheckedViscosity(M0_ * ArrheniusShift(B_, T0_, temperature), kPowerLaw, rate, temperature);
   if (N_ == 1) return m;
   return CheckedViscosity(m * std::pow(rate, N_ - 1), kPowerLaw, rate, temperature, N_ < 1);
 }
@@ -116,11 +116,18 @@ TCarreauYasudaLaw::TCarreauYasudaLaw(double eta0, double lambda, double a, doubl
 
 double TCarreauYasudaLaw::Viscosity(double shearRate, double temperature) const {
   const double rate = RateMagnitude(shearRate);
-  const double aT = Shift(B_, T0_, temperature);
+  const double aT = ArrheniusShift(B_, T0_, temperature);
   const double x = Lambda_ * aT * rate;
   // [1 + x^a]^((n-1)/a) through its logarithm, so that x^a may pass the number range.
   const double factor = N_ == 1 ? 1.0 : std::exp((N_ - 1) / A_ * LogOnePlusPower(x, A_));
   return CheckedViscosity(EtaInf_ + (Eta0_ * aT - EtaInf_) * factor, kCarreauYasuda, rate, temperature);
+}
+
+double TCarreauYasudaLaw::Shift(double temperature) const { return ArrheniusShift(B_, T0_, temperature); }
+
+double TCarreauYasudaLaw::ReducedStress(double reducedRate) const {
+  const double factor = N_ == 1 ? 1.0 : std::exp((N_ - 1) / A_ * LogOnePlusPower(Lambda_ * reducedRate, A_));
+  return Eta0_ * reducedRate * factor;
 }
 
 TCrossWlfLaw::TCrossWlfLaw(double n, double tauStar, double D1, double D2, double A1, double A2)
@@ -160,6 +167,16 @@ double TCrossWlfLaw::Viscosity(double shearRate, double temperature) const {
   double power = std::pow(x, 1 - N_);
   if (std::isinf(x)) power = std::exp((1 - N_) * (std::log(eta0 / TauStar_) + std::log(rate)));
   return CheckedViscosity(eta0 / (1 + power), kCrossWlf, rate, temperature);
+}
+
+double TCrossWlfLaw::Shift(double temperature) const { return ZeroShearViscosity(temperature) / D1_; }
+
+double TCrossWlfLaw::ReducedStress(double reducedRate) const {
+  const double u = D1_ * reducedRate;
+  if (N_ == 1) return u / 2;
+  double power = std::pow(u / TauStar_, 1 - N_);
+  if (std::isinf(u)) power = std::exp((1 - N_) * (std::log(D1_ / TauStar_) + std::log(reducedRate)));
+  return u / (1 + power);
 }
 
 std::shared_ptr<const TViscosityLaw> MakeViscosityLaw(const TMelt& melt, double newtonianViscosity) {

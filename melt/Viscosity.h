@@ -30,6 +30,16 @@ class TViscosityLaw {
  public:
   virtual ~TViscosityLaw() = default;
   virtual double Viscosity(double shearRate, double temperature) const = 0;  // poise, 1/s, degC
+
+  // Time-temperature superposition, where the law has it: the flow curve at
+  // every temperature is one reduced curve S, shifted along the rate,
+  //   eta(x, T) x = ReducedStress(Shift(T) |x|)   (x >= 0),
+  // so that a table of S serves every temperature (melt/MasterCurve.h).
+  // Shift throws TMeltError where Viscosity would; ReducedStress takes u >= 0
+  // and gives dyn/cm2.
+  virtual bool Superposes() const { return false; }
+  virtual double Shift(double /*temperature*/) const { return 1; }
+  virtual double ReducedStress(double /*reducedRate*/) const { return 0; }
 };
 
 // The flat-plate channel flow at one point (per unit width): q in cm2/s and
@@ -103,6 +113,10 @@ class TCarreauYasudaLaw final : public TViscosityLaw {
   // eta0 > 0 (P), lambda > 0 (s), a > 0, 0 < n <= 1.5, etaInf >= 0 (P), b and T0 finite.
   TCarreauYasudaLaw(double eta0, double lambda, double a, double n, double etaInf = 0, double b = 0, double T0 = 0);
   double Viscosity(double shearRate, double temperature) const override;
+  // Without etaInf: S(u) = eta0 u [1 + (lambda u)^a]^((n-1)/a), shift aT.
+  bool Superposes() const override { return EtaInf_ == 0; }
+  double Shift(double temperature) const override;
+  double ReducedStress(double reducedRate) const override;
 
   double Eta0() const { return Eta0_; }
   double Lambda() const { return Lambda_; }
@@ -129,6 +143,10 @@ class TCrossWlfLaw final : public TViscosityLaw {
   TCrossWlfLaw(double n, double tauStar, double D1, double D2, double A1, double A2);
   double Viscosity(double shearRate, double temperature) const override;
   double ZeroShearViscosity(double temperature) const;
+  // S(u) = D1 u / (1 + (D1 u / tauStar)^(1 - n)), shift eta0(T) / D1.
+  bool Superposes() const override { return true; }
+  double Shift(double temperature) const override;
+  double ReducedStress(double reducedRate) const override;
 
   double N() const { return N_; }
   double TauStar() const { return TauStar_; }

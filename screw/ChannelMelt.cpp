@@ -125,6 +125,7 @@ TPlate TPowerLawChannelMelt::Solved(double plateSpeed, double gap, double pressu
 
 TLawChannelMelt::TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law) : Law_(std::move(law)) {
   if (!Law_) throw TScrewError(TScrewErrorKind::Input, "The channel melt needs a viscosity law", "melt");
+  Master_ = melt::TMasterCurve::Make(*Law_);
 }
 
 double TLawChannelMelt::Viscosity(double shearRate, double temperature) const {
@@ -152,8 +153,7 @@ TPlate TLawChannelMelt::Solved(double plateSpeed, double gap, double pressureGra
                                std::optional<double> rootStressGuess) const {
   try {
     const melt::TPlateFlow flow =
-        rootStressGuess ? melt::PlateFlow(*Law_, plateSpeed, gap, pressureGradient, temperature, *rootStressGuess)
-                        : melt::PlateFlow(*Law_, plateSpeed, gap, pressureGradient, temperature);
+        melt::PlateFlow(*Law_, Master_.get(), plateSpeed, gap, pressureGradient, temperature, rootStressGuess);
     return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.BarrelStress});
   } catch (const melt::TMeltError&) {
     TScrewError error(TScrewErrorKind::Melt, "The melt's channel flow has no answer for these conditions",

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "melt/MasterCurve.h"
 #include "melt/Melt.h"
 #include "melt/Viscosity.h"
 
@@ -109,6 +110,9 @@ class TLawChannelMelt final : public TChannelMelt {
                 std::optional<double> rootStressGuess) const;
 
   std::shared_ptr<const melt::TViscosityLaw> Law_;
+  // The law's flow curve tabulated once for every temperature, when the law
+  // superposes: the plates of a march then cost table lookups.
+  std::shared_ptr<const melt::TMasterCurve> Master_;
 };
 
 // The channel melt of the melt layer's description: a Newtonian melt takes

@@ -120,9 +120,7 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       screws.push_back(std::make_unique<melt::TMeltScrew>(at.Inputs, at.Melt));
       const melt::TMeltScrew* screw = screws.back().get();
       const std::function<double(double)> barrel = [screw](double p) { return screw->Flow(p); };
-      const std::function<double(double)> mean = [screw](double p) {
-        return screw->MeanNetFlow(p) - screw->LeakageFlow(p);
-      };
+      const std::function<double(double)> mean = [screw](double p) { return screw->MeanFlow(p); };
       if (!(barrel(0) > 0) || !(mean(0) > 0) || !std::isfinite(barrel(0)) || !std::isfinite(mean(0))) {
         chart.Skipped.push_back({speed, ": no forward flow"});
         continue;

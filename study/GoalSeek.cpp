@@ -69,8 +69,8 @@ double MeltOutput(const TStudyDesign& design, bool mean) {
     const melt::TMeltScrew screw(design.Inputs, design.Melt);
     const TCalcData& d = screw.Evaluation().Data;
     const double pressure = d.PressureDifference;
-    const double net = mean ? screw.MeanNetFlow(pressure) : screw.NetFlow(pressure);
-    return static_cast<double>(OutputRateExtended(net - screw.LeakageFlow(pressure), d.Density));
+    const double flow = mean ? screw.MeanFlow(pressure) : screw.Flow(pressure);
+    return static_cast<double>(OutputRateExtended(flow, d.Density));
   } catch (const melt::TMeltError& e) {
     throw TStudyError(e.what());
   } catch (const TFloatFault& e) {

@@ -8,6 +8,7 @@
 
 #include "melt/GeneralizedFlow.h"
 #include "model/FloatFault.h"
+#include "model/OutputRate.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
@@ -36,7 +37,7 @@ TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TMelt
     point.Flow = flow;
     point.Pressure = dies.Pressure(flow);
   }
-  point.Output = 3.6 * point.Flow * density;
+  point.Output = OutputRate(point.Flow, density);
   if (!std::isfinite(point.Pressure) || !std::isfinite(point.Flow) || !std::isfinite(point.Output))
     throw TStudyError(where + "the figures are out of range.");
   return point;
@@ -110,8 +111,7 @@ TOperatingPoints MeltOperatingPoint(const TStudyDesign& design) {
     TOperatingPoints points;
     points.Conductance = dies.Conductance();
     points.Barrel = Meet([&](double p) { return screw.Flow(p); }, dies, density, "barrel");
-    points.Mean =
-        Meet([&](double p) { return screw.MeanNetFlow(p) - screw.LeakageFlow(p); }, dies, density, "mean-diameter");
+    points.Mean = Meet([&](double p) { return screw.MeanFlow(p); }, dies, density, "mean-diameter");
     return points;
   } catch (const melt::TMeltError& e) {
     throw TStudyError(std::string("No operating point: ") + e.what() + ".");
