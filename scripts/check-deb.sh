@@ -6,8 +6,8 @@
 #   - dpkg-deb -x into a temporary root: that root's morvane-cli --version,
 #     morvane --version without a display, man -l on its page, its desktop
 #     entry and AppStream data validated, bash-completion's own loader finding
-#     the completion beside the program in a bash started with --norc, and zsh's
-#     compinit finding its completion function.
+#     the completion under the root's share/ in a bash started with --norc, and
+#     zsh's compinit finding its completion function.
 #   scripts/check-deb.sh            (BUILD_DIR=build by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,8 +62,9 @@ desktop-file-validate "$usr/share/applications/$id.desktop" || fail "desktop-fil
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml" >/dev/null ||
   fail "appstreamcli validate"
 
-# bash-completion looks for a command's completion under ../share beside it.
-offered=$(PATH="$usr/bin:$PATH" bash --norc --noprofile -c '
+# bash-completion looks for a command's completion under each of
+# $XDG_DATA_DIRS (/usr/share among them once installed).
+offered=$(PATH="$usr/bin:$PATH" XDG_DATA_DIRS="$usr/share:/usr/share" bash --norc --noprofile -c '
   source /usr/share/bash-completion/bash_completion
   __load_completion morvane-cli || exit 1
   COMP_WORDS=(morvane-cli point --units "")
