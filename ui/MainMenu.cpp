@@ -126,6 +126,7 @@ bool TMainMenu::OpenDesign(const QString& path) {
     edits[i]->setCursorPosition(0);
   }
   State_->SetDies(file.Design.Dies);
+  State_->SetMaterial(file.Material);
   State_->SetMelt(file.Design.Melt);
   State_->SetProfile(file.Design.Profile);
   State_->SetSettings(file.Settings);
@@ -144,6 +145,7 @@ bool TMainMenu::SaveDesign(const QString& path) {
   file.Design.Inputs = *values;
   file.Design.Dies = State_->Dies();
   file.Design.Melt = State_->Melt();
+  file.Material = State_->Material();
   file.Design.Profile = State_->Profile();
   file.Settings = State_->Settings();
   try {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "melt/MessageNumber.h"
@@ -139,11 +140,14 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   connect(ModelBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::ModelChosen);
   connect(MaterialBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::MaterialChosen);
   connect(&State_, &TStudyState::UnitsChanged, this, &TMeltPanel::UnitsChosen);
-  // A melt from elsewhere (a design opened) is no longer the picked grade's.
+  // A melt from elsewhere (a design opened) comes with the grade it names, if any.
   connect(&State_, &TStudyState::MeltChanged, this, [this] {
     if (Pushing_) return;
-    ForgetMaterial();
     Reload();
+    AdoptStateMaterial();
+  });
+  connect(&State_, &TStudyState::MaterialChanged, this, [this] {
+    if (State_.Material() != Material_) AdoptStateMaterial();
   });
   // The texts follow the main window's decimal separator.
   connect(&State_, &TStudyState::InputsChanged, this, [this] {
@@ -348,6 +352,7 @@ void TMeltPanel::MaterialChosen() {
   }
   Material_ = material->Name;
   MaterialEdited_ = false;
+  State_.SetMaterial(Material_);
   const auto source = material->Sources.find("viscosity");
   MaterialLabel->setText(
       QStringLiteral("From %1: %2")
@@ -364,9 +369,51 @@ void TMeltPanel::MaterialChosen() {
   Push();
 }
 
+void TMeltPanel::AdoptStateMaterial() {
+  const std::string name = State_.Material();
+  if (name.empty()) {
+    if (!Material_.empty()) ForgetMaterial();
+    return;
+  }
+  const design::TMaterial* material = Library_.Find(name);
+  bool same = false;
+  if (material != nullptr) {
+    // The grade's values over the state's melt: the same melt when nothing
+    // of the grade's was changed (the run's temperature and clearance are not
+    // the grade's).
+    study::TStudyDesign design;
+    if (const std::optional<TInputValues> values = State_.InputValues()) design.Inputs = *values;
+    design.Melt = State_.Melt();
+    study::TStudyDesign picked = design;
+    try {
+      design::ApplyMaterial(*material, picked);
+      same = picked.Melt.Melt.Model == design.Melt.Melt.Model;
+      for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)
+        if (melt::UsesVariable(option, picked.Melt.Melt.Model) && option.Get(picked.Melt) != option.Get(design.Melt))
+          same = false;
+    } catch (const design::TMaterialError&) {
+      same = false;
+    }
+  }
+  Material_ = name;
+  MaterialEdited_ = !same;
+  Filling_ = true;
+  MaterialBox->setCurrentIndex(std::max(0, MaterialBox->findData(Utf8(name))));
+  Filling_ = false;
+  QString source;
+  if (material != nullptr) {
+    if (const auto found = material->Sources.find("viscosity"); found != material->Sources.end())
+      source = Utf8(found->second);
+  }
+  MaterialLabel->setText(MaterialEdited_ ? QStringLiteral("Edited from %1").arg(Utf8(name))
+                                         : QStringLiteral("From %1: %2").arg(Utf8(name), source));
+  Form_->setRowVisible(MaterialLabel, true);
+}
+
 void TMeltPanel::ForgetMaterial() {
   Material_.clear();
   MaterialEdited_ = false;
+  State_.SetMaterial({});
   Filling_ = true;
   MaterialBox->setCurrentIndex(0);
   Filling_ = false;

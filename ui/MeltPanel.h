@@ -69,6 +69,9 @@ class TMeltPanel : public QGroupBox {
   void ModelChosen();
   void MaterialChosen();
   void ForgetMaterial();
+  // The state's grade (a design opened) shown as picked: "Edited from" when
+  // the melt is not the grade's own values or the library lacks the grade.
+  void AdoptStateMaterial();
   // A value changed by the user; Push takes the texts to the state.
   void Edited();
   void Push();

@@ -34,6 +34,12 @@ bool SameMelt(const melt::TMeltOptions& a, const melt::TMeltOptions& b) {
 
 }  // namespace
 
+void TStudyState::SetMaterial(const std::string& name) {
+  if (name == Material_) return;
+  Material_ = name;
+  emit MaterialChanged();
+}
+
 void TStudyState::SetMelt(const melt::TMeltOptions& melt) {
   if (SameMelt(melt, Melt_)) return;
   Melt_ = melt;

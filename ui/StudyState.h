@@ -57,6 +57,11 @@ class TStudyState : public QObject {
   // Emits UnitsChanged when the system differs.
   void SetUnits(melt::TUnitSystem units);
 
+  // The library grade the melt was picked from, "" for none; a design keeps
+  // it. Emits MaterialChanged when it differs.
+  const std::string& Material() const { return Material_; }
+  void SetMaterial(const std::string& name);
+
   std::string Setting(const std::string& key) const;
   const std::map<std::string, std::string>& Settings() const { return Settings_; }
   void SetSetting(const std::string& key, const std::string& value);
@@ -68,6 +73,7 @@ class TStudyState : public QObject {
   void MeltChanged();
   void ProfileChanged();
   void UnitsChanged();
+  void MaterialChanged();
   // `key` empty: every setting may have changed.
   void SettingChanged(const QString& key);
 
@@ -79,6 +85,7 @@ class TStudyState : public QObject {
   study::TProfileSettings Profile_{};
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   std::map<std::string, std::string> Settings_;
+  std::string Material_;
 };
 
 }  // namespace morvane::ui

@@ -18,6 +18,7 @@
 #include <QtCharts/QValueAxis>
 #include <tuple>
 
+#include "design/DesignFile.h"
 #include "melt/Analysis.h"
 #include "melt/Units.h"
 #include "model/FloatFault.h"
@@ -169,6 +170,41 @@ class TestMeltAnalysis : public QObject {
     QVERIFY(panel.Message().contains(QStringLiteral("\"PC\" has no viscosity model")));
     QCOMPARE(State().Melt().Melt.FlowIndex, 0.35);
     QCOMPARE(panel.Material(), std::string());
+  }
+
+  // A design saved after picking a grade keeps its name with the values as
+  // they stand; opened again, the panel shows the grade, edited or not.
+  void designFileKeepsThePickedMaterial() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    panel.MaterialBox->setCurrentIndex(panel.MaterialBox->findData(QStringLiteral("LDPE")));
+    QCOMPARE(State().Material(), std::string("LDPE"));
+    const QString picked = Dir_->FilePath(QStringLiteral("picked.json"));
+    QVERIFY(Form_->Menu->SaveDesign(picked));
+    Type(panel.Edit(TMeltVariable::FlowIndex), QStringLiteral("0.35"));
+    const QString edited = Dir_->FilePath(QStringLiteral("edited.json"));
+    QVERIFY(Form_->Menu->SaveDesign(edited));
+    const design::TDesignFile file = design::LoadDesign(edited.toStdString());
+    QCOMPARE(file.Material, std::string("LDPE"));
+    QCOMPARE(file.Design.Melt.Melt.FlowIndex, 0.35);
+
+    panel.MaterialBox->setCurrentIndex(0);  // no material
+    QCOMPARE(State().Material(), std::string());
+    const QString none = Dir_->FilePath(QStringLiteral("none.json"));
+    QVERIFY(Form_->Menu->SaveDesign(none));
+    QCOMPARE(design::LoadDesign(none.toStdString()).Material, std::string());
+
+    QVERIFY(Form_->Menu->OpenDesign(edited));
+    QCOMPARE(State().Material(), std::string("LDPE"));
+    QCOMPARE(panel.Material(), std::string("LDPE"));
+    QVERIFY(panel.EditedFromMaterial());
+    QCOMPARE(panel.MaterialLabel->text(), QStringLiteral("Edited from LDPE"));
+    QVERIFY(Form_->Menu->OpenDesign(picked));
+    QVERIFY(!panel.EditedFromMaterial());
+    QVERIFY(panel.MaterialLabel->text().startsWith(QStringLiteral("From LDPE: N. S. Rao")));
+    QVERIFY(Form_->Menu->OpenDesign(none));
+    QCOMPARE(panel.Material(), std::string());
+    QCOMPARE(State().Material(), std::string());
   }
 
   // The combo box lists every model; each shows only its own fields, and a
