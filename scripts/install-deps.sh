@@ -10,6 +10,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   # studies: bracketing solvers (Boost.Math, header-only)
   libboost-dev
+  # fitting a melt's law to rheometer data: Levenberg-Marquardt (Eigen, header-only)
+  libeigen3-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic libfontconfig-dev
   # Qt Charts' CMake package needs the OpenGL module's CMake files
