@@ -22,6 +22,8 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err);
+// `materials fit`: a melt law fitted to rheometer data (the arguments after "fit").
+int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err);
 
 // True while DescribeSubcommand (cli/CliApp.h) asks for the command line:
 // `app` has been handed over, and the subcommand returns without parsing.

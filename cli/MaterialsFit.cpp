@@ -1,0 +1,419 @@
+// morvane-cli materials fit: a melt law fitted to a capillary rheometer's
+// measurements (design/RheometerData.h reads them, melt/ModelFit.h fits),
+// reported with standard errors and figures of merit, as JSON, and drawn.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+
+#include "cli/ChartFile.h"
+#include "cli/CliApp.h"
+#include "cli/FitChartSvg.h"
+#include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
+#include "design/RheometerData.h"
+#include "melt/Melt.h"
+#include "melt/ModelFit.h"
+
+namespace morvane::cli {
+namespace {
+
+constexpr const char* kFitCompleteMessage = "The fit is complete.";
+
+// A number for the report: six significant digits.
+std::string Figure(double value) { return SignificantText(value, 6); }
+
+std::string ModelTitle(melt::TFitModel model) {
+  switch (model) {
+    case melt::TFitModel::PowerLaw:
+      return "Power-law";
+    case melt::TFitModel::CarreauYasuda:
+      return "Carreau-Yasuda";
+    case melt::TFitModel::CrossWlf:
+      break;
+  }
+  return "Cross-WLF";
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The unit choices of a column, for an unknown unit's message.
+const char* UnitChoices(design::TRheometerColumn column) {
+  switch (column) {
+    case design::TRheometerColumn::ShearRate:
+      return "1/s";
+    case design::TRheometerColumn::Viscosity:
+      return "Pa_s (or Pa.s, Pa s) or P";
+    case design::TRheometerColumn::Temperature:
+      break;
+  }
+  return "C (or degC) or K";
+}
+
+std::string ReadFailureText(const design::TRheometerDataError& e, const std::string& file) {
+  using design::TRheometerFault;
+  const std::string where = file + (e.Line > 0 ? ":" + std::to_string(e.Line) : "") + ": ";
+  const std::string column(design::RheometerColumnName(e.Column));
+  constexpr const char* kHeaderExample = "shear_rate,viscosity_P,temperature_C";
+  switch (e.Fault) {
+    case TRheometerFault::CannotRead:
+      return "Cannot read " + Quoted(file) + ": " + std::strerror(e.Error) + ".";
+    case TRheometerFault::NotAFile:
+      return Quoted(file) + " is not a regular file.";
+    case TRheometerFault::NoHeader:
+      return where + (e.Line > 0 ? "the first line must name the columns" : "no header naming the columns") +
+             " shear_rate, viscosity and temperature, each with its unit after \"_\" where it is not 1/s, Pa s or "
+             "degC (e.g. " +
+             kHeaderExample + ").";
+    case TRheometerFault::UnknownColumn:
+      return where + "unknown column " + Quoted(e.Text) +
+             ": the columns are shear_rate, viscosity and temperature, each with its unit after \"_\" (e.g. " +
+             kHeaderExample + ").";
+    case TRheometerFault::DuplicateColumn:
+      return where + "the column " + column + " is named twice.";
+    case TRheometerFault::MissingColumn:
+      return where + "the header has no " + column + " column (e.g. " + kHeaderExample + ").";
+    case TRheometerFault::UnknownUnit:
+      return where + "unknown unit " + Quoted(e.Text) + " for " + column + ": use " + UnitChoices(e.Column) + ".";
+    case TRheometerFault::CellCount:
+      return where + std::to_string(e.Count) + (e.Count == 1 ? " cell" : " cells") + " where the header has " +
+             std::to_string(e.Expected) + ".";
+    case TRheometerFault::NotANumber:
+      return where + "the " + column + " " + Quoted(e.Text) + " is not a number (plain decimals with \".\").";
+    case TRheometerFault::NotPositive:
+      return where + "the " + column + " " + Quoted(e.Text) + " must be above " +
+             (e.Column == design::TRheometerColumn::Temperature ? "absolute zero." : "0.");
+    case TRheometerFault::NoPoints:
+      break;
+  }
+  return where + "a header but no points.";
+}
+
+std::string FitFailureText(const melt::TModelFitError& e, melt::TFitModel model, const std::string& file,
+                           const std::vector<design::TRheometerPoint>& points) {
+  using melt::TFitErrorKind;
+  const std::string title = ModelTitle(model);
+  switch (e.Kind) {
+    case TFitErrorKind::NoPoints:
+      return file + ": no points to fit.";
+    case TFitErrorKind::BadPoint:
+      return file + ": a point that is not finite or not above 0.";
+    case TFitErrorKind::TooFewPoints:
+      return "The " + title + " fit needs at least " + std::to_string(e.Needed) + " points (its " +
+             std::to_string(e.Needed - 1) + " fitted parameters and one more for the scatter); " + file + " has " +
+             std::to_string(e.Got) + ".";
+    case TFitErrorKind::MissingWlfD2:
+      return "The Cross-WLF fit needs --wlf-d2, the WLF temperature D2 (degC).";
+    case TFitErrorKind::BadOption: {
+      const std::string option(e.Option);
+      if (option == "reference temperature")
+        return "--reference-temperature must be above absolute zero (got " + MessageText(e.Value) + " degC).";
+      if (option == "wlf-d2")
+        return "--wlf-d2 must be above absolute zero (got " + MessageText(e.Value - 273.15) + " degC).";
+      return "--" + option + " must be above 0 (got " + MessageText(e.Value) + ").";
+    }
+    case TFitErrorKind::BelowWlfD2: {
+      std::string where = file;
+      for (const design::TRheometerPoint& p : points)
+        if (p.Temperature == e.Temperature) {
+          where += ":" + std::to_string(p.Line);
+          break;
+        }
+      return where + ": the Cross-WLF law is not defined at " + MessageText(e.Temperature) +
+             " degC: every point must lie at or above D2 = " + MessageText(e.Value - 273.15) + " degC (--wlf-d2).";
+    }
+    case TFitErrorKind::Undetermined: {
+      std::string names;
+      for (std::size_t i = 0; i < e.Parameters.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == e.Parameters.size() ? " and " : ", ") + std::string(e.Parameters[i]);
+      return "The data do not determine " + names +
+             " (for instance, every point at one shear rate, or none near the law's bend): measure over a wider "
+             "range of shear rates, or fit a law with fewer parameters.";
+    }
+    case TFitErrorKind::NoConvergence:
+      break;
+  }
+  return "No starting point led to a " + title + " fit of " + file + ".";
+}
+
+int FitFailureStatus(const melt::TModelFitError& e) {
+  switch (e.Kind) {
+    case melt::TFitErrorKind::MissingWlfD2:
+      return kExitUsage;
+    case melt::TFitErrorKind::Undetermined:
+    case melt::TFitErrorKind::NoConvergence:
+      return kExitNoSolution;
+    default:
+      return kExitInputRejected;
+  }
+}
+
+void PrintFitJson(const std::string& outcome, const std::string& message, melt::TFitModel model,
+                  const melt::TModelFit* fit, const std::vector<design::TRheometerPoint>& points, std::ostream& out) {
+  nlohmann::ordered_json doc;
+  doc["outcome"] = outcome;
+  doc["message"] = message;
+  doc["model"] = std::string(melt::FitModelName(model));
+  if (fit == nullptr) {
+    doc["parameters"] = nullptr;
+    doc["standard_errors"] = nullptr;
+    doc["r2"] = nullptr;
+    doc["rms_log"] = nullptr;
+    doc["points"] = points.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(points.size());
+    PrintJsonDocument(doc, out);
+    return;
+  }
+  nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+  nlohmann::ordered_json errors = nlohmann::ordered_json::object();
+  const auto infos = melt::FitParameters(model);
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    const std::string name(infos[i].Name);
+    parameters[name] = fit->Values[i].Value;
+    const auto& se = fit->Values[i].StandardError;
+    errors[name] = se ? nlohmann::ordered_json(*se) : nlohmann::ordered_json();
+  }
+  doc["parameters"] = std::move(parameters);
+  doc["standard_errors"] = std::move(errors);
+  doc["r2"] = fit->R2;
+  doc["rms_log"] = fit->RmsLog;
+  doc["points"] = fit->Points;
+  doc["temperatures"] = fit->Temperatures;
+  const design::TRheometerPoint& worst = points[fit->Worst];
+  nlohmann::ordered_json w;
+  w["line"] = worst.Line;
+  w["shear_rate"] = worst.ShearRate;
+  w["temperature"] = worst.Temperature;
+  w["viscosity"] = worst.Viscosity;
+  w["fitted"] = fit->Fitted[fit->Worst];
+  w["residual_log"] = fit->Residuals[fit->Worst];
+  doc["worst_point"] = std::move(w);
+  PrintJsonDocument(doc, out);
+}
+
+// "+2.3 %": a residual in ln(viscosity) as the fitted value's difference from the measured one.
+std::string PercentText(double residual) {
+  const double percent = (std::exp(residual) - 1) * 100;
+  return (percent >= 0 ? "+" : "") + SignificantText(percent, 2) + " %";
+}
+
+std::string RoleText(const melt::TFitValue& value, melt::TFitModel model, std::string_view name) {
+  switch (value.Role) {
+    case melt::TFitRole::Fitted: {
+      std::string text = "+- " + SignificantText(*value.StandardError, 2);
+      if (value.Value != 0)
+        text += " (" + SignificantText(100 * *value.StandardError / std::abs(value.Value), 2) + " %)";
+      return text;
+    }
+    case melt::TFitRole::Given:
+      return "given";
+    case melt::TFitRole::AtBound:
+      return "at its bound (n <= 1)";
+    case melt::TFitRole::Held:
+      break;
+  }
+  if (name == "T0") return "held (a measured temperature)";
+  if (name == "eta_inf") return "held (not fitted)";
+  if (model == melt::TFitModel::CrossWlf) return "held (universal; one temperature)";
+  return "held (one temperature)";
+}
+
+void PrintFitReport(const melt::TModelFit& fit, const std::string& name, const std::string& file,
+                    const design::TRheometerData& data, std::ostream& out) {
+  const std::vector<design::TRheometerPoint>& points = data.Points;
+  out << ModelTitle(fit.Model) << " fit" << (name.empty() ? "" : " of " + name) << " to " << file << '\n';
+  double low = points.front().ShearRate, high = low;
+  for (const design::TRheometerPoint& p : points) {
+    low = std::min(low, p.ShearRate);
+    high = std::max(high, p.ShearRate);
+  }
+  out << "  " << fit.Points << " points at " << fit.Temperatures.size()
+      << (fit.Temperatures.size() == 1 ? " temperature" : " temperatures") << ", shear rates " << Figure(low) << " to "
+      << Figure(high) << " 1/s";
+  if (!data.ViscosityUnit.empty() || !data.TemperatureUnit.empty())
+    out << " (read in " << (data.ViscosityUnit.empty() ? "Pa s" : data.ViscosityUnit) << " and "
+        << (data.TemperatureUnit.empty() ? "degC" : data.TemperatureUnit) << ")";
+  out << '\n';
+  out << "  Least squares in ln(viscosity), Levenberg-Marquardt from " << fit.Starts << " starting points; "
+      << fit.FittedCount << " parameters fitted, " << fit.Points - fit.FittedCount << " degrees of freedom\n\n";
+
+  out << "  Parameter          Value  Standard error            Unit\n";
+  const auto infos = melt::FitParameters(fit.Model);
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    std::string label(infos[i].Name);
+    label.resize(std::max<std::size_t>(label.size(), 10), ' ');
+    std::string role = RoleText(fit.Values[i], fit.Model, infos[i].Name);
+    role.resize(std::max<std::size_t>(role.size(), 26), ' ');
+    out << "  " << label << Pad(Figure(fit.Values[i].Value), 14) << "  " << role << infos[i].Unit << '\n';
+  }
+  out << '\n';
+  out << "  R2 in ln(viscosity)     " << SignificantText(fit.R2, 6) << '\n';
+  out << "  RMS of ln residuals     " << SignificantText(fit.RmsLog, 3) << " (about "
+      << SignificantText(fit.RmsLog * 100, 2) << " %)\n";
+  const design::TRheometerPoint& worst = points[fit.Worst];
+  out << "  Worst point             line " << worst.Line << ": " << Figure(worst.ShearRate) << " 1/s at "
+      << Figure(worst.Temperature) << " degC, measured " << Figure(worst.Viscosity) << " Pa s, fitted "
+      << Figure(fit.Fitted[fit.Worst]) << " Pa s (" << PercentText(fit.Residuals[fit.Worst]) << ")\n\n";
+
+  out << "  Temperature   Points   Shear rates (1/s)     RMS ln residual\n";
+  for (const double T : fit.Temperatures) {
+    std::size_t count = 0;
+    double sum = 0, tLow = 0, tHigh = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (points[i].Temperature != T) continue;
+      tLow = count == 0 ? points[i].ShearRate : std::min(tLow, points[i].ShearRate);
+      tHigh = count == 0 ? points[i].ShearRate : std::max(tHigh, points[i].ShearRate);
+      sum += fit.Residuals[i] * fit.Residuals[i];
+      ++count;
+    }
+    std::string rates = Figure(tLow) + " to " + Figure(tHigh);
+    rates.resize(std::max<std::size_t>(rates.size(), 20), ' ');
+    out << "  " << Pad(Figure(T), 6) << " degC  " << Pad(std::to_string(count), 7) << "   " << rates << "  "
+        << SignificantText(std::sqrt(sum / static_cast<double>(count)), 3) << '\n';
+  }
+  // What a careful reader checks next.
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    const melt::TFitValue& v = fit.Values[i];
+    if (v.StandardError && *v.StandardError > 0.5 * std::abs(v.Value))
+      out << "Note: " << infos[i].Name << "'s standard error is over half its value: the data hardly fix it.\n";
+    if (v.Role == melt::TFitRole::AtBound) out << "Note: the data ask for n > 1 (shear thickening); n is held at 1.\n";
+  }
+}
+
+// The chart: the points and the fitted law from half the lowest shear rate
+// to twice the highest, one series per temperature.
+std::string FitChart(const melt::TModelFit& fit, const design::TRheometerData& data, const std::string& name,
+                     const std::string& file) {
+  double low = data.Points.front().ShearRate, high = low;
+  for (const design::TRheometerPoint& p : data.Points) {
+    low = std::min(low, p.ShearRate);
+    high = std::max(high, p.ShearRate);
+  }
+  low /= 2;
+  high *= 2;
+  constexpr int kCurvePoints = 80;
+  std::vector<TFitChartSeries> series;
+  for (const double T : fit.Temperatures) {
+    TFitChartSeries s;
+    s.Label = Figure(T) + " \u00b0C";
+    for (const design::TRheometerPoint& p : data.Points)
+      if (p.Temperature == T) s.Measured.push_back({p.ShearRate, p.Viscosity});
+    for (int k = 0; k <= kCurvePoints; ++k) {
+      const double rate = low * std::pow(high / low, static_cast<double>(k) / kCurvePoints);
+      try {
+        s.Fitted.push_back({rate, melt::FittedViscosity(fit, rate, T)});
+      } catch (const melt::TMeltError&) {
+        // a rate where the law has no value is left out of the line
+      }
+    }
+    series.push_back(std::move(s));
+  }
+  std::string subtitle = "R\u00b2 (ln \u03b7) " + SignificantText(fit.R2, 5) + ", RMS ln residual " +
+                         SignificantText(fit.RmsLog, 3) + ", " + std::to_string(fit.Points) + " points";
+  const auto infos = melt::FitParameters(fit.Model);
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    if (fit.Values[i].Role != melt::TFitRole::Fitted) continue;
+    subtitle += ", " + std::string(infos[i].Name) + " " + SignificantText(fit.Values[i].Value, 4);
+  }
+  return FitChartSvg(series, ModelTitle(fit.Model) + " fit" + (name.empty() ? "" : " of " + name) + ": " + file,
+                     subtitle);
+}
+
+}  // namespace
+
+int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Fits a melt law to a capillary rheometer's measurements: least squares in ln(viscosity), several starting "
+      "points, the bounds each law needs (0 < n <= 1, a > 0, lambda > 0). Several temperatures fit the temperature "
+      "dependence as well (b of the power law and Carreau-Yasuda, A1 and D1 of Cross-WLF, whose D2 and A2 are "
+      "given). Prints the parameters with standard errors, R2 and the RMS of the ln residuals, the worst point and "
+      "each temperature's scatter.",
+      "morvane-cli materials fit"};
+  app.footer(
+      "DATA: CSV with a header naming shear_rate, viscosity and temperature, one point a line; units after \"_\" "
+      "where they are not 1/s, Pa s and degC (viscosity_P, temperature_K).\n"
+      "Exit status: 0 fitted; 1 bad data or option; 2 or 4 the --plot file could not be opened or written; 5 the "
+      "data do not determine the law; 64 unusable command line.\n"
+      "Example: morvane-cli materials fit docs/examples/ldpe-power-law.csv --model power-law "
+      "--reference-temperature 0 --plot ldpe.svg");
+  std::string file;
+  app.add_option("DATA", file, "The measurements (CSV)")->required();
+  std::string modelName;
+  app.add_option("--model", modelName, "The law to fit")
+      ->option_text("power-law|carreau-yasuda|cross-wlf")
+      ->required()
+      ->check(CLI::IsMember({"power-law", "carreau-yasuda", "cross-wlf"}));
+  std::string name;
+  app.add_option("--name", name, "The material's name, for the report and the chart");
+  std::string plot;
+  app.add_option("--plot", plot, "Draw the points and the fitted law: .svg, .png or .pdf")->option_text("FILE");
+  bool json = false;
+  app.add_flag("--json", json,
+               "Print {outcome, message, model, parameters: {...}, standard_errors: {...}, r2, rms_log, points, "
+               "temperatures, worst_point} with the parameters in SI (T0 in degC, D2 and A2 in K)");
+  melt::TFitOptions options;
+  double reference = 0;
+  CLI::Option* referenceOption =
+      app.add_option("--reference-temperature", reference,
+                     "T0 of the power law and Carreau-Yasuda, degC (default: the middle temperature measured)");
+  double d2 = 0;
+  CLI::Option* d2Option = app.add_option("--wlf-d2", d2, "Cross-WLF: D2, degC (required)");
+  app.add_option("--wlf-a2", options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
+  double a1 = 0;
+  CLI::Option* a1Option = app.add_option(
+      "--wlf-a1", a1, "Cross-WLF: hold A1 at this value (default: fitted from several temperatures, 17.44 at one)");
+  if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+  const melt::TFitModel model = *melt::FitModelByName(modelName);
+  if (referenceOption->count() != 0) options.ReferenceTemperature = reference;
+  if (d2Option->count() != 0) options.WlfD2 = d2 + 273.15;
+  if (a1Option->count() != 0) options.WlfA1 = a1;
+  std::optional<TChartFormat> plotFormat;
+  if (!plot.empty()) {
+    plotFormat = ChartFormatOf(plot);
+    if (!plotFormat) {
+      err << "morvane-cli materials fit: --plot must name an .svg, .png or .pdf file, not " << Quoted(plot)
+          << "\nRun 'morvane-cli materials fit --help' for more.\n";
+      return kExitUsage;
+    }
+  }
+
+  const auto fail = [&](int status, const std::string& outcome, const std::string& message,
+                        const std::vector<design::TRheometerPoint>& points) {
+    err << message << '\n';
+    if (status == kExitUsage) err << "Run 'morvane-cli materials fit --help' for more.\n";
+    if (json && status != kExitUsage) PrintFitJson(outcome, message, model, nullptr, points, out);
+    return status;
+  };
+  const design::TRheometerRead read = design::ReadRheometerCsv(file);
+  if (const auto* e = std::get_if<design::TRheometerDataError>(&read))
+    return fail(kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ReadFailureText(*e, file), {});
+  const design::TRheometerData& data = std::get<design::TRheometerData>(read);
+
+  std::vector<melt::TFitPoint> points;
+  points.reserve(data.Points.size());
+  for (const design::TRheometerPoint& p : data.Points) points.push_back({p.ShearRate, p.Viscosity, p.Temperature});
+  melt::TModelFit fit;
+  try {
+    fit = melt::FitModel(points, model, options);
+  } catch (const melt::TModelFitError& e) {
+    const int status = FitFailureStatus(e);
+    return fail(status, status == kExitNoSolution ? kOutcomeNoSolution : OutcomeName(TRunOutcome::InputRejected),
+                FitFailureText(e, model, file, data.Points), data.Points);
+  }
+
+  int status = kExitComplete;
+  if (plotFormat) status = WriteChartFile(FitChart(fit, data, name, file), plot, *plotFormat, err);
+  if (json) {
+    const std::string outcome = status == kExitComplete        ? OutcomeName(TRunOutcome::Complete)
+                                : status == kExitIoError       ? OutcomeName(TRunOutcome::IoError)
+                                : status == kExitFileNotOpened ? OutcomeName(TRunOutcome::FileNotOpened)
+                                                               : "stopped";
+    PrintFitJson(outcome,
+                 status == kExitComplete ? kFitCompleteMessage : "The fit is complete; the plot is not written.", model,
+                 &fit, data.Points, out);
+  } else {
+    PrintFitReport(fit, name, file, data, out);
+  }
+  return status;
+}
+
+}  // namespace morvane::cli
