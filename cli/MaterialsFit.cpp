@@ -226,9 +226,11 @@ void PrintFitReport(const melt::TModelFit& fit, const std::string& name, const s
     low = std::min(low, p.ShearRate);
     high = std::max(high, p.ShearRate);
   }
+  std::string temperatures;
+  for (const double T : fit.Temperatures) temperatures += (temperatures.empty() ? "" : ", ") + Figure(T);
   out << "  " << fit.Points << " points at " << fit.Temperatures.size()
-      << (fit.Temperatures.size() == 1 ? " temperature" : " temperatures") << ", shear rates " << Figure(low) << " to "
-      << Figure(high) << " 1/s";
+      << (fit.Temperatures.size() == 1 ? " temperature" : " temperatures") << " (" << temperatures
+      << " degC), shear rates " << Figure(low) << " to " << Figure(high) << " 1/s";
   if (!data.ViscosityUnit.empty() || !data.TemperatureUnit.empty())
     out << " (read in " << (data.ViscosityUnit.empty() ? "Pa s" : data.ViscosityUnit) << " and "
         << (data.TemperatureUnit.empty() ? "degC" : data.TemperatureUnit) << ")";

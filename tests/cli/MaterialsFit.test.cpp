@@ -164,10 +164,10 @@ TEST(MaterialsFit, BadDataAndOptionsArePlainErrors) {
 TEST(MaterialsFit, TheReportNamesWhatAnEngineerChecks) {
   const TFitRun run = Fit({kExamples + "ldpe-power-law.csv", "--model", "power-law", "--name", "LDPE (Rao)"});
   ASSERT_EQ(run.Status, kExitComplete) << run.Err;
-  for (const char* part :
-       {"Power-law fit of LDPE (Rao) to ", "39 points at 3 temperatures, shear rates 10 to 10000 1/s",
-        "R2 in ln(viscosity)", "RMS of ln residuals", "Worst point             line ", "held (a measured temperature)",
-        "degrees of freedom", "   180 degC       13"}) {
+  for (const char* part : {"Power-law fit of LDPE (Rao) to ",
+                           "39 points at 3 temperatures (180, 200, 220 degC), shear rates 10 to 10000 1/s",
+                           "R2 in ln(viscosity)", "RMS of ln residuals", "Worst point             line ",
+                           "held (a measured temperature)", "degrees of freedom", "   180 degC       13"}) {
     EXPECT_NE(run.Out.find(part), std::string::npos) << part << "\n" << run.Out;
   }
 }
