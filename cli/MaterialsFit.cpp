@@ -244,7 +244,7 @@ void PrintFitReport(const melt::TModelFit& fit, const std::string& name, const s
     std::string label(infos[i].Name);
     label.resize(std::max<std::size_t>(label.size(), 10), ' ');
     std::string role = RoleText(fit.Values[i], fit.Model, infos[i].Name);
-    role.resize(std::max<std::size_t>(role.size(), 26), ' ');
+    if (!infos[i].Unit.empty()) role.resize(std::max<std::size_t>(role.size(), 26), ' ');
     out << "  " << label << Pad(Figure(fit.Values[i].Value), 14) << "  " << role << infos[i].Unit << '\n';
   }
   out << '\n';
