@@ -151,8 +151,11 @@ std::string Draw(const std::vector<TFitChartSeries>& series, const std::string& 
     std::string line;
     for (const TFitChartPoint& p : s.Fitted)
       if (Plottable(p)) line += (line.empty() ? "" : " ") + Num(c.X(p.ShearRate)) + "," + Num(c.Y(p.Viscosity));
-    if (!line.empty())
-      svg += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n";
+    if (!line.empty()) {
+      svg += "<polyline points=\"";
+      svg += line;
+      svg += "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n";
+    }
     for (const TFitChartPoint& p : s.Measured)
       if (Plottable(p))
         svg += "<circle cx=\"" + Num(c.X(p.ShearRate)) + "\" cy=\"" + Num(c.Y(p.Viscosity)) +

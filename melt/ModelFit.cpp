@@ -246,6 +246,7 @@ Eigen::VectorXd BestOfStarts(const TProblem& problem, const std::vector<std::vec
 // The sorted distinct temperatures.
 std::vector<double> DistinctTemperatures(const std::vector<TFitPoint>& points) {
   std::vector<double> t;
+  t.reserve(points.size());
   for (const TFitPoint& point : points) t.push_back(point.Temperature);
   std::sort(t.begin(), t.end());
   t.erase(std::unique(t.begin(), t.end()), t.end());
@@ -512,7 +513,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
       if (!(scale[j] > 0) || !std::isfinite(scale[j])) scale[j] = 1;
     const Eigen::MatrixXd scaled = jacobian * scale.cwiseInverse().asDiagonal();
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinV);
-    const Eigen::VectorXd sigma = svd.singularValues();
+    const Eigen::VectorXd& sigma = svd.singularValues();
     if (!sigma.allFinite() || !(sigma[p - 1] > kSingularRatio * sigma[0])) {
       TModelFitError error(TFitErrorKind::Undetermined, "the data leave parameters free");
       const Eigen::VectorXd free = svd.matrixV().col(p - 1);
