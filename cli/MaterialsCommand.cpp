@@ -190,6 +190,7 @@ std::optional<design::TMaterialLibrary> LoadLibrary(std::ostream& err, int& stat
 }  // namespace
 
 int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args.front() == "fit") return MaterialsFitCommand(TArgs(args.begin() + 1, args.end()), out, err);
   CLI::App app{
       "The materials library: polymer grades with their viscosity law, thermal data and processing window, "
       "each value with its source. The shipped library is read-only; add and remove change the user's "
@@ -217,6 +218,8 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                                      "same name is replaced)");
   add->add_option("FILE", file, "A materials library file, or one material object")->required();
   CLI::App* remove = app.add_subcommand("remove", "Remove a material from the user's library (never the shipped one)");
+  // Listed for --help only: "fit" has its own parser (cli/MaterialsFit.cpp), reached above.
+  app.add_subcommand("fit", "Fit a melt law to a rheometer's CSV ('morvane-cli materials fit --help')");
   remove->add_option("NAME", name, "The material's name")->required();
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
