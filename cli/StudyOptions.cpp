@@ -220,7 +220,8 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   try {
     melt::ValidateMeltOptions(design.Melt);
   } catch (const melt::TMeltError& e) {
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    // In the units the options were given in.
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), melt::MeltErrorText(e, Units())};
   }
 
   // Dies from a design file are checked as those given here: a message that

@@ -12,10 +12,20 @@ namespace morvane::melt {
 void ValidateMeltOptions(const TMeltOptions& options) {
   ValidateMelt(options.Melt);
   if (!std::isfinite(options.FlightClearance) || options.FlightClearance < 0) {
-    throw TMeltError("The flight clearance must be 0 cm or more");
+    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AtLeast,
+                                  .What = "The flight clearance",
+                                  .Quantity = TQuantity::Length,
+                                  .Value = options.FlightClearance,
+                                  .Bound = 0,
+                                  .WithValue = false});
   }
   if (!std::isfinite(options.HeatCapacity) || options.HeatCapacity <= 0) {
-    throw TMeltError("The heat capacity must be above 0 J/(g K)");
+    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::Above,
+                                  .What = "The heat capacity",
+                                  .Quantity = TQuantity::HeatCapacity,
+                                  .Value = options.HeatCapacity,
+                                  .Bound = 0,
+                                  .WithValue = false});
   }
 }
 

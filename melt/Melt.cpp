@@ -9,14 +9,35 @@
 namespace morvane::melt {
 namespace {
 
+std::string RefusalText(const TMeltRefusal& r, TUnitSystem system) {
+  const auto number = [&](double legacy) {
+    return MessageNumber(r.Quantity ? FromLegacy(*r.Quantity, system, legacy) : legacy);
+  };
+  const std::string unit = r.Quantity ? " " + std::string(UnitLabel(*r.Quantity, system)) : std::string();
+  const std::string got = r.WithValue ? " (got " + number(r.Value) + ")" : std::string();
+  switch (r.Rule) {
+    case TMeltRefusal::TRule::Above:
+      return r.What + " must be above " + number(r.Bound) + unit + got;
+    case TMeltRefusal::TRule::AtLeast:
+      return r.What + " must be " + number(r.Bound) + unit + " or more" + got;
+    case TMeltRefusal::TRule::DefinedAbove:
+      return "The Cross-WLF melt is not defined at " + number(r.Value) + unit +
+             ": the melt temperature must be above D2 = " + number(r.Bound) + unit;
+  }
+  return r.What;
+}
+
 void RequireFinite(double value, std::string_view what) {
   if (!std::isfinite(value)) throw TMeltError(std::string(what) + " must be a finite number");
 }
 
-void RequireAbove(double value, double limit, std::string_view what, std::string_view unit) {
+void RequireAbove(double value, double limit, std::string_view what, std::optional<TQuantity> quantity) {
   if (!std::isfinite(value) || value <= limit) {
-    throw TMeltError(std::string(what) + " must be above " + MessageNumber(limit) + std::string(unit) + " (got " +
-                     MessageNumber(value) + ")");
+    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::Above,
+                                  .What = std::string(what),
+                                  .Quantity = quantity,
+                                  .Value = value,
+                                  .Bound = limit});
   }
 }
 
@@ -29,22 +50,32 @@ void RequireFlowIndex(double n) {
 
 void ValidateCrossWlf(const TMelt& melt) {
   RequireFlowIndex(melt.FlowIndex);
-  RequireAbove(melt.CrossStress, 0, "The melt's Cross stress tau*", " dyn/cm2");
-  RequireAbove(melt.WlfD1, 0, "The melt's WLF D1", " P");
+  RequireAbove(melt.CrossStress, 0, "The melt's Cross stress tau*", TQuantity::Stress);
+  RequireAbove(melt.WlfD1, 0, "The melt's WLF D1", TQuantity::Viscosity);
   if (!melt.WlfD2) throw TMeltError("A Cross-WLF melt needs its WLF D2 (degC)");
   RequireFinite(*melt.WlfD2, "The melt's WLF D2");
-  RequireAbove(melt.WlfA1, 0, "The melt's WLF A1", "");
-  RequireAbove(melt.WlfA2, 0, "The melt's WLF A2", " K");
+  RequireAbove(melt.WlfA1, 0, "The melt's WLF A1", std::nullopt);
+  RequireAbove(melt.WlfA2, 0, "The melt's WLF A2", TQuantity::TemperatureDifference);
   if (melt.Temperature && std::isfinite(*melt.Temperature)) {
     const double excess = *melt.Temperature - *melt.WlfD2;
     if (!(excess > 0) || !(melt.WlfA2 + excess > 0)) {
-      throw TMeltError("The Cross-WLF melt is not defined at " + MessageNumber(*melt.Temperature) +
-                       " degC: the melt temperature must be above D2 = " + MessageNumber(*melt.WlfD2) + " degC");
+      throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::DefinedAbove,
+                                    .What = "The melt temperature",
+                                    .Quantity = TQuantity::Temperature,
+                                    .Value = *melt.Temperature,
+                                    .Bound = *melt.WlfD2});
     }
   }
 }
 
 }  // namespace
+
+TMeltError::TMeltError(const TMeltRefusal& refusal)
+    : std::runtime_error(RefusalText(refusal, TUnitSystem::Legacy)), Refusal_(refusal) {}
+
+std::string MeltErrorText(const TMeltError& error, TUnitSystem system) {
+  return error.Refusal() ? RefusalText(*error.Refusal(), system) : std::string(error.what());
+}
 
 std::string_view MeltModelName(TMeltModel model) {
   switch (model) {
@@ -69,20 +100,20 @@ std::optional<TMeltModel> MeltModelByName(std::string_view name) {
 void ValidateMelt(const TMelt& melt) {
   if (melt.Model == TMeltModel::PowerLaw) {
     RequireFinite(melt.Consistency, "The melt's consistency");
-    if (melt.Consistency <= 0) {
-      throw TMeltError("The melt's consistency must be above 0 P s^(n-1) (got " + MessageNumber(melt.Consistency) +
-                       ")");
-    }
+    RequireAbove(melt.Consistency, 0, "The melt's consistency", TQuantity::Consistency);
     RequireFlowIndex(melt.FlowIndex);
   } else if (melt.Model == TMeltModel::CarreauYasuda) {
-    RequireAbove(melt.ZeroShearViscosity, 0, "The melt's zero-shear viscosity", " P");
-    RequireAbove(melt.RelaxationTime, 0, "The melt's relaxation time", " s");
-    RequireAbove(melt.YasudaA, 0, "The melt's Yasuda exponent a", "");
+    RequireAbove(melt.ZeroShearViscosity, 0, "The melt's zero-shear viscosity", TQuantity::Viscosity);
+    RequireAbove(melt.RelaxationTime, 0, "The melt's relaxation time", TQuantity::Time);
+    RequireAbove(melt.YasudaA, 0, "The melt's Yasuda exponent a", std::nullopt);
     RequireFlowIndex(melt.FlowIndex);
     RequireFinite(melt.InfiniteShearViscosity, "The melt's infinite-shear viscosity");
     if (melt.InfiniteShearViscosity < 0) {
-      throw TMeltError("The melt's infinite-shear viscosity must be 0 P or more (got " +
-                       MessageNumber(melt.InfiniteShearViscosity) + ")");
+      throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AtLeast,
+                                    .What = "The melt's infinite-shear viscosity",
+                                    .Quantity = TQuantity::Viscosity,
+                                    .Value = melt.InfiniteShearViscosity,
+                                    .Bound = 0});
     }
   }
   if (melt.Temperature) RequireFinite(*melt.Temperature, "The melt temperature");

@@ -20,16 +20,47 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+
+#include "melt/Units.h"
 
 namespace morvane::melt {
 
+// What a check of the melt's data refused, as numbers in the report's units,
+// so that each front end writes it in the user's units (MeltErrorText):
+//   Above        "<What> must be above <Bound> (got <Value>)"
+//   AtLeast      "<What> must be <Bound> or more (got <Value>)"
+//   DefinedAbove "The Cross-WLF melt is not defined at <Value>: the melt temperature must be above D2 = <Bound>"
+// Bound carries the unit of Quantity (none: a pure number); WithValue false
+// leaves out "(got ...)".
+struct TMeltRefusal {
+  enum class TRule { Above, AtLeast, DefinedAbove };
+  TRule Rule = TRule::Above;
+  std::string What;
+  std::optional<TQuantity> Quantity;
+  double Value = 0;
+  double Bound = 0;
+  bool WithValue = true;
+};
+
 // Bad melt data (a flow index out of range, a negative consistency, ...) or a
-// melt analysis without an answer. The text is for the user as it stands.
+// melt analysis without an answer. The text is for the user as it stands, in
+// the report's units; a refusal of the data also carries its numbers.
 class TMeltError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // what() is the refusal in the report's units.
+  explicit TMeltError(const TMeltRefusal& refusal);
+  const std::optional<TMeltRefusal>& Refusal() const { return Refusal_; }
+
+ private:
+  std::optional<TMeltRefusal> Refusal_;
 };
+
+// The error's text in a unit system: its refusal written in that system's
+// units (ASCII labels), or its text as it stands.
+std::string MeltErrorText(const TMeltError& error, TUnitSystem system);
 
 enum class TMeltModel { Newtonian, PowerLaw, CarreauYasuda, CrossWlf };
 inline constexpr TMeltModel kMeltModels[] = {TMeltModel::Newtonian, TMeltModel::PowerLaw, TMeltModel::CarreauYasuda,

@@ -322,6 +322,10 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     melt::ValidateMeltOptions(options);
     melt::TemperatureShift(options.Melt);         // a shift beyond the number range
     (void)melt::MeltTemperatureOf(options.Melt);  // a Cross-WLF melt without its temperature
+  } catch (const melt::TMeltError& error) {
+    // In the units the fields are shown in.
+    message = Utf8(melt::MeltErrorText(error, Units_)) + QLatin1Char('.');
+    return std::nullopt;
   } catch (const std::exception& error) {
     message = Utf8(error.what()) + QLatin1Char('.');
     return std::nullopt;

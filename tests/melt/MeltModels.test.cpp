@@ -96,6 +96,45 @@ TEST(MeltModels, BadValuesAreNamed) {
   }
 }
 
+// A refusal carries its numbers: each unit system writes them in its units,
+// the legacy text being the error's own.
+TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
+  const struct {
+    const char* Name;
+    void (*Change)(TMeltOptions&);
+    TUnitSystem System;
+    const char* Says;
+  } cases[] = {
+      {"tau* SI", [](TMeltOptions& o) { o.Melt.CrossStress = -308000; }, TUnitSystem::Si,
+       "The melt's Cross stress tau* must be above 0 Pa (got -30800)"},
+      {"tau* legacy", [](TMeltOptions& o) { o.Melt.CrossStress = -308000; }, TUnitSystem::Legacy,
+       "The melt's Cross stress tau* must be above 0 dyn/cm2 (got -308000)"},
+      {"D1 SI", [](TMeltOptions& o) { o.Melt.WlfD1 = -50; }, TUnitSystem::Si,
+       "The melt's WLF D1 must be above 0 Pa s (got -5)"},
+      {"below D2 US", [](TMeltOptions& o) { o.Melt.Temperature = 90; }, TUnitSystem::Us,
+       "The Cross-WLF melt is not defined at 194 degF: the melt temperature must be above D2 = 212 degF"},
+      {"A2 US", [](TMeltOptions& o) { o.Melt.WlfA2 = -10; }, TUnitSystem::Us,
+       "The melt's WLF A2 must be above 0 degF (got -18)"},
+      {"clearance SI", [](TMeltOptions& o) { o.FlightClearance = -0.01; }, TUnitSystem::Si,
+       "The flight clearance must be 0 mm or more"},
+      {"flow index: a pure number", [](TMeltOptions& o) { o.Melt.FlowIndex = 2; }, TUnitSystem::Us,
+       "The melt's flow index must lie in (0, 1.5] (got 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMeltOptions options;
+    options.Melt = Styron678E();
+    c.Change(options);
+    try {
+      ValidateMeltOptions(options);
+      ADD_FAILURE() << "accepted";
+    } catch (const TMeltError& e) {
+      EXPECT_EQ(MeltErrorText(e, c.System), c.Says);
+      EXPECT_EQ(MeltErrorText(e, TUnitSystem::Legacy), e.what());
+    }
+  }
+}
+
 TEST(MeltModels, CrossWlfZeroShearViscosityOfPolystyreneThroughItsLaw) {
   const auto law = MakeViscosityLaw(Styron678E(), 2000);
   // 1211 Pa s at 230 degC, given to four digits.
