@@ -231,15 +231,18 @@ TEST(MaterialLibrary, AddingReplacingAndRemovingUserMaterials) {
 TEST(MaterialLibrary, AddsAtOnceLoseNothing) {
   const test::TTempDir dir;
   const TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  constexpr int kRuns = 8;
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i)
+  threads.reserve(kRuns);
+  for (int i = 0; i < kRuns; ++i)
     threads.emplace_back([&, i] {
       TMaterial mine = m;
       mine.Name = "grade " + std::to_string(i);
       AddUserMaterial(dir.Path() / "user.json", mine);
     });
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(LoadMaterialsFile(dir.Path() / "user.json", TMaterialOrigin::User, false).size(), 8u);
+  EXPECT_EQ(LoadMaterialsFile(dir.Path() / "user.json", TMaterialOrigin::User, false).size(),
+            static_cast<std::size_t>(kRuns));
 }
 
 TEST(MaterialLibrary, AFailedSaveLeavesTheUserLibraryAsItWas) {
