@@ -461,35 +461,35 @@ void WriteZshCommand(const TCommandDoc& command, std::ostream& out) {
   out << "  _arguments -S :";
   for (const TOptionDoc& option : command.Options) {
     for (const std::string& name : option.Names) {
-      std::string spec = option.Repeats ? "*" : "";
-      if (!option.Repeats && option.Names.size() > 1) spec += "(" + Joined(option.Names, " ") + ")";
-      spec += name;
-      if (!option.Value.empty() && name.size() > 2) spec += "=";
-      spec += "[" + ZshDescription(option.Help) + "]";
+      std::string entry = option.Repeats ? "*" : "";
+      if (!option.Repeats && option.Names.size() > 1) entry += "(" + Joined(option.Names, " ") + ")";
+      entry += name;
+      if (!option.Value.empty() && name.size() > 2) entry += "=";
+      entry += "[" + ZshDescription(option.Help) + "]";
       if (!option.Value.empty()) {
-        spec += ":" + ZshDescription(option.Value) + ":";
+        entry += ":" + ZshDescription(option.Value) + ":";
         if (!option.Choices.empty()) {
-          spec += option.NoSpace ? "compadd -S \"\" -- " + Joined(option.Choices, " ")
-                                 : "(" + Joined(option.Choices, " ") + ")";
+          entry += option.NoSpace ? "compadd -S \"\" -- " + Joined(option.Choices, " ")
+                                  : "(" + Joined(option.Choices, " ") + ")";
         } else if (option.File) {
-          spec += "_files";
+          entry += "_files";
         } else {
-          spec += " ";
+          entry += " ";
         }
       }
-      out << " \\\n    '" << spec << "'";
+      out << " \\\n    '" << entry << "'";
     }
   }
   for (const TOptionDoc& argument : command.Arguments) {
-    std::string spec = argument.Repeats ? "*:" : (argument.Required ? ":" : "::");
-    spec += ZshDescription(argument.Value) + ":";
+    std::string entry = argument.Repeats ? "*:" : (argument.Required ? ":" : "::");
+    entry += ZshDescription(argument.Value) + ":";
     if (!argument.Choices.empty())
-      spec += "(" + Joined(argument.Choices, " ") + ")";
+      entry += "(" + Joined(argument.Choices, " ") + ")";
     else if (argument.File)
-      spec += "_files";
+      entry += "_files";
     else
-      spec += " ";
-    out << " \\\n    '" << spec << "'";
+      entry += " ";
+    out << " \\\n    '" << entry << "'";
   }
   out << "\n}\n\n";
 }
