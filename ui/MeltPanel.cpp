@@ -382,9 +382,9 @@ void TMeltPanel::AdoptStateMaterial() {
   const design::TMaterial* material = Library_.Find(name);
   bool same = false;
   if (material != nullptr) {
-    // The grade's values over the state's melt: the same melt when nothing
-    // of the grade's was changed (the run's temperature and clearance are not
-    // the grade's).
+    // The grade's values over the state's melt: the same melt when every
+    // value the grade sets equals the melt's (the run's temperature and
+    // clearance are not the grade's).
     study::TStudyDesign design;
     if (const std::optional<TInputValues> values = State_.InputValues()) design.Inputs = *values;
     design.Melt = State_.Melt();
