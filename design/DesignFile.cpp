@@ -2,10 +2,6 @@
 // goes through a temporary file that is renamed over the target.
 #include "design/DesignFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +14,7 @@
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
+#include "design/RegularFile.h"
 #include "melt/MeltVariables.h"
 #include "screw/ScrewError.h"
 #include "study/NumberFormat.h"
@@ -445,50 +442,11 @@ TDesignFile DesignFromJson(const std::string& text, const TMaterialLookup& mater
 
 TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup& materials) {
   const std::string where = "Cannot open the design " + Quoted(path.string()) + ": ";
-  // Refuse a FIFO, a device or a directory before opening it; the descriptor
-  // is opened without blocking and checked again, in case the path changed.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    throw TDesignFileError(where + ErrnoText(error));
-  }
-  if (!S_ISREG(info.st_mode)) throw TDesignFileError(where + "not a regular file");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    throw TDesignFileError(where + ErrnoText(error));
-  }
-  std::string text;
-  int error = 0;
-  bool tooLarge = false;
-  bool regular = true;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    regular = false;
-  } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
-    tooLarge = true;
-  } else {
-    // Read at most one byte past the cap: a file that grows meanwhile is still refused.
-    text.resize(kMaxFileSize + 1);
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error = errno;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-    tooLarge = got > kMaxFileSize;
-  }
-  ::close(fd);
-  if (error != 0) throw TDesignFileError(where + ErrnoText(error));
-  if (!regular) throw TDesignFileError(where + "not a regular file");
-  if (tooLarge) throw TDesignFileError(where + "larger than 1 MiB, too large for a design");
+  const TRegularFileRead read = ReadRegularFile(path, kMaxFileSize);
+  if (read.Error != 0) throw TDesignFileError(where + ErrnoText(read.Error));
+  if (read.NotRegular) throw TDesignFileError(where + "not a regular file");
+  if (read.TooLarge) throw TDesignFileError(where + "larger than 1 MiB, too large for a design");
+  const std::string& text = read.Text;
   try {
     return DesignFromJson(text, materials);
   } catch (const TDesignFileError& e) {

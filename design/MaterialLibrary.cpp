@@ -17,6 +17,7 @@
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
+#include "design/RegularFile.h"
 #include "melt/Units.h"
 #include "study/NumberFormat.h"
 
@@ -88,45 +89,12 @@ melt::TMeltOptions MeltOf(const TMaterial& material, double& newtonianViscosity)
 // (and `mayBeMissing`); anything else that goes wrong throws.
 std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bool mayBeMissing) {
   const std::string where = "Cannot read the materials library " + Quoted(path.string()) + ": ";
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    if (error == ENOENT && mayBeMissing) return std::nullopt;
-    throw TMaterialError(where + std::strerror(error));
-  }
-  if (!S_ISREG(info.st_mode)) throw TMaterialError(where + "not a regular file");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    throw TMaterialError(where + std::strerror(error));
-  }
-  std::string text;
-  int error = 0;
-  bool regular = true;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    regular = false;
-  } else {
-    text.resize(kMaxFileSize + 1);
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error = errno;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
-  if (error != 0) throw TMaterialError(where + std::strerror(error));
-  if (!regular) throw TMaterialError(where + "not a regular file");
-  if (text.size() > kMaxFileSize) throw TMaterialError(where + "larger than 4 MiB, too large for a library");
-  return text;
+  TRegularFileRead read = ReadRegularFile(path, kMaxFileSize);
+  if (read.Error == ENOENT && mayBeMissing) return std::nullopt;
+  if (read.Error != 0) throw TMaterialError(where + std::strerror(read.Error));
+  if (read.NotRegular) throw TMaterialError(where + "not a regular file");
+  if (read.TooLarge) throw TMaterialError(where + "larger than 4 MiB, too large for a library");
+  return std::move(read.Text);
 }
 
 // The checks of one parsed text; every failure names the line, the material

@@ -1,15 +1,13 @@
 #include "design/RheometerData.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <span>
+
+#include "design/RegularFile.h"
 
 namespace morvane::design {
 namespace {
@@ -260,33 +258,11 @@ TRheometerRead ReadRheometerCsv(const std::filesystem::path& path) {
     fault.Error = error;
     return fault;
   };
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return cannotRead(errno);
-  struct stat status = {};
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return cannotRead(error);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return Fault(TRheometerFault::NotAFile, 0);
-  }
-  std::string text;
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return cannotRead(error);
-    }
-    if (got == 0) break;
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  // No cap of our own: the largest a string may hold.
+  const TRegularFileRead read = ReadRegularFile(path, std::string().max_size() - 1);
+  if (read.NotRegular) return Fault(TRheometerFault::NotAFile, 0);
+  if (read.Error != 0 || read.TooLarge) return cannotRead(read.Error != 0 ? read.Error : EFBIG);
+  const std::string& text = read.Text;
   return ParseRheometerCsv(text);
 }
 
