@@ -11,6 +11,7 @@
 #include "cli/FitChartSvg.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "design/MaterialLibrary.h"
 #include "design/RheometerData.h"
 #include "melt/Melt.h"
 #include "melt/ModelFit.h"
@@ -90,7 +91,7 @@ std::string ReadFailureText(const design::TRheometerDataError& e, const std::str
 }
 
 std::string FitFailureText(const melt::TModelFitError& e, melt::TFitModel model, const std::string& file,
-                           const std::vector<design::TRheometerPoint>& points) {
+                           const std::vector<design::TRheometerPoint>& points, const std::string& material) {
   using melt::TFitErrorKind;
   const std::string title = ModelTitle(model);
   switch (e.Kind) {
@@ -103,7 +104,9 @@ std::string FitFailureText(const melt::TModelFitError& e, melt::TFitModel model,
              std::to_string(e.Needed - 1) + " fitted parameters and one more for the scatter); " + file + " has " +
              std::to_string(e.Got) + ".";
     case TFitErrorKind::MissingWlfD2:
-      return "The Cross-WLF fit needs --wlf-d2, the WLF temperature D2 (degC).";
+      return "The Cross-WLF fit needs --wlf-d2, the WLF temperature D2 (degC)" +
+             (material.empty() ? std::string(", or a --material with a Cross-WLF law that names it.")
+                               : ": the material " + Quoted(material) + " has no Cross-WLF law to take it from.");
     case TFitErrorKind::BadOption: {
       const std::string option(e.Option);
       if (option == "reference temperature")
@@ -148,8 +151,16 @@ int FitFailureStatus(const melt::TModelFitError& e) {
   }
 }
 
+// Where --save put the fitted material.
+struct TSaved {
+  std::string Name;
+  std::string Library;
+  bool Replaced = false;
+};
+
 void PrintFitJson(const std::string& outcome, const std::string& message, melt::TFitModel model,
-                  const melt::TModelFit* fit, const std::vector<design::TRheometerPoint>& points, std::ostream& out) {
+                  const melt::TModelFit* fit, const std::vector<design::TRheometerPoint>& points, std::ostream& out,
+                  const std::optional<TSaved>& saved = std::nullopt) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
@@ -187,6 +198,13 @@ void PrintFitJson(const std::string& outcome, const std::string& message, melt::
   w["fitted"] = fit->Fitted[fit->Worst];
   w["residual_log"] = fit->Residuals[fit->Worst];
   doc["worst_point"] = std::move(w);
+  if (saved) {
+    nlohmann::ordered_json s;
+    s["name"] = saved->Name;
+    s["library"] = saved->Library;
+    s["replaced"] = saved->Replaced;
+    doc["saved"] = std::move(s);
+  }
   PrintJsonDocument(doc, out);
 }
 
@@ -320,6 +338,21 @@ std::string FitChart(const melt::TModelFit& fit, const design::TRheometerData& d
                      subtitle);
 }
 
+// The saved law's source: the data it was fitted to and how well it fits them.
+std::string FitSource(const melt::TModelFit& fit, const design::TRheometerData& data, const std::string& file) {
+  double low = data.Points.front().ShearRate, high = low;
+  for (const design::TRheometerPoint& p : data.Points) {
+    low = std::min(low, p.ShearRate);
+    high = std::max(high, p.ShearRate);
+  }
+  std::string temperatures;
+  for (const double T : fit.Temperatures) temperatures += (temperatures.empty() ? "" : ", ") + Figure(T);
+  return ModelTitle(fit.Model) + " law fitted by morvane-cli materials fit to the rheometer data " + file + " (" +
+         std::to_string(fit.Points) + " points at " + temperatures + " degC, shear rates " + Figure(low) + " to " +
+         Figure(high) + " 1/s; R2 in ln(viscosity) " + SignificantText(fit.R2, 6) + ", RMS ln residual " +
+         SignificantText(fit.RmsLog, 3) + ")";
+}
+
 }  // namespace
 
 int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
@@ -336,7 +369,9 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
       "Exit status: 0 fitted; 1 bad data or option; 2 or 4 the --plot file could not be opened or written; 5 the "
       "data do not determine the law; 64 unusable command line.\n"
       "Example: morvane-cli materials fit docs/examples/ldpe-power-law.csv --model power-law "
-      "--reference-temperature 0 --plot ldpe.svg");
+      "--reference-temperature 0 --plot ldpe.svg\n"
+      "Example: morvane-cli materials fit my-grade.csv --model cross-wlf --material \"PS Styron 678E\" --name "
+      "\"My PS\" --save");
   std::string file;
   app.add_option("DATA", file, "The measurements (CSV)")->required();
   std::string modelName;
@@ -346,6 +381,16 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
       ->check(CLI::IsMember({"power-law", "carreau-yasuda", "cross-wlf"}));
   std::string name;
   app.add_option("--name", name, "The material's name, for the report and the chart");
+  std::string family;
+  app.add_option("--family", family, "The material's family when it is saved (PP, PE-LD, ...)");
+  bool save = false;
+  app.add_flag("--save", save,
+               "Save the fitted law as the material --name in your library ($XDG_DATA_HOME/morvane/materials.json), "
+               "replacing one of that name");
+  std::string materialName;
+  CLI::Option* materialOption = app.add_option(
+      "--material", materialName,
+      "A library material whose WLF D2 and A2 the Cross-WLF fit holds (an explicit --wlf-d2 or --wlf-a2 wins)");
   std::string plot;
   app.add_option("--plot", plot, "Draw the points and the fitted law: .svg, .png or .pdf")->option_text("FILE");
   bool json = false;
@@ -358,8 +403,9 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
       app.add_option("--reference-temperature", reference,
                      "T0 of the power law and Carreau-Yasuda, degC (default: the middle temperature measured)");
   double d2 = 0;
-  CLI::Option* d2Option = app.add_option("--wlf-d2", d2, "Cross-WLF: D2, degC (required)");
-  app.add_option("--wlf-a2", options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
+  CLI::Option* d2Option = app.add_option("--wlf-d2", d2, "Cross-WLF: D2, degC (required unless --material names it)");
+  CLI::Option* a2Option =
+      app.add_option("--wlf-a2", options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
   double a1 = 0;
   CLI::Option* a1Option = app.add_option(
       "--wlf-a1", a1, "Cross-WLF: hold A1 at this value (default: fitted from several temperatures, 17.44 at one)");
@@ -368,6 +414,39 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   if (referenceOption->count() != 0) options.ReferenceTemperature = reference;
   if (d2Option->count() != 0) options.WlfD2 = d2 + 273.15;
   if (a1Option->count() != 0) options.WlfA1 = a1;
+  if (save && name.empty()) {
+    err << "morvane-cli materials fit: --save needs --name, the name the material is saved under\n"
+        << "Run 'morvane-cli materials fit --help' for more.\n";
+    return kExitUsage;
+  }
+  if (materialOption->count() != 0 && model != melt::TFitModel::CrossWlf) {
+    err << "morvane-cli materials fit: --material gives a Cross-WLF fit its D2 and A2; a " << modelName
+        << " fit takes nothing from it\n"
+        << "Run 'morvane-cli materials fit --help' for more.\n";
+    return kExitUsage;
+  }
+  if (materialOption->count() != 0) {
+    try {
+      const design::TMaterialLibrary library = design::LoadMaterialLibrary();
+      const design::TMaterial* material = library.Find(materialName);
+      if (material == nullptr) {
+        err << "morvane-cli materials fit: the materials library has no material " << Quoted(materialName)
+            << " ('morvane-cli materials list' shows them)\n";
+        return kExitInputRejected;
+      }
+      const auto held = [&](const char* key) -> std::optional<double> {
+        if (material->Model != melt::TMeltModel::CrossWlf) return std::nullopt;
+        const auto it = material->Viscosity.find(key);
+        return it == material->Viscosity.end() ? std::nullopt : std::optional<double>(it->second);
+      };
+      if (d2Option->count() == 0) options.WlfD2 = held("wlf-d2");
+      if (a2Option->count() == 0)
+        if (const std::optional<double> a2 = held("wlf-a2")) options.WlfA2 = *a2;
+    } catch (const design::TMaterialError& e) {
+      err << "morvane-cli materials fit: " << e.what() << '\n';
+      return kExitInputRejected;
+    }
+  }
   std::optional<TChartFormat> plotFormat;
   if (!plot.empty()) {
     plotFormat = ChartFormatOf(plot);
@@ -399,21 +478,42 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   } catch (const melt::TModelFitError& e) {
     const int status = FitFailureStatus(e);
     return fail(status, status == kExitNoSolution ? kOutcomeNoSolution : OutcomeName(TRunOutcome::InputRejected),
-                FitFailureText(e, model, file, data.Points), data.Points);
+                FitFailureText(e, model, file, data.Points, materialOption->count() != 0 ? materialName : ""),
+                data.Points);
   }
 
   int status = kExitComplete;
-  if (plotFormat) status = WriteChartFile(FitChart(fit, data, name, file), plot, *plotFormat, err);
+  std::string message = kFitCompleteMessage;
+  if (plotFormat) {
+    status = WriteChartFile(FitChart(fit, data, name, file), plot, *plotFormat, err);
+    if (status != kExitComplete) message = "The fit is complete; the plot is not written.";
+  }
+  // Saved only when everything asked before it went well: a fit whose plot
+  // failed is not half-done in the library.
+  std::optional<TSaved> saved;
+  if (save && status == kExitComplete) {
+    try {
+      const design::TMaterial material = design::MaterialFromFit(fit, name, family, FitSource(fit, data, file));
+      const std::filesystem::path library = design::UserMaterialsPath();
+      saved = TSaved{name, library.string(), design::AddUserMaterial(library, material)};
+    } catch (const design::TMaterialError& e) {
+      status = kExitInputRejected;
+      message = std::string("The fit is complete; the material is not saved: ") + e.what();
+      err << "morvane-cli materials fit: the material is not saved: " << e.what() << '\n';
+    }
+  }
   if (json) {
     const std::string outcome = status == kExitComplete        ? OutcomeName(TRunOutcome::Complete)
                                 : status == kExitIoError       ? OutcomeName(TRunOutcome::IoError)
                                 : status == kExitFileNotOpened ? OutcomeName(TRunOutcome::FileNotOpened)
+                                : status == kExitInputRejected ? OutcomeName(TRunOutcome::InputRejected)
                                                                : "stopped";
-    PrintFitJson(outcome,
-                 status == kExitComplete ? kFitCompleteMessage : "The fit is complete; the plot is not written.", model,
-                 &fit, data.Points, out);
+    PrintFitJson(outcome, message, model, &fit, data.Points, out, saved);
   } else {
     PrintFitReport(fit, name, file, data, out);
+    if (saved)
+      out << '\n'
+          << (saved->Replaced ? "Replaced " : "Saved ") << Quoted(saved->Name) << " in " << saved->Library << '\n';
   }
   return status;
 }

@@ -346,6 +346,63 @@ std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model) {
   return parameters;
 }
 
+namespace {
+
+// The fit's name of a parameter and the library's (the melt option's) name
+// of the same value. Both are SI, and D2 is absolute (K) in both.
+struct TFitKey {
+  std::string_view Fit;
+  std::string_view Library;
+};
+constexpr TFitKey kFitKeys[] = {
+    {"m", "consistency"},
+    {"n", "flow-index"},
+    {"b", "temperature-sensitivity"},
+    {"T0", "reference-temperature"},
+    {"eta0", "zero-shear-viscosity"},
+    {"lambda", "relaxation-time"},
+    {"a", "yasuda-a"},
+    {"eta_inf", "infinite-shear-viscosity"},
+    {"tau_star", "cross-stress"},
+    {"D1", "wlf-d1"},
+    {"D2", "wlf-d2"},
+    {"A1", "wlf-a1"},
+    {"A2", "wlf-a2"},
+};
+
+melt::TMeltModel MeltModelOf(melt::TFitModel model) {
+  switch (model) {
+    case melt::TFitModel::PowerLaw:
+      return melt::TMeltModel::PowerLaw;
+    case melt::TFitModel::CarreauYasuda:
+      return melt::TMeltModel::CarreauYasuda;
+    case melt::TFitModel::CrossWlf:
+      break;
+  }
+  return melt::TMeltModel::CrossWlf;
+}
+
+}  // namespace
+
+TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::string family, std::string source) {
+  TMaterial material;
+  material.Name = std::move(name);
+  material.Family = std::move(family);
+  material.Model = MeltModelOf(fit.Model);
+  material.Origin = TMaterialOrigin::User;
+  const auto infos = melt::FitParameters(fit.Model);
+  for (std::size_t i = 0; i < infos.size() && i < fit.Values.size(); ++i) {
+    const auto* key = std::find_if(std::begin(kFitKeys), std::end(kFitKeys),
+                                   [&](const TFitKey& k) { return k.Fit == infos[i].Name; });
+    if (key == std::end(kFitKeys))
+      throw TMaterialError(Message(material.Name, "the fit's " + std::string(infos[i].Name) + " has no place"));
+    material.Viscosity[std::string(key->Library)] = fit.Values[i].Value;
+  }
+  material.Sources["viscosity"] = std::move(source);
+  ValidateMaterial(material);
+  return material;
+}
+
 void ValidateMaterial(const TMaterial& material) {
   if (material.Name.empty()) throw TMaterialError("a material needs a name");
   const auto sourced = [&](const std::string& key) {

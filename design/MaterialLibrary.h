@@ -35,6 +35,7 @@
 
 #include "melt/Melt.h"
 #include "melt/MeltVariables.h"
+#include "melt/ModelFit.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::design {
@@ -149,6 +150,12 @@ std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std:
 // Removes the material `name` from the user's library at `path`; false when
 // it holds none of that name (the shipped library is never changed).
 bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name);
+
+// A material holding the law found by a fit (melt/ModelFit.h): each fitted
+// or held parameter under the melt options' name that the library keeps it
+// by, `source` as the law's source, no thermal data. Throws TMaterialError
+// when the result is no valid material (no name, no source).
+TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::string family, std::string source);
 
 // Sets the design's melt from the material: its model, its parameters, the
 // density (from the melt density) and the heat capacity (from the melt's),

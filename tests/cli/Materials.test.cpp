@@ -9,6 +9,7 @@
 
 #include "design/MaterialLibrary.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/UserLibrary.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane::cli {
@@ -16,24 +17,8 @@ namespace {
 
 using test::RunArgs;
 
-// A temporary XDG_DATA_HOME for the user's library, restored afterwards.
-class MaterialsCli : public ::testing::Test {
- protected:
-  MaterialsCli() {
-    if (const char* saved = std::getenv("XDG_DATA_HOME")) Saved_ = saved;
-    setenv("XDG_DATA_HOME", Dir_.Path().c_str(), 1);
-  }
-  ~MaterialsCli() override {
-    if (Saved_)
-      setenv("XDG_DATA_HOME", Saved_->c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-  }
-  std::filesystem::path UserLibrary() const { return Dir_.Path() / "morvane" / "materials.json"; }
-
-  test::TTempDir Dir_;
-  std::optional<std::string> Saved_;
-};
+// Each test has a temporary user library of its own.
+using MaterialsCli = test::TUserLibraryTest;
 
 const char* const kMine = R"({"name": "My PP", "family": "PP",
   "viscosity": {"model": "power-law", "consistency": 5000, "flow-index": 0.35},

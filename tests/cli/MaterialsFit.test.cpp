@@ -11,6 +11,8 @@
 #include "cli/CliApp.h"
 #include "cli/Commands.h"
 #include "cli/FitChartSvg.h"
+#include "design/MaterialLibrary.h"
+#include "tests/cli/UserLibrary.h"
 #include "tests/support/TestSupport.h"
 
 namespace morvane::cli {
@@ -159,6 +161,78 @@ TEST(MaterialsFit, BadDataAndOptionsArePlainErrors) {
   const auto doc = nlohmann::json::parse(json.Out);
   EXPECT_EQ(doc["outcome"], "input-rejected");
   EXPECT_TRUE(doc["parameters"].is_null());
+}
+
+// --save puts the fitted law in the user's library under --name, where
+// --material finds it; --material gives a Cross-WLF fit its D2 and A2. What
+// is refused or fails on the way saves nothing.
+using MaterialsFitSave = test::TUserLibraryTest;
+
+TEST_F(MaterialsFitSave, TheFittedLawBecomesAUserMaterial) {
+  const std::string ps = kExamples + "ps-cross-wlf.csv";
+  const TFitRun first = Fit({ps, "--model", "cross-wlf", "--material", "PS Styron 678E", "--name", "My PS", "--family",
+                             "PS", "--save", "--json"});
+  ASSERT_EQ(first.Status, kExitComplete) << first.Err;
+  const auto doc = nlohmann::json::parse(first.Out);
+  EXPECT_DOUBLE_EQ(doc["parameters"]["D2"].get<double>(), 373.15);  // the material's, not given here
+  EXPECT_DOUBLE_EQ(doc["parameters"]["A2"].get<double>(), 61.06);
+  EXPECT_EQ(doc["saved"]["name"], "My PS");
+  EXPECT_EQ(doc["saved"]["library"], UserLibrary().string());
+  EXPECT_EQ(doc["saved"]["replaced"], false);
+
+  const design::TMaterialLibrary library = design::LoadMaterialLibrary(design::ShippedMaterialsPath(), UserLibrary());
+  const design::TMaterial* mine = library.Find("My PS");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->Origin, design::TMaterialOrigin::User);
+  EXPECT_EQ(mine->Family, "PS");
+  EXPECT_EQ(mine->Model, melt::TMeltModel::CrossWlf);
+  EXPECT_NEAR(mine->Viscosity.at("cross-stress"), doc["parameters"]["tau_star"].get<double>(), 1e-9);
+  EXPECT_NE(mine->Sources.at("viscosity").find("ps-cross-wlf.csv (27 points at 200, 230, 260 degC"), std::string::npos)
+      << mine->Sources.at("viscosity");
+
+  // Again, with an explicit D2 over the material's: replaced, and said so.
+  const TFitRun again = Fit({ps, "--model", "cross-wlf", "--material", "PS Styron 678E", "--wlf-d2", "95", "--name",
+                             "My PS", "--save"});
+  EXPECT_EQ(again.Status, kExitComplete) << again.Err;
+  EXPECT_NE(again.Out.find("Replaced \"My PS\" in " + UserLibrary().string()), std::string::npos) << again.Out;
+  const design::TMaterialLibrary after = design::LoadMaterialLibrary(design::ShippedMaterialsPath(), UserLibrary());
+  EXPECT_DOUBLE_EQ(after.Find("My PS")->Viscosity.at("wlf-d2"), 95 + 273.15);
+}
+
+TEST_F(MaterialsFitSave, RefusalsAndFailuresSaveNothing) {
+  const std::string ldpe = kExamples + "ldpe-power-law.csv";
+  struct TCase {
+    std::string Name;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {"--save without --name", {ldpe, "--model", "power-law", "--save"}, kExitUsage, "--save needs --name"},
+      {"--material for a power law",
+       {ldpe, "--model", "power-law", "--material", "LDPE", "--name", "x", "--save"},
+       kExitUsage,
+       "a power-law fit takes nothing from it"},
+      {"no such material",
+       {ldpe, "--model", "cross-wlf", "--material", "PX 9", "--name", "x", "--save"},
+       kExitInputRejected,
+       "no material \"PX 9\""},
+      {"a material without a Cross-WLF law",
+       {ldpe, "--model", "cross-wlf", "--material", "LDPE", "--name", "x", "--save"},
+       kExitUsage,
+       "the material \"LDPE\" has no Cross-WLF law"},
+      {"a plot that cannot be written",
+       {ldpe, "--model", "power-law", "--name", "x", "--save", "--plot", (Dir_.Path() / "no" / "x.svg").string()},
+       kExitFileNotOpened,
+       "x.svg"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFitRun run = Fit(c.Args);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(UserLibrary()));
+  }
 }
 
 TEST(MaterialsFit, TheReportNamesWhatAnEngineerChecks) {

@@ -70,6 +70,45 @@ TEST(MaterialLibrary, ShippedGradesGiveThePublishedViscosities) {
   }
 }
 
+// A fitted law saved as a material gives, once applied to a design, the very
+// viscosities the fit reported: every parameter under its library name, in
+// its library unit (D2 absolute), also after a trip through the file format.
+TEST(MaterialLibrary, AFittedLawSavedAsAMaterialGivesTheFittedViscosities) {
+  struct TCase {
+    melt::TFitModel Model;
+    std::vector<double> Values;  // in FitParameters order, SI
+  };
+  const std::vector<TCase> cases = {
+      {melt::TFitModel::PowerLaw, {7000, 0.35, 0.011, 210}},
+      {melt::TFitModel::CarreauYasuda, {3000, 0.2, 0.7, 0.3, 1.5, 0.02, 190}},
+      {melt::TFitModel::CrossWlf, {0.25, 30000, 4.8e10, 375.0, 25.0, 60.0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(melt::FitModelName(c.Model)));
+    melt::TModelFit fit;
+    fit.Model = c.Model;
+    for (const double v : c.Values) fit.Values.push_back({v, 0.01 * v, melt::TFitRole::Fitted});
+    const TMaterial saved = MaterialFromFit(fit, "Fitted grade", "PX", "rheometer data of batch 7");
+    const std::vector<TMaterial> read = MaterialsFromJson(MaterialsToJson({saved}), TMaterialOrigin::User);
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].Sources.at("viscosity"), "rheometer data of batch 7");
+    study::TStudyDesign design;
+    ApplyMaterial(read[0], design);
+    const auto law = melt::MakeViscosityLaw(design.Melt.Melt, 0);
+    for (const double rate : {0.5, 30.0, 2000.0})
+      for (const double temperature : {200.0, 240.0}) {
+        const double expected = melt::FittedViscosity(fit, rate, temperature);
+        EXPECT_NEAR(law->Viscosity(rate, temperature) / 10, expected, 1e-12 * expected) << rate << " 1/s at "
+                                                                                        << temperature << " degC";
+      }
+  }
+  melt::TModelFit fit;
+  fit.Values = {{7000, 1, melt::TFitRole::Fitted}, {0.35, 0.01, melt::TFitRole::Fitted}, {0, {}, melt::TFitRole::Held},
+                {200, {}, melt::TFitRole::Held}};
+  EXPECT_THROW(MaterialFromFit(fit, "", "", "data"), TMaterialError);
+  EXPECT_THROW(MaterialFromFit(fit, "No source", "", ""), TMaterialError);
+}
+
 TEST(MaterialLibrary, ShippedLibraryHoldsTheCommonGradesEachValueSourced) {
   const TMaterialLibrary library = Shipped();
   for (const char* name :
