@@ -218,8 +218,10 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                                      "same name is replaced)");
   add->add_option("FILE", file, "A materials library file, or one material object")->required();
   CLI::App* remove = app.add_subcommand("remove", "Remove a material from the user's library (never the shipped one)");
-  // Listed for --help only: "fit" has its own parser (cli/MaterialsFit.cpp), reached above.
-  app.add_subcommand("fit", "Fit a melt law to a rheometer's CSV ('morvane-cli materials fit --help')");
+  // For --help and the manual only: "fit" has its own parser (cli/MaterialsFit.cpp), reached above.
+  TFitArgs fitArgs;
+  AddFitOptions(*app.add_subcommand("fit", "Fit a melt law to a rheometer's CSV ('morvane-cli materials fit --help')"),
+                fitArgs);
   remove->add_option("NAME", name, "The material's name")->required();
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 

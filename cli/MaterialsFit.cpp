@@ -355,6 +355,46 @@ std::string FitSource(const melt::TModelFit& fit, const design::TRheometerData& 
 
 }  // namespace
 
+void AddFitOptions(CLI::App& app, TFitArgs& a) {
+  app.footer(
+      "DATA: CSV with a header naming shear_rate, viscosity and temperature, one point a line; units after \"_\" "
+      "where they are not 1/s, Pa s and degC (viscosity_P, temperature_K).\n"
+      "Exit status: 0 fitted (and saved with --save); 1 bad data or option, or the material not saved; 2 or 4 the "
+      "--plot file could not be opened or written (nothing is saved then); 5 the data do not determine the law; 64 "
+      "unusable command line.\n"
+      "Example: morvane-cli materials fit docs/examples/ldpe-power-law.csv --model power-law "
+      "--reference-temperature 0 --plot ldpe.svg\n"
+      "Example: morvane-cli materials fit my-grade.csv --model cross-wlf --material \"PS Styron 678E\" --name "
+      "\"My PS\" --save");
+  app.add_option("DATA", a.File, "The measurements (CSV)")->required();
+  app.add_option("--model", a.ModelName, "The law to fit")
+      ->option_text("power-law|carreau-yasuda|cross-wlf")
+      ->required()
+      ->check(CLI::IsMember({"power-law", "carreau-yasuda", "cross-wlf"}));
+  app.add_option("--name", a.Name, "The material's name, for the report and the chart")->option_text("NAME");
+  app.add_option("--family", a.Family, "The material's family when it is saved (PP, PE-LD, ...)")
+      ->option_text("FAMILY");
+  app.add_flag("--save", a.Save,
+               "Save the fitted law as the material --name in your library ($XDG_DATA_HOME/morvane/materials.json), "
+               "replacing one of that name");
+  a.MaterialOption =
+      app.add_option(
+             "--material", a.MaterialName,
+             "A library material whose WLF D2 and A2 the Cross-WLF fit holds (an explicit --wlf-d2 or --wlf-a2 wins)")
+          ->option_text("NAME");
+  app.add_option("--plot", a.Plot, "Draw the points and the fitted law: .svg, .png or .pdf")->option_text("FILE");
+  app.add_flag("--json", a.Json,
+               "Print {outcome, message, model, parameters: {...}, standard_errors: {...}, r2, rms_log, points, "
+               "temperatures, worst_point, saved} with the parameters in SI (T0 in degC, D2 and A2 in K)");
+  a.ReferenceOption =
+      app.add_option("--reference-temperature", a.Reference,
+                     "T0 of the power law and Carreau-Yasuda, degC (default: the middle temperature measured)");
+  a.D2Option = app.add_option("--wlf-d2", a.D2, "Cross-WLF: D2, degC (required unless --material names it)");
+  a.A2Option = app.add_option("--wlf-a2", a.Options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
+  a.A1Option = app.add_option(
+      "--wlf-a1", a.A1, "Cross-WLF: hold A1 at this value (default: fitted from several temperatures, 17.44 at one)");
+}
+
 int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Fits a melt law to a capillary rheometer's measurements: least squares in ln(viscosity), several starting "
@@ -363,57 +403,25 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
       "given). Prints the parameters with standard errors, R2 and the RMS of the ln residuals, the worst point and "
       "each temperature's scatter.",
       "morvane-cli materials fit"};
-  app.footer(
-      "DATA: CSV with a header naming shear_rate, viscosity and temperature, one point a line; units after \"_\" "
-      "where they are not 1/s, Pa s and degC (viscosity_P, temperature_K).\n"
-      "Exit status: 0 fitted; 1 bad data or option; 2 or 4 the --plot file could not be opened or written; 5 the "
-      "data do not determine the law; 64 unusable command line.\n"
-      "Example: morvane-cli materials fit docs/examples/ldpe-power-law.csv --model power-law "
-      "--reference-temperature 0 --plot ldpe.svg\n"
-      "Example: morvane-cli materials fit my-grade.csv --model cross-wlf --material \"PS Styron 678E\" --name "
-      "\"My PS\" --save");
-  std::string file;
-  app.add_option("DATA", file, "The measurements (CSV)")->required();
-  std::string modelName;
-  app.add_option("--model", modelName, "The law to fit")
-      ->option_text("power-law|carreau-yasuda|cross-wlf")
-      ->required()
-      ->check(CLI::IsMember({"power-law", "carreau-yasuda", "cross-wlf"}));
-  std::string name;
-  app.add_option("--name", name, "The material's name, for the report and the chart");
-  std::string family;
-  app.add_option("--family", family, "The material's family when it is saved (PP, PE-LD, ...)");
-  bool save = false;
-  app.add_flag("--save", save,
-               "Save the fitted law as the material --name in your library ($XDG_DATA_HOME/morvane/materials.json), "
-               "replacing one of that name");
-  std::string materialName;
-  CLI::Option* materialOption = app.add_option(
-      "--material", materialName,
-      "A library material whose WLF D2 and A2 the Cross-WLF fit holds (an explicit --wlf-d2 or --wlf-a2 wins)");
-  std::string plot;
-  app.add_option("--plot", plot, "Draw the points and the fitted law: .svg, .png or .pdf")->option_text("FILE");
-  bool json = false;
-  app.add_flag("--json", json,
-               "Print {outcome, message, model, parameters: {...}, standard_errors: {...}, r2, rms_log, points, "
-               "temperatures, worst_point} with the parameters in SI (T0 in degC, D2 and A2 in K)");
-  melt::TFitOptions options;
-  double reference = 0;
-  CLI::Option* referenceOption =
-      app.add_option("--reference-temperature", reference,
-                     "T0 of the power law and Carreau-Yasuda, degC (default: the middle temperature measured)");
-  double d2 = 0;
-  CLI::Option* d2Option = app.add_option("--wlf-d2", d2, "Cross-WLF: D2, degC (required unless --material names it)");
-  CLI::Option* a2Option =
-      app.add_option("--wlf-a2", options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
-  double a1 = 0;
-  CLI::Option* a1Option = app.add_option(
-      "--wlf-a1", a1, "Cross-WLF: hold A1 at this value (default: fitted from several temperatures, 17.44 at one)");
+  TFitArgs a;
+  AddFitOptions(app, a);
+  const std::string& file = a.File;
+  const std::string& modelName = a.ModelName;
+  const std::string& name = a.Name;
+  const std::string& family = a.Family;
+  const bool& save = a.Save;
+  const std::string& materialName = a.MaterialName;
+  const std::string& plot = a.Plot;
+  const bool& json = a.Json;
+  melt::TFitOptions& options = a.Options;
+  const CLI::Option* materialOption = a.MaterialOption;
+  const CLI::Option* d2Option = a.D2Option;
+  const CLI::Option* a2Option = a.A2Option;
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
   const melt::TFitModel model = *melt::FitModelByName(modelName);
-  if (referenceOption->count() != 0) options.ReferenceTemperature = reference;
-  if (d2Option->count() != 0) options.WlfD2 = d2 + 273.15;
-  if (a1Option->count() != 0) options.WlfA1 = a1;
+  if (a.ReferenceOption->count() != 0) options.ReferenceTemperature = a.Reference;
+  if (d2Option->count() != 0) options.WlfD2 = a.D2 + 273.15;
+  if (a.A1Option->count() != 0) options.WlfA1 = a.A1;
   if (save && name.empty()) {
     err << "morvane-cli materials fit: --save needs --name, the name the material is saved under\n"
         << "Run 'morvane-cli materials fit --help' for more.\n";

@@ -191,8 +191,8 @@ TEST_F(MaterialsFitSave, TheFittedLawBecomesAUserMaterial) {
       << mine->Sources.at("viscosity");
 
   // Again, with an explicit D2 over the material's: replaced, and said so.
-  const TFitRun again = Fit({ps, "--model", "cross-wlf", "--material", "PS Styron 678E", "--wlf-d2", "95", "--name",
-                             "My PS", "--save"});
+  const TFitRun again =
+      Fit({ps, "--model", "cross-wlf", "--material", "PS Styron 678E", "--wlf-d2", "95", "--name", "My PS", "--save"});
   EXPECT_EQ(again.Status, kExitComplete) << again.Err;
   EXPECT_NE(again.Out.find("Replaced \"My PS\" in " + UserLibrary().string()), std::string::npos) << again.Out;
   const design::TMaterialLibrary after = design::LoadMaterialLibrary(design::ShippedMaterialsPath(), UserLibrary());

@@ -98,12 +98,14 @@ TEST(MaterialLibrary, AFittedLawSavedAsAMaterialGivesTheFittedViscosities) {
     for (const double rate : {0.5, 30.0, 2000.0})
       for (const double temperature : {200.0, 240.0}) {
         const double expected = melt::FittedViscosity(fit, rate, temperature);
-        EXPECT_NEAR(law->Viscosity(rate, temperature) / 10, expected, 1e-12 * expected) << rate << " 1/s at "
-                                                                                        << temperature << " degC";
+        EXPECT_NEAR(law->Viscosity(rate, temperature) / 10, expected, 1e-12 * expected)
+            << rate << " 1/s at " << temperature << " degC";
       }
   }
   melt::TModelFit fit;
-  fit.Values = {{7000, 1, melt::TFitRole::Fitted}, {0.35, 0.01, melt::TFitRole::Fitted}, {0, {}, melt::TFitRole::Held},
+  fit.Values = {{7000, 1, melt::TFitRole::Fitted},
+                {0.35, 0.01, melt::TFitRole::Fitted},
+                {0, {}, melt::TFitRole::Held},
                 {200, {}, melt::TFitRole::Held}};
   EXPECT_THROW(MaterialFromFit(fit, "", "", "data"), TMaterialError);
   EXPECT_THROW(MaterialFromFit(fit, "No source", "", ""), TMaterialError);
