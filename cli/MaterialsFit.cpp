@@ -3,7 +3,6 @@
 // reported with standard errors and figures of merit, as JSON, and drawn.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ostream>
 
 #include "cli/ChartFile.h"
@@ -11,6 +10,7 @@
 #include "cli/FitChartSvg.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "design/FitText.h"
 #include "design/MaterialLibrary.h"
 #include "design/RheometerData.h"
 #include "melt/Melt.h"
@@ -24,120 +24,7 @@ constexpr const char* kFitCompleteMessage = "The fit is complete.";
 // A number for the report: six significant digits.
 std::string Figure(double value) { return SignificantText(value, 6); }
 
-std::string ModelTitle(melt::TFitModel model) {
-  switch (model) {
-    case melt::TFitModel::PowerLaw:
-      return "Power-law";
-    case melt::TFitModel::CarreauYasuda:
-      return "Carreau-Yasuda";
-    case melt::TFitModel::CrossWlf:
-      break;
-  }
-  return "Cross-WLF";
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The unit choices of a column, for an unknown unit's message.
-const char* UnitChoices(design::TRheometerColumn column) {
-  switch (column) {
-    case design::TRheometerColumn::ShearRate:
-      return "1/s";
-    case design::TRheometerColumn::Viscosity:
-      return "Pa_s (or Pa.s, Pa s) or P";
-    case design::TRheometerColumn::Temperature:
-      break;
-  }
-  return "C (or degC) or K";
-}
-
-std::string ReadFailureText(const design::TRheometerDataError& e, const std::string& file) {
-  using design::TRheometerFault;
-  const std::string where = file + (e.Line > 0 ? ":" + std::to_string(e.Line) : "") + ": ";
-  const std::string column(design::RheometerColumnName(e.Column));
-  constexpr const char* kHeaderExample = "shear_rate,viscosity_P,temperature_C";
-  switch (e.Fault) {
-    case TRheometerFault::CannotRead:
-      return "Cannot read " + Quoted(file) + ": " + std::strerror(e.Error) + ".";
-    case TRheometerFault::NotAFile:
-      return Quoted(file) + " is not a regular file.";
-    case TRheometerFault::NoHeader:
-      return where + (e.Line > 0 ? "the first line must name the columns" : "no header naming the columns") +
-             " shear_rate, viscosity and temperature, each with its unit after \"_\" where it is not 1/s, Pa s or "
-             "degC (e.g. " +
-             kHeaderExample + ").";
-    case TRheometerFault::UnknownColumn:
-      return where + "unknown column " + Quoted(e.Text) +
-             ": the columns are shear_rate, viscosity and temperature, each with its unit after \"_\" (e.g. " +
-             kHeaderExample + ").";
-    case TRheometerFault::DuplicateColumn:
-      return where + "the column " + column + " is named twice.";
-    case TRheometerFault::MissingColumn:
-      return where + "the header has no " + column + " column (e.g. " + kHeaderExample + ").";
-    case TRheometerFault::UnknownUnit:
-      return where + "unknown unit " + Quoted(e.Text) + " for " + column + ": use " + UnitChoices(e.Column) + ".";
-    case TRheometerFault::CellCount:
-      return where + std::to_string(e.Count) + (e.Count == 1 ? " cell" : " cells") + " where the header has " +
-             std::to_string(e.Expected) + ".";
-    case TRheometerFault::NotANumber:
-      return where + "the " + column + " " + Quoted(e.Text) + " is not a number (plain decimals with \".\").";
-    case TRheometerFault::NotPositive:
-      return where + "the " + column + " " + Quoted(e.Text) + " must be above " +
-             (e.Column == design::TRheometerColumn::Temperature ? "absolute zero." : "0.");
-    case TRheometerFault::NoPoints:
-      break;
-  }
-  return where + "a header but no points.";
-}
-
-std::string FitFailureText(const melt::TModelFitError& e, melt::TFitModel model, const std::string& file,
-                           const std::vector<design::TRheometerPoint>& points, const std::string& material) {
-  using melt::TFitErrorKind;
-  const std::string title = ModelTitle(model);
-  switch (e.Kind) {
-    case TFitErrorKind::NoPoints:
-      return file + ": no points to fit.";
-    case TFitErrorKind::BadPoint:
-      return file + ": a point that is not finite or not above 0.";
-    case TFitErrorKind::TooFewPoints:
-      return "The " + title + " fit needs at least " + std::to_string(e.Needed) + " points (its " +
-             std::to_string(e.Needed - 1) + " fitted parameters and one more for the scatter); " + file + " has " +
-             std::to_string(e.Got) + ".";
-    case TFitErrorKind::MissingWlfD2:
-      return "The Cross-WLF fit needs --wlf-d2, the WLF temperature D2 (degC)" +
-             (material.empty() ? std::string(", or a --material with a Cross-WLF law that names it.")
-                               : ": the material " + Quoted(material) + " has no Cross-WLF law to take it from.");
-    case TFitErrorKind::BadOption: {
-      const std::string option(e.Option);
-      if (option == "reference temperature")
-        return "--reference-temperature must be above absolute zero (got " + MessageText(e.Value) + " degC).";
-      if (option == "wlf-d2")
-        return "--wlf-d2 must be above absolute zero (got " + MessageText(e.Value - 273.15) + " degC).";
-      return "--" + option + " must be above 0 (got " + MessageText(e.Value) + ").";
-    }
-    case TFitErrorKind::BelowWlfD2: {
-      std::string where = file;
-      for (const design::TRheometerPoint& p : points)
-        if (p.Temperature == e.Temperature) {
-          where += ":" + std::to_string(p.Line);
-          break;
-        }
-      return where + ": the Cross-WLF law is not defined at " + MessageText(e.Temperature) +
-             " degC: every point must lie at or above D2 = " + MessageText(e.Value - 273.15) + " degC (--wlf-d2).";
-    }
-    case TFitErrorKind::Undetermined: {
-      std::string names;
-      for (std::size_t i = 0; i < e.Parameters.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == e.Parameters.size() ? " and " : ", ") + std::string(e.Parameters[i]);
-      return "The data do not determine " + names +
-             " (for instance, every point at one shear rate, or none near the law's bend): measure over a wider "
-             "range of shear rates, or fit a law with fewer parameters.";
-    }
-    case TFitErrorKind::NoConvergence:
-      break;
-  }
-  return "No starting point led to a " + title + " fit of " + file + ".";
-}
 
 int FitFailureStatus(const melt::TModelFitError& e) {
   switch (e.Kind) {
@@ -238,7 +125,7 @@ std::string RoleText(const melt::TFitValue& value, melt::TFitModel model, std::s
 void PrintFitReport(const melt::TModelFit& fit, const std::string& name, const std::string& file,
                     const design::TRheometerData& data, std::ostream& out) {
   const std::vector<design::TRheometerPoint>& points = data.Points;
-  out << ModelTitle(fit.Model) << " fit" << (name.empty() ? "" : " of " + name) << " to " << file << '\n';
+  out << design::FitModelTitle(fit.Model) << " fit" << (name.empty() ? "" : " of " + name) << " to " << file << '\n';
   double low = points.front().ShearRate, high = low;
   for (const design::TRheometerPoint& p : points) {
     low = std::min(low, p.ShearRate);
@@ -334,23 +221,8 @@ std::string FitChart(const melt::TModelFit& fit, const design::TRheometerData& d
     if (fit.Values[i].Role != melt::TFitRole::Fitted) continue;
     subtitle += ", " + std::string(infos[i].Name) + " " + SignificantText(fit.Values[i].Value, 4);
   }
-  return FitChartSvg(series, ModelTitle(fit.Model) + " fit" + (name.empty() ? "" : " of " + name) + ": " + file,
-                     subtitle);
-}
-
-// The saved law's source: the data it was fitted to and how well it fits them.
-std::string FitSource(const melt::TModelFit& fit, const design::TRheometerData& data, const std::string& file) {
-  double low = data.Points.front().ShearRate, high = low;
-  for (const design::TRheometerPoint& p : data.Points) {
-    low = std::min(low, p.ShearRate);
-    high = std::max(high, p.ShearRate);
-  }
-  std::string temperatures;
-  for (const double T : fit.Temperatures) temperatures += (temperatures.empty() ? "" : ", ") + Figure(T);
-  return ModelTitle(fit.Model) + " law fitted by morvane-cli materials fit to the rheometer data " + file + " (" +
-         std::to_string(fit.Points) + " points at " + temperatures + " degC, shear rates " + Figure(low) + " to " +
-         Figure(high) + " 1/s; R2 in ln(viscosity) " + SignificantText(fit.R2, 6) + ", RMS ln residual " +
-         SignificantText(fit.RmsLog, 3) + ")";
+  return FitChartSvg(
+      series, design::FitModelTitle(fit.Model) + " fit" + (name.empty() ? "" : " of " + name) + ": " + file, subtitle);
 }
 
 }  // namespace
@@ -474,7 +346,7 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   };
   const design::TRheometerRead read = design::ReadRheometerCsv(file);
   if (const auto* e = std::get_if<design::TRheometerDataError>(&read))
-    return fail(kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ReadFailureText(*e, file), {});
+    return fail(kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), design::RheometerErrorText(*e, file), {});
   const design::TRheometerData& data = std::get<design::TRheometerData>(read);
 
   std::vector<melt::TFitPoint> points;
@@ -486,7 +358,8 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   } catch (const melt::TModelFitError& e) {
     const int status = FitFailureStatus(e);
     return fail(status, status == kExitNoSolution ? kOutcomeNoSolution : OutcomeName(TRunOutcome::InputRejected),
-                FitFailureText(e, model, file, data.Points, materialOption->count() != 0 ? materialName : ""),
+                design::FitErrorText(e, model, file, data.Points, design::TFitWording::CommandLine,
+                                     materialOption->count() != 0 ? materialName : ""),
                 data.Points);
   }
 
@@ -501,7 +374,8 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   std::optional<TSaved> saved;
   if (save && status == kExitComplete) {
     try {
-      const design::TMaterial material = design::MaterialFromFit(fit, name, family, FitSource(fit, data, file));
+      const design::TMaterial material =
+          design::MaterialFromFit(fit, name, family, design::FitSource(fit, data, file, "morvane-cli materials fit"));
       const std::filesystem::path library = design::UserMaterialsPath();
       saved = TSaved{name, library.string(), design::AddUserMaterial(library, material)};
     } catch (const design::TMaterialError& e) {
