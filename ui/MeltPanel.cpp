@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -12,6 +14,7 @@
 #include "melt/MessageNumber.h"
 #include "model/NumberText.h"
 #include "ui/FieldText.h"
+#include "ui/FitDialog.h"
 #include "ui/StudyState.h"
 
 namespace morvane::ui {
@@ -85,21 +88,17 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   MaterialBox->setInsertPolicy(QComboBox::NoInsert);
   MaterialBox->addItem(QString(), QString());
   MaterialBox->lineEdit()->setPlaceholderText(QStringLiteral("name or family"));
-  try {
-    Library_ = design::LoadMaterialLibrary();
-    for (const design::TMaterial& m : Library_.Materials) {
-      const QString name = QString::fromStdString(m.Name);
-      MaterialBox->addItem(
-          m.Family.empty() ? name : QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(m.Family)), name);
-    }
-  } catch (const design::TMaterialError& e) {
-    MaterialBox->setEnabled(false);
-    MaterialBox->setToolTip(Utf8(e.what()));
-  }
+  LoadLibrary();
   MaterialBox->completer()->setFilterMode(Qt::MatchContains);
   MaterialBox->completer()->setCompletionMode(QCompleter::PopupCompletion);
   MaterialBox->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-  form->addRow(QStringLiteral("Material"), MaterialBox);
+  FitButton = new QPushButton(QStringLiteral("Fit from data\u2026"));
+  FitButton->setObjectName(QStringLiteral("MeltFitFromData"));
+  FitButton->setToolTip(QStringLiteral("Fit a melt law to a rheometer's measurements and save it as a material"));
+  auto* materialRow = new QHBoxLayout;
+  materialRow->addWidget(MaterialBox, 1);
+  materialRow->addWidget(FitButton);
+  form->addRow(QStringLiteral("Material"), materialRow);
   MaterialLabel = new QLabel;
   MaterialLabel->setObjectName(QStringLiteral("MeltMaterialSource"));
   MaterialLabel->setWordWrap(true);
@@ -139,6 +138,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
 
   connect(ModelBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::ModelChosen);
   connect(MaterialBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::MaterialChosen);
+  connect(FitButton, &QPushButton::clicked, this, &TMeltPanel::OpenFitDialog);
   connect(&State_, &TStudyState::UnitsChanged, this, &TMeltPanel::UnitsChosen);
   // A melt from elsewhere (a design opened) comes with the grade it names, if any.
   connect(&State_, &TStudyState::MeltChanged, this, [this] {
@@ -154,6 +154,49 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
     if (State_.DecimalSeparator() != Separator_) Reload();
   });
   Reload();
+}
+
+void TMeltPanel::LoadLibrary() {
+  Filling_ = true;
+  MaterialBox->clear();
+  MaterialBox->addItem(QString(), QString());
+  try {
+    Library_ = design::LoadMaterialLibrary();
+    for (const design::TMaterial& m : Library_.Materials) {
+      const QString name = QString::fromStdString(m.Name);
+      MaterialBox->addItem(
+          m.Family.empty() ? name : QStringLiteral("%1 (%2)").arg(name, QString::fromStdString(m.Family)), name);
+    }
+    MaterialBox->setEnabled(true);
+    MaterialBox->setToolTip(QString());
+  } catch (const design::TMaterialError& e) {
+    Library_ = {};
+    MaterialBox->setEnabled(false);
+    MaterialBox->setToolTip(Utf8(e.what()));
+  }
+  MaterialBox->setCurrentIndex(std::max(0, MaterialBox->findData(Utf8(Material_))));
+  Filling_ = false;
+}
+
+TFitDialog* TMeltPanel::OpenFitDialog() {
+  // The panel's Cross-WLF constants, when it has them, are where a refit starts.
+  const melt::TMelt& melt = State_.Melt().Melt;
+  std::optional<double> d2, a2;
+  if (melt.Model == melt::TMeltModel::CrossWlf) {
+    d2 = melt.WlfD2;
+    a2 = melt.WlfA2;
+  }
+  auto* dialog = new TFitDialog(d2, a2, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // A saved fit is in the picker at once, and picked.
+  connect(dialog, &TFitDialog::Saved, this, [this](const QString& name) {
+    LoadLibrary();
+    MaterialBox->setCurrentIndex(std::max(0, MaterialBox->findData(name)));
+  });
+  // Not modal: the panel stays at hand to compare with while fitting.
+  dialog->show();
+  dialog->raise();
+  return dialog;
 }
 
 QLineEdit* TMeltPanel::Edit(TMeltVariable field) const { return Edits_[Index(field)]; }

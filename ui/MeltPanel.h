@@ -21,7 +21,9 @@
 // source; editing a value afterwards marks the melt "edited from" the grade.
 // A grade without a viscosity law is refused with the library's message. A
 // library that cannot be read leaves the picker disabled, its tool tip
-// saying why; the rest of the panel works as before.
+// saying why; the rest of the panel works as before. "Fit from data…" beside
+// the picker fits a law to a rheometer's file (ui/FitDialog.h) and saves it
+// to the user's library, from where the picker takes it.
 
 #include <QGroupBox>
 #include <QString>
@@ -37,9 +39,11 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace morvane::ui {
 
+class TFitDialog;
 class TStudyState;
 
 class TMeltPanel : public QGroupBox {
@@ -48,6 +52,7 @@ class TMeltPanel : public QGroupBox {
   explicit TMeltPanel(TStudyState& state, QWidget* parent = nullptr);
 
   QComboBox* MaterialBox;
+  QPushButton* FitButton;
   QLabel* MaterialLabel;
   QComboBox* ModelBox;
   QLabel* MessageLabel;
@@ -56,6 +61,9 @@ class TMeltPanel : public QGroupBox {
   // melt::kMeltVariablesShown).
   QLineEdit* Edit(melt::TMeltVariable field) const;
   QLabel* Caption(melt::TMeltVariable field) const;
+  // Fit from data: the dialog, open beside the panel; a material it saves is
+  // added to the picker and picked.
+  TFitDialog* OpenFitDialog();
   // What is wrong with the texts, or an empty text.
   QString Message() const;
   // The grade the melt was picked from (empty for none), and whether a value
@@ -64,6 +72,8 @@ class TMeltPanel : public QGroupBox {
   bool EditedFromMaterial() const { return MaterialEdited_; }
 
  private:
+  // The picker's items from the library, the picked grade kept.
+  void LoadLibrary();
   // The texts from the state's melt.
   void Reload();
   void ModelChosen();

@@ -14,7 +14,9 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <tuple>
 
@@ -32,6 +34,7 @@
 #include "ui/CharacteristicsWindow.h"
 #include "ui/DieEditor.h"
 #include "ui/FieldText.h"
+#include "ui/FitDialog.h"
 #include "ui/MainMenu.h"
 #include "ui/MeltPanel.h"
 #include "ui/MorvaneMain.h"
@@ -170,6 +173,93 @@ class TestMeltAnalysis : public QObject {
     QVERIFY(panel.Message().contains(QStringLiteral("\"PC\" has no viscosity model")));
     QCOMPARE(State().Melt().Melt.FlowIndex, 0.35);
     QCOMPARE(panel.Material(), std::string());
+  }
+
+  // Fit from data: the worked example's LDPE points give Rao's constants back
+  // in the table, a chart per temperature, and saved under a name the grade
+  // is in the picker at once, picked and in the panel. The user's library
+  // is this test's own.
+  void fitFromDataSavesAMaterialThePickerPicks() {
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", Dir_->Path().toUtf8());
+    struct TRestore {
+      QByteArray Value;
+      ~TRestore() { qputenv("XDG_DATA_HOME", Value); }
+    } restore{savedXdg};
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    QPointer<TFitDialog> dialog = panel.OpenFitDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(!dialog->SaveButton->isEnabled());
+    dialog->FileEdit->setText(QStringLiteral(MORVANE_SOURCE_DIR "/docs/examples/ldpe-power-law.csv"));
+    dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(QStringLiteral("power-law")));
+    Type(dialog->ReferenceEdit, QStringLiteral("0"));
+    QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QVERIFY2(dialog->Result().has_value(), qPrintable(dialog->MessageLabel->text()));
+    QCOMPARE(dialog->ParameterTable->rowCount(), 4);
+    QCOMPARE(dialog->ParameterTable->item(0, 0)->text(), QStringLiteral("m"));
+    QCOMPARE(dialog->ParameterTable->item(0, 1)->text(), QStringLiteral("133659"));  // as the command line's report
+    QCOMPARE(dialog->ParameterTable->item(3, 2)->text(), QStringLiteral("given"));
+    QVERIFY(dialog->SummaryLabel->text().contains(QStringLiteral("39 points at 180, 200, 220 \u00b0C")));
+    int scatter = 0;
+    for (QAbstractSeries* series : dialog->ChartView->chart()->series())
+      if (qobject_cast<QScatterSeries*>(series) != nullptr) ++scatter;
+    QCOMPARE(scatter, 3);
+    QVERIFY(!dialog->SaveButton->isEnabled());  // no name yet
+    Type(dialog->NameEdit, QStringLiteral("LDPE refit"));
+    QVERIFY(dialog->SaveButton->isEnabled());
+    QTest::mouseClick(dialog->SaveButton, Qt::LeftButton);
+    QVERIFY(dialog->SavedLabel->text().startsWith(QStringLiteral("Saved \"LDPE refit\" in ")));
+    QVERIFY(QFileInfo::exists(Dir_->FilePath(QStringLiteral("morvane/materials.json"))));
+    QCOMPARE(panel.Material(), std::string("LDPE refit"));
+    QCOMPARE(panel.MaterialBox->currentData().toString(), QStringLiteral("LDPE refit"));
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
+    QCOMPARE(State().Melt().Melt.FlowIndex, dialog->Result()->Values[1].Value);
+    QVERIFY(panel.MaterialLabel->text().contains(QStringLiteral("ldpe-power-law.csv (39 points")));
+    dialog->close();
+    QTRY_VERIFY(dialog.isNull());
+  }
+
+  // What cannot be fitted says why in the dialog's own words, and leaves
+  // nothing to save; changing the file forgets a fit.
+  void fitFromDataRefusesWithItsReason() {
+    const QString bad = Dir_->FilePath(QStringLiteral("bad.csv"));
+    test::WriteFile(bad, "shear_rate,viscosity,temperature\n10,abc,200\n");
+    TCharacteristicsWindow& window = OpenWindow();
+    std::unique_ptr<TFitDialog> dialog(window.Melt->OpenFitDialog());
+    const QString ps = QStringLiteral(MORVANE_SOURCE_DIR "/docs/examples/ps-cross-wlf.csv");
+    struct TCase {
+      QString File;
+      QString Model;
+      QString D2;
+      QString Message;
+    };
+    for (const TCase& c :
+         {TCase{bad, QStringLiteral("power-law"), QString(),
+                QStringLiteral("bad.csv:2: the viscosity \"abc\" is not a number")},
+          TCase{ps, QStringLiteral("cross-wlf"), QString(),
+                QStringLiteral("The Cross-WLF fit needs D2, the WLF temperature (degC).")},
+          TCase{ps, QStringLiteral("cross-wlf"), QStringLiteral("250"),
+                QStringLiteral("every point must lie at or above D2 = 250 degC.")},
+          TCase{ps, QStringLiteral("cross-wlf"), QStringLiteral("hot"), QStringLiteral("D2 is not a number: \"hot\".")},
+          TCase{QString(), QStringLiteral("power-law"), QString(), QStringLiteral("Choose the rheometer data")}}) {
+      dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(c.Model));
+      dialog->FileEdit->setText(c.File);
+      dialog->WlfD2Edit->setText(c.D2);
+      QVERIFY(!dialog->Fit());
+      QVERIFY2(dialog->MessageLabel->text().contains(c.Message), qPrintable(dialog->MessageLabel->text()));
+      QVERIFY(!dialog->MessageLabel->text().contains(QStringLiteral("--")));
+      QVERIFY(!dialog->SaveButton->isEnabled());
+    }
+    dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(QStringLiteral("cross-wlf")));
+    dialog->FileEdit->setText(ps);
+    dialog->WlfD2Edit->setText(QStringLiteral("100"));
+    dialog->NameEdit->setText(QStringLiteral("PS refit"));
+    QVERIFY(dialog->Fit());
+    QVERIFY(dialog->SaveButton->isEnabled());
+    Type(dialog->FileEdit, bad);
+    QVERIFY(!dialog->Result().has_value());
+    QVERIFY(!dialog->SaveButton->isEnabled());
   }
 
   // A design saved after picking a grade keeps its name with the values as
