@@ -5,17 +5,17 @@
 namespace morvane {
 
 const std::array<TInputField, kInputCount> kInputFields = {{
-    {TInput::BarrelDiameter, "Barrel Diameter (cm)", "9.0", "barrel-diameter", "cm", &TCalcData::BarrelDiameter},
-    {TInput::ChannelDepth, "Channel Depth (cm)", "0.28", "channel-depth", "cm", &TCalcData::ChannelDepth},
-    {TInput::ScrewPitch, "Screw Pitch (cm)", "9.0", "screw-pitch", "cm", &TCalcData::ScrewPitch},
-    {TInput::FlightWidth, "Flight Width para. to Screw Axis (cm)", "0.9", "flight-width", "cm",
-     &TCalcData::FlightWidth},
-    {TInput::LengthRatio, "L/D (-)", "10.0", "length-ratio", "-", &TCalcData::LengthRatio},
-    {TInput::Viscosity, "Viscosity (poise)", "2000.0", "viscosity", "poise", &TCalcData::Viscosity},
-    {TInput::Density, "Density (g/cm3)", "1.0", "density", "g/cm3", &TCalcData::Density},
-    {TInput::ScrewSpeed, "R.P.M. (rpm)", "50.0", "screw-speed", "rpm", &TCalcData::ScrewSpeed},
+    {TInput::BarrelDiameter, "Barrel Diameter (cm)", "9.0", "barrel-diameter", "cm", &TCalcData::BarrelDiameter, "D"},
+    {TInput::ChannelDepth, "Channel Depth (cm)", "0.28", "channel-depth", "cm", &TCalcData::ChannelDepth, "H"},
+    {TInput::ScrewPitch, "Screw Pitch (cm)", "9.0", "screw-pitch", "cm", &TCalcData::ScrewPitch, "t"},
+    {TInput::FlightWidth, "Flight Width para. to Screw Axis (cm)", "0.9", "flight-width", "cm", &TCalcData::FlightWidth,
+     "e"},
+    {TInput::LengthRatio, "L/D (-)", "10.0", "length-ratio", "-", &TCalcData::LengthRatio, "L/D"},
+    {TInput::Viscosity, "Viscosity (poise)", "2000.0", "viscosity", "poise", &TCalcData::Viscosity, "\u03bc"},
+    {TInput::Density, "Density (g/cm3)", "1.0", "density", "g/cm3", &TCalcData::Density, "\u03c1"},
+    {TInput::ScrewSpeed, "R.P.M. (rpm)", "50.0", "screw-speed", "rpm", &TCalcData::ScrewSpeed, "N"},
     {TInput::PressureDifference, "Pressure Difference (kgf/cm2)", "100.0", "pressure-difference", "kgf/cm2",
-     &TCalcData::PressureDifference},
+     &TCalcData::PressureDifference, "\u0394P"},
 }};
 
 std::optional<TInput> InputByOptionName(std::string_view name) {

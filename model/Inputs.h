@@ -51,6 +51,7 @@ struct TInputField {
   std::string_view OptionName;   // "barrel-diameter", the command line's and the studies' name
   std::string_view Unit;         // "cm"
   double TCalcData::*Member;
+  std::string_view Symbol;  // "D", the letter the diagram and the models use (UTF-8: "ΔP")
 };
 extern const std::array<TInputField, kInputCount> kInputFields;
 

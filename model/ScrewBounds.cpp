@@ -46,35 +46,47 @@ std::string LimitText(const TScrewLimit& limit, char decimalSeparator) {
 
 }  // namespace
 
+TScrewRange ScrewRange(TInput input, const TInputValues& inputs) {
+  switch (input) {
+    case TInput::ChannelDepth:
+      return {AboveZero, FromInput(inputs, TInput::BarrelDiameter, 0.5)};
+    case TInput::FlightWidth:
+      return {AtLeastZero, FromInput(inputs, TInput::ScrewPitch, 1)};
+    case TInput::ScrewSpeed:
+      return {AtLeastZero, std::nullopt};
+    case TInput::PressureDifference:
+      return {};  // either sign: the melt is pushed back or helped along
+    case TInput::BarrelDiameter:
+    case TInput::ScrewPitch:
+    case TInput::LengthRatio:
+    case TInput::Viscosity:
+    case TInput::Density:
+      break;
+  }
+  return {AboveZero, std::nullopt};
+}
+
+std::string ScrewRangeText(TInput input) {
+  // The initial inputs are all positive: every limit taken from another input is there.
+  const TScrewRange range = ScrewRange(input, InitialInputValues());
+  const auto limit = [](const TScrewLimit& l) {
+    if (!l.Of) return NumberText(l.Value, '.');
+    return std::string(l.Factor == 0.5 ? "half the " : "the ") + ProseName(*l.Of);
+  };
+  std::string text;
+  if (range.Lower) text += (range.Lower->Inclusive ? "at least " : "above ") + limit(*range.Lower);
+  if (range.Lower && range.Upper) text += " and ";
+  if (range.Upper) text += (range.Upper->Inclusive ? "at most " : "below ") + limit(*range.Upper);
+  return text;
+}
+
 std::vector<TNoScrewInput> NoScrewInputs(const TInputValues& inputs) {
   std::vector<TNoScrewInput> found;
   for (const TInputField& field : kInputFields) {
-    std::optional<TScrewLimit> lower;
-    std::optional<TScrewLimit> upper;
-    switch (field.Id) {
-      case TInput::ChannelDepth:
-        lower = AboveZero;
-        upper = FromInput(inputs, TInput::BarrelDiameter, 0.5);
-        break;
-      case TInput::FlightWidth:
-        lower = AtLeastZero;
-        upper = FromInput(inputs, TInput::ScrewPitch, 1);
-        break;
-      case TInput::ScrewSpeed:
-        lower = AtLeastZero;
-        break;
-      case TInput::PressureDifference:
-        continue;  // either sign: the melt is pushed back or helped along
-      case TInput::BarrelDiameter:
-      case TInput::ScrewPitch:
-      case TInput::LengthRatio:
-      case TInput::Viscosity:
-      case TInput::Density:
-        lower = AboveZero;
-        break;
-    }
+    const TScrewRange range = ScrewRange(field.Id, inputs);
+    if (!range.Lower && !range.Upper) continue;
     const double value = inputs[field.Id];
-    if (!Within(value, lower, upper)) found.push_back({field.Id, value, lower, upper});
+    if (!Within(value, range.Lower, range.Upper)) found.push_back({field.Id, value, range.Lower, range.Upper});
   }
   return found;
 }

@@ -42,6 +42,19 @@ struct TNoScrewInput {
   std::optional<TScrewLimit> Upper;  // none: no upper limit
 };
 
+// The range an input must lie in for a screw; a limit taken from another
+// input is left out while that input is not positive.
+struct TScrewRange {
+  std::optional<TScrewLimit> Lower;  // none: no lower limit
+  std::optional<TScrewLimit> Upper;  // none: no upper limit
+};
+TScrewRange ScrewRange(TInput input, const TInputValues& inputs);
+
+// The range in words, a limit taken from another input named, not numbered:
+//   ScrewRangeText(TInput::ChannelDepth)       -> "above 0 and below half the barrel diameter"
+//   ScrewRangeText(TInput::PressureDifference) -> "" (either sign)
+std::string ScrewRangeText(TInput input);
+
 // The inputs that describe no screw, in reading order; empty for a screw.
 // A value that is not a number is out of every range.
 std::vector<TNoScrewInput> NoScrewInputs(const TInputValues& inputs);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QtMath>
 #include <cmath>
 
 namespace morvane::ui {
@@ -105,8 +106,11 @@ void Flight(QPainter& p, double x0) {
 
 }  // namespace
 
-QImage ScrewDiagram() {
-  QImage image(kDiagramWidth, kDiagramHeight, QImage::Format_RGB32);
+QImage ScrewDiagram(qreal devicePixelRatio) {
+  const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  QImage image(qCeil(kDiagramWidth * ratio), qCeil(kDiagramHeight * ratio), QImage::Format_RGB32);
+  // The painter draws in the diagram's own 250 x 213 units, scaled to the device.
+  image.setDevicePixelRatio(ratio);
   image.fill(kDiagramGround);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, false);

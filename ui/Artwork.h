@@ -21,8 +21,10 @@ inline const QColor kLightGrey{222, 222, 222};
 
 // A side view of a piece of screw inside its barrel, 250 x 213, with the
 // labels BARREL, SCREW and FLIGHT and the dimensions Do, D, H, h, W, phi, e
-// and t.
-QImage ScrewDiagram();
+// and t. Drawn as lines and text for a screen of `devicePixelRatio`: the
+// image holds that many device pixels to each of the 250 x 213, and is as
+// sharp at 2x as at 1x.
+QImage ScrewDiagram(qreal devicePixelRatio = 1);
 
 // The 32 x 32 program icon, in the sixteen colours of the classic palette.
 QImage ProgramIcon();

@@ -62,10 +62,11 @@ TFinishForm::TFinishForm(QWidget* parent)
 
 void TFinishForm::BitBtn1Click() { accept(); }
 
-// Escape is not one of the ways to close this dialog; Enter presses OK.
+// Escape closes the dialog like OK does, as it closes every dialog; Enter presses OK.
 void TFinishForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     event->accept();
+    accept();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -8,7 +8,7 @@
 //   |               [ OK ]                  |
 //   +---------------------------------------+
 //
-// OK, Enter, the close box and Alt+F4 all close it the same way.
+// OK, Enter, Escape, the close box and Alt+F4 all close it the same way.
 
 #include <QDialog>
 

@@ -43,4 +43,12 @@ void TModalPresenter::About(QWidget* parent, const QString& caption, const QStri
   QMessageBox::about(parent, caption, text);
 }
 
+QMessageBox::StandardButton TModalPresenter::Ask(QWidget* parent, const QString& caption, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(QMessageBox::Question, caption, text, buttons, parent);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 }  // namespace morvane::ui

@@ -3,6 +3,7 @@
 // presenter; window tests put a recording one in its place, so that a test
 // never waits on a box nobody will close.
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -27,6 +28,11 @@ class TDialogPresenter {
                                const QString& filter) = 0;
   // The program's "About" box.
   virtual void About(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // A question with the given buttons; returns the one pressed (Escape or
+  // the close box: the Cancel or No button).
+  virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) = 0;
 };
 
 class TModalPresenter final : public TDialogPresenter {
@@ -38,6 +44,9 @@ class TModalPresenter final : public TDialogPresenter {
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter) override;
   void About(QWidget* parent, const QString& caption, const QString& text) override;
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton) override;
 };
 
 }  // namespace morvane::ui

@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
+#include <QUndoStack>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -19,8 +20,8 @@
 #include "screw/ScrewError.h"
 #include "study/Die.h"
 #include "ui/AppTitle.h"
+#include "ui/DesignDocument.h"
 #include "ui/DialogPresenter.h"
-#include "ui/FieldText.h"
 #include "ui/MorvaneMain.h"
 #include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
@@ -32,19 +33,22 @@ namespace {
 
 const QString kDesignFilter = QStringLiteral("Morvane designs (*.json);;All files (*)");
 const QString kRecentKey = QStringLiteral("RecentDesigns");
+const QString kEditAllInputsKey = QStringLiteral("EditAllInputs");
 
 std::filesystem::path FsPath(const QString& path) { return {QFile::encodeName(path).toStdString()}; }
 
 }  // namespace
 
 TMainMenu::TMainMenu(TForm1& form, TDialogPresenter& presenter)
-    : QObject(&form), Form_(form), Presenter_(presenter), Bar_(new QMenuBar(&form)), State_(new TStudyState(this)) {
+    : QObject(&form), Form_(form), Presenter_(presenter), Bar_(new QMenuBar(&form)) {
   Bar_->setObjectName(QStringLiteral("MenuBar"));
 
   QMenu* file = Bar_->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("FileMenu"));
   OpenDesignAction = file->addAction(QStringLiteral("&Open design..."), this, &TMainMenu::ChooseAndOpenDesign);
   OpenDesignAction->setShortcut(QKeySequence::Open);
+  SaveDesignAction = file->addAction(QStringLiteral("&Save design"), this, &TMainMenu::SaveDesignInPlace);
+  SaveDesignAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   SaveDesignAsAction = file->addAction(QStringLiteral("Save design &as..."), this, &TMainMenu::ChooseAndSaveDesign);
   SaveDesignAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   RecentMenu = file->addMenu(QStringLiteral("&Recent designs"));
@@ -54,6 +58,27 @@ TMainMenu::TMainMenu(TForm1& form, TDialogPresenter& presenter)
   file->addSeparator();
   QuitAction = file->addAction(QStringLiteral("&Quit"), &form, &QWidget::close);
   QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  QMenu* edit = Bar_->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  QUndoStack& undo = Document().UndoStack();
+  UndoAction = undo.createUndoAction(this, QStringLiteral("&Undo"));
+  UndoAction->setShortcuts(QKeySequence::Undo);
+  RedoAction = undo.createRedoAction(this, QStringLiteral("&Redo"));
+  RedoAction->setShortcuts(QKeySequence::Redo);
+  edit->addAction(UndoAction);
+  edit->addAction(RedoAction);
+  edit->addSeparator();
+  EditAllInputsAction = edit->addAction(QStringLiteral("Edit all nine inputs"));
+  EditAllInputsAction->setCheckable(true);
+  EditAllInputsAction->setChecked(ProgramSettings().value(kEditAllInputsKey, false).toBool());
+  form.SetAllInputsEditable(EditAllInputsAction->isChecked());
+  connect(EditAllInputsAction, &QAction::toggled, this, [this](bool all) {
+    QSettings settings = ProgramSettings();
+    settings.setValue(kEditAllInputsKey, all);
+    settings.sync();
+    Form_.SetAllInputsEditable(all);
+  });
 
   QMenu* study = Bar_->addMenu(QStringLiteral("&Study"));
   study->setObjectName(QStringLiteral("StudyMenu"));
@@ -67,20 +92,26 @@ TMainMenu::TMainMenu(TForm1& form, TDialogPresenter& presenter)
   help->setObjectName(QStringLiteral("HelpMenu"));
   AboutAction = help->addAction(QStringLiteral("&About Morvane"), this, &TMainMenu::ShowAbout);
 
-  for (QAction* action :
-       {OpenDesignAction, SaveDesignAsAction, QuitAction, CharacteristicsAction, SweepAction, ProfileAction}) {
+  for (QAction* action : {OpenDesignAction, SaveDesignAction, SaveDesignAsAction, QuitAction, UndoAction, RedoAction,
+                          CharacteristicsAction, SweepAction, ProfileAction}) {
     action->setShortcutContext(Qt::WindowShortcut);
+    // The menus show each command's keys beside it, whatever the desktop's habit.
+    action->setShortcutVisibleInContextMenu(true);
   }
+  // The actions live on the window so that their keys work with the menu
+  // bar shown outside it.
+  form.addActions({UndoAction, RedoAction});
   OpenDesignAction->setObjectName(QStringLiteral("OpenDesignAction"));
+  SaveDesignAction->setObjectName(QStringLiteral("SaveDesignAction"));
   SaveDesignAsAction->setObjectName(QStringLiteral("SaveDesignAsAction"));
   QuitAction->setObjectName(QStringLiteral("QuitAction"));
+  UndoAction->setObjectName(QStringLiteral("UndoAction"));
+  RedoAction->setObjectName(QStringLiteral("RedoAction"));
+  EditAllInputsAction->setObjectName(QStringLiteral("EditAllInputsAction"));
   CharacteristicsAction->setObjectName(QStringLiteral("CharacteristicsAction"));
   SweepAction->setObjectName(QStringLiteral("SweepAction"));
   ProfileAction->setObjectName(QStringLiteral("ProfileAction"));
   AboutAction->setObjectName(QStringLiteral("AboutAction"));
-
-  for (QLineEdit* edit : form.InputEdits()) connect(edit, &QLineEdit::textChanged, this, &TMainMenu::PushInputs);
-  PushInputs();
 }
 
 TMainMenu::~TMainMenu() {
@@ -90,12 +121,9 @@ TMainMenu::~TMainMenu() {
   delete Profile_.data();
 }
 
-void TMainMenu::PushInputs() {
-  TInputTexts texts;
-  const auto edits = Form_.InputEdits();
-  for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = edits[i]->text().toStdString();
-  State_->SetInputTexts(texts, Form_.DecimalSeparator());
-}
+TStudyState& TMainMenu::State() const { return Form_.Document(); }
+
+TDesignDocument& TMainMenu::Document() const { return Form_.Document(); }
 
 void TMainMenu::Message(const QString& text) { Presenter_.Message(ApplicationTitle(), text); }
 
@@ -108,46 +136,27 @@ bool TMainMenu::OpenDesign(const QString& path) {
         QStringLiteral("The design \"%1\" was not opened: %2").arg(QDir::toNativeSeparators(path), Utf8(error.what())));
     return false;
   }
-  // Every value must become a field text before any field changes.
-  const char separator = Form_.DecimalSeparator();
-  TInputTexts texts;
+  // Every value must become a field text before anything changes.
   for (std::size_t i = 0; i < kInputCount; ++i) {
-    const double value = file.Design.Inputs[i];
-    if (!std::isfinite(value)) {
+    if (!std::isfinite(file.Design.Inputs[i])) {
       Message(QStringLiteral("The design \"%1\" was not opened: %2 is not a finite number.")
                   .arg(QDir::toNativeSeparators(path), Utf8(kInputFields[i].OptionName)));
       return false;
     }
-    texts[i] = FieldText(value, separator);
   }
-  const auto edits = Form_.InputEdits();
-  for (std::size_t i = 0; i < kInputCount; ++i) {
-    edits[i]->setText(QString::fromStdString(texts[i]));
-    edits[i]->setCursorPosition(0);
-  }
-  State_->SetDies(file.Design.Dies);
-  State_->SetMaterial(file.Material);
-  State_->SetMelt(file.Design.Melt);
-  State_->SetProfile(file.Design.Profile);
-  State_->SetSettings(file.Settings);
+  // The whole design at once: the study windows never see half of it.
+  Document().Opened(TDesignDocument::ContentOf(file, Form_.DecimalSeparator()), QFileInfo(path).absoluteFilePath());
   RememberRecent(path);
   return true;
 }
 
 bool TMainMenu::SaveDesign(const QString& path) {
-  PushInputs();
-  const std::optional<TInputValues> values = State_->InputValues();
-  if (!values) {
+  const std::optional<design::TDesignFile> read = Document().File();
+  if (!read) {
     Message(Utf8(kInputMessage));
     return false;
   }
-  design::TDesignFile file;
-  file.Design.Inputs = *values;
-  file.Design.Dies = State_->Dies();
-  file.Design.Melt = State_->Melt();
-  file.Material = State_->Material();
-  file.Design.Profile = State_->Profile();
-  file.Settings = State_->Settings();
+  const design::TDesignFile& file = *read;
   try {
     for (std::size_t i = 0; i < file.Design.Dies.size(); ++i) study::Conductance(file.Design.Dies[i], i + 1);
     // Zones that the file could not be read back with are not written.
@@ -155,7 +164,7 @@ bool TMainMenu::SaveDesign(const QString& path) {
       try {
         screw::ValidateZones(file.Design.Profile.Zones, file.Design.Inputs[TInput::BarrelDiameter]);
       } catch (const screw::TScrewError& e) {
-        throw std::runtime_error(ScrewErrorText(e, Form_.DecimalSeparator(), State_->Units()));
+        throw std::runtime_error(ScrewErrorText(e, Form_.DecimalSeparator(), State().Units()));
       }
     }
     design::SaveDesign(file, FsPath(path));
@@ -164,19 +173,56 @@ bool TMainMenu::SaveDesign(const QString& path) {
                 .arg(QDir::toNativeSeparators(path), Utf8(error.what())));
     return false;
   }
+  Document().Saved(QFileInfo(path).absoluteFilePath());
   RememberRecent(path);
   return true;
 }
 
+bool TMainMenu::MayDropEdits() {
+  const TDesignDocument& document = Document();
+  if (!document.IsModified() || document.FilePath().isEmpty()) return true;
+  const QMessageBox::StandardButton answer = Presenter_.Ask(
+      &Form_, ApplicationTitle(),
+      QStringLiteral("The design \"%1\" has changed since it was saved. Save the changes?").arg(document.DisplayName()),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Discard) return true;
+  if (answer == QMessageBox::Save) return SaveDesign(document.FilePath());
+  return false;
+}
+
+QString TMainMenu::DesignFileName(const QString& chosen) {
+  if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+  return chosen + QStringLiteral(".json");
+}
+
 void TMainMenu::ChooseAndOpenDesign() {
+  if (!MayDropEdits()) return;
   const QString path = Presenter_.OpenFileName(&Form_, QStringLiteral("Open design"), kDesignFilter);
   if (!path.isEmpty()) OpenDesign(path);
 }
 
+void TMainMenu::SaveDesignInPlace() {
+  if (Document().FilePath().isEmpty()) {
+    ChooseAndSaveDesign();
+  } else {
+    SaveDesign(Document().FilePath());
+  }
+}
+
 void TMainMenu::ChooseAndSaveDesign() {
-  const QString path =
-      Presenter_.SaveFileName(&Form_, QStringLiteral("Save design as"), QStringLiteral("design.json"), kDesignFilter);
-  if (!path.isEmpty()) SaveDesign(path);
+  const QString suggested = Document().FilePath().isEmpty() ? QStringLiteral("design.json") : Document().FilePath();
+  const QString chosen = Presenter_.SaveFileName(&Form_, QStringLiteral("Save design as"), suggested, kDesignFilter);
+  const QString path = DesignFileName(chosen);
+  if (path.isEmpty()) return;
+  // The chooser asked about replacing the name chosen, not the one with
+  // ".json" added.
+  if (path != chosen && QFileInfo::exists(path) &&
+      Presenter_.Ask(&Form_, ApplicationTitle(),
+                     QStringLiteral("\"%1\" already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
+  SaveDesign(path);
 }
 
 QStringList TMainMenu::RecentDesigns() const {
@@ -207,6 +253,7 @@ void TMainMenu::ForgetRecent(const QString& path) {
 }
 
 bool TMainMenu::OpenRecent(const QString& path) {
+  if (!MayDropEdits()) return false;
   if (!QFileInfo(path).isFile()) {
     ForgetRecent(path);
     Message(QStringLiteral("The design \"%1\" is no longer there; it has been removed from the recent designs.")
@@ -234,8 +281,7 @@ QWidget* TMainMenu::MakeStudyWindow(TStudyWindowMaker TStudyWindowMakers::*maker
     Presenter_.Error(QStringLiteral("Morvane"), error);
     return nullptr;
   }
-  PushInputs();
-  return (makers->*maker)(*State_, Presenter_, &Form_);
+  return (makers->*maker)(State(), Presenter_, &Form_);
 }
 
 QWidget* TMainMenu::Characteristics() {

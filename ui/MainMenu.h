@@ -2,15 +2,18 @@
 // The main window's menu bar and what its commands do:
 //
 //   File   Open design... (Ctrl+O)   fields, dies and settings from a design file
+//          Save design (Ctrl+S)      to the design's file, or asks for one
 //          Save design as... (Ctrl+Shift+S)
 //          Recent designs            the last eight opened or saved
 //          Quit (Ctrl+Q)
+//   Edit   Undo (Ctrl+Z), Redo (Ctrl+Shift+Z)   every edit of the design
+//          Edit all nine inputs      viscosity, density and screw speed too
 //   Study  Characteristics... (Ctrl+K), Sweep...,   windows made on first use,
 //          Screw profile...                        from the study module
 //   Help   About Morvane             version and release date
 //
-// The menu keeps the study state (field texts, dies, settings) that the
-// study windows share, and pushes the fields' texts into it on every edit.
+// The menu holds actions only: the design they work on is the window's
+// document (TDesignDocument), which the study windows share.
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +31,7 @@ namespace morvane::ui {
 
 class TDialogPresenter;
 class TForm1;
+class TDesignDocument;
 class TStudyState;
 
 // Most designs kept in File > Recent designs.
@@ -40,12 +44,17 @@ class TMainMenu : public QObject {
   ~TMainMenu() override;
 
   QMenuBar* Bar() const { return Bar_; }
-  TStudyState& State() const { return *State_; }
+  TStudyState& State() const;
+  TDesignDocument& Document() const;
 
   QAction* OpenDesignAction;
+  QAction* SaveDesignAction;
   QAction* SaveDesignAsAction;
   QMenu* RecentMenu;
   QAction* QuitAction;
+  QAction* UndoAction;
+  QAction* RedoAction;
+  QAction* EditAllInputsAction;
   QAction* CharacteristicsAction;
   QAction* SweepAction;
   QAction* ProfileAction;
@@ -59,6 +68,15 @@ class TMainMenu : public QObject {
   // by the number text rule show the rejected-input message; nothing is written.
   bool SaveDesign(const QString& path);
 
+  // Whether the design's unsaved edits may go: true when there are none, or
+  // when the user saved them or chose to drop them; false when the user
+  // cancelled or the save failed. Edits of fields never opened from or saved
+  // to a design file are the calculation's input, never asked about.
+  bool MayDropEdits();
+
+  // A name chosen to save a design under, with ".json" added when it has no
+  // extension (File > Open lists *.json).
+  static QString DesignFileName(const QString& chosen);
   // Newest first, at most kRecentDesignCount.
   QStringList RecentDesigns() const;
   // Opens a recent design; a file that is gone is dropped from the list with a message.
@@ -73,6 +91,7 @@ class TMainMenu : public QObject {
 
  public slots:
   void ChooseAndOpenDesign();
+  void SaveDesignInPlace();
   void ChooseAndSaveDesign();
   void ShowCharacteristics();
   void ShowSweep();
@@ -80,7 +99,6 @@ class TMainMenu : public QObject {
   void ShowAbout();
 
  private:
-  void PushInputs();
   void Message(const QString& text);
   void RememberRecent(const QString& path);
   void ForgetRecent(const QString& path);
@@ -90,7 +108,6 @@ class TMainMenu : public QObject {
   TForm1& Form_;
   TDialogPresenter& Presenter_;
   QMenuBar* Bar_;
-  TStudyState* State_;
   QWidget* MakeStudyWindow(TStudyWindowMaker TStudyWindowMakers::*maker);
   void ShowStudyWindow(QWidget* window);
 

@@ -1,27 +1,36 @@
 #include "ui/MorvaneMain.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
 #include "model/ScrewBounds.h"
+#include "report/FormatFixed.h"
 #include "run/CalcRun.h"
 #include "ui/AppTitle.h"
 #include "ui/Artwork.h"
 #include "ui/BevelPanel.h"
+#include "ui/DesignDocument.h"
 #include "ui/DialogPresenter.h"
+#include "ui/FieldText.h"
 #include "ui/FileControls.h"
+#include "ui/InputText.h"
 #include "ui/MainMenu.h"
 #include "ui/Utf8.h"
 
@@ -55,6 +64,9 @@ constexpr int kEditHeight = 20;
 constexpr QRect kWarningLine(12, 397, 615, 18);
 constexpr int kNarrowestStretch = 70;  // percent of the face's width
 
+// The background of a field the run rejected.
+const QColor kRejectedFieldColour{255, 214, 214};
+
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -63,11 +75,13 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent) : QWidget(parent), Presenter_(presenter) {
+TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent, TDesignDocument* document)
+    : QWidget(parent), Presenter_(presenter), Document_(document) {
   if (!Presenter_) {
     OwnPresenter_ = std::make_unique<TModalPresenter>();
     Presenter_ = OwnPresenter_.get();
   }
+  if (!Document_) Document_ = new TDesignDocument(this);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Morvane"));
   setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
@@ -84,13 +98,29 @@ TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent) : QWidget(parent), 
   BuildFileControls();
   BuildButtons();
   BuildWarningLine();
+  BuildStatusBar();
   BuildMenu();
 
-  // Tab walks the enabled input fields only; the disabled ones are skipped
-  // by themselves, the rest of the window is reached with the mouse.
+  // Tab walks the enabled input fields in their order (the disabled ones
+  // are skipped by themselves), then the report's name, OK and Close; the
+  // file controls are reached with the mouse.
   const auto edits = InputEdits();
   for (std::size_t i = 1; i < edits.size(); ++i) setTabOrder(edits[i - 1], edits[i]);
+  setTabOrder(Edit9, Edit10);
+  setTabOrder(Edit10, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
   Edit1->setFocus();
+
+  // The fields and the document follow each other.
+  Document_->SetInputTexts(InputTexts(), DecimalSeparator_);
+  for (QLineEdit* edit : edits) {
+    connect(edit, &QLineEdit::textChanged, this, &TForm1::PushTexts);
+    edit->installEventFilter(this);
+  }
+  connect(Document_, &TStudyState::InputsChanged, this, &TForm1::ShowTexts);
+  connect(Document_, &TDesignDocument::TitleChanged, this, &TForm1::ShowTitle);
+  ShowTexts();
+  ShowTitle();
 }
 
 TForm1::~TForm1() {
@@ -101,17 +131,115 @@ TForm1::~TForm1() {
 void TForm1::BuildMenu() {
   Menu = new TMainMenu(*this, *Presenter_);
   MenuBar = Menu->Bar();
-  // The window grows by the menu bar's height; the client area below it keeps
-  // its size and every control its place.
-  resize(kFormClientWidth, kFormClientHeight + MenuHeight());
+  // The window grows by the menu bar's and the status bar's heights; the
+  // client area between them keeps its size and every control its place.
+  resize(kFormClientWidth, kFormClientHeight + MenuHeight() + StatusHeight());
   MenuBar->setGeometry(0, 0, width(), MenuHeight());
   Panel1->setGeometry(ClientArea());
+  StatusBar->setGeometry(0, height() - StatusHeight(), width(), StatusHeight());
+}
+
+void TForm1::BuildStatusBar() {
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  RunFigures = new QLabel(StatusBar);
+  RunFigures->setObjectName(QStringLiteral("RunFigures"));
+  RunFigures->setTextFormat(Qt::PlainText);
+  StatusBar->addWidget(RunFigures, 1);
+  OpenReportButton = new QPushButton(QStringLiteral("Open report"), StatusBar);
+  OpenReportButton->setObjectName(QStringLiteral("OpenReportButton"));
+  OpenReportButton->setFocusPolicy(Qt::NoFocus);
+  OpenReportButton->setFlat(true);
+  OpenReportButton->hide();
+  StatusBar->addPermanentWidget(OpenReportButton);
+  connect(OpenReportButton, &QPushButton::clicked, this, &TForm1::OpenReport);
 }
 
 // A menu bar that the desktop shows outside the window takes no room in it.
 int TForm1::MenuHeight() const { return MenuBar && !MenuBar->isNativeMenuBar() ? MenuBar->sizeHint().height() : 0; }
 
-QRect TForm1::ClientArea() const { return {0, MenuHeight(), width(), height() - MenuHeight()}; }
+int TForm1::StatusHeight() const { return StatusBar ? StatusBar->sizeHint().height() : 0; }
+
+QRect TForm1::ClientArea() const {
+  return {0, MenuHeight(), width(), std::max(0, height() - MenuHeight() - StatusHeight())};
+}
+
+void TForm1::PushTexts() {
+  if (ShowingTexts_) return;
+  if (Rejected_ && sender() == Rejected_) MarkRejected(nullptr);
+  Document_->SetInputTexts(InputTexts(), DecimalSeparator_);
+}
+
+void TForm1::ShowTexts() {
+  // Only fields whose text differs are set, all before the document hears
+  // of any of them, so that it never takes half of an old design back.
+  const TInputTexts& texts = Document_->InputTexts();
+  const auto edits = InputEdits();
+  ShowingTexts_ = true;
+  for (std::size_t i = 0; i < kInputCount; ++i) {
+    const QString text = QString::fromStdString(texts[i]);
+    if (edits[i]->text() == text) continue;
+    edits[i]->setText(text);
+    edits[i]->setCursorPosition(0);
+  }
+  ShowingTexts_ = false;
+}
+
+void TForm1::ShowTitle() {
+  // A design's name and its modified mark; the plain program name while the
+  // fields belong to no design file.
+  const QString name = Document_->DisplayName();
+  setWindowTitle(name.isEmpty() ? QStringLiteral("Morvane") : name + QStringLiteral("[*] - Morvane"));
+  setWindowModified(!name.isEmpty() && Document_->IsModified());
+}
+
+void TForm1::SetAllInputsEditable(bool all) {
+  const auto edits = InputEdits();
+  for (std::size_t i = 0; i < kInputCount; ++i) edits[i]->setEnabled(all || kFieldPlaces[i].Enabled);
+}
+
+void TForm1::MarkRejected(QLineEdit* edit) {
+  if (Rejected_) Rejected_->setPalette(QPalette());
+  Rejected_ = edit;
+  if (!edit) return;
+  QPalette marked = edit->palette();
+  marked.setColor(QPalette::Base, kRejectedFieldColour);
+  edit->setPalette(marked);
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
+}
+
+void TForm1::ShowRun(const TRunResult& result) {
+  if (result.Outcome == TRunOutcome::InputRejected) {
+    if (const std::optional<TInput> bad = FirstUnreadableField(InputTexts(), DecimalSeparator_)) {
+      MarkRejected(InputEdit(*bad));
+    }
+  }
+  if (result.Outcome != TRunOutcome::Complete) return;
+  const TCalcData& data = result.Data;
+  // The figures as the report writes them.
+  const auto figure = [this](double value, int precision, int digits) {
+    return QString::fromStdString(FormatFixed(value, precision, digits, DecimalSeparator_));
+  };
+  LastReport_ = QFileInfo(QString::fromStdString(result.ResultFileName)).absoluteFilePath();
+  RunFigures->setText(QStringLiteral("Output (1) %1 kg/hr   Output (2) %2 kg/hr   WATS %3   Report: %4")
+                          .arg(figure(data.Output, 8, 2), figure(data.MeanOutput, 8, 2), figure(data.Wats, 9, 3),
+                               QDir::toNativeSeparators(LastReport_)));
+  RunFigures->setToolTip(QDir::toNativeSeparators(LastReport_));
+  OpenReportButton->show();
+}
+
+void TForm1::OpenReport() {
+  if (LastReport_.isEmpty()) return;
+  if (!QFileInfo(LastReport_).isFile()) {
+    ShowError(QStringLiteral("The report \"%1\" is no longer there.")
+                  .arg(QDir::toNativeSeparators(LastReport_))
+                  .toStdString());
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(LastReport_));
+}
 
 void TForm1::BuildInputGroup() {
   GroupBox1 = new QGroupBox(QStringLiteral("Input Data"), Panel1);
@@ -121,7 +249,7 @@ void TForm1::BuildInputGroup() {
   std::array<QLineEdit**, kInputCount> edits = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
   for (std::size_t i = 0; i < kInputCount; ++i) {
     const TFieldPlace& place = kFieldPlaces[i];
-    auto* label = new QLabel(Utf8(kInputFields[i].Label), GroupBox1);
+    auto* label = new QLabel(WindowUnits(Utf8(kInputFields[i].Label)), GroupBox1);
     label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
     SetTextColour(label, Qt::blue);
     label->move(kLabelX, place.LabelY);
@@ -134,6 +262,7 @@ void TForm1::BuildInputGroup() {
     edit->setEnabled(place.Enabled);
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setCursorPosition(0);
+    edit->setToolTip(InputToolTip(kInputFields[i].Id));
     // OK is the default button: Enter in a field presses it.
     connect(edit, &QLineEdit::returnPressed, this, [this] { BitBtn1->click(); });
     *edits[i] = edit;
@@ -151,7 +280,16 @@ void TForm1::BuildDiagram() {
   Image1->setGeometry(2, 2, 249, 213);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setScaledContents(false);
-  Image1->setPixmap(QPixmap::fromImage(ScrewDiagram()));
+  ShowDiagram();
+}
+
+void TForm1::ShowDiagram() {
+  // Drawn again for the screen's pixel ratio: lines and text stay sharp at
+  // any scale instead of a small picture being enlarged.
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == DiagramRatio_) return;
+  DiagramRatio_ = ratio;
+  Image1->setPixmap(QPixmap::fromImage(ScrewDiagram(ratio)));
 }
 
 void TForm1::BuildFileControls() {
@@ -199,7 +337,7 @@ void TForm1::BuildFileControls() {
   black.setColor(QPalette::Text, Qt::black);
   Edit10->setPalette(black);
   Edit10->setGeometry(20, 20, 103, 20);
-  Edit10->setFocusPolicy(Qt::ClickFocus);
+  Edit10->setFocusPolicy(Qt::StrongFocus);
   connect(Edit10, &QLineEdit::returnPressed, this, [this] { BitBtn1->click(); });
 }
 
@@ -208,7 +346,7 @@ void TForm1::BuildButtons() {
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setFont(UiFont(15));
   BitBtn1->setGeometry(381, 350, 90, 30);
-  BitBtn1->setFocusPolicy(Qt::ClickFocus);
+  BitBtn1->setFocusPolicy(Qt::StrongFocus);
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
 
@@ -216,7 +354,7 @@ void TForm1::BuildButtons() {
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn2->setFont(UiFont(15));
   BitBtn2->setGeometry(502, 349, 90, 30);
-  BitBtn2->setFocusPolicy(Qt::ClickFocus);
+  BitBtn2->setFocusPolicy(Qt::StrongFocus);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
@@ -235,6 +373,13 @@ TByInput<QLineEdit*> TForm1::InputEdits() const {
   return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
 }
 
+TInputTexts TForm1::InputTexts() const {
+  TInputTexts texts;
+  const auto edits = InputEdits();
+  for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = edits[i]->text().toStdString();
+  return texts;
+}
+
 void TForm1::SetFinishForm(TFinishForm* form) { FinishForm_ = form; }
 
 void TForm1::BitBtn1Click() {
@@ -245,12 +390,14 @@ void TForm1::BitBtn1Click() {
   WarningLine->hide();
   WarningLine->clear();
   WarningLine->setToolTip(QString());
-  TInputTexts texts;
-  const auto edits = InputEdits();
-  for (std::size_t i = 0; i < kInputCount; ++i) texts[i] = edits[i]->text().toStdString();
+  MarkRejected(nullptr);
+  RunFigures->clear();
+  OpenReportButton->hide();
+  LastReport_.clear();
+  const TInputTexts texts = InputTexts();
   const std::string fileName = Edit10->text().toStdString();
   try {
-    RunCalculation(texts, fileName, DecimalSeparator_, *this);
+    ShowRun(RunCalculation(texts, fileName, DecimalSeparator_, *this));
   } catch (const std::exception& error) {
     // Nothing may leave an event handler; whatever escaped the run is shown
     // like the run's own errors and the window carries on.
@@ -282,7 +429,7 @@ void TForm1::ShowFinished() {
 void TForm1::ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decimalSeparator) {
   QStringList lines;
   for (const TNoScrewInput& warning : warnings)
-    lines << QStringLiteral("Warning: ") + Utf8(NoScrewText(warning, decimalSeparator));
+    lines << QStringLiteral("Warning: ") + WindowUnits(Utf8(NoScrewText(warning, decimalSeparator)));
   if (lines.isEmpty()) return;
   // The first warning is read whole: where the face runs wider than the
   // line, it is narrowed (as the completion dialog narrows its message),
@@ -301,7 +448,11 @@ void TForm1::ShowWarnings(const std::vector<TNoScrewInput>& warnings, char decim
 
 void TForm1::FormClose(QCloseEvent* event) {
   // Closing the main window, whichever way, frees it and ends the program;
-  // nothing is asked and nothing is saved.
+  // only a design file's unsaved edits are asked about first.
+  if (Menu && !Menu->MayDropEdits()) {
+    event->ignore();
+    return;
+  }
   setAttribute(Qt::WA_DeleteOnClose);
   event->accept();
 }
@@ -313,6 +464,25 @@ void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Undo and Redo in a field undo and redo the design's edits (Edit menu),
+  // not the field's own typing, so that one history covers every edit.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::event(QEvent* event) {
+  // Moved to a screen of another pixel ratio: the diagram is drawn for it.
+  if (event->type() == QEvent::ScreenChangeInternal) ShowDiagram();
+  return QWidget::event(event);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   if (!Centred_) {
     Centred_ = true;
@@ -322,14 +492,16 @@ void TForm1::showEvent(QShowEvent* event) {
       move(frame.topLeft());
     }
   }
+  ShowDiagram();
   QWidget::showEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  // Only the menu bar and Panel1 follow the window's size; everything on
-  // Panel1 keeps its place.
+  // Only the menu bar, Panel1 and the status bar follow the window's size;
+  // everything on Panel1 keeps its place.
   if (MenuBar) MenuBar->setGeometry(0, 0, width(), MenuHeight());
   Panel1->setGeometry(ClientArea());
+  StatusBar->setGeometry(0, height() - StatusHeight(), width(), StatusHeight());
   QWidget::resizeEvent(event);
 }
 

@@ -14,6 +14,12 @@
 // warning line along the bottom of the window, shown before the completion
 // dialog or the error box and kept beside it until the next run; for a screw
 // the line stays hidden and the window looks as it always did.
+//
+// The nine fields are bound to the design document the application owns
+// (TDesignDocument): a typed text goes into it, and a design opened, an undo
+// or a redo comes back into the fields. A field the run rejected gets the
+// focus and a highlight until it is edited. Below the client area, a status
+// bar shows the last complete run's outputs, WATS and report.
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "model/Inputs.h"
+#include "run/CalcRun.h"
 #include "run/RunHost.h"
 #include "ui/CalcFinished.h"
 
@@ -30,10 +37,12 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class QStatusBar;
 
 namespace morvane::ui {
 
 class TBevelPanel;
+class TDesignDocument;
 class TDialogPresenter;
 class TDirectoryListBox;
 class TDriveComboBox;
@@ -49,9 +58,18 @@ class TForm1 : public QWidget, public TRunHost {
   Q_OBJECT
  public:
   // `presenter` shows the modal boxes; without one the window shows real
-  // boxes. It is not owned and must outlive the window.
-  explicit TForm1(TDialogPresenter* presenter = nullptr, QWidget* parent = nullptr);
+  // boxes. It is not owned and must outlive the window. `document` is the
+  // application's design, not owned either; without one the window keeps
+  // its own.
+  explicit TForm1(TDialogPresenter* presenter = nullptr, QWidget* parent = nullptr,
+                  TDesignDocument* document = nullptr);
   ~TForm1() override;
+
+  TDesignDocument& Document() const { return *Document_; }
+
+  // Viscosity, density and screw speed open to editing too (Edit > "Edit all
+  // nine inputs"), or disabled as designed.
+  void SetAllInputsEditable(bool all);
 
   // The completion dialog the run shows; created once, hidden, at start-up.
   void SetFinishForm(TFinishForm* form);
@@ -95,13 +113,25 @@ class TForm1 : public QWidget, public TRunHost {
   // more, on one line; every warning, one a line, as its tool tip. Hidden
   // when there are none.
   QLabel* WarningLine;
+  // Below the client area: the last complete run's figures and its report.
+  QStatusBar* StatusBar;
+  QLabel* RunFigures;
+  QPushButton* OpenReportButton;
 
   // Edit1..Edit9 by input id.
   TByInput<QLineEdit*> InputEdits() const;
+  // The nine fields' texts as they stand.
+  TInputTexts InputTexts() const;
   QLineEdit* InputEdit(TInput id) const { return InputEdits()[id]; }
 
-  // Where Panel1 goes: the whole window below the menu bar.
+  // Where Panel1 goes: the whole window between the menu bar and the status bar.
   QRect ClientArea() const;
+  // The field the last run rejected, highlighted; nullptr for none.
+  QLineEdit* RejectedField() const { return Rejected_; }
+  // The report of the last complete run, as an absolute path; empty for none.
+  QString LastReport() const { return LastReport_; }
+  // Opens the last report in the desktop's viewer for its kind of file.
+  void OpenReport();
 
  public slots:
   void BitBtn1Click();
@@ -110,6 +140,8 @@ class TForm1 : public QWidget, public TRunHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -121,7 +153,15 @@ class TForm1 : public QWidget, public TRunHost {
   void BuildButtons();
   void BuildWarningLine();
   void BuildMenu();
+  void BuildStatusBar();
   int MenuHeight() const;
+  int StatusHeight() const;
+  void PushTexts();
+  void ShowTexts();
+  void ShowTitle();
+  void ShowDiagram();
+  void ShowRun(const TRunResult& result);
+  void MarkRejected(QLineEdit* edit);
 
   std::unique_ptr<TDialogPresenter> OwnPresenter_;
   TDialogPresenter* Presenter_;
@@ -129,6 +169,11 @@ class TForm1 : public QWidget, public TRunHost {
   bool Running_ = false;
   char DecimalSeparator_ = '.';
   bool Centred_ = false;
+  TDesignDocument* Document_;
+  bool ShowingTexts_ = false;
+  QLineEdit* Rejected_ = nullptr;
+  QString LastReport_;
+  qreal DiagramRatio_ = 0;
 };
 
 }  // namespace morvane::ui

@@ -2,8 +2,9 @@
 //
 //   morvane [--version] [toolkit options]
 //
-// Start-up: the application object, the main window, shown, the completion
-// dialog (hidden), then the event loop until the main window closes.
+// Start-up: the application object, the design document it owns, the main
+// window over that document, shown, the completion dialog (hidden), then the
+// event loop until the main window closes.
 #include <QApplication>
 #include <QFont>
 #include <QPointer>
@@ -17,6 +18,7 @@
 
 #include "ui/AppTitle.h"
 #include "ui/CalcFinished.h"
+#include "ui/DesignDocument.h"
 #include "ui/FontWarmup.h"
 #include "ui/MorvaneMain.h"
 #include "ui/ProgramStyle.h"
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
   // other windows keep the toolkit's default afterwards.
   const QFont defaultFont = QApplication::font();
   QApplication::setFont(morvane::ui::UiFont(12));
-  QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1();
+  // The design outlives every window that shows or edits it.
+  auto* document = new morvane::ui::TDesignDocument(&app);
+  QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1(nullptr, nullptr, document);
   QApplication::setFont(defaultFont);
   Form1->show();
   // The completion dialog stays hidden until the first calculation ends; it

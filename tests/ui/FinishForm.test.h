@@ -58,6 +58,7 @@ class TestFinishForm : public QObject {
     QTest::newRow("keypad Enter") << "keypad";
     QTest::newRow("OK clicked") << "click";
     QTest::newRow("close box / Alt+F4") << "close";
+    QTest::newRow("escape") << "escape";
   }
   void closesEveryWay() {
     QFETCH(QString, how);
@@ -70,6 +71,7 @@ class TestFinishForm : public QObject {
         if (how == QLatin1String("keypad")) QTest::keyClick(&form, Qt::Key_Enter, Qt::KeypadModifier);
         if (how == QLatin1String("click")) QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
         if (how == QLatin1String("close")) form.close();
+        if (how == QLatin1String("escape")) QTest::keyClick(&form, Qt::Key_Escape);
       });
       if (!acted) form.reject();  // never leave the test hanging
     });
@@ -77,21 +79,6 @@ class TestFinishForm : public QObject {
     QVERIFY(acted);
     QVERIFY(form.isHidden());
     QVERIFY(guard.Unexpected().isEmpty());
-  }
-
-  void escapeDoesNotClose() {
-    TFinishForm form;
-    bool stillShown = false;
-    QTimer::singleShot(0, &form, [&] {
-      test::WhenModalShown(&form, [&] {
-        QTest::keyClick(&form, Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        stillShown = form.isVisible();
-      });
-      form.close();
-    });
-    form.exec();
-    QVERIFY(stillShown);
   }
 
   // The real dialog, shown by two real runs of the window: the same dialog

@@ -152,7 +152,7 @@ class TestMainMenu : public QObject {
   }
 
   // Every control keeps its place relative to the client area, which keeps
-  // its size; the window is taller by the menu bar alone.
+  // its size; the window is taller by the menu bar and the status bar alone.
   void clientAreaIsUnchanged_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("inClientArea");
@@ -187,8 +187,11 @@ class TestMainMenu : public QObject {
     const int menu = form.MenuBar->height();
     QVERIFY(menu > 0);
     QCOMPARE(form.MenuBar->geometry(), QRect(0, 0, kFormClientWidth, menu));
-    QCOMPARE(form.size(), QSize(kFormClientWidth, kFormClientHeight + menu));
+    const int status = form.StatusBar->height();
+    QVERIFY(status > 0);
+    QCOMPARE(form.size(), QSize(kFormClientWidth, kFormClientHeight + menu + status));
     QCOMPARE(form.Panel1->geometry(), QRect(0, menu, kFormClientWidth, kFormClientHeight));
+    QCOMPARE(form.StatusBar->geometry(), QRect(0, menu + kFormClientHeight, kFormClientWidth, status));
     auto* widget = form.findChild<QWidget*>(name);
     QVERIFY(widget);
     const QRect placed(widget->mapTo(form.Panel1, QPoint(0, 0)), widget->size());
@@ -197,8 +200,9 @@ class TestMainMenu : public QObject {
     } else {
       QCOMPARE(placed, inClientArea);
     }
-    // Nothing the menu bar added lies over the client area.
+    // Nothing the menu bar or the status bar added lies over the client area.
     QVERIFY(!form.MenuBar->geometry().intersects(form.Panel1->geometry()));
+    QVERIFY(!form.StatusBar->geometry().intersects(form.Panel1->geometry()));
   }
 
   void designRoundTrip() {

@@ -140,11 +140,11 @@ class TestMainWindow : public QObject {
     QTest::newRow("Label6") << "Label6"
                             << "Viscosity (poise)" << QPoint(15, 120);
     QTest::newRow("Label7") << "Label7"
-                            << "Density (g/cm3)" << QPoint(15, 139);
+                            << "Density (g/cm\u00b3)" << QPoint(15, 139);
     QTest::newRow("Label8") << "Label8"
                             << "R.P.M. (rpm)" << QPoint(15, 158);
     QTest::newRow("Label9") << "Label9"
-                            << "Pressure Difference (kgf/cm2)" << QPoint(15, 178);
+                            << "Pressure Difference (kgf/cm\u00b2)" << QPoint(15, 178);
   }
   void labelsAndCaptions() {
     QFETCH(QString, label);
@@ -153,6 +153,7 @@ class TestMainWindow : public QObject {
     TForm1& form = MakeForm();
     auto* l = form.GroupBox1->findChild<QLabel*>(label);
     QVERIFY(l);
+    // The window writes units with superscripts, as the study windows do.
     QCOMPARE(l->text(), text);
     QCOMPARE(l->pos(), at);
     QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -249,9 +250,9 @@ class TestMainWindow : public QObject {
     QTest::newRow("Edit1 -> Edit2") << "Edit1" << false << "Edit2";
     QTest::newRow("Edit4 -> Edit5") << "Edit4" << false << "Edit5";
     QTest::newRow("Edit5 -> Edit9") << "Edit5" << false << "Edit9";
-    QTest::newRow("Edit9 -> Edit1") << "Edit9" << false << "Edit1";
+    QTest::newRow("Edit9 -> Edit10") << "Edit9" << false << "Edit10";
     QTest::newRow("Edit9 <- Edit5") << "Edit9" << true << "Edit5";
-    QTest::newRow("Edit1 <- Edit9") << "Edit1" << true << "Edit9";
+    QTest::newRow("Edit1 <- BitBtn2") << "Edit1" << true << "BitBtn2";
   }
   void tabWalksTheEnabledFields() {
     QFETCH(QString, from);
@@ -265,15 +266,15 @@ class TestMainWindow : public QObject {
     start->setFocus();
     QCOMPARE(QApplication::focusWidget(), start);
     QTest::keyClick(start, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-    QCOMPARE(QApplication::focusWidget(), EditNamed(form, to));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
   }
 
-  void onlyTheInputFieldsAreTabStops() {
+  // The fields, the report's name and the two buttons are tab stops; the
+  // file controls are reached with the mouse.
+  void theFileControlsAreNoTabStops() {
     TForm1& form = MakeForm();
-    const QList<QWidget*> others = {form.Edit10,
-                                    form.BitBtn1,
-                                    form.BitBtn2,
-                                    form.findChild<QWidget*>(QStringLiteral("DriveComboBox1")),
+    const QList<QWidget*> others = {form.findChild<QWidget*>(QStringLiteral("DriveComboBox1")),
                                     form.findChild<QWidget*>(QStringLiteral("DirectoryListBox1")),
                                     form.findChild<QWidget*>(QStringLiteral("FileListBox1"))};
     for (QWidget* widget : others) {
@@ -281,6 +282,9 @@ class TestMainWindow : public QObject {
       QVERIFY2(!(widget->focusPolicy() & Qt::TabFocus), qPrintable(widget->objectName()));
     }
     for (QLineEdit* edit : form.InputEdits()) QVERIFY(edit->focusPolicy() & Qt::TabFocus);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form.Edit10), static_cast<QWidget*>(form.BitBtn1), static_cast<QWidget*>(form.BitBtn2)})
+      QVERIFY2(widget->focusPolicy() & Qt::TabFocus, qPrintable(widget->objectName()));
   }
 
   void startsFocusedOnEdit1() {

@@ -42,6 +42,15 @@ QString TRecordingPresenter::SaveFileName(QWidget*, const QString& caption, cons
 
 void TRecordingPresenter::About(QWidget*, const QString&, const QString& text) { AboutTexts << text; }
 
+QMessageBox::StandardButton TRecordingPresenter::Ask(QWidget*, const QString&, const QString& text,
+                                                     QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+  Questions << text;
+  if (Answers.empty()) return QMessageBox::Cancel;
+  const QMessageBox::StandardButton answer = Answers.front();
+  Answers.erase(Answers.begin());
+  return answer;
+}
+
 QStringList TRecordingPresenter::Texts() const {
   QStringList texts;
   for (const TShownBox& box : Boxes) texts << box.Text;

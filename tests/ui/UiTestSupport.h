@@ -56,11 +56,18 @@ class TRecordingPresenter final : public TDialogPresenter {
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter) override;
   void About(QWidget* parent, const QString& caption, const QString& text) override;
+  // Questions are recorded and answered with the next of `Answers`; Cancel
+  // when none is left.
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::StandardButton defaultButton) override;
 
   std::vector<TShownBox> Boxes;
   QStringList FileNames;
   QStringList FileCaptions;  // the captions of the choosers asked, in order
   QStringList AboutTexts;
+  QStringList Questions;
+  std::vector<QMessageBox::StandardButton> Answers;
   int FinishedCount = 0;
   // Runs while the completion dialog would be shown.
   std::function<void()> WhileFinishedShown;
