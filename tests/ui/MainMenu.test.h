@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 
 #include "MorvaneVersion.h"
@@ -317,7 +318,10 @@ class TestMainMenu : public QObject {
     QVERIFY(QFile::exists(path));
     form.Edit9->setText(QStringLiteral("1"));
     Presenter_->FileNames = {path};
+    // The edit since the save is dropped when asked.
+    Presenter_->Answers = {QMessageBox::Discard};
     form.Menu->OpenDesignAction->trigger();
+    QCOMPARE(Presenter_->Questions.size(), 1);
     QCOMPARE(form.Edit9->text(), QStringLiteral("75.0"));
     // A cancelled chooser does nothing.
     form.Menu->OpenDesignAction->trigger();

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include "report/ResultFile.h"
@@ -185,11 +186,14 @@ class TestMainWindow : public QObject {
     auto* widget = form.findChild<QWidget*>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), geometry);
-    // Resizing moves nothing but Panel1, which fills the window below the menu bar.
+    // Resizing moves nothing but Panel1, which fills the window between the
+    // menu bar and the status bar.
     form.resize(900, 700);
     QCOMPARE(widget->geometry(), geometry);
     const int menu = form.MenuBar->height();
-    QCOMPARE(form.Panel1->geometry(), QRect(0, menu, 900, 700 - menu));
+    const int status = form.StatusBar->height();
+    QCOMPARE(form.Panel1->geometry(), QRect(0, menu, 900, 700 - menu - status));
+    QCOMPARE(form.StatusBar->geometry(), QRect(0, 700 - status, 900, status));
   }
 
   void captionsColoursAndButtons() {
