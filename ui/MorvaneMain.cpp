@@ -64,6 +64,8 @@ constexpr int kEditHeight = 20;
 constexpr QRect kWarningLine(12, 397, 615, 18);
 constexpr int kNarrowestStretch = 70;  // percent of the face's width
 
+// What the status bar keeps around its line and the button beside it.
+constexpr int kStatusMargins = 24;
 // The background of a field the run rejected.
 const QColor kRejectedFieldColour{255, 214, 214};
 
@@ -223,11 +225,27 @@ void TForm1::ShowRun(const TRunResult& result) {
     return QString::fromStdString(FormatFixed(value, precision, digits, DecimalSeparator_));
   };
   LastReport_ = QFileInfo(QString::fromStdString(result.ResultFileName)).absoluteFilePath();
-  RunFigures->setText(QStringLiteral("Output (1) %1 kg/hr   Output (2) %2 kg/hr   WATS %3   Report: %4")
-                          .arg(figure(data.Output, 8, 2), figure(data.MeanOutput, 8, 2), figure(data.Wats, 9, 3),
-                               QDir::toNativeSeparators(LastReport_)));
+  RunFiguresText_ = QStringLiteral("Output (1) %1 kg/hr   Output (2) %2 kg/hr   WATS %3   Report: ")
+                        .arg(figure(data.Output, 8, 2), figure(data.MeanOutput, 8, 2), figure(data.Wats, 9, 3));
   RunFigures->setToolTip(QDir::toNativeSeparators(LastReport_));
   OpenReportButton->show();
+  ShowRunFigures();
+}
+
+void TForm1::ShowRunFigures() {
+  if (LastReport_.isEmpty()) {
+    RunFigures->clear();
+    return;
+  }
+  // The figures and the report's name whole; its folder shortened in the
+  // middle to what room is left beside the button (the tool tip has all).
+  const QFontMetrics metrics(RunFigures->font());
+  const QFileInfo report(LastReport_);
+  const QString name = report.fileName();
+  const QString folder = QDir::toNativeSeparators(report.path() + QLatin1Char('/'));
+  const int room = StatusBar->width() - OpenReportButton->sizeHint().width() - kStatusMargins -
+                   metrics.horizontalAdvance(RunFiguresText_ + name);
+  RunFigures->setText(RunFiguresText_ + metrics.elidedText(folder, Qt::ElideMiddle, std::max(room, 0)) + name);
 }
 
 void TForm1::OpenReport() {
@@ -391,9 +409,11 @@ void TForm1::BitBtn1Click() {
   WarningLine->clear();
   WarningLine->setToolTip(QString());
   MarkRejected(nullptr);
-  RunFigures->clear();
   OpenReportButton->hide();
+  RunFigures->setToolTip(QString());
   LastReport_.clear();
+  RunFiguresText_.clear();
+  ShowRunFigures();
   const TInputTexts texts = InputTexts();
   const std::string fileName = Edit10->text().toStdString();
   try {
@@ -502,6 +522,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   if (MenuBar) MenuBar->setGeometry(0, 0, width(), MenuHeight());
   Panel1->setGeometry(ClientArea());
   StatusBar->setGeometry(0, height() - StatusHeight(), width(), StatusHeight());
+  ShowRunFigures();
   QWidget::resizeEvent(event);
 }
 

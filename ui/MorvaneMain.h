@@ -161,6 +161,7 @@ class TForm1 : public QWidget, public TRunHost {
   void ShowTitle();
   void ShowDiagram();
   void ShowRun(const TRunResult& result);
+  void ShowRunFigures();
   void MarkRejected(QLineEdit* edit);
 
   std::unique_ptr<TDialogPresenter> OwnPresenter_;
@@ -173,6 +174,7 @@ class TForm1 : public QWidget, public TRunHost {
   bool ShowingTexts_ = false;
   QLineEdit* Rejected_ = nullptr;
   QString LastReport_;
+  QString RunFiguresText_;
   qreal DiagramRatio_ = 0;
 };
 

@@ -47,14 +47,18 @@ int main(int argc, char** argv) {
   QApplication::setStyle(new morvane::ui::TProgramStyle());
   // A new field lays out its text in the application's default face before
   // it takes the window's. With the window's face as that default while the
-  // window is made, no second face is loaded before the window appears; the
-  // other windows keep the toolkit's default afterwards.
+  // window is made, no second face is loaded before the window appears. The
+  // other windows keep the toolkit's default size afterwards, in the same
+  // face: the program reads in one typeface.
   const QFont defaultFont = QApplication::font();
   QApplication::setFont(morvane::ui::UiFont(12));
   // The design outlives every window that shows or edits it.
   auto* document = new morvane::ui::TDesignDocument(&app);
   QPointer<morvane::ui::TForm1> Form1 = new morvane::ui::TForm1(nullptr, nullptr, document);
-  QApplication::setFont(defaultFont);
+  QFont programFont = defaultFont;
+  programFont.setFamilies(morvane::ui::UiFont(12).families());
+  programFont.setStyleHint(QFont::SansSerif);
+  QApplication::setFont(programFont);
   Form1->show();
   // The completion dialog stays hidden until the first calculation ends; it
   // is built in the event loop's first turn, once the main window's request

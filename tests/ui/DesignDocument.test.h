@@ -342,9 +342,15 @@ class TestDesignDocument : public QObject {
     const QString output2 = ReportFigure(bytes, 1, QStringLiteral("Output (kg/hr)"));
     const QString wats = ReportFigure(bytes, 0, QStringLiteral("Weighted Average Total Strain"));
     QVERIFY(!output1.isEmpty() && !output2.isEmpty() && !wats.isEmpty());
-    QCOMPARE(form.RunFigures->text(),
-             QStringLiteral("Output (1) %1 kg/hr   Output (2) %2 kg/hr   WATS %3   Report: %4")
-                 .arg(output1, output2, wats, QDir::toNativeSeparators(QFileInfo(report).absoluteFilePath())));
+    const QString figures =
+        QStringLiteral("Output (1) %1 kg/hr   Output (2) %2 kg/hr   WATS %3   Report: ").arg(output1, output2, wats);
+    QVERIFY2(form.RunFigures->text().startsWith(figures), qPrintable(form.RunFigures->text()));
+    // The path as much as fits beside the button, its end always there; all of it in the tool tip.
+    const QString path = QDir::toNativeSeparators(QFileInfo(report).absoluteFilePath());
+    QVERIFY2(form.RunFigures->text().endsWith(QStringLiteral("result.txt")), qPrintable(form.RunFigures->text()));
+    QCOMPARE(form.RunFigures->toolTip(), path);
+    QVERIFY(form.RunFigures->fontMetrics().horizontalAdvance(form.RunFigures->text()) <=
+            form.StatusBar->width() - form.OpenReportButton->width());
     QCOMPARE(form.LastReport(), QFileInfo(report).absoluteFilePath());
     QVERIFY(form.OpenReportButton->isVisible());
     QCOMPARE(form.Panel1->geometry(), client);
