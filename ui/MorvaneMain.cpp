@@ -197,8 +197,9 @@ void TForm1::ShowTitle() {
 }
 
 void TForm1::SetAllInputsEditable(bool all) {
+  AllInputsEditable_ = all;
   const auto edits = InputEdits();
-  for (std::size_t i = 0; i < kInputCount; ++i) edits[i]->setEnabled(all || kFieldPlaces[i].Enabled);
+  for (std::size_t i = 0; i < kInputCount; ++i) edits[i]->setEnabled(AllInputsEditable_ || kFieldPlaces[i].Enabled);
 }
 
 void TForm1::MarkRejected(QLineEdit* edit) {

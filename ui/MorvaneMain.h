@@ -70,6 +70,7 @@ class TForm1 : public QWidget, public TRunHost {
   // Viscosity, density and screw speed open to editing too (Edit > "Edit all
   // nine inputs"), or disabled as designed.
   void SetAllInputsEditable(bool all);
+  bool AllInputsEditable() const { return AllInputsEditable_; }
 
   // The completion dialog the run shows; created once, hidden, at start-up.
   void SetFinishForm(TFinishForm* form);
@@ -172,6 +173,7 @@ class TForm1 : public QWidget, public TRunHost {
   bool Centred_ = false;
   TDesignDocument* Document_;
   bool ShowingTexts_ = false;
+  bool AllInputsEditable_ = false;
   QLineEdit* Rejected_ = nullptr;
   QString LastReport_;
   QString RunFiguresText_;

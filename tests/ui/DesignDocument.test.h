@@ -89,7 +89,7 @@ class TestDesignDocument : public QObject {
   }
 
   QString SavedDesign(const QString& name, const design::TDesignFile& file = OtherDesign()) {
-    const QString path = Dir_->FilePath(name);
+    QString path = Dir_->FilePath(name);
     design::SaveDesign(file, path.toStdString());
     return path;
   }
@@ -391,6 +391,7 @@ class TestDesignDocument : public QObject {
       QVERIFY(!form.Edit6->isEnabled() && !form.Edit7->isEnabled() && !form.Edit8->isEnabled());
       form.Menu->EditAllInputsAction->trigger();
       QVERIFY(form.Edit6->isEnabled() && form.Edit7->isEnabled() && form.Edit8->isEnabled());
+      QVERIFY(form.AllInputsEditable());
       delete Form_.data();
     }
     TForm1& again = MakeForm();
