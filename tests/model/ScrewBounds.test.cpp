@@ -145,4 +145,22 @@ TEST(ScrewBoundsTest, TextNamesTheInputItsValueAndItsRange) {
 }
 
 }  // namespace
+// The range in words, as a tool tip gives it: one entry per input, a limit
+// taken from another input named, never numbered.
+TEST(ScrewBoundsTest, RangeTextOfEveryInput) {
+  using enum TInput;
+  const std::pair<TInput, const char*> cases[] = {
+      {BarrelDiameter, "above 0"}, {ChannelDepth, "above 0 and below half the barrel diameter"},
+      {ScrewPitch, "above 0"},     {FlightWidth, "at least 0 and below the screw pitch"},
+      {LengthRatio, "above 0"},    {Viscosity, "above 0"},
+      {Density, "above 0"},        {ScrewSpeed, "at least 0"},
+      {PressureDifference, ""},
+  };
+  ASSERT_EQ(std::size(cases), kInputCount);
+  for (const auto& [input, text] : cases) {
+    SCOPED_TRACE(std::string(InputField(input).Label));
+    EXPECT_EQ(ScrewRangeText(input), text);
+  }
+}
+
 }  // namespace morvane
