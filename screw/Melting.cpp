@@ -1,0 +1,227 @@
+#include "screw/Melting.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/math/tools/roots.hpp>
+#include <boost/numeric/odeint/stepper/controlled_step_result.hpp>
+#include <boost/numeric/odeint/stepper/generation.hpp>
+#include <boost/numeric/odeint/stepper/runge_kutta_dopri5.hpp>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "screw/ScrewError.h"
+
+namespace morvane::screw {
+namespace {
+
+namespace odeint = boost::numeric::odeint;
+
+// 1 W/(m K) = 10^7 erg/s per 100 cm and K; 1 J = 10^7 erg.
+constexpr double kConductivityToCgs = 1e5;
+constexpr double kJouleToErg = 1e7;
+
+// The film's fixed point: converged when delta changes by less than this
+// fraction; a bounded number of steps.
+constexpr double kFilmTolerance = 1e-14;
+constexpr std::size_t kFilmIterations = 200;
+
+// What the bed's march integrates: y = sqrt(X / W), the melt made (g/s).
+using TBedState = std::array<double, 2>;
+constexpr double kRelativeTolerance = 1e-12;
+constexpr double kAbsoluteTolerance = 1e-14;
+constexpr std::size_t kMaxSteps = 20000;
+// A bed narrower than this fraction of the channel carries no film of its
+// own: its film is that of a bed this narrow.
+constexpr double kNarrowestBed = 1e-12;
+
+void RequireData(bool ok, const char* message, const char* quantity, double value) {
+  if (!ok) {
+    TScrewError error(TScrewErrorKind::Input, message, quantity);
+    if (std::isfinite(value)) error.WithValue(value);
+    throw error;
+  }
+}
+
+// The film's two sums in cgs: the heat that reaches the bed per unit of
+// film (conduction and half the dissipation) and the heat a gram of solid
+// takes to melt.
+struct TFilmHeat {
+  double Conduction = 0;  // k (T_b - T_m), erg/(s cm)
+  double Melting = 0;     // c_s (T_m - T_s) + lambda, erg/g
+};
+
+TFilmHeat HeatOf(const TMeltingData& d, double barrelTemperature) {
+  return {d.MeltConductivity * kConductivityToCgs * (barrelTemperature - d.MeltingPoint),
+          d.SolidHeatCapacity * kJouleToErg * (d.MeltingPoint - d.SolidTemperature) + d.HeatOfFusion * kJouleToErg};
+}
+
+}  // namespace
+
+void ValidateMeltingData(const TMeltingData& d) {
+  RequireData(std::isfinite(d.SolidDensity) && d.SolidDensity > 0, "The solid's bulk density must be above 0",
+              "solid density", d.SolidDensity);
+  RequireData(std::isfinite(d.MeltDensity) && d.MeltDensity > 0, "The melt density must be above 0", "melt density",
+              d.MeltDensity);
+  RequireData(std::isfinite(d.SolidHeatCapacity) && d.SolidHeatCapacity > 0,
+              "The solid's heat capacity must be above 0", "solid heat capacity", d.SolidHeatCapacity);
+  RequireData(std::isfinite(d.MeltConductivity) && d.MeltConductivity > 0,
+              "The melt's thermal conductivity must be above 0", "melt conductivity", d.MeltConductivity);
+  RequireData(std::isfinite(d.MeltingPoint), "The melting point must be a finite number", "melting point",
+              d.MeltingPoint);
+  RequireData(std::isfinite(d.HeatOfFusion) && d.HeatOfFusion >= 0, "The heat of fusion must be 0 or more",
+              "heat of fusion", d.HeatOfFusion);
+  RequireData(std::isfinite(d.SolidTemperature) && d.SolidTemperature <= d.MeltingPoint,
+              "The feed temperature must be finite and not above the melting point", "solid temperature",
+              d.SolidTemperature);
+}
+
+TFilm FilmAt(const TMeltingData& d, const TChannelMelt& melt, const TMeltingSection& s, double bedSpeed,
+             double bedWidth) {
+  const double vx = s.BarrelSpeed * std::sin(s.HelixAngle);
+  const double vj = std::sqrt(std::max(0.0, s.BarrelSpeed * s.BarrelSpeed + bedSpeed * bedSpeed -
+                                                2 * s.BarrelSpeed * bedSpeed * std::cos(s.HelixAngle)));
+  const TFilmHeat heat = HeatOf(d, s.BarrelTemperature);
+  const double filmTemperature = (s.BarrelTemperature + d.MeltingPoint) / 2;
+  const double take = vx * d.MeltDensity * heat.Melting;  // the film's removal, erg/(s cm3) per cm
+  TFilm film;
+  // delta^2 = [2 k (T_b - T_m) + mu V_j^2] X / take, mu at V_j / delta.
+  const auto thickness = [&](double mu) {
+    const double supply = 2 * heat.Conduction + mu * vj * vj;
+    return supply > 0 ? std::sqrt(supply * bedWidth / take) : 0.0;
+  };
+  double mu = 0;
+  double delta = thickness(0);
+  if (delta == 0 && vj > 0) delta = std::sqrt(bedWidth / take);  // a start for the dissipation alone
+  for (std::size_t i = 0; i < kFilmIterations; ++i) {
+    film.Iterations = i + 1;
+    if (!(delta > 0) || vj == 0) {
+      mu = vj == 0 ? 0 : mu;
+      break;
+    }
+    mu = melt.Viscosity(vj / delta, filmTemperature);
+    const double next = thickness(mu);
+    const bool done = std::abs(next - delta) <= kFilmTolerance * delta;
+    delta = next;
+    if (done) break;
+    if (i + 1 == kFilmIterations) {
+      throw TScrewError(TScrewErrorKind::NoSolution, "The melt film's thickness has no fixed point", "film thickness")
+          .WithValue(delta);
+    }
+  }
+  const double supply = heat.Conduction + mu * vj * vj / 2;
+  film.Phi = supply > 0 ? std::sqrt(vx * d.MeltDensity * supply / (2 * heat.Melting)) : 0;
+  film.Thickness = delta;
+  film.Viscosity = mu;
+  return film;
+}
+
+TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::span<const TBedStretch> path, double W,
+                        double massFlow, std::size_t points) {
+  ValidateMeltingData(d);
+  RequireData(!path.empty(), "Melting needs a path", "path", 0);
+  RequireData(std::isfinite(W) && W > 0, "The channel width must be above 0", "channel width", W);
+  RequireData(std::isfinite(massFlow) && massFlow > 0, "The mass flow must be above 0", "mass flow", massFlow);
+  double total = 0;
+  for (const TBedStretch& p : path) {
+    RequireData(std::isfinite(p.Length) && p.Length > 0, "A stretch's length must be above 0", "length", p.Length);
+    RequireData(std::isfinite(p.StartDepth) && p.StartDepth > 0 && std::isfinite(p.EndDepth) && p.EndDepth > 0,
+                "A stretch's depths must be above 0", "depth", p.StartDepth);
+    total += p.Length;
+  }
+  points = std::max<std::size_t>(points, 2);
+  const double bedSpeed = massFlow / (d.SolidDensity * W * path.front().StartDepth);
+  const double rootW = std::sqrt(W);
+
+  TSolidBed bed;
+  TBedState state{1.0, 0.0};
+  double z = 0;
+  std::size_t nextRow = 0;  // the next evenly spaced row
+  std::size_t steps = 0;
+  const auto rowAt = [&](const TBedStretch& p, double zStretch, double zAbs, const TBedState& s) {
+    const double depth = p.StartDepth + (p.EndDepth - p.StartDepth) * (zStretch / p.Length);
+    const double y = std::max(s[0], 0.0);
+    const TFilm film = FilmAt(d, melt, p.Section, bedSpeed, std::max(W * y * y, kNarrowestBed * W));
+    TBedRow row;
+    row.Position = zAbs;
+    row.SolidFraction = y * y;
+    row.MeltingRate = film.Phi * rootW * y;
+    row.Film = y > 0 ? film.Thickness : 0;
+    row.MeltMade = s[1];
+    row.SolidsLeft = d.SolidDensity * bedSpeed * depth * W * y * y;
+    bed.FilmMax = std::max(bed.FilmMax, row.Film);
+    bed.Rows.push_back(row);
+  };
+
+  for (const TBedStretch& p : path) {
+    const double slope = (p.EndDepth - p.StartDepth) / p.Length;  // dH/dz
+    const auto derivative = [&](const TBedState& s, TBedState& ds, double zStretch) {
+      const double H = p.StartDepth + slope * zStretch;
+      const double y = std::max(s[0], 0.0);
+      const TFilm film = FilmAt(d, melt, p.Section, bedSpeed, std::max(W * y * y, kNarrowestBed * W));
+      const double psi = film.Phi / (d.SolidDensity * bedSpeed * rootW);
+      ds[0] = -(psi + s[0] * slope) / (2 * H);
+      ds[1] = film.Phi * rootW * y;
+    };
+    // The state a distance h beyond (x, t) in one step of the pair's fifth
+    // order: within a step the controller accepted, as accurate as it.
+    const auto stepFrom = [&](const TBedState& x, double t, double h) {
+      odeint::runge_kutta_dopri5<TBedState> rk;
+      TBedState out = x;
+      if (h > 0) rk.do_step(derivative, out, t, h);
+      return out;
+    };
+    auto controlled =
+        odeint::make_controlled(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TBedState>());
+    double t = 0;
+    double dt = p.Length / 64;
+    TBedState x = state;
+    const bool lastStretch = &p == &path.back();
+    const auto emitUpTo = [&](double from, const TBedState& xFrom, double upTo, bool inclusive) {
+      while (nextRow < points) {
+        const double at = total * static_cast<double>(nextRow) / static_cast<double>(points - 1);
+        if (at - z > upTo || (!inclusive && at - z == upTo)) break;
+        rowAt(p, at - z, at, stepFrom(xFrom, from, at - z - from));
+        ++nextRow;
+      }
+    };
+    while (t < p.Length) {
+      if (++steps > kMaxSteps) {
+        throw TScrewError(TScrewErrorKind::StepLimit, "The solid bed's march needs too many steps", "position")
+            .AtPosition(z + t);
+      }
+      dt = std::min(dt, p.Length - t);
+      TBedState trial = x;
+      double tTrial = t;
+      double h = dt;
+      if (controlled.try_step(derivative, trial, tTrial, h) == odeint::fail) {
+        dt = h;
+        continue;
+      }
+      if (trial[0] <= 0) {
+        // Melting ends within this step: y = 0 by single steps from its start.
+        std::uintmax_t iterations = 100;
+        const auto yAt = [&](double length) { return stepFrom(x, t, length)[0]; };
+        const auto close = [&](double a, double b) { return std::abs(b - a) <= 1e-15 * (z + t + std::abs(b)); };
+        const auto root = boost::math::tools::toms748_solve(yAt, 0.0, tTrial - t, x[0], trial[0], close, iterations);
+        const double length = root.first + (root.second - root.first) / 2;
+        emitUpTo(t, x, t + length, false);
+        TBedState atEnd = stepFrom(x, t, length);
+        atEnd[0] = 0;
+        rowAt(p, t + length, z + t + length, atEnd);
+        bed.CompleteAt = z + t + length;
+        return bed;
+      }
+      emitUpTo(t, x, tTrial, lastStretch && tTrial >= p.Length);
+      x = trial;
+      t = tTrial;
+      dt = h;
+    }
+    state = x;
+    z += p.Length;
+  }
+  bed.SolidFractionAtEnd = state[0] * state[0];
+  return bed;
+}
+
+}  // namespace morvane::screw

@@ -1,0 +1,105 @@
+#pragma once
+// Melting in the channel (Tadmor & Klein 1970; Tadmor & Gogos, ch. 9): the
+// screw is flood-fed, a melt film between the barrel and the solid bed is
+// dragged into a melt pool, and the bed (width X, X = W where melting starts)
+// moves down the channel as a plug at V_sz = mdot / (rho_s W H1).
+//
+// At a cross-section, with V_j = sqrt(Vb^2 + V_sz^2 - 2 Vb V_sz cos(phi)) the
+// speed of the barrel relative to the bed and V_x = Vb sin(phi):
+//   film    delta = sqrt([2 k (T_b - T_m) + mu V_j^2] X / (V_x rho_m [c_s (T_m - T_s) + lambda]))
+//   rate    omega = Phi sqrt(X),
+//           Phi = sqrt(V_x rho_m [k (T_b - T_m) + mu V_j^2 / 2] / (2 [c_s (T_m - T_s) + lambda]))
+// mu the melt's viscosity at the film's mean temperature (T_b + T_m)/2 and
+// shear rate V_j / delta, found by iterating delta to a fixed point.
+//
+// The bed: rho_s V_sz d(H X)/dz = -Phi sqrt(X). In y = sqrt(X / W) it is
+// smooth to the end of melting,
+//   dy/dz = -(psi + y dH/dz) / (2 H),   psi = Phi / (rho_s V_sz sqrt(W)),
+// so that a constant depth gives X/W = (1 - psi z / (2H))^2 and z_T = 2H/psi,
+// and a taper H = H1 - A z gives X/W = [psi/A - (psi/A - 1) sqrt(H1/H)]^2 and
+// z_T = (H1/psi)(2 - A/psi), Phi constant.
+//
+// Inside, cgs: cm, cm/s, g, poise, degC; k in erg/(s cm K), c_s in erg/(g K),
+// lambda in erg/g. TMeltingData takes the options' units and converts once.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "screw/ChannelMelt.h"
+
+namespace morvane::screw {
+
+// The polymer's data for melting, in the units a user gives them.
+struct TMeltingData {
+  double SolidDensity = 0;       // rho_s, the bed's bulk density, g/cm3
+  double MeltDensity = 0;        // rho_m, g/cm3
+  double SolidHeatCapacity = 0;  // c_s, J/(g K)
+  double MeltConductivity = 0;   // k_m, W/(m K)
+  double MeltingPoint = 0;       // T_m, degC
+  double HeatOfFusion = 0;       // lambda_f, J/g (0: no latent heat)
+  double SolidTemperature = 0;   // T_s, the feed's, degC
+};
+
+// Throws TScrewError (kind Input) naming the first value that is not finite,
+// a density, heat capacity or conductivity not above 0, a heat of fusion below
+// 0, or a feed temperature above the melting point.
+void ValidateMeltingData(const TMeltingData& data);
+
+// The channel at one cross-section, as melting sees it.
+struct TMeltingSection {
+  double BarrelSpeed = 0;        // Vb = pi D N, cm/s
+  double HelixAngle = 0;         // phi, rad
+  double BarrelTemperature = 0;  // T_b, degC
+};
+
+struct TFilm {
+  double Phi = 0;        // g/(cm^1.5 s): omega = Phi sqrt(X)
+  double Thickness = 0;  // delta at this X, cm
+  double Viscosity = 0;  // mu, P
+  std::size_t Iterations = 0;
+};
+
+// The film over a bed of width X (cm, above 0). A barrel at or below the
+// melting point with no dissipation melts nothing: Phi = 0, delta = 0. Throws
+// TScrewError (kind NoSolution) when the fixed point is not met in a bounded
+// number of steps, (kind Melt) when the melt refuses its film.
+TFilm FilmAt(const TMeltingData& data, const TChannelMelt& melt, const TMeltingSection& section, double bedSpeed,
+             double bedWidth);
+
+// One stretch of the bed's path: a down-channel length over which the depth
+// runs linearly and the section's conditions hold.
+struct TBedStretch {
+  double Length = 0;      // down-channel, cm
+  double StartDepth = 0;  // H at its start, cm
+  double EndDepth = 0;    // H at its end, cm
+  TMeltingSection Section;
+};
+
+struct TBedRow {
+  double Position = 0;       // z, down-channel from where melting starts, cm
+  double SolidFraction = 0;  // X / W
+  double MeltingRate = 0;    // omega, g/(cm s)
+  double Film = 0;           // delta, cm
+  double MeltMade = 0;       // the melt made so far, g/s
+  double SolidsLeft = 0;     // rho_s V_sz H X, g/s
+};
+
+struct TSolidBed {
+  std::vector<TBedRow> Rows;         // the stretches' ends and `points` rows between
+  std::optional<double> CompleteAt;  // z where X reaches 0
+  double SolidFractionAtEnd = 0;     // X / W where the path ends (0 when complete)
+  double FilmMax = 0;                // cm
+};
+
+// Marches the bed from X = W at the start of the first stretch over the
+// stretches, with the channel width W and the mass flow mdot (g/s), the bed
+// moving at V_sz = mdot / (rho_s W H1), H1 the first stretch's start depth; stops
+// where melting is complete. `points` evenly spaced rows over the path, its
+// ends included. Throws TScrewError for bad data or stretches (Input), a film
+// without a fixed point (NoSolution), a step limit (StepLimit).
+TSolidBed MarchSolidBed(const TMeltingData& data, const TChannelMelt& melt, std::span<const TBedStretch> path,
+                        double channelWidth, double massFlow, std::size_t points = 101);
+
+}  // namespace morvane::screw
