@@ -28,19 +28,21 @@ namespace {
 
 constexpr const char* kProfileCompleteMessage = "Calculation is successfully finished !";
 
-TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep) {
+TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep, melt::TUnitSystem units) {
   switch (e.Kind()) {
     case screw::TScrewErrorKind::NotFinite:
-      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), study::ScrewErrorText(e, sep)};
+      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), ProfileErrorText(e, sep, units)};
     case screw::TScrewErrorKind::NoSolution:
     case screw::TScrewErrorKind::StepLimit:
-      return {kExitNoSolution, kOutcomeNoSolution, study::ScrewErrorText(e, sep)};
+      return {kExitNoSolution, kOutcomeNoSolution, ProfileErrorText(e, sep, units)};
     default:
-      return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), study::ScrewErrorText(e, sep)};
+      return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep, units)};
   }
 }
 
-nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone) {
+// A row; with melting also its solid fraction and melting rate, and no
+// viscosity where the channel holds solids alone.
+nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone, bool melting) {
   nlohmann::ordered_json r;
   r["position"] = row.Position;
   r["turn"] = row.Turn;
@@ -49,17 +51,34 @@ nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZo
   r["pressure"] = row.Pressure;
   r["temperature"] = row.Temperature;
   r["shear_rate"] = row.ShearRate;
-  r["viscosity"] = row.Viscosity;
+  r["viscosity"] = row.HasMelt ? nlohmann::ordered_json(row.Viscosity) : nullptr;
+  if (melting) {
+    r["solid_fraction"] = row.SolidFraction;
+    r["melting_rate"] = row.MeltingRate;
+  }
   return r;
 }
 
 // A warning's sentence, its figures in the user's units with the command
 // line's unit labels.
 std::string ProfileWarningText(const study::TProfileWarning& w, melt::TUnitSystem units, char sep) {
-  return study::ProfileWarningText(w, [units, sep](melt::TQuantity quantity, double legacy) {
-    return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
-           std::string(melt::UnitLabel(quantity, units));
-  });
+  return study::ProfileWarningText(
+      w,
+      [units, sep](melt::TQuantity quantity, double legacy) {
+        return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
+               std::string(melt::UnitLabel(quantity, units));
+      },
+      sep);
+}
+
+nlohmann::ordered_json MeltingJson(const screw::TMeltingProfile& m, double pitch, double length) {
+  nlohmann::ordered_json j;
+  j["start"] = m.Start;
+  j["complete_at"] = m.CompleteAt ? nlohmann::ordered_json(*m.CompleteAt) : nullptr;
+  j["length"] = (m.CompleteAt.value_or(length) - m.Start) / pitch;
+  j["solid_fraction_at_discharge"] = m.SolidFractionAtDischarge;
+  j["film_thickness_max"] = m.FilmMax;
+  return j;
 }
 
 nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const std::string& text) {
@@ -69,6 +88,7 @@ nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const
     j["value"] = w.Value;
     j["bound"] = w.Bound;
   }
+  if (w.Kind == study::TProfileWarningKind::Solids) j["fix_screw_speed"] = w.Fix ? nlohmann::ordered_json(*w.Fix) : nullptr;
   j["position"] = w.Position;
   j["end"] = w.End;
   j["zone"] = w.Zone + 1;
@@ -103,6 +123,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   // No output, no energy per kilogram.
   doc["specific_energy"] = p->Output > 0 ? nlohmann::ordered_json(r->SpecificEnergy) : nullptr;
   doc["residence_time"] = p->ResidenceTime;
+  if (p->Melting) doc["melting"] = MeltingJson(*p->Melting, pitch, p->Length);
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
   for (const screw::TZone& z : zones) {
@@ -118,7 +139,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   }
   doc["zones"] = std::move(zs);
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const screw::TProfileRow& row : p->Rows) rows.push_back(ProfileJsonRow(row, false));
+  for (const screw::TProfileRow& row : p->Rows) rows.push_back(ProfileJsonRow(row, false, p->Melting.has_value()));
   doc["profile"] = std::move(rows);
   nlohmann::ordered_json ws = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < r->Warnings.size(); ++i) ws.push_back(ProfileJsonWarning(r->Warnings[i], warnings[i]));
@@ -126,7 +147,8 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   PrintJsonDocument(doc, out);
 }
 
-void PrintProfileTable(const study::TProfileResult& r, melt::TUnitSystem units, char sep, std::ostream& out) {
+void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnitSystem units, char sep,
+                       std::ostream& out) {
   const screw::TScrewProfile& p = r.Profile;
   const double flow = r.Flow;
   using melt::TQuantity;
@@ -157,27 +179,55 @@ void PrintProfileTable(const study::TProfileResult& r, melt::TUnitSystem units, 
   else
     out << "  Specific energy: none (no output)\n";
   line("Residence time", number(p.ResidenceTime, 2), "s");
+  const bool melting = p.Melting.has_value();
+  if (melting) {
+    const screw::TMeltingProfile& m = *p.Melting;
+    const auto at = [&](double cm) {
+      return FormatFixed(shown(TQuantity::Length, cm), 9, 2, sep) + ' ' + unit(TQuantity::Length) + " (turn " +
+             FormatFixed(cm / pitch, 7, 2, sep) + ")";
+    };
+    out << "  Melting starts          at " << at(m.Start) << '\n';
+    if (m.CompleteAt) {
+      out << "  Melting complete        at " << at(*m.CompleteAt) << '\n';
+      line("Melting length", number((*m.CompleteAt - m.Start) / pitch, 2), "turns");
+    } else {
+      out << "  Melting complete        never: solids reach the discharge\n";
+      line("Solids at discharge", number(m.SolidFractionAtDischarge, 4), "X/W");
+    }
+    line("Thickest melt film", number(shown(TQuantity::Length, m.FilmMax), 5), unit(TQuantity::Length));
+  }
   const TQuantity columns[] = {TQuantity::Length,      TQuantity::Length,    TQuantity::Pressure,
                                TQuantity::Temperature, TQuantity::ShearRate, TQuantity::Viscosity};
   const char* names[] = {"position", "depth", "pressure", "temperature", "shear rate", "viscosity"};
   out << "\n" << Pad("turn", 9) << Pad("zone", 6);
   for (const char* name : names) out << Pad(name, 14);
+  if (melting) out << Pad("solids", 10) << Pad("melting rate", 14);
   out << '\n' << Pad("", 15);
   for (const TQuantity q : columns) out << Pad(unit(q), 14);
+  if (melting) out << Pad("X/W", 10) << Pad("g/(cm s)", 14);
   out << '\n';
   for (const screw::TProfileRow& row : p.Rows) {
     const double values[] = {row.Position, row.Depth, row.Pressure, row.Temperature, row.ShearRate, row.Viscosity};
     const int decimals[] = {3, 4, 3, 2, 2, 1};
     out << Pad(FormatFixed(row.Turn, 8, 3, sep), 9) << Pad(std::to_string(row.Zone + 1), 6);
-    for (std::size_t i = 0; i < 6; ++i) out << number(shown(columns[i], values[i]), decimals[i]);
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (i == 5 && !row.HasMelt)
+        out << Pad("-", 14);
+      else
+        out << number(shown(columns[i], values[i]), decimals[i]);
+    }
+    if (melting) out << Pad(FormatFixed(row.SolidFraction, 9, 4, sep), 10) << number(row.MeltingRate, 5);
     out << '\n';
   }
 }
 
-std::string ProfileCsvRow(const screw::TProfileRow& row) {
-  return ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) + ',' +
-         ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' + ShortestText(row.Temperature) + ',' +
-         ShortestText(row.ShearRate) + ',' + ShortestText(row.Viscosity) + "\r\n";
+std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting) {
+  std::string text = ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) +
+                     ',' + ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' +
+                     ShortestText(row.Temperature) + ',' + ShortestText(row.ShearRate) + ',' +
+                     (row.HasMelt ? ShortestText(row.Viscosity) : std::string());
+  if (melting) text += ',' + ShortestText(row.SolidFraction) + ',' + ShortestText(row.MeltingRate);
+  return text + "\r\n";
 }
 
 }  // namespace
@@ -219,7 +269,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::Option* jsonOption = app.add_flag(
       "--json", json,
       "Print {outcome, message, units, output, flow, inlet, discharge, peak_temperature, power, specific_energy, "
-      "residence_time, zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, degC, W, kWh/kg, s, cm)");
+      "residence_time, melting (with melting), zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, degC, "
+      "W, kWh/kg, s, cm; a melting rate in g/(cm s))");
   std::string format;
   CLI::Option* formatOption =
       app.add_option("--format", format, "Write the profile's rows as csv (RFC 4180, a header row) or jsonl")
@@ -247,18 +298,20 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     condition = {study::TProfileFlow::Output, *outputRate};
   else if (dischargePressure)
     condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
-  if (const std::optional<TRejection> r = profileOptions.Apply(design, sep)) return reject(*r);
+  if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
   study::TProfileResult result;
   try {
     result = study::RunProfile(design, condition, points);
   } catch (const screw::TScrewError& e) {
-    return reject(ProfileRejectionOf(e, sep));
+    return reject(ProfileRejectionOf(e, sep, study.Units()));
   } catch (const study::TStudyError& e) {
     return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
   } catch (const melt::TMeltError& e) {
     return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
   }
   const screw::TScrewProfile& profile = result.Profile;
+  // Solids at the discharge: the speed that would melt them, one seek.
+  study::MeltingFix(design, condition, result);
   // Warnings are never silent: on standard error always, in the JSON too.
   std::vector<std::string> warnings;
   for (const study::TProfileWarning& w : result.Warnings) {
@@ -272,7 +325,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return kExitComplete;
   }
   if (format.empty() && outName.empty()) {
-    PrintProfileTable(result, study.Units(), sep, out);
+    PrintProfileTable(result, design.Inputs[TInput::ScrewPitch], study.Units(), sep, out);
     return kExitComplete;
   }
 
@@ -281,9 +334,12 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<TOutput> output = OpenStudyOutput(outName, out, err, openStatus);
   if (!output) return openStatus;
   const bool csv = format != "jsonl";
-  bool ok = !csv || output->Write("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n");
+  const bool melting = profile.Melting.has_value();
+  bool ok = !csv || output->Write(std::string("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity") +
+                                  (melting ? ",solid_fraction,melting_rate" : "") + "\r\n");
   for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)
-    ok = output->Write(csv ? ProfileCsvRow(profile.Rows[i]) : ProfileJsonRow(profile.Rows[i], true).dump() + "\n");
+    ok = output->Write(csv ? ProfileCsvRow(profile.Rows[i], melting)
+                           : ProfileJsonRow(profile.Rows[i], true, melting).dump() + "\n");
   const bool reportFailure = !outName.empty() || !out.fail();
   if (!ok) {
     output->Abandon();

@@ -1,5 +1,6 @@
 #include "cli/ProfileOptions.h"
 
+#include "cli/StudyText.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
 #include "study/ScrewProfile.h"
@@ -28,14 +29,25 @@ void TProfileOptions::AddTo(CLI::App& app) {
   app.add_option("--pressure-limit", PressureLimit_,
                  "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
       ->option_text("P");
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
+    const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
+    app.add_option(std::string(v.Option), Melting_[i], std::string(v.Help))
+        ->option_text(v.Quantity ? "NUMBER" : "TURN");
+  }
 }
 
-std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep) const {
+std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep,
+                                                 melt::TUnitSystem units) const {
   try {
     if (!ZoneTexts_.empty())
       design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter]);
   } catch (const screw::TScrewError& e) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), study::ScrewErrorText(e, sep)};
+  }
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
+    if (!Melting_[i]) continue;
+    const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
+    design.Profile.Melting.Given.*v.Member = v.Quantity ? melt::ToLegacy(*v.Quantity, units, *Melting_[i]) : *Melting_[i];
   }
   if (BarrelTemperature_) design.Profile.BarrelTemperature = BarrelTemperature_;
   if (HeatTransfer_) design.Profile.HeatTransfer = *HeatTransfer_;
@@ -44,6 +56,16 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
   if (TemperatureLimit_) design.Profile.TemperatureLimit = TemperatureLimit_;
   if (PressureLimit_) design.Profile.PressureLimit = PressureLimit_;
   return std::nullopt;
+}
+
+std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TUnitSystem units) {
+  const study::TMeltingVariableInfo* datum = study::MeltingVariableNamed(error.Quantity());
+  if (datum != nullptr && error.Kind() == screw::TScrewErrorKind::Input && !error.Value())
+    return std::string(error.what()) + ": give " + std::string(datum->Option) + ".";
+  return study::ScrewErrorText(error, sep, {}, [units, sep](melt::TQuantity quantity, double legacy) {
+    return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
+           std::string(melt::UnitLabel(quantity, units));
+  });
 }
 
 }  // namespace morvane::cli

@@ -1,20 +1,26 @@
 #pragma once
 // The screw's zones and the conditions along it, as profile, sweep and seek
 // take them: --zone (repeated), --barrel-temperature, --heat-transfer,
-// --inlet-pressure, --shape-factors, --temperature-limit, --pressure-limit.
-// What is given replaces what a design file holds; the rest stays.
+// --inlet-pressure, --shape-factors, --temperature-limit, --pressure-limit,
+// and the melting data (study::kMeltingVariables: --melting-point,
+// --solid-density, ...), read in the --units system. What is given replaces
+// what a design file or a material holds; the rest stays.
 //
 //   TProfileOptions profile;
 //   profile.AddTo(app);
 //   ... study.Resolve(design) ...
-//   if (const auto rejected = profile.Apply(design, sep)) return reject(*rejected);
+//   if (const auto rejected = profile.Apply(design, sep, study.Units())) return reject(*rejected);
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/StudyOptions.h"
+#include "melt/Units.h"
+#include "screw/ScrewError.h"
+#include "study/MeltingSettings.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::cli {
@@ -30,7 +36,7 @@ class TProfileOptions {
   void AddTo(CLI::App& app);
   // Puts what was given into the design's profile; a zone's text that does
   // not read is a rejection (status 1) naming the zone and the character.
-  std::optional<TRejection> Apply(study::TStudyDesign& design, char sep) const;
+  std::optional<TRejection> Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const;
 
  private:
   std::vector<std::string> ZoneTexts_;
@@ -40,6 +46,13 @@ class TProfileOptions {
   std::optional<std::string> Factors_;
   std::optional<double> TemperatureLimit_;
   std::optional<double> PressureLimit_;
+  std::array<std::optional<double>, study::kMeltingVariableCount> Melting_;  // in the order of kMeltingVariables
 };
+
+// The text of a screw error for the command line: study::ScrewErrorText
+// with a melting datum's value in `units`, and a datum that melting lacks
+// named by its option ("Melting needs the heat of fusion: give
+// --heat-of-fusion.").
+std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TUnitSystem units);
 
 }  // namespace morvane::cli

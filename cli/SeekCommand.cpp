@@ -123,7 +123,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   };
   if (const auto rejected = study.Resolve(design)) return reject(*rejected);
   const char sep = study.Separator();
-  if (const auto rejected = profileOptions.Apply(design, sep)) return reject(*rejected);
+  if (const auto rejected = profileOptions.Apply(design, sep, study.Units())) return reject(*rejected);
   const melt::TUnitSystem units = study.Units();
 
   study::TVariable variable;

@@ -77,7 +77,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }
-  if (const auto rejected = profileOptions.Apply(design, study.Separator())) {
+  if (const auto rejected = profileOptions.Apply(design, study.Separator(), study.Units())) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }

@@ -618,6 +618,21 @@ void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design) {
     design.Inputs[TInput::Density] = melt::ToLegacy(melt::TQuantity::Density, melt::TUnitSystem::Si, *density);
   if (const std::optional<double> cp = material.Value(TMaterialField::MeltHeatCapacity))
     design.Melt.HeatCapacity = melt::ToLegacy(melt::TQuantity::HeatCapacity, melt::TUnitSystem::Si, *cp / 1000);
+  // The data melting takes, as far as the material holds it: its bulk
+  // density is the feed's (its solid density is the pellet's own), J/kg to J/g.
+  study::TMeltingValues& m = design.Profile.Melting.Material;
+  m = {};
+  const auto si = [&](TMaterialField field, melt::TQuantity quantity, double scale) -> std::optional<double> {
+    const std::optional<double> v = material.Value(field);
+    if (!v) return std::nullopt;
+    return melt::ToLegacy(quantity, melt::TUnitSystem::Si, *v * scale);
+  };
+  m.SolidDensity = si(TMaterialField::BulkDensity, melt::TQuantity::Density, 1);
+  m.MeltDensity = si(TMaterialField::MeltDensity, melt::TQuantity::Density, 1);
+  m.SolidHeatCapacity = si(TMaterialField::SolidHeatCapacity, melt::TQuantity::HeatCapacity, 1e-3);
+  m.MeltConductivity = si(TMaterialField::MeltThermalConductivity, melt::TQuantity::Conductivity, 1);
+  m.MeltingPoint = si(TMaterialField::MeltingPoint, melt::TQuantity::Temperature, 1);
+  m.HeatOfFusion = si(TMaterialField::HeatOfFusion, melt::TQuantity::SpecificEnthalpy, 1e-3);
 }
 
 }  // namespace morvane::design

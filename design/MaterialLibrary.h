@@ -159,7 +159,8 @@ TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::str
 
 // Sets the design's melt from the material: its model, its parameters, the
 // density (from the melt density) and the heat capacity (from the melt's),
-// converted once from SI to the melt's units. Whatever the material does not
+// and the melting data it holds (the profile's Melting.Material), converted
+// once from SI to the melt's units. Whatever the material does not
 // hold stays as it was. Throws TMaterialError naming the material and what it
 // lacks when it has no viscosity law.
 void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design);

@@ -17,6 +17,8 @@ constexpr double kKgfDyn = 980665;                   // 9.80665 N
 constexpr double kHorsepowerW = 745.69987158227022;  // 550 ft lbf/s
 constexpr double kBtuJ = 1055.05585262;              // International Table
 constexpr double kFahrenheitPerKelvin = 1.8;
+constexpr double kFootM = 0.3048;
+constexpr double kHourS = 3600;
 
 // How a unit is shown: shown = legacy * Scale + Offset.
 struct TUnit {
@@ -27,7 +29,7 @@ struct TUnit {
   double Offset = 0;
 };
 
-constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::Time) + 1;
+constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::SpecificEnthalpy) + 1;
 using TUnitRow = std::array<TUnit, 3>;  // legacy, si, us
 
 constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
@@ -81,6 +83,12 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
       {"psi", "psi", "psi", kSquareInchCm2 / (kPoundKg * kKgfDyn)}}},
     // Time
     {{{"s", "s", "s"}, {"s", "s", "s"}, {"s", "s", "s"}}},
+    // Conductivity: 1 W/(m K) = 3600 J/h per 0.3048^-1 ft and 1.8 degF
+    {{{"W/(m K)", "W/(m\u00b7K)", "W_mK"},
+      {"W/(m K)", "W/(m\u00b7K)", "W_mK"},
+      {"Btu/(h ft degF)", "Btu/(h\u00b7ft\u00b7\u00b0F)", "Btu_hftF", kHourS * kFootM / (kFahrenheitPerKelvin * kBtuJ)}}},
+    // SpecificEnthalpy: 1 J/g = 453.59237 J/lb
+    {{{"J/g", "J/g", "J_g"}, {"kJ/kg", "kJ/kg", "kJ_kg"}, {"Btu/lb", "Btu/lb", "Btu_lb", kPoundG / kBtuJ}}},
 }};
 
 const TUnit& UnitOf(TQuantity quantity, TUnitSystem system) {

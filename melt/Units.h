@@ -21,11 +21,13 @@
 //   ShearRate            1/s            1/s           1/s
 //   Stress               dyn/cm2        Pa            psi
 //   Time                 s              s             s
+//   Conductivity         W/(m K)        W/(m K)       Btu/(h ft degF)
+//   SpecificEnthalpy     J/g            kJ/kg         Btu/lb    (a heat of fusion)
 //
 // The factors come from the exact definitions: 1 in = 2.54 cm,
 // 1 lb = 0.45359237 kg, 1 kgf = 9.80665 N (so 1 lbf = 0.45359237 kgf),
 // 1 hp = 745.69987158227022 W (mechanical), 1 Btu = 1055.05585262 J
-// (International Table), degF = degC * 1.8 + 32. A consistency in
+// (International Table), 1 ft = 0.3048 m, degF = degC * 1.8 + 32. A consistency in
 // P s^(n-1) is in dyn s^n/cm2, so 1 Pa s^n = 10 P s^(n-1) whatever n;
 // 1 Pa = 10 dyn/cm2, 1 Pa s = 10 P.
 //
@@ -65,6 +67,8 @@ enum class TQuantity {
   ShearRate,
   Stress,
   Time,
+  Conductivity,
+  SpecificEnthalpy,
 };
 
 // The unit in plain ASCII, as the command line prints it: "kgf/cm2", "Pa s^n", "degF".

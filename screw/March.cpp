@@ -98,6 +98,8 @@ class TMarch {
 
   // One march at a mass flow (g/s); the profile's rows only when asked for.
   TScrewProfile Run(double massFlow, bool withRows) const;
+  // With melting: the bed, then the melt from where it is gone.
+  TScrewProfile RunMelting(double massFlow, bool withRows) const;
   // rho f_d Q0 at the discharge depth: the flow with no gradient there.
   double DragMassFlow() const { return DragMassFlow_; }
 
@@ -108,6 +110,10 @@ class TMarch {
                        double leakageCoefficient) const;
   void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
   TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow) const;
+  // The melt marched from `from` (cm) in `state` to the discharge: the rows
+  // beyond `from`, the steps and the peak into `p`; the state at the end.
+  TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const;
+  void Finish(const TState& state, double massFlow, TScrewProfile& p) const;
 
   const TChannelMelt& Melt_;
   TMarchOptions Options_;
@@ -126,8 +132,16 @@ class TMarch {
   double HeatTransfer_ = 0;  // erg/(s cm2 K)
   double LeakageScale_ = 0;  // pi^2 D^2 delta^3 tan(phi) / (12 e sin(phi)); c_L = this / mu_f
   double Length_ = 0;
+  double Volume_ = 0;  // the channel's, cm3
   double DragMassFlow_ = 0;
   std::vector<TZoneSpan> Zones_;
+  // Every row's place in the order of the profile: its position and zone.
+  struct TRowSlot {
+    double Position = 0;
+    std::size_t Zone = 0;
+  };
+  std::vector<TRowSlot> Slots_;
+  double MeltingStart_ = 0;  // cm
   // The gradient last solved for (dyn/cm3): the next solve's starting point.
   // Each march starts from 0, so a march's figures do not depend on the last.
   mutable double LastGradient_ = 0;
@@ -242,6 +256,28 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   const TZoneSpan& last = Zones_.back();
   const TFactors f = last.ConstantDepth ? last.Factors : FactorsAt(last.EndDepth);
   DragMassFlow_ = Finite(Density_ * f.Drag * Width_ * DownSpeed_ * last.EndDepth / 2, "drag flow");
+
+  for (const TZoneSpan& zone : Zones_)
+    Volume_ += Width_ * (zone.StartDepth + zone.EndDepth) / 2 * (zone.End - zone.Start) / Sin_;
+  Slots_.push_back({0, 0});
+  for (std::size_t i = 0; i < Zones_.size(); ++i) {
+    const TZoneSpan& zone = Zones_[i];
+    if (i > 0 && zone.StartDepth != Zones_[i - 1].EndDepth) Slots_.push_back({zone.Start, i});
+    for (const double row : zone.Rows) Slots_.push_back({row, i});
+    Slots_.push_back({zone.End, i});
+  }
+
+  if (options.Melting) {
+    ValidateMeltingData(options.Melting->Data);
+    const std::optional<double> turn = options.Melting->StartTurn;
+    if (turn) {
+      RequireInput(std::isfinite(*turn) && *turn >= 0 && *turn * t < Length_,
+                   "Melting must start at a turn from 0 to before the discharge", "melting start", *turn);
+      MeltingStart_ = *turn * t;
+    } else {
+      MeltingStart_ = Zones_.size() > 1 ? Zones_[1].Start : 0;
+    }
+  }
 }
 
 double TMarch::DepthAt(const TZoneSpan& zone, double x) const {
@@ -450,6 +486,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
 }
 
 TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
+  if (Options_.Melting) return RunMelting(massFlow, withRows);
   LastGradient_ = 0;
   LastSlope_ = 0;
   LastPlate_ = {};
@@ -461,20 +498,37 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   p.PeakTemperature = state[kTemperature];
   p.PeakPosition = 0;
   if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow));
+  state = MarchMelt(massFlow, withRows, 0, state, p);
+  Finish(state, massFlow, p);
+  return p;
+}
 
+void TMarch::Finish(const TState& state, double massFlow, TScrewProfile& p) const {
+  p.DischargePressure = Finite(state[kPressure] / kDynPerKgf, "pressure");
+  p.DischargeTemperature = Finite(state[kTemperature], "melt temperature");
+  p.ShaftPower = Finite(state[kShaft] / kErgPerJoule, "shaft power");
+  p.Dissipation = Finite(state[kDissipation] / kErgPerJoule, "dissipation");
+  p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
+  p.BarrelHeat = Finite(state[kBarrelHeat] / kErgPerJoule, "barrel heat");
+  p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
+}
+
+TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const {
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
   const double done = 1e-12 * Length_;
-  double volume = 0;
   for (std::size_t i = 0; i < Zones_.size(); ++i) {
     const TZoneSpan& zone = Zones_[i];
-    if (withRows && i > 0 && zone.StartDepth != Zones_[i - 1].EndDepth) {
+    if (zone.End - from <= done) continue;
+    const double start = std::max(zone.Start, from);
+    if (withRows && i > 0 && zone.Start > from && zone.StartDepth != Zones_[i - 1].EndDepth) {
       p.Rows.push_back(Row(i, zone, zone.Start, state, massFlow));
     }
     const auto system = [&](const TState& s, TState& ds, double x) { Derivative(zone, massFlow, s, ds, x); };
     std::size_t next = 0;
+    while (next < zone.Rows.size() && zone.Rows[next] <= from) ++next;
     int retries = 0;
-    stepper.initialize(state, zone.Start, (zone.End - zone.Start) / 16);
+    stepper.initialize(state, start, (zone.End - start) / 16);
     try {
       while (zone.End - stepper.current_time() > done) {
         const double remaining = zone.End - stepper.current_time();
@@ -501,7 +555,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
           continue;
         }
         retries = 0;
-        const double from = stepper.previous_time();
+        const double stepFrom = stepper.previous_time();
         const double to = stepper.current_time();
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
@@ -511,14 +565,14 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
         // The peak temperature: the step's ends, or a maximum inside it.
         const double startT = stepper.previous_state()[kTemperature];
         const double endT = stepper.current_state()[kTemperature];
-        stepper.calc_state(from + (to - from) / 2, between);
+        stepper.calc_state(stepFrom + (to - stepFrom) / 2, between);
         if (between[kTemperature] > std::max(startT, endT)) {
           const auto cooler = [&](double x) {
             TState s{};
             stepper.calc_state(x, s);
             return -s[kTemperature];
           };
-          const std::pair<double, double> peak = boost::math::tools::brent_find_minima(cooler, from, to, 40);
+          const std::pair<double, double> peak = boost::math::tools::brent_find_minima(cooler, stepFrom, to, 40);
           if (-peak.second > p.PeakTemperature) {
             p.PeakTemperature = -peak.second;
             p.PeakPosition = peak.first;
@@ -536,16 +590,141 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
     for (; withRows && next < zone.Rows.size(); ++next)
       p.Rows.push_back(Row(i, zone, zone.Rows[next], state, massFlow));
     if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state, massFlow));
-    volume += Width_ * (zone.StartDepth + zone.EndDepth) / 2 * (zone.End - zone.Start) / Sin_;
+  }
+  return state;
+}
+
+TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
+  LastGradient_ = 0;
+  LastSlope_ = 0;
+  LastPlate_ = {};
+  const TMeltingData& data = Options_.Melting->Data;
+  const double xs = MeltingStart_;
+  const auto filmTemperature = [&](const TZoneSpan& zone) { return (*zone.BarrelTemperature + data.MeltingPoint) / 2; };
+
+  // The bed's path: from the start of melting through the zones, as far as
+  // each names its barrel temperature.
+  std::vector<TBedStretch> path;
+  std::vector<std::size_t> pathZones;
+  std::optional<std::size_t> unheated;
+  for (std::size_t i = 0; i < Zones_.size(); ++i) {
+    const TZoneSpan& zone = Zones_[i];
+    if (zone.End <= xs) continue;
+    if (!zone.BarrelTemperature) {
+      unheated = i;
+      break;
+    }
+    const double from = std::max(zone.Start, xs);
+    TBedStretch stretch;
+    stretch.Length = (zone.End - from) / Sin_;
+    stretch.StartDepth = DepthAt(zone, from);
+    stretch.EndDepth = zone.EndDepth;
+    stretch.Section = {.BarrelSpeed = BarrelSpeed_, .HelixAngle = HelixAngle_, .BarrelTemperature = *zone.BarrelTemperature};
+    path.push_back(stretch);
+    pathZones.push_back(i);
+  }
+  const auto noBarrel = [&] {
+    return TScrewError(TScrewErrorKind::Input, "Melting needs the barrel temperature over the zones where the solids melt",
+                       "barrel temperature")
+        .InZone(*unheated);
+  };
+  if (path.empty()) throw noBarrel();
+  double pathLength = 0;
+  for (const TBedStretch& stretch : path) pathLength += stretch.Length;
+
+  // The rows the bed passes, down the channel from the start of melting: a
+  // row at the start that ends a zone before it holds solids alone.
+  std::vector<double> bedRows;
+  std::vector<std::size_t> bedSlots;
+  for (std::size_t k = 0; k < Slots_.size(); ++k) {
+    const TRowSlot& slot = Slots_[k];
+    if (slot.Position < xs || slot.Zone < pathZones.front() || slot.Zone > pathZones.back()) continue;
+    bedSlots.push_back(k);
+    bedRows.push_back(std::min((slot.Position - xs) / Sin_, pathLength));
+  }
+  TSolidBed bed;
+  try {
+    bed = MarchSolidBed(data, Melt_, path, Width_, massFlow, bedRows);
+  } catch (TScrewError& error) {
+    if (error.Position()) error.AtPosition(xs + *error.Position() * Sin_);
+    throw;
+  }
+  if (!bed.CompleteAt && unheated) throw noBarrel();
+
+  TScrewProfile p;
+  p.MassFlow = massFlow;
+  p.Output = Finite(KgPerHour(massFlow), "output");
+  p.Length = Length_;
+  TMeltingProfile& melting = p.Melting.emplace();
+  melting.Start = xs;
+  melting.FilmMax = bed.FilmMax;
+  melting.SolidFractionMax = bed.SolidFractionMax;
+  melting.SolidFractionMaxAt = xs + bed.SolidFractionMaxAt * Sin_;
+  const std::size_t bedRowsMade = bed.CompleteAt ? bed.Rows.size() - 1 : bed.Rows.size();
+  const double inlet = Options_.InletPressure * kDynPerKgf;
+
+  if (withRows) {
+    std::size_t j = 0;  // the next of the bed's rows
+    for (std::size_t k = 0; k < Slots_.size(); ++k) {
+      const TRowSlot& slot = Slots_[k];
+      const TZoneSpan& zone = Zones_[slot.Zone];
+      const bool onBed = j < bedSlots.size() && bedSlots[j] == k;
+      if (!onBed && !bedSlots.empty() && k > bedSlots.front()) break;
+      if (onBed && j >= bedRowsMade) break;
+      TProfileRow row;
+      row.Position = slot.Position;
+      row.Turn = slot.Position / Pitch_;
+      row.Zone = slot.Zone;
+      row.Depth = DepthAt(zone, slot.Position);
+      row.Pressure = Options_.InletPressure;
+      row.ShearRate = BarrelSpeed_ / row.Depth;
+      if (onBed) {
+        const TBedRow& b = bed.Rows[j++];
+        row.Temperature = filmTemperature(zone);
+        row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
+        row.SolidFraction = b.SolidFraction;
+        row.MeltingRate = b.MeltingRate;
+      } else {
+        row.Temperature = data.SolidTemperature;
+        row.SolidFraction = 1;
+        row.HasMelt = false;
+      }
+      p.Rows.push_back(row);
+    }
   }
 
-  p.DischargePressure = Finite(state[kPressure] / kDynPerKgf, "pressure");
-  p.DischargeTemperature = Finite(state[kTemperature], "melt temperature");
-  p.ShaftPower = Finite(state[kShaft] / kErgPerJoule, "shaft power");
-  p.Dissipation = Finite(state[kDissipation] / kErgPerJoule, "dissipation");
-  p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
-  p.BarrelHeat = Finite(state[kBarrelHeat] / kErgPerJoule, "barrel heat");
-  p.ResidenceTime = Finite(Density_ * volume / massFlow, "residence time");
+  // The melt pool's temperature over the zones the bed passed, for the peak.
+  p.PeakTemperature = -std::numeric_limits<double>::infinity();
+  const double reached = bed.CompleteAt ? xs + *bed.CompleteAt * Sin_ : Zones_[pathZones.back()].End;
+  for (const std::size_t i : pathZones) {
+    const TZoneSpan& zone = Zones_[i];
+    if (zone.Start > reached) break;
+    if (filmTemperature(zone) > p.PeakTemperature) {
+      p.PeakTemperature = filmTemperature(zone);
+      p.PeakPosition = std::max(zone.Start, xs);
+    }
+  }
+
+  if (!bed.CompleteAt) {
+    melting.SolidFractionAtDischarge = bed.SolidFractionAtEnd;
+    melting.FilmTemperature = filmTemperature(Zones_[pathZones.back()]);
+    const TState state{inlet, melting.FilmTemperature, 0, 0, 0};
+    Finish(state, massFlow, p);
+    return p;
+  }
+  const double xc = std::min(reached, Length_);
+  melting.CompleteAt = xc;
+  std::size_t zc = pathZones.front();
+  while (zc < pathZones.back() && Zones_[zc].End <= xc) ++zc;
+  melting.FilmTemperature = filmTemperature(Zones_[zc]);
+  TState state{inlet, melting.FilmTemperature, 0, 0, 0};
+  if (withRows) {
+    TProfileRow end = Row(zc, Zones_[zc], xc, state, massFlow);
+    end.MeltingRate = bed.Rows.back().MeltingRate;
+    p.Rows.push_back(end);
+  }
+  state = MarchMelt(massFlow, withRows, xc, state, p);
+  Finish(state, massFlow, p);
   return p;
 }
 

@@ -43,6 +43,7 @@
 
 #include "model/Inputs.h"
 #include "screw/ChannelMelt.h"
+#include "screw/Melting.h"
 #include "screw/Zones.h"
 
 namespace morvane::screw {
@@ -77,6 +78,19 @@ enum class TFactorSet { Report, Exact, None };
 std::string_view FactorSetName(TFactorSet factors);
 std::optional<TFactorSet> FactorSetByName(std::string_view name);
 
+// Melting along the screw (Melting.h): the screw is flood-fed with solids
+// at the feed temperature; the bed melts from the start of the second zone
+// (a screw of one zone: from its start), or from StartTurn turns from the
+// hopper, under the barrel temperature of each zone it passes. Where the bed
+// is gone the melt leaves the pool at the film's mean temperature (T_b +
+// T_m)/2 and the melt march takes it, from the inlet pressure, to the
+// discharge. The solids' own pressure is not modelled: up to the end of
+// melting the profile holds the inlet pressure.
+struct TMeltingOptions {
+  TMeltingData Data;
+  std::optional<double> StartTurn;  // turns from the hopper
+};
+
 struct TMarchOptions {
   TFactorSet Factors = TFactorSet::Report;
   double FlightClearance = 0;       // delta, cm; 0: no leakage, no clearance power
@@ -86,6 +100,7 @@ struct TMarchOptions {
   double InletTemperature = 0;      // T_in, degC (from the melt: InletTemperatureOf)
   std::size_t ProfilePoints = 101;  // evenly spaced rows over the screw, both ends included (2 or more)
   std::size_t MaxSteps = 5000;      // the most steps one march may take over the whole screw
+  std::optional<TMeltingOptions> Melting;  // none: the screw is fed with melt at the inlet temperature
 };
 
 // The three ways to fix the flow. For a discharge pressure or dies the flow
@@ -125,6 +140,27 @@ struct TProfileRow {
   // gradient outweighs the drag there (for a Newtonian melt without
   // factors, a pressure flow above a third of the drag flow).
   bool BackFlow = false;
+  // With melting: the solid bed's share of the channel's width X / W (1 in
+  // the solids before melting starts, 0 in the melt), and the melting rate
+  // omega, g/s per cm down the channel. Before melting starts the row holds
+  // solids alone: its temperature is the feed's, and it has no melt
+  // viscosity (HasMelt false, Viscosity 0). While the bed melts, the row's
+  // temperature and viscosity are the melt pool's, at the film's mean
+  // temperature.
+  double SolidFraction = 0;
+  double MeltingRate = 0;
+  bool HasMelt = true;
+};
+
+// Where and how the bed melted, axial positions in cm from the hopper.
+struct TMeltingProfile {
+  double Start = 0;                       // where melting starts
+  std::optional<double> CompleteAt;       // where the bed is gone; none: solids reach the discharge
+  double SolidFractionAtDischarge = 0;    // X / W there (0 when complete)
+  double FilmMax = 0;                     // the thickest melt film, cm
+  double SolidFractionMax = 1;            // the widest bed: above 1 where a taper squeezes it
+  double SolidFractionMaxAt = 0;          // where, cm
+  double FilmTemperature = 0;             // where melting completes (or at the discharge), degC
 };
 
 struct TScrewProfile {
@@ -143,6 +179,11 @@ struct TScrewProfile {
   double Length = 0;                // X, cm
   std::size_t Steps = 0;            // steps of the last march
   std::size_t Marches = 0;          // marches the flow condition took
+  // With melting. The powers, the peak and the discharge figures are the
+  // melt march's, from the end of melting; with solids at the discharge
+  // there is none: no power, the discharge at the inlet pressure and the
+  // melt pool's temperature.
+  std::optional<TMeltingProfile> Melting;
 };
 
 // Marches the melt down the screw for the flow condition; without zones, down

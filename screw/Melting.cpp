@@ -118,18 +118,26 @@ TFilm FilmAt(const TMeltingData& d, const TChannelMelt& melt, const TMeltingSect
 
 TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::span<const TBedStretch> path, double W,
                         double massFlow, std::size_t points) {
+  double total = 0;
+  for (const TBedStretch& p : path) total += p.Length;
+  points = std::max<std::size_t>(points, 2);
+  std::vector<double> positions(points);
+  for (std::size_t k = 0; k < points; ++k)
+    positions[k] = total * static_cast<double>(k) / static_cast<double>(points - 1);
+  return MarchSolidBed(d, melt, path, W, massFlow, positions);
+}
+
+TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::span<const TBedStretch> path, double W,
+                        double massFlow, std::span<const double> rowPositions) {
   ValidateMeltingData(d);
   RequireData(!path.empty(), "Melting needs a path", "path", 0);
   RequireData(std::isfinite(W) && W > 0, "The channel width must be above 0", "channel width", W);
   RequireData(std::isfinite(massFlow) && massFlow > 0, "The mass flow must be above 0", "mass flow", massFlow);
-  double total = 0;
   for (const TBedStretch& p : path) {
     RequireData(std::isfinite(p.Length) && p.Length > 0, "A stretch's length must be above 0", "length", p.Length);
     RequireData(std::isfinite(p.StartDepth) && p.StartDepth > 0 && std::isfinite(p.EndDepth) && p.EndDepth > 0,
                 "A stretch's depths must be above 0", "depth", p.StartDepth);
-    total += p.Length;
   }
-  points = std::max<std::size_t>(points, 2);
   const double bedSpeed = massFlow / (d.SolidDensity * W * path.front().StartDepth);
   const double rootW = std::sqrt(W);
 
@@ -150,10 +158,24 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
     row.MeltMade = s[1];
     row.SolidsLeft = d.SolidDensity * bedSpeed * depth * W * y * y;
     bed.FilmMax = std::max(bed.FilmMax, row.Film);
+    if (row.SolidFraction > bed.SolidFractionMax) {
+      bed.SolidFractionMax = row.SolidFraction;
+      bed.SolidFractionMaxAt = zAbs;
+    }
     bed.Rows.push_back(row);
   };
 
   for (const TBedStretch& p : path) {
+    // A step in depth between stretches keeps the solids' flux H X: the bed
+    // widens where the channel deepens and is squeezed where it shallows.
+    if (&p != &path.front()) {
+      const double before = (&p - 1)->EndDepth;
+      if (before != p.StartDepth) state[0] *= std::sqrt(before / p.StartDepth);
+      if (state[0] * state[0] > bed.SolidFractionMax) {
+        bed.SolidFractionMax = state[0] * state[0];
+        bed.SolidFractionMaxAt = z;
+      }
+    }
     const double slope = (p.EndDepth - p.StartDepth) / p.Length;  // dH/dz
     const auto derivative = [&](const TBedState& s, TBedState& ds, double zStretch) {
       const double H = p.StartDepth + slope * zStretch;
@@ -178,8 +200,8 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
     TBedState x = state;
     const bool lastStretch = &p == &path.back();
     const auto emitUpTo = [&](double from, const TBedState& xFrom, double upTo, bool inclusive) {
-      while (nextRow < points) {
-        const double at = total * static_cast<double>(nextRow) / static_cast<double>(points - 1);
+      while (nextRow < rowPositions.size()) {
+        const double at = rowPositions[nextRow];
         if (at - z > upTo || (!inclusive && at - z == upTo)) break;
         rowAt(p, at - z, at, stepFrom(xFrom, from, at - z - from));
         ++nextRow;
@@ -213,6 +235,10 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
         return bed;
       }
       emitUpTo(t, x, tTrial, lastStretch && tTrial >= p.Length);
+      if (trial[0] * trial[0] > bed.SolidFractionMax) {
+        bed.SolidFractionMax = trial[0] * trial[0];
+        bed.SolidFractionMaxAt = z + tTrial;
+      }
       x = trial;
       t = tTrial;
       dt = h;
@@ -220,6 +246,8 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
     state = x;
     z += p.Length;
   }
+  // Rows at the path's end that rounding left beyond the last step.
+  for (; nextRow < rowPositions.size(); ++nextRow) rowAt(path.back(), path.back().Length, rowPositions[nextRow], state);
   bed.SolidFractionAtEnd = state[0] * state[0];
   return bed;
 }

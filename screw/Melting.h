@@ -87,10 +87,14 @@ struct TBedRow {
 };
 
 struct TSolidBed {
-  std::vector<TBedRow> Rows;         // the stretches' ends and `points` rows between
+  std::vector<TBedRow> Rows;         // at the rows' positions, then one where melting is complete
   std::optional<double> CompleteAt;  // z where X reaches 0
   double SolidFractionAtEnd = 0;     // X / W where the path ends (0 when complete)
   double FilmMax = 0;                // cm
+  // The widest bed, at the steps' ends and the rows: above 1 where a taper
+  // squeezes the bed faster than it melts (X > W, which no channel holds).
+  double SolidFractionMax = 1;
+  double SolidFractionMaxAt = 0;  // z
 };
 
 // Marches the bed from X = W at the start of the first stretch over the
@@ -101,5 +105,9 @@ struct TSolidBed {
 // without a fixed point (NoSolution), a step limit (StepLimit).
 TSolidBed MarchSolidBed(const TMeltingData& data, const TChannelMelt& melt, std::span<const TBedStretch> path,
                         double channelWidth, double massFlow, std::size_t points = 101);
+// The same with a row at each of `rowPositions` (z from the path's start,
+// ascending, within the path) up to the end of melting, and one there.
+TSolidBed MarchSolidBed(const TMeltingData& data, const TChannelMelt& melt, std::span<const TBedStretch> path,
+                        double channelWidth, double massFlow, std::span<const double> rowPositions);
 
 }  // namespace morvane::screw

@@ -22,6 +22,10 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "pressure-limit";
     case TProfileWarningKind::BackFlow:
       return "back-flow";
+    case TProfileWarningKind::Solids:
+      return "unmelted-solids";
+    case TProfileWarningKind::Squeezed:
+      return "squeezed-bed";
   }
   return "temperature-limit";
 }
@@ -92,6 +96,28 @@ screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
   };
 }
 
+std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design) {
+  const TMeltingSettings& settings = design.Profile.Melting;
+  if (!MeltingWanted(settings)) return std::nullopt;
+  const auto value = [&](TMeltingVariable variable, const char* message) {
+    const TMeltingVariableInfo& info = MeltingVariableInfo(variable);
+    const std::optional<double> v = settings.Value(info.Member);
+    if (!v) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, info.Named);
+    return *v;
+  };
+  screw::TMeltingOptions m;
+  screw::TMeltingData& d = m.Data;
+  d.MeltingPoint = settings.Given.MeltingPoint ? *settings.Given.MeltingPoint : *settings.Material.MeltingPoint;
+  d.SolidDensity = value(TMeltingVariable::SolidDensity, "Melting needs the solid feed's bulk density");
+  d.SolidTemperature = value(TMeltingVariable::SolidTemperature, "Melting needs the solid feed's temperature");
+  d.HeatOfFusion = value(TMeltingVariable::HeatOfFusion, "Melting needs the heat of fusion");
+  d.SolidHeatCapacity = value(TMeltingVariable::SolidHeatCapacity, "Melting needs the solid's heat capacity");
+  d.MeltConductivity = value(TMeltingVariable::MeltConductivity, "Melting needs the melt's thermal conductivity");
+  d.MeltDensity = settings.Value(&TMeltingValues::MeltDensity).value_or(design.Inputs[TInput::Density]);
+  m.StartTurn = settings.Value(&TMeltingValues::StartTurn);
+  return m;
+}
+
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points) {
   RequireScrew(design.Inputs);
   melt::ValidateMeltOptions(design.Melt);
@@ -103,7 +129,11 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   options.HeatCapacity = design.Melt.HeatCapacity;
   options.HeatTransfer = design.Profile.HeatTransfer;
   options.InletPressure = design.Profile.InletPressure;
-  options.InletTemperature = screw::InletTemperatureOf(design.Melt.Melt);
+  options.Melting = ProfileMelting(design);
+  // Fed with solids, the screw takes them at the feed's temperature; the
+  // melt enters the march where melting is complete.
+  options.InletTemperature =
+      options.Melting ? options.Melting->Data.SolidTemperature : screw::InletTemperatureOf(design.Melt.Melt);
   options.ProfilePoints = points;
 
   screw::TFlowCondition flow;
@@ -145,18 +175,89 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
     back->EndZone = row.Zone;
   }
   if (back) r.Warnings.push_back(*back);
+
+  if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
+    const std::size_t lastZone = r.Zones.size() - 1;
+    if (m->SolidFractionMax > 1) {
+      TProfileWarning w{TProfileWarningKind::Squeezed, m->SolidFractionMax, 1, m->SolidFractionMaxAt,
+                        m->SolidFractionMaxAt, 0, 0};
+      for (const screw::TProfileRow& row : r.Profile.Rows)
+        if (row.Position <= m->SolidFractionMaxAt) w.Zone = w.EndZone = row.Zone;
+      r.Warnings.push_back(w);
+    }
+    if (!m->CompleteAt) {
+      r.Warnings.push_back(TProfileWarning{TProfileWarningKind::Solids, m->SolidFractionAtDischarge,
+                                           design.Inputs[TInput::ScrewSpeed], r.Profile.Length, r.Profile.Length,
+                                           lastZone, lastZone});
+    }
+  }
   return r;
 }
 
-std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFigureText& length) {
+void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result) {
+  TProfileWarning* solids = nullptr;
+  for (TProfileWarning& w : result.Warnings)
+    if (w.Kind == TProfileWarningKind::Solids) solids = &w;
+  if (solids == nullptr) return;
+  const double speed = design.Inputs[TInput::ScrewSpeed];
+  // Whether the bed is gone before the discharge at a speed; none when the
+  // march refuses it.
+  const auto melts = [&](double n) -> std::optional<bool> {
+    TStudyDesign trial = design;
+    trial.Inputs[TInput::ScrewSpeed] = n;
+    try {
+      const TProfileResult r = RunProfile(trial, condition, 2);
+      return r.Profile.Melting && r.Profile.Melting->CompleteAt.has_value();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  constexpr int kTries = 10;  // a factor of 1024 either way
+  std::optional<double> good;
+  double bad = speed;
+  for (const double factor : {0.5, 2.0}) {
+    double n = speed;
+    for (int i = 0; i < kTries && !good; ++i) {
+      const double next = n * factor;
+      const std::optional<bool> m = melts(next);
+      if (!m) break;
+      if (*m) good = next;
+      else n = next;
+    }
+    if (good) {
+      bad = n;
+      break;
+    }
+  }
+  if (!good) return;
+  // Bisection on the edge: `good` melts, `bad` does not.
+  double melting = *good;
+  while (std::abs(melting - bad) > 1e-6 * speed) {
+    const double mid = melting + (bad - melting) / 2;
+    const std::optional<bool> m = melts(mid);
+    if (!m) break;
+    (*m ? melting : bad) = mid;
+  }
+  solids->Fix = melting;
+}
+
+std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFigureText& length,
+                           const TFigureText& figure) {
   const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
   std::string text;
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
   text += error.what();
   if (error.Value()) {
     const bool depth = error.Quantity() == "depth";
-    text += " (" + error.Quantity() + " = " +
-            (depth && length ? length(melt::TQuantity::Length, *error.Value()) : number(*error.Value())) + ")";
+    const TMeltingVariableInfo* datum = MeltingVariableNamed(error.Quantity());
+    std::string value;
+    if (depth && length)
+      value = length(melt::TQuantity::Length, *error.Value());
+    else if (datum != nullptr && datum->Quantity && figure)
+      value = figure(*datum->Quantity, *error.Value());
+    else
+      value = number(*error.Value());
+    text += " (" + error.Quantity() + " = " + value + ")";
   }
   if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
   if (error.Position()) {
@@ -167,9 +268,19 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
   return text + ".";
 }
 
-std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figure) {
+std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figure, char sep) {
   using melt::TQuantity;
   const auto length = [&](double cm) { return figure(TQuantity::Length, cm); };
+  const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
+  if (w.Kind == TProfileWarningKind::Solids) {
+    std::string text = "Warning: solids reach the discharge unmelted (X/W = " + number(w.Value) +
+                       " there): the polymer does not melt in this screw. The profile is computed all the same and "
+                       "the run completes.";
+    if (w.Fix)
+      text += " They would melt before the discharge at a screw speed of " + number(*w.Fix) + " rpm or " +
+              (*w.Fix < w.Bound ? "less" : "more") + " (now " + number(w.Bound) + " rpm).";
+    return text;
+  }
   std::string where =
       w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
   where += " along the screw (zone" +
@@ -185,7 +296,11 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
       return limit("the melt temperature", TQuantity::Temperature);
     case TProfileWarningKind::Pressure:
       return limit("the pressure", TQuantity::Pressure);
+    case TProfileWarningKind::Squeezed:
+      return "Warning: the taper squeezes the solid bed wider than the channel (X/W up to " + number(w.Value) +
+             ") " + where + ": the bed is shown as the model gives it, not cut to the channel.";
     case TProfileWarningKind::BackFlow:
+    case TProfileWarningKind::Solids:
       break;
   }
   return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
@@ -194,8 +309,16 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
 TProfileFigures ProfileFigures(const TStudyDesign& design) {
   try {
     const TProfileResult r = RunProfile(design, {}, 2);
-    return {r.Profile.Output, r.Profile.DischargePressure, r.Profile.DischargeTemperature, r.Profile.PeakTemperature,
-            r.Profile.ShaftPower};
+    TProfileFigures f{r.Profile.Output, r.Profile.DischargePressure, r.Profile.DischargeTemperature,
+                      r.Profile.PeakTemperature, r.Profile.ShaftPower};
+    if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
+      const double pitch = design.Inputs[TInput::ScrewPitch];
+      f.Melting = true;
+      f.MeltingCompleteAt = m->CompleteAt;
+      f.MeltingLength = (m->CompleteAt.value_or(r.Profile.Length) - m->Start) / pitch;
+      f.SolidFractionAtDischarge = m->SolidFractionAtDischarge;
+    }
+    return f;
   } catch (const screw::TScrewError& e) {
     throw TStudyError(ScrewErrorText(e));
   } catch (const melt::TMeltError& e) {

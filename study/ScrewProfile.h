@@ -23,6 +23,7 @@
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
+#include "study/MeltingSettings.h"
 
 namespace morvane::study {
 
@@ -37,6 +38,7 @@ struct TProfileSettings {
   screw::TFactorSet Factors = screw::TFactorSet::Report;
   std::optional<double> TemperatureLimit;  // degC: a melt above it is a warning
   std::optional<double> PressureLimit;     // kgf/cm2: a pressure above it is a warning
+  TMeltingSettings Melting;                // no melting point: the screw is fed with melt
 
   bool operator==(const TProfileSettings&) const = default;
 };
@@ -55,9 +57,11 @@ enum class TProfileWarningKind {
   Temperature,  // the melt above the temperature limit
   Pressure,     // the pressure above the pressure limit
   BackFlow,     // the melt at the root runs back towards the hopper
+  Solids,       // solids reach the discharge: Value is X / W there
+  Squeezed,     // a taper squeezes the bed wider than the channel: Value is the widest X / W
 };
 
-// "temperature-limit", "pressure-limit", "back-flow".
+// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -71,6 +75,9 @@ struct TProfileWarning {
   double End = 0;
   std::size_t Zone = 0;
   std::size_t EndZone = 0;
+  // Solids at the discharge: the screw speed (rpm) at which they would all
+  // melt before it, when MeltingFix found one; Bound then is the speed run.
+  std::optional<double> Fix;
 };
 
 struct TProfileResult {
@@ -91,11 +98,25 @@ std::vector<screw::TZone> ProfileZones(const TStudyDesign& design);
 // die with bad dimensions or without a form for the melt.
 screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design);
 
+// The melting data of the design's settings, in the march's units; none
+// when the profile is fed with melt. Throws screw::TScrewError (kind Input,
+// the quantity named as in kMeltingVariables) for a value melting needs
+// and the settings lack.
+std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design);
+
 // Marches the design's melt along its screw. `points` rows (2 or more) are
 // spaced evenly. Throws TNoScrewError (a design that is no screw),
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
 // melt::TMeltError (bad melt), screw::TScrewError (zones, the march).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
+
+// With solids at the discharge, the screw speed at which they would all melt
+// before it, the flow fixed as `condition` fixes it: the speed is halved
+// (a flow that follows the screw melts sooner when slower) or doubled (a
+// given output melts sooner when faster) until the bed melts, and the edge
+// found by bisection to 1e-6 of the speed. Sets the warning's Fix; none
+// found, it stays none. Other errors of the trial marches end the search.
+void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result);
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
@@ -104,6 +125,13 @@ struct TProfileFigures {
   double DischargeTemperature = 0;  // degC
   double PeakTemperature = 0;       // degC
   double ShaftPower = 0;            // W
+  // With melting: where it completes (cm; none: solids reach the
+  // discharge), its length in turns from its start (to the discharge when
+  // it does not complete), X / W at the discharge.
+  bool Melting = false;
+  std::optional<double> MeltingCompleteAt;
+  double MeltingLength = 0;
+  double SolidFractionAtDischarge = 0;
 };
 
 // The design's profile with its default flow (the dies, or the entered
@@ -122,12 +150,18 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 // separator. A depth and the position along the screw are written by
 // `length` when given (in the user's unit), else as cm.
 //   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
-std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {});
+// A melting datum's value is written by `figure` when given (in the user's
+// unit: "(solid density = 550 kg/m3)").
+std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {},
+                           const TFigureText& figure = {});
 
 // A warning's sentence, every figure by `figure`:
 //   "Warning: the melt temperature reaches 251.3 degC, above its limit of 240 degC, from 120 cm to 180 cm
 //    along the screw (zones 2 to 3)."
 //   "Warning: the melt at the screw root flows back towards the hopper from 0 cm to 54 cm along the screw (zone 1)."
-std::string ProfileWarningText(const TProfileWarning& warning, const TFigureText& figure);
+//   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
+//    (now 50 rpm). The profile is computed all the same."
+// The solid fraction X / W and a screw speed are written with `sep`.
+std::string ProfileWarningText(const TProfileWarning& warning, const TFigureText& figure, char sep = '.');
 
 }  // namespace morvane::study

@@ -31,6 +31,8 @@ constexpr TQuantity kQuantities[] = {
     TQuantity::ShearRate,
     TQuantity::Stress,
     TQuantity::Time,
+    TQuantity::Conductivity,
+    TQuantity::SpecificEnthalpy,
 };
 
 TEST(Units, NamesReadBackAndNothingElseIsASystem) {
@@ -86,6 +88,10 @@ const TKnownValue kKnownValues[] = {
     {TQuantity::Stress, TUnitSystem::Si, 30800, 308000, "30800 Pa in dyn/cm2"},
     {TQuantity::Stress, TUnitSystem::Us, 1, 68947.57293168361, "1 psi in dyn/cm2"},
     {TQuantity::Time, TUnitSystem::Us, 0.5, 0.5, "s everywhere"},
+    {TQuantity::Conductivity, TUnitSystem::Us, 1, 1.7307346663713912, "1 Btu/(h ft degF) in W/(m K)"},
+    {TQuantity::Conductivity, TUnitSystem::Si, 0.25, 0.25, "W/(m K) everywhere but us"},
+    {TQuantity::SpecificEnthalpy, TUnitSystem::Us, 1, 2.326, "1 Btu/lb in J/g (2.326 kJ/kg by definition)"},
+    {TQuantity::SpecificEnthalpy, TUnitSystem::Si, 130, 130, "kJ/kg is J/g"},
 };
 
 TEST(Units, KnownValuesBothWays) {

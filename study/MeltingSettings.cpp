@@ -1,0 +1,61 @@
+#include "study/MeltingSettings.h"
+
+namespace morvane::study {
+
+using melt::TQuantity;
+
+const std::array<TMeltingVariableInfo, kMeltingVariableCount> kMeltingVariables = {{
+    {TMeltingVariable::SolidDensity, "solid-density", "--solid-density", TQuantity::Density,
+     &TMeltingValues::SolidDensity, "Melting: the solid feed's bulk density, g/cm3", "Solid bulk density",
+     "solid density"},
+    {TMeltingVariable::SolidTemperature, "solid-temperature", "--solid-temperature", TQuantity::Temperature,
+     &TMeltingValues::SolidTemperature, "Melting: the solid feed's temperature, degC", "Feed temperature",
+     "solid temperature"},
+    {TMeltingVariable::MeltingPoint, "melting-point", "--melting-point", TQuantity::Temperature,
+     &TMeltingValues::MeltingPoint,
+     "Melting point, degC: the screw is fed with solids that melt along it (without it, or a material's: fed with "
+     "melt)",
+     "Melting point", "melting point"},
+    {TMeltingVariable::HeatOfFusion, "heat-of-fusion", "--heat-of-fusion", TQuantity::SpecificEnthalpy,
+     &TMeltingValues::HeatOfFusion, "Melting: the heat of fusion, J/g (0 for an amorphous polymer)",
+     "Heat of fusion", "heat of fusion"},
+    {TMeltingVariable::SolidHeatCapacity, "solid-heat-capacity", "--solid-heat-capacity", TQuantity::HeatCapacity,
+     &TMeltingValues::SolidHeatCapacity, "Melting: the solid's heat capacity, J/(g K)", "Solid heat capacity",
+     "solid heat capacity"},
+    {TMeltingVariable::MeltConductivity, "melt-conductivity", "--melt-conductivity", TQuantity::Conductivity,
+     &TMeltingValues::MeltConductivity, "Melting: the melt's thermal conductivity, W/(m K)", "Melt conductivity",
+     "melt conductivity"},
+    {TMeltingVariable::MeltDensity, "melt-density", "--melt-density", TQuantity::Density,
+     &TMeltingValues::MeltDensity, "Melting: the density of the melt film, g/cm3 (default: --density)",
+     "Melt density", "melt density"},
+    {TMeltingVariable::MeltingStart, "melting-start", "--melting-start", std::nullopt, &TMeltingValues::StartTurn,
+     "Melting: the turn from the hopper where melting starts (default: the start of the second zone, of the "
+     "first with one zone)",
+     "Melting starts at turn", "melting start"},
+}};
+
+const TMeltingVariableInfo& MeltingVariableInfo(TMeltingVariable variable) {
+  return kMeltingVariables[static_cast<std::size_t>(variable)];
+}
+
+std::optional<TMeltingVariable> MeltingVariableByName(std::string_view name) {
+  for (const TMeltingVariableInfo& v : kMeltingVariables)
+    if (v.Name == name) return v.Id;
+  return std::nullopt;
+}
+
+const TMeltingVariableInfo* MeltingVariableNamed(std::string_view named) {
+  for (const TMeltingVariableInfo& v : kMeltingVariables)
+    if (v.Named == named) return &v;
+  return nullptr;
+}
+
+bool MeltingWanted(const TMeltingSettings& s) {
+  if (s.Given.MeltingPoint) return true;
+  if (!s.Material.MeltingPoint) return false;
+  for (const TMeltingVariableInfo& v : kMeltingVariables)
+    if ((s.Given.*v.Member).has_value()) return true;
+  return false;
+}
+
+}  // namespace morvane::study
