@@ -41,6 +41,27 @@ void BM_DieMatchedProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_DieMatchedProfile)->Unit(benchmark::kMillisecond);
 
+// The same screw fed with solids that melt from the start of its second
+// zone (data of the order of a polyethylene, for the arithmetic): the bed
+// marched to where it is gone, then the melt to the discharge, at a given
+// output (one march), 101 rows.
+void BM_MeltingProfile(benchmark::State& state) {
+  TStudyDesign d = ScrewBeforeADie();
+  d.Dies.clear();
+  TMeltingValues& m = d.Profile.Melting.Given;
+  m.SolidDensity = 0.55;
+  m.SolidTemperature = 25;
+  m.MeltingPoint = 110;
+  m.HeatOfFusion = 130;
+  m.SolidHeatCapacity = 2.3;
+  m.MeltConductivity = 0.25;
+  for (auto _ : state) {
+    TProfileResult r = RunProfile(d, {TProfileFlow::Output, 60}, 101);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_MeltingProfile)->Unit(benchmark::kMillisecond);
+
 // 16 screw speeds, each row a die-matched profile; the argument is the thread count.
 void BM_ProfileSweep(benchmark::State& state) {
   const TStudyDesign d = ScrewBeforeADie();

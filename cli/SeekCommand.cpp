@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kQuantities =
     "output, mean-output, operating-pressure, operating-output, wats, discharge-temperature, discharge-pressure, "
-    "peak-temperature, profile-output";
+    "peak-temperature, profile-output, melting-length, solid-fraction-at-discharge";
 
 nlohmann::ordered_json NumberOrNull(std::optional<double> value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
@@ -52,6 +52,8 @@ std::optional<melt::TQuantity> QuantityKind(study::TQuantity quantity) {
     case study::TQuantity::PeakTemperature:
       return melt::TQuantity::Temperature;
     case study::TQuantity::Wats:
+    case study::TQuantity::MeltingLength:
+    case study::TQuantity::SolidFractionAtDischarge:
       break;
   }
   return std::nullopt;
@@ -70,7 +72,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "variable that maximises it (--maximize), within a range. The quantities: output (Output (1)), mean-output "
       "(Output (2)), operating-pressure and operating-output (with dies, barrel basis), wats; along the screw's zones: "
       "discharge-temperature, discharge-pressure, peak-temperature and profile-output (the march's flow fixed by the "
-      "dies, or else the entered pressure difference).",
+      "dies, or else the entered pressure difference); with melting (--melting-point): melting-length (turns from "
+      "where melting starts to where it ends) and solid-fraction-at-discharge (X/W).",
       "morvane-cli seek"};
   app.footer(std::string(kStudyExitStatusHelp) +
              "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "

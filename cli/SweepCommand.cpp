@@ -36,7 +36,10 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "With zones (--zone or a design file's), a varied zone or condition, or --profile-columns, the rows end in "
       "ProfileOutput, DischargePressure, "
       "DischargeTemperature, PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W: the march along "
-      "the screw, its flow fixed by the dies or else the entered dP) and profile_message.\n"
+      "the screw, its flow fixed by the dies or else the entered dP) and profile_message; with melting "
+      "(--melting-point, or a varied melting-point) then MeltingLength (turns), MeltingCompleteAt (cm; empty where "
+      "solids reach the discharge) and SolidFractionAtDischarge (X/W). A melting datum (melting-point, "
+      "solid-density, ...) may be varied, in the --units system.\n"
       "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
       "that system, the unit ending the column's name (OperatingPressure_bar); the report's fields keep their "
       "names and units. With a melt beyond the report's (--melt power-law, --melt-temperature, "
@@ -120,7 +123,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.Units = study.Units();
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
-  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty();
+  rowFormat.MeltingColumns = study::HasMelting(design, ranges);
+  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty() ||
+                             rowFormat.MeltingColumns;
   std::uint64_t written = 0;
   bool writeFailed = false;
   // Stops evaluating: a stop signal (through the sink) or a failed write.

@@ -176,6 +176,15 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
         bed.SolidFractionMaxAt = z;
       }
     }
+    // The film where the bed stands at a step's end: the thickest is that
+    // of the widest bed under the hottest barrel, wherever the rows fall.
+    const auto noteFilm = [&](const TBedState& s) {
+      const double y = std::max(s[0], 0.0);
+      if (y == 0) return;
+      const TFilm film = FilmAt(d, melt, p.Section, bedSpeed, W * y * y);
+      bed.FilmMax = std::max(bed.FilmMax, film.Thickness);
+    };
+    noteFilm(state);
     const double slope = (p.EndDepth - p.StartDepth) / p.Length;  // dH/dz
     const auto derivative = [&](const TBedState& s, TBedState& ds, double zStretch) {
       const double H = p.StartDepth + slope * zStretch;
@@ -239,6 +248,7 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
         bed.SolidFractionMax = trial[0] * trial[0];
         bed.SolidFractionMaxAt = z + tTrial;
       }
+      noteFilm(trial);
       x = trial;
       t = tTrial;
       dt = h;

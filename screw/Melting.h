@@ -90,7 +90,7 @@ struct TSolidBed {
   std::vector<TBedRow> Rows;         // at the rows' positions, then one where melting is complete
   std::optional<double> CompleteAt;  // z where X reaches 0
   double SolidFractionAtEnd = 0;     // X / W where the path ends (0 when complete)
-  double FilmMax = 0;                // cm
+  double FilmMax = 0;                // cm, at the rows and the steps' ends
   // The widest bed, at the steps' ends and the rows: above 1 where a taper
   // squeezes the bed faster than it melts (X > W, which no channel holds).
   double SolidFractionMax = 1;

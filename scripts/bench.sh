@@ -162,7 +162,7 @@ else:
 PY
 
 echo
-echo "== Profiles: a die-matched profile, and a sweep of them on 1 and 2 threads"
+echo "== Profiles: a die-matched profile, a profile with melting, and a sweep of them on 1 and 2 threads"
 "$bin/morvane-bench-profile" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/profile.json" --benchmark_out_format=json
 python3 - "$work/profile.json" <<'PY'
@@ -172,6 +172,8 @@ median = {b["run_name"]: b for b in runs if b.get("aggregate_name") == "median"}
 def verdict(ok): return "goal met" if ok else "GOAL MISSED"
 matched = median["BM_DieMatchedProfile"]["cpu_time"]
 print(f"die-matched profile: {matched:.2f} ms  (goal <= 30 ms: {verdict(matched <= 30)})")
+melting = median["BM_MeltingProfile"]["cpu_time"]
+print(f"three-zone profile with melting, power-law melt: {melting:.2f} ms  (goal <= 5 ms: {verdict(melting <= 5)})")
 one = median["BM_ProfileSweep/1/real_time"]["real_time"]
 two = median["BM_ProfileSweep/2/real_time"]["real_time"]
 print(f"profile sweep, 1 thread / 2 threads (wall medians): {one:.1f} ms / {two:.1f} ms = {one/two:.2f}  (goal >= 1.8: {verdict(one/two >= 1.8)})")

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(number_text format_fixed run power_law screw materials rheometer_csv)
+targets=(number_text format_fixed run power_law screw melting materials rheometer_csv)
 mode=${1:-replay}
 
 cmake --preset fuzz >/dev/null

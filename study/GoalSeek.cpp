@@ -27,7 +27,7 @@ struct TQuantityName {
   std::string_view Unit;
 };
 
-constexpr std::array<TQuantityName, 9> kQuantities = {{
+constexpr std::array<TQuantityName, 11> kQuantities = {{
     {TQuantity::Output, "output", "kg/hr"},
     {TQuantity::MeanOutput, "mean-output", "kg/hr"},
     {TQuantity::OperatingPressure, "operating-pressure", "kgf/cm2"},
@@ -37,6 +37,8 @@ constexpr std::array<TQuantityName, 9> kQuantities = {{
     {TQuantity::DischargePressure, "discharge-pressure", "kgf/cm2"},
     {TQuantity::PeakTemperature, "peak-temperature", "degC"},
     {TQuantity::ProfileOutput, "profile-output", "kg/hr"},
+    {TQuantity::MeltingLength, "melting-length", "turns"},
+    {TQuantity::SolidFractionAtDischarge, "solid-fraction-at-discharge", ""},
 }};
 
 // Intervals of the scan that looks for a change of sign (or the best point).
@@ -313,6 +315,13 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
       return ProfileFigures(design).PeakTemperature;
     case TQuantity::ProfileOutput:
       return ProfileFigures(design).Output;
+    case TQuantity::MeltingLength:
+    case TQuantity::SolidFractionAtDischarge: {
+      const TProfileFigures f = ProfileFigures(design);
+      if (!f.Melting)
+        throw TStudyError("The profile is fed with melt: melting needs a melting point (--melting-point).");
+      return quantity == TQuantity::MeltingLength ? f.MeltingLength : f.SolidFractionAtDischarge;
+    }
   }
   throw TStudyError("Unknown quantity.");
 }

@@ -25,15 +25,17 @@ enum class TQuantity {
   DischargePressure,
   PeakTemperature,
   ProfileOutput,
+  MeltingLength,
+  SolidFractionAtDischarge,
 };
 
 // "output", "mean-output", "operating-pressure", "operating-output", "wats",
 // "discharge-temperature", "discharge-pressure", "peak-temperature",
-// "profile-output".
+// "profile-output", "melting-length", "solid-fraction-at-discharge".
 std::optional<TQuantity> QuantityByName(std::string_view name);
 std::string_view QuantityName(TQuantity quantity);
 
-// "kg/hr", "kgf/cm2", "degC", or empty for WATS.
+// "kg/hr", "kgf/cm2", "degC", "turns", or empty for WATS and a solid fraction.
 std::string_view QuantityUnit(TQuantity quantity);
 
 // The quantity for one design; throws TStudyError when it has none.
@@ -46,6 +48,10 @@ std::string_view QuantityUnit(TQuantity quantity);
 //                        the profile along the screw (its zones, the
 //                        conditions along it), its flow fixed by the dies or
 //                        else the entered pressure difference
+//   melting-length       in that profile, the turns from the start of
+//                        melting to its end (to the discharge when solids
+//                        reach it); needs melting (a melting point)
+//   solid-fraction-at-discharge   X / W at the discharge, 0 when all melts
 double QuantityOf(const TStudyDesign& design, TQuantity quantity);
 
 // Writes a number in a message: MessageNumber (six significant digits, ".")

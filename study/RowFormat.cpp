@@ -121,6 +121,21 @@ std::array<double, 5> ProfileValues(const TProfileFigures& p) {
   return {p.Output, p.DischargePressure, p.DischargeTemperature, p.PeakTemperature, p.ShaftPower};
 }
 
+// The melting columns; a quantity of none for a pure number or turns.
+struct TMeltingField {
+  std::string_view Name;
+  std::optional<melt::TQuantity> Quantity;
+};
+constexpr std::array<TMeltingField, 3> kMeltingFields = {{
+    {"MeltingLength", std::nullopt},
+    {"MeltingCompleteAt", melt::TQuantity::Length},
+    {"SolidFractionAtDischarge", std::nullopt},
+}};
+
+std::array<std::optional<double>, 3> MeltingValues(const TProfileFigures& p) {
+  return {p.MeltingLength, p.MeltingCompleteAt, p.SolidFractionAtDischarge};
+}
+
 // The melt's figures in the order of kMeltFields; none where there is no
 // forward flow for a temperature rise or a specific energy.
 std::array<std::optional<double>, 6> MeltValues(const TMeltRowFigures& m) {
@@ -185,6 +200,12 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
     }
     out += ",profile_message";
   }
+  if (format.MeltingColumns) {
+    for (const TMeltingField& field : kMeltingFields) {
+      out += ',';
+      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+    }
+  }
   out += kLineEnd;
   return out;
 }
@@ -240,6 +261,16 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
     out += ',';
     AppendField(out, row.ProfileMessage);
   }
+  if (format.MeltingColumns) {
+    std::array<std::optional<double>, 3> values{};
+    if (row.Profile && row.Profile->Melting) values = MeltingValues(*row.Profile);
+    for (std::size_t i = 0; i < kMeltingFields.size(); ++i) {
+      out += ',';
+      if (!values[i]) continue;
+      const std::optional<melt::TQuantity> q = kMeltingFields[i].Quantity;
+      AppendNumber(out, q ? melt::FromLegacy(*q, format.Units, *values[i]) : *values[i]);
+    }
+  }
   out += kLineEnd;
   return out;
 }
@@ -267,6 +298,11 @@ std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, co
   if (format.ProfileColumns && row.Profile) {
     const std::array<double, 5> values = ProfileValues(*row.Profile);
     for (std::size_t i = 0; i < kProfileFields.size(); ++i) fields[std::string(kProfileFields[i].Name)] = values[i];
+    if (format.MeltingColumns && row.Profile->Melting) {
+      const std::array<std::optional<double>, 3> melting = MeltingValues(*row.Profile);
+      for (std::size_t i = 0; i < kMeltingFields.size(); ++i)
+        fields[std::string(kMeltingFields[i].Name)] = melting[i] ? nlohmann::ordered_json(*melting[i]) : nullptr;
+    }
   }
   doc["fields"] = std::move(fields);
   if (!row.Design.Dies.empty() && !row.Point) doc["point_message"] = row.PointMessage;

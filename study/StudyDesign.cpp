@@ -254,11 +254,17 @@ TVariable ParseVariable(std::string_view name) {
     variable.ProfileOption = static_cast<TProfileVariable>(*option);
     return variable;
   }
+  if (const std::optional<TMeltingVariable> option = MeltingVariableByName(name)) {
+    variable.Kind = TVariable::TKind::Melting;
+    variable.MeltingOption = *option;
+    return variable;
+  }
   const std::string unknown = "Unknown variable \"" + std::string(name) + "\": use an input (" + InputNames() +
                               "), a die's dimension such as die1.radius, a melt option (" +
                               std::string(melt::MeltVariableNames()) +
-                              "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, or "
-                              "barrel-temperature, heat-transfer or inlet-pressure.";
+                              "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, "
+                              "barrel-temperature, heat-transfer, inlet-pressure, or a melting datum such as "
+                              "melting-point or solid-density.";
   if (name.starts_with(kZonePrefix)) {
     const std::optional<std::size_t> index = IndexAfter(name, kZonePrefix);
     if (!index) throw TStudyError("\"" + std::string(name) + "\": zones are numbered from 1, as in zone1.turns.");
@@ -296,6 +302,7 @@ std::string VariableName(const TVariable& variable) {
   if (variable.Kind == TVariable::TKind::Melt) return std::string(MeltVariableName(variable.MeltOption));
   if (variable.Kind == TVariable::TKind::Profile)
     return std::string(NameOf(kProfileVariables, static_cast<int>(variable.ProfileOption)));
+  if (variable.Kind == TVariable::TKind::Melting) return std::string(MeltingVariableInfo(variable.MeltingOption).Name);
   if (variable.Kind == TVariable::TKind::Zone)
     return std::string(kZonePrefix) + std::to_string(variable.Zone + 1) + "." +
            std::string(NameOf(kZoneFields, static_cast<int>(variable.ZoneValue)));
@@ -311,6 +318,12 @@ double GetVariable(const TStudyDesign& design, const TVariable& variable) {
   }
   if (variable.Kind == TVariable::TKind::Zone) return ZoneValue(design, variable);
   if (variable.Kind == TVariable::TKind::Profile) return ProfileValue(design, variable.ProfileOption);
+  if (variable.Kind == TVariable::TKind::Melting) {
+    const TMeltingVariableInfo& info = MeltingVariableInfo(variable.MeltingOption);
+    const std::optional<double> value = design.Profile.Melting.Value(info.Member);
+    if (!value) throw TStudyError("The " + std::string(info.Named) + " is not set: give " + std::string(info.Option) + ".");
+    return *value;
+  }
   return DimensionValue(DieOf(design, variable), variable.Dimension);
 }
 
@@ -332,6 +345,10 @@ void SetVariable(TStudyDesign& design, const TVariable& variable, double value) 
     SetProfileValue(design, variable.ProfileOption, value);
     return;
   }
+  if (variable.Kind == TVariable::TKind::Melting) {
+    design.Profile.Melting.Given.*MeltingVariableInfo(variable.MeltingOption).Member = value;
+    return;
+  }
   DieOf(design, variable);
   DimensionRef(design.Dies[variable.Die], variable.Dimension) = value;
 }
@@ -349,6 +366,8 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
       if (variable.ProfileOption == TProfileVariable::BarrelTemperature) return melt::TQuantity::Temperature;
       if (variable.ProfileOption == TProfileVariable::InletPressure) return melt::TQuantity::Pressure;
       return std::nullopt;  // W/(m2 K) in every system
+    case TVariable::TKind::Melting:
+      return MeltingVariableInfo(variable.MeltingOption).Quantity;
     case TVariable::TKind::Melt:
       break;
   }

@@ -80,10 +80,10 @@ enum class TZoneField { Turns, Depth, StartDepth, EndDepth, Barrel };
 enum class TProfileVariable { BarrelTemperature, HeatTransfer, InletPressure };
 
 // What a study may vary: one of the nine inputs, one dimension of one die,
-// one of the melt's options, one value of a zone, or a condition of the
-// profile.
+// one of the melt's options, one value of a zone, a condition of the
+// profile, or a melting datum (kMeltingVariables: "melting-point", ...).
 struct TVariable {
-  enum class TKind { Input, DieDimension, Melt, Zone, Profile } Kind = TKind::Input;
+  enum class TKind { Input, DieDimension, Melt, Zone, Profile, Melting } Kind = TKind::Input;
   TInput Input = TInput::BarrelDiameter;
   std::size_t Die = 0;               // index into TStudyDesign::Dies (the name counts from 1)
   TDieDimension Dimension{};         // for DieDimension
@@ -91,6 +91,7 @@ struct TVariable {
   std::size_t Zone = 0;              // for Zone: counted from 0 at the hopper (the name counts from 1)
   TZoneField ZoneValue{};            // for Zone
   TProfileVariable ProfileOption{};  // for Profile
+  TMeltingVariable MeltingOption{};  // for Melting
 };
 
 // "screw-speed" (an input's option name), "die2.length" (a die's dimension,

@@ -136,6 +136,7 @@ bool SameVariable(const TVariable& a, const TVariable& b) {
   if (a.Kind == TVariable::TKind::Input) return a.Input == b.Input;
   if (a.Kind == TVariable::TKind::Melt) return a.MeltOption == b.MeltOption;
   if (a.Kind == TVariable::TKind::Profile) return a.ProfileOption == b.ProfileOption;
+  if (a.Kind == TVariable::TKind::Melting) return a.MeltingOption == b.MeltingOption;
   if (a.Kind == TVariable::TKind::Zone) {
     // A zone's depth is both its start and end depth.
     const auto depth = [](TZoneField f) {
@@ -504,9 +505,18 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
                      [](const TRange& range) { return range.Variable.Kind == TVariable::TKind::Melt; });
 }
 
+bool HasMelting(const TStudyDesign& base, const std::vector<TRange>& ranges) {
+  if (MeltingWanted(base.Profile.Melting)) return true;
+  return std::any_of(ranges.begin(), ranges.end(), [](const TRange& range) {
+    return range.Variable.Kind == TVariable::TKind::Melting &&
+           range.Variable.MeltingOption == TMeltingVariable::MeltingPoint;
+  });
+}
+
 bool HasProfileVariable(const std::vector<TRange>& ranges) {
   return std::any_of(ranges.begin(), ranges.end(), [](const TRange& range) {
-    return range.Variable.Kind == TVariable::TKind::Zone || range.Variable.Kind == TVariable::TKind::Profile;
+    return range.Variable.Kind == TVariable::TKind::Zone || range.Variable.Kind == TVariable::TKind::Profile ||
+           range.Variable.Kind == TVariable::TKind::Melting;
   });
 }
 

@@ -155,12 +155,22 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
 // PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W, or the
 // system's) and "profile_message"; JSON Lines the same names in "fields", or
 // "profile_message".
+//
+// With MeltingColumns as well (a profile that melts), the CSV ends its rows
+// in MeltingLength (turns), MeltingCompleteAt (cm, or the system's; empty
+// where solids reach the discharge) and SolidFractionAtDischarge (X/W);
+// JSON Lines the same names in "fields", MeltingCompleteAt null.
 struct TRowFormat {
   melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
   bool UnitsKey = false;
   bool MeltColumns = false;
   bool ProfileColumns = false;
+  bool MeltingColumns = false;
 };
+
+// Whether a sweep's rows melt: the base design melts, or a range gives a
+// melting datum (a melting point makes the profile melt).
+bool HasMelting(const TStudyDesign& base, const std::vector<TRange>& ranges);
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});

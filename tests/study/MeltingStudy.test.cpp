@@ -1,0 +1,145 @@
+// Melting as the studies take it: which data make a profile melt (given
+// over a material's), what it lacks named by its datum, the warning and the
+// speed that melts the solids that reach the discharge, a seek on the
+// melting length, and a sweep's melting columns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screw/ScrewError.h"
+#include "study/GoalSeek.h"
+#include "study/MeltingSettings.h"
+#include "study/ScrewProfile.h"
+#include "study/StudyDesign.h"
+#include "study/Sweep.h"
+
+namespace morvane::study {
+namespace {
+
+// A feed zone, a compression and a metering zone under a barrel at 200
+// degC, fed with solids of the order of a polyethylene (for the arithmetic,
+// not a grade).
+TStudyDesign Melting() {
+  TStudyDesign d;
+  d.Profile.Zones = {{4, 0.8, 0.8, {}}, {6, 0.8, 0.3, {}}, {10, 0.3, 0.3, {}}};
+  d.Profile.BarrelTemperature = 200;
+  TMeltingValues& m = d.Profile.Melting.Given;
+  m.SolidDensity = 0.55;
+  m.SolidTemperature = 25;
+  m.MeltingPoint = 110;
+  m.HeatOfFusion = 130;
+  m.SolidHeatCapacity = 2.3;
+  m.MeltConductivity = 0.25;
+  return d;
+}
+
+TEST(MeltingStudy, AMeltingPointMakesTheProfileMeltAndAMaterialsAloneDoesNot) {
+  TStudyDesign d = Melting();
+  ASSERT_TRUE(ProfileMelting(d));
+  EXPECT_EQ(ProfileMelting(d)->Data.MeltDensity, d.Inputs[TInput::Density]) << "the melt density defaults";
+
+  // The same data as a material's: fed with melt until some value is given.
+  TStudyDesign material;
+  material.Profile.Melting.Material = d.Profile.Melting.Given;
+  EXPECT_FALSE(ProfileMelting(material));
+  material.Profile.Melting.Given.SolidTemperature = 40;
+  ASSERT_TRUE(ProfileMelting(material));
+  EXPECT_EQ(ProfileMelting(material)->Data.SolidTemperature, 40) << "the given value over the material's";
+  EXPECT_EQ(ProfileMelting(material)->Data.MeltingPoint, 110);
+
+  // Each datum melting needs, left out, is named.
+  for (const TMeltingVariable v : {TMeltingVariable::SolidDensity, TMeltingVariable::SolidTemperature,
+                                   TMeltingVariable::HeatOfFusion, TMeltingVariable::SolidHeatCapacity,
+                                   TMeltingVariable::MeltConductivity}) {
+    const TMeltingVariableInfo& info = MeltingVariableInfo(v);
+    SCOPED_TRACE(std::string(info.Name));
+    TStudyDesign lacking = Melting();
+    lacking.Profile.Melting.Given.*info.Member = std::nullopt;
+    try {
+      ProfileMelting(lacking);
+      ADD_FAILURE() << "no error";
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Quantity(), info.Named);
+      EXPECT_FALSE(e.Value());
+    }
+  }
+}
+
+TEST(MeltingStudy, SolidsAtTheDischargeWarnAndTheFixIsTheEdgeOfMelting) {
+  // Half the heat into the solids' bed: at 50 rpm the bed reaches the die.
+  TStudyDesign d = Melting();
+  d.Profile.BarrelTemperature = 130;
+  const TProfileResult r = RunProfile(d, {});
+  ASSERT_TRUE(r.Profile.Melting);
+  ASSERT_FALSE(r.Profile.Melting->CompleteAt) << "the case must not melt";
+  TProfileResult fixed = r;
+  MeltingFix(d, {}, fixed);
+  const auto solids = std::find_if(fixed.Warnings.begin(), fixed.Warnings.end(),
+                                   [](const TProfileWarning& w) { return w.Kind == TProfileWarningKind::Solids; });
+  ASSERT_NE(solids, fixed.Warnings.end());
+  EXPECT_EQ(solids->Value, r.Profile.Melting->SolidFractionAtDischarge);
+  ASSERT_TRUE(solids->Fix);
+  EXPECT_LT(*solids->Fix, 50) << "a flow that follows the screw melts sooner when slower";
+  const auto melts = [&](double speed) {
+    TStudyDesign at = d;
+    at.Inputs[TInput::ScrewSpeed] = speed;
+    return RunProfile(at, {}, 2).Profile.Melting->CompleteAt.has_value();
+  };
+  EXPECT_TRUE(melts(*solids->Fix));
+  EXPECT_FALSE(melts(*solids->Fix * (1 + 1e-5)));
+  const std::string text = ProfileWarningText(
+      *solids, [](melt::TQuantity, double v) { return std::to_string(v); }, ',');
+  EXPECT_NE(text.find("solids reach the discharge"), std::string::npos) << text;
+  EXPECT_NE(text.find("rpm or less (now 50 rpm)"), std::string::npos) << text;
+  EXPECT_NE(text.find("the run completes"), std::string::npos) << text;
+}
+
+TEST(MeltingStudy, ASeekFindsTheSpeedThatMeltsByAGivenTurn) {
+  // The highest speed at which everything melts by turn 16: 12 turns from
+  // the start of the second zone.
+  const TStudyDesign d = Melting();
+  const TSeekResult r = SolveFor(d, ParseVariable("screw-speed"), TQuantity::MeltingLength, 12, 10, 200);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, ParseVariable("screw-speed"), TQuantity::MeltingLength);
+  TStudyDesign at = d;
+  at.Inputs[TInput::ScrewSpeed] = r.Value;
+  const TProfileFigures f = ProfileFigures(at);
+  ASSERT_TRUE(f.MeltingCompleteAt);
+  EXPECT_NEAR(*f.MeltingCompleteAt / at.Inputs[TInput::ScrewPitch], 16, 1e-6);
+  EXPECT_EQ(QuantityOf(d, TQuantity::SolidFractionAtDischarge), 0);
+  TStudyDesign fed;
+  EXPECT_THROW(QuantityOf(fed, TQuantity::MeltingLength), TStudyError);
+}
+
+TEST(MeltingStudy, ASweepVariesAMeltingDatumAndShowsTheMeltingColumns) {
+  const TVariable v = ParseVariable("heat-of-fusion");
+  ASSERT_EQ(v.Kind, TVariable::TKind::Melting);
+  EXPECT_EQ(VariableName(v), "heat-of-fusion");
+  EXPECT_EQ(VariableUnit(v, melt::TUnitSystem::Us), "Btu/lb");
+  EXPECT_EQ(VariableUnit(ParseVariable("melt-conductivity"), melt::TUnitSystem::Si), "W/(m K)");
+  EXPECT_EQ(VariableUnit(ParseVariable("melting-start"), melt::TUnitSystem::Si), "");
+
+  const TStudyDesign d = Melting();
+  const std::vector<TRange> ranges = {ParseRange("heat-of-fusion=100:200:2")};
+  ASSERT_TRUE(HasMelting(d, ranges));
+  TRowFormat format;
+  format.ProfileColumns = true;
+  format.MeltingColumns = true;
+  const std::string header = CsvHeader(d, ranges, format);
+  EXPECT_NE(header.find(",profile_message,MeltingLength,MeltingCompleteAt,SolidFractionAtDischarge\r\n"),
+            std::string::npos)
+      << header;
+  std::vector<TSweepRow> rows;
+  TSweepOptions options;
+  options.ProfileFigures = true;
+  RunSweep(d, ranges, [&](const TSweepRow& row) { rows.push_back(row); }, options);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(rows[0].Profile && rows[1].Profile);
+  EXPECT_LT(rows[0].Profile->MeltingLength, rows[1].Profile->MeltingLength) << "more heat to melt, longer melting";
+  EXPECT_FALSE(HasMelting(TStudyDesign{}, {}));
+}
+
+}  // namespace
+}  // namespace morvane::study
