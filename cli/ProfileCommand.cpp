@@ -88,7 +88,8 @@ nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const
     j["value"] = w.Value;
     j["bound"] = w.Bound;
   }
-  if (w.Kind == study::TProfileWarningKind::Solids) j["fix_screw_speed"] = w.Fix ? nlohmann::ordered_json(*w.Fix) : nullptr;
+  if (w.Kind == study::TProfileWarningKind::Solids)
+    j["fix_screw_speed"] = w.Fix ? nlohmann::ordered_json(*w.Fix) : nullptr;
   j["position"] = w.Position;
   j["end"] = w.End;
   j["zone"] = w.Zone + 1;

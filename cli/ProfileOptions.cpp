@@ -36,8 +36,7 @@ void TProfileOptions::AddTo(CLI::App& app) {
   }
 }
 
-std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep,
-                                                 melt::TUnitSystem units) const {
+std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const {
   try {
     if (!ZoneTexts_.empty())
       design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter]);
@@ -47,7 +46,8 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
     if (!Melting_[i]) continue;
     const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
-    design.Profile.Melting.Given.*v.Member = v.Quantity ? melt::ToLegacy(*v.Quantity, units, *Melting_[i]) : *Melting_[i];
+    design.Profile.Melting.Given.*v.Member =
+        v.Quantity ? melt::ToLegacy(*v.Quantity, units, *Melting_[i]) : *Melting_[i];
   }
   if (BarrelTemperature_) design.Profile.BarrelTemperature = BarrelTemperature_;
   if (HeatTransfer_) design.Profile.HeatTransfer = *HeatTransfer_;

@@ -124,8 +124,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   rowFormat.MeltingColumns = study::HasMelting(design, ranges);
-  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty() ||
-                             rowFormat.MeltingColumns;
+  rowFormat.ProfileColumns =
+      profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty() || rowFormat.MeltingColumns;
   std::uint64_t written = 0;
   bool writeFailed = false;
   // Stops evaluating: a stop signal (through the sink) or a failed write.

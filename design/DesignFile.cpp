@@ -17,6 +17,7 @@
 #include "design/RegularFile.h"
 #include "melt/MeltVariables.h"
 #include "screw/ScrewError.h"
+#include "study/MeltingSettings.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::design {
@@ -60,6 +61,14 @@ std::string Found(const TJson& value) {
 }
 
 // The parser quotes what it read, invalid bytes included: keep messages printable ASCII.
+// A melting datum's key in a design file: its name with "_" for "-".
+std::string MeltingKey(const study::TMeltingVariableInfo& v) {
+  std::string key(v.Name);
+  for (char& c : key)
+    if (c == '-') c = '_';
+  return key;
+}
+
 std::string Printable(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
@@ -297,9 +306,23 @@ class TReader {
         profile.TemperatureLimit = Number(value, path);
       } else if (key == "pressure_limit") {
         profile.PressureLimit = Number(value, path);
+      } else if (key == "melting") {
+        ReadMelting(value, path, profile.Melting.Given);
       } else {
         Fail(path, "unknown field");
       }
+    }
+  }
+
+  // The melting data given, by their names with "_" (melting_point, ...).
+  void ReadMelting(const TJson& json, const std::string& path, study::TMeltingValues& values) const {
+    if (!json.is_object()) Fail(path, "expected an object, found " + KindOf(json));
+    for (const auto& [key, value] : json.items()) {
+      const study::TMeltingVariableInfo* found = nullptr;
+      for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
+        if (MeltingKey(v) == key) found = &v;
+      if (found == nullptr) Fail(path + "." + key, "unknown field");
+      values.*found->Member = Number(value, path + "." + key);
     }
   }
 
@@ -313,7 +336,10 @@ class TReader {
 // before. Returns null when nothing differs.
 TOrderedJson ScrewToJson(const study::TProfileSettings& profile) {
   const study::TProfileSettings defaults{};
-  if (profile == defaults) return nullptr;
+  // A material's melting data come with the material, not with the design.
+  study::TProfileSettings own = profile;
+  own.Melting.Material = {};
+  if (own == defaults) return nullptr;
   const auto finite = [](const std::string& key, double value) {
     if (!std::isfinite(value)) throw TDesignFileError("screw." + key + " is not a finite number");
     return value;
@@ -341,6 +367,11 @@ TOrderedJson ScrewToJson(const study::TProfileSettings& profile) {
   if (profile.Factors != defaults.Factors) json["shape_factors"] = std::string(screw::FactorSetName(profile.Factors));
   if (profile.TemperatureLimit) json["temperature_limit"] = finite("temperature_limit", *profile.TemperatureLimit);
   if (profile.PressureLimit) json["pressure_limit"] = finite("pressure_limit", *profile.PressureLimit);
+  TOrderedJson melting = TOrderedJson::object();
+  for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
+    if (const std::optional<double> value = profile.Melting.Given.*v.Member)
+      melting[MeltingKey(v)] = finite("melting." + MeltingKey(v), *value);
+  if (!melting.empty()) json["melting"] = std::move(melting);
   return json;
 }
 

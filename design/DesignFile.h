@@ -9,7 +9,8 @@
 //    "melt": {"model": "power-law", "consistency": 20000, "flow-index": 0.4, ...},
 //    "screw": {"zones": [{"turns": 6, "depth_in": 0.8, "depth_out": 0.3, "barrel_temperature": 200}, ...],
 //              "barrel_temperature": 200, "heat_transfer": 500, "inlet_pressure": 0,
-//              "shape_factors": "report", "temperature_limit": 250, "pressure_limit": 300}}
+//              "shape_factors": "report", "temperature_limit": 250, "pressure_limit": 300,
+//              "melting": {"melting_point": 110, "solid_density": 0.55, ...}}}
 //
 // "melt" is written only for a melt other than the report's own (its keys
 // are the melt variables' names); a file without it has the report's melt.
@@ -23,6 +24,8 @@
 // "screw" holds the profile's zones and conditions (lengths in cm, degC,
 // W/(m2 K), kgf/cm2), each key written only when it differs from the
 // default; a file without it has the report's screw, adiabatic, from 0.
+// Its "melting" holds the melting data given (study::kMeltingVariables, "_"
+// for "-", in the report's units); a material's come with the material.
 //
 // Saving writes a temporary file beside the target and renames it over the
 // target, so a crash never leaves half a design. A bad file throws

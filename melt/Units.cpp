@@ -86,7 +86,8 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
     // Conductivity: 1 W/(m K) = 3600 J/h per 0.3048^-1 ft and 1.8 degF
     {{{"W/(m K)", "W/(m\u00b7K)", "W_mK"},
       {"W/(m K)", "W/(m\u00b7K)", "W_mK"},
-      {"Btu/(h ft degF)", "Btu/(h\u00b7ft\u00b7\u00b0F)", "Btu_hftF", kHourS * kFootM / (kFahrenheitPerKelvin * kBtuJ)}}},
+      {"Btu/(h ft degF)", "Btu/(h\u00b7ft\u00b7\u00b0F)", "Btu_hftF",
+       kHourS* kFootM / (kFahrenheitPerKelvin * kBtuJ)}}},
     // SpecificEnthalpy: 1 J/g = 453.59237 J/lb
     {{{"J/g", "J/g", "J_g"}, {"kJ/kg", "kJ/kg", "kJ_kg"}, {"Btu/lb", "Btu/lb", "Btu_lb", kPoundG / kBtuJ}}},
 }};

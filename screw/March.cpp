@@ -619,12 +619,14 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     stretch.Length = (zone.End - from) / Sin_;
     stretch.StartDepth = DepthAt(zone, from);
     stretch.EndDepth = zone.EndDepth;
-    stretch.Section = {.BarrelSpeed = BarrelSpeed_, .HelixAngle = HelixAngle_, .BarrelTemperature = *zone.BarrelTemperature};
+    stretch.Section = {
+        .BarrelSpeed = BarrelSpeed_, .HelixAngle = HelixAngle_, .BarrelTemperature = *zone.BarrelTemperature};
     path.push_back(stretch);
     pathZones.push_back(i);
   }
   const auto noBarrel = [&] {
-    return TScrewError(TScrewErrorKind::Input, "Melting needs the barrel temperature over the zones where the solids melt",
+    return TScrewError(TScrewErrorKind::Input,
+                       "Melting needs the barrel temperature over the zones where the solids melt",
                        "barrel temperature")
         .InZone(*unheated);
   };

@@ -93,13 +93,13 @@ struct TMeltingOptions {
 
 struct TMarchOptions {
   TFactorSet Factors = TFactorSet::Report;
-  double FlightClearance = 0;       // delta, cm; 0: no leakage, no clearance power
-  double HeatCapacity = 2.0;        // c_p, J/(g K)
-  double HeatTransfer = 0;          // h, barrel to melt, W/(m2 K); 0: adiabatic
-  double InletPressure = 0;         // P_in, kgf/cm2
-  double InletTemperature = 0;      // T_in, degC (from the melt: InletTemperatureOf)
-  std::size_t ProfilePoints = 101;  // evenly spaced rows over the screw, both ends included (2 or more)
-  std::size_t MaxSteps = 5000;      // the most steps one march may take over the whole screw
+  double FlightClearance = 0;              // delta, cm; 0: no leakage, no clearance power
+  double HeatCapacity = 2.0;               // c_p, J/(g K)
+  double HeatTransfer = 0;                 // h, barrel to melt, W/(m2 K); 0: adiabatic
+  double InletPressure = 0;                // P_in, kgf/cm2
+  double InletTemperature = 0;             // T_in, degC (from the melt: InletTemperatureOf)
+  std::size_t ProfilePoints = 101;         // evenly spaced rows over the screw, both ends included (2 or more)
+  std::size_t MaxSteps = 5000;             // the most steps one march may take over the whole screw
   std::optional<TMeltingOptions> Melting;  // none: the screw is fed with melt at the inlet temperature
 };
 
@@ -154,13 +154,13 @@ struct TProfileRow {
 
 // Where and how the bed melted, axial positions in cm from the hopper.
 struct TMeltingProfile {
-  double Start = 0;                       // where melting starts
-  std::optional<double> CompleteAt;       // where the bed is gone; none: solids reach the discharge
-  double SolidFractionAtDischarge = 0;    // X / W there (0 when complete)
-  double FilmMax = 0;                     // the thickest melt film, cm
-  double SolidFractionMax = 1;            // the widest bed: above 1 where a taper squeezes it
-  double SolidFractionMaxAt = 0;          // where, cm
-  double FilmTemperature = 0;             // where melting completes (or at the discharge), degC
+  double Start = 0;                     // where melting starts
+  std::optional<double> CompleteAt;     // where the bed is gone; none: solids reach the discharge
+  double SolidFractionAtDischarge = 0;  // X / W there (0 when complete)
+  double FilmMax = 0;                   // the thickest melt film, cm
+  double SolidFractionMax = 1;          // the widest bed: above 1 where a taper squeezes it
+  double SolidFractionMaxAt = 0;        // where, cm
+  double FilmTemperature = 0;           // where melting completes (or at the discharge), degC
 };
 
 struct TScrewProfile {

@@ -44,7 +44,7 @@ struct TMeltingSettings {
   TMeltingValues Material;
 
   // The value in effect: the given one, else the material's.
-  std::optional<double> Value(std::optional<double> TMeltingValues::* member) const {
+  std::optional<double> Value(std::optional<double> TMeltingValues::*member) const {
     return (Given.*member).has_value() ? Given.*member : Material.*member;
   }
   bool operator==(const TMeltingSettings&) const = default;
@@ -68,7 +68,7 @@ struct TMeltingVariableInfo {
   std::string_view Option;  // "--solid-density"
   // The kind of quantity for entering and showing it; none for the turns.
   std::optional<melt::TQuantity> Quantity;
-  std::optional<double> TMeltingValues::* Member;
+  std::optional<double> TMeltingValues::*Member;
   std::string_view Help;     // the command line's, in the report's units
   std::string_view Caption;  // a window's, before the unit
   std::string_view Named;    // as the march's errors name it: "solid density"

@@ -179,8 +179,8 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
     const std::size_t lastZone = r.Zones.size() - 1;
     if (m->SolidFractionMax > 1) {
-      TProfileWarning w{TProfileWarningKind::Squeezed, m->SolidFractionMax, 1, m->SolidFractionMaxAt,
-                        m->SolidFractionMaxAt, 0, 0};
+      TProfileWarning w{
+          TProfileWarningKind::Squeezed, m->SolidFractionMax, 1, m->SolidFractionMaxAt, m->SolidFractionMaxAt, 0, 0};
       for (const screw::TProfileRow& row : r.Profile.Rows)
         if (row.Position <= m->SolidFractionMaxAt) w.Zone = w.EndZone = row.Zone;
       r.Warnings.push_back(w);
@@ -221,8 +221,10 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
       const double next = n * factor;
       const std::optional<bool> m = melts(next);
       if (!m) break;
-      if (*m) good = next;
-      else n = next;
+      if (*m)
+        good = next;
+      else
+        n = next;
     }
     if (good) {
       bad = n;
@@ -297,8 +299,8 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
     case TProfileWarningKind::Pressure:
       return limit("the pressure", TQuantity::Pressure);
     case TProfileWarningKind::Squeezed:
-      return "Warning: the taper squeezes the solid bed wider than the channel (X/W up to " + number(w.Value) +
-             ") " + where + ": the bed is shown as the model gives it, not cut to the channel.";
+      return "Warning: the taper squeezes the solid bed wider than the channel (X/W up to " + number(w.Value) + ") " +
+             where + ": the bed is shown as the model gives it, not cut to the channel.";
     case TProfileWarningKind::BackFlow:
     case TProfileWarningKind::Solids:
       break;

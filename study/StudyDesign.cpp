@@ -321,7 +321,8 @@ double GetVariable(const TStudyDesign& design, const TVariable& variable) {
   if (variable.Kind == TVariable::TKind::Melting) {
     const TMeltingVariableInfo& info = MeltingVariableInfo(variable.MeltingOption);
     const std::optional<double> value = design.Profile.Melting.Value(info.Member);
-    if (!value) throw TStudyError("The " + std::string(info.Named) + " is not set: give " + std::string(info.Option) + ".");
+    if (!value)
+      throw TStudyError("The " + std::string(info.Named) + " is not set: give " + std::string(info.Option) + ".");
     return *value;
   }
   return DimensionValue(DieOf(design, variable), variable.Dimension);

@@ -77,8 +77,7 @@ TEST(MeltingMarch, CompletesWhereTheClosedFormSaysAndMarchesTheMeltOnFromThere) 
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.Name);
-    const TScrewProfile p =
-        MarchScrew(c.Design, k.Zones, melt, Options(m), TGivenOutput{massFlow * 3.6});
+    const TScrewProfile p = MarchScrew(c.Design, k.Zones, melt, Options(m), TGivenOutput{massFlow * 3.6});
     ASSERT_TRUE(p.Melting);
     EXPECT_EQ(p.Melting->Start, k.Start);
     ASSERT_TRUE(p.Melting->CompleteAt);

@@ -20,7 +20,7 @@ namespace morvane::study {
 namespace {
 
 // A feed zone, a compression and a metering zone under a barrel at 200
-// degC, fed with solids of the order of a polyethylene (for the arithmetic,
+// degC, the report's melt, fed with solids of the order of a polyethylene (for the arithmetic,
 // not a grade).
 TStudyDesign Melting() {
   TStudyDesign d;
@@ -51,9 +51,9 @@ TEST(MeltingStudy, AMeltingPointMakesTheProfileMeltAndAMaterialsAloneDoesNot) {
   EXPECT_EQ(ProfileMelting(material)->Data.MeltingPoint, 110);
 
   // Each datum melting needs, left out, is named.
-  for (const TMeltingVariable v : {TMeltingVariable::SolidDensity, TMeltingVariable::SolidTemperature,
-                                   TMeltingVariable::HeatOfFusion, TMeltingVariable::SolidHeatCapacity,
-                                   TMeltingVariable::MeltConductivity}) {
+  for (const TMeltingVariable v :
+       {TMeltingVariable::SolidDensity, TMeltingVariable::SolidTemperature, TMeltingVariable::HeatOfFusion,
+        TMeltingVariable::SolidHeatCapacity, TMeltingVariable::MeltConductivity}) {
     const TMeltingVariableInfo& info = MeltingVariableInfo(v);
     SCOPED_TRACE(std::string(info.Name));
     TStudyDesign lacking = Melting();
@@ -69,45 +69,47 @@ TEST(MeltingStudy, AMeltingPointMakesTheProfileMeltAndAMaterialsAloneDoesNot) {
 }
 
 TEST(MeltingStudy, SolidsAtTheDischargeWarnAndTheFixIsTheEdgeOfMelting) {
-  // Half the heat into the solids' bed: at 50 rpm the bed reaches the die.
-  TStudyDesign d = Melting();
-  d.Profile.BarrelTemperature = 130;
-  const TProfileResult r = RunProfile(d, {});
+  // 300 kg/hr through this screw at 50 rpm: the bed reaches the discharge.
+  const TStudyDesign d = Melting();
+  const TProfileCondition condition{TProfileFlow::Output, 300};
+  const TProfileResult r = RunProfile(d, condition);
   ASSERT_TRUE(r.Profile.Melting);
   ASSERT_FALSE(r.Profile.Melting->CompleteAt) << "the case must not melt";
   TProfileResult fixed = r;
-  MeltingFix(d, {}, fixed);
+  MeltingFix(d, condition, fixed);
   const auto solids = std::find_if(fixed.Warnings.begin(), fixed.Warnings.end(),
                                    [](const TProfileWarning& w) { return w.Kind == TProfileWarningKind::Solids; });
   ASSERT_NE(solids, fixed.Warnings.end());
   EXPECT_EQ(solids->Value, r.Profile.Melting->SolidFractionAtDischarge);
   ASSERT_TRUE(solids->Fix);
-  EXPECT_LT(*solids->Fix, 50) << "a flow that follows the screw melts sooner when slower";
+  EXPECT_GT(*solids->Fix, 50) << "a given output melts sooner when the screw turns faster";
   const auto melts = [&](double speed) {
     TStudyDesign at = d;
     at.Inputs[TInput::ScrewSpeed] = speed;
-    return RunProfile(at, {}, 2).Profile.Melting->CompleteAt.has_value();
+    return RunProfile(at, condition, 2).Profile.Melting->CompleteAt.has_value();
   };
   EXPECT_TRUE(melts(*solids->Fix));
-  EXPECT_FALSE(melts(*solids->Fix * (1 + 1e-5)));
+  EXPECT_FALSE(melts(*solids->Fix * (1 - 1e-5)));
   const std::string text = ProfileWarningText(
       *solids, [](melt::TQuantity, double v) { return std::to_string(v); }, ',');
   EXPECT_NE(text.find("solids reach the discharge"), std::string::npos) << text;
-  EXPECT_NE(text.find("rpm or less (now 50 rpm)"), std::string::npos) << text;
+  EXPECT_NE(text.find("rpm or more (now 50 rpm)"), std::string::npos) << text;
   EXPECT_NE(text.find("the run completes"), std::string::npos) << text;
+  EXPECT_NE(text.find("X/W = 0,"), std::string::npos) << "the separator: " << text;
 }
 
 TEST(MeltingStudy, ASeekFindsTheSpeedThatMeltsByAGivenTurn) {
-  // The highest speed at which everything melts by turn 16: 12 turns from
-  // the start of the second zone.
+  // The highest speed at which everything melts by turn 12: 8 turns from
+  // the start of the second zone (the length grows with the speed up to
+  // about 160 rpm).
   const TStudyDesign d = Melting();
-  const TSeekResult r = SolveFor(d, ParseVariable("screw-speed"), TQuantity::MeltingLength, 12, 10, 200);
+  const TSeekResult r = SolveFor(d, ParseVariable("screw-speed"), TQuantity::MeltingLength, 8, 10, 150);
   ASSERT_TRUE(r.Found) << SeekMessage(r, ParseVariable("screw-speed"), TQuantity::MeltingLength);
   TStudyDesign at = d;
   at.Inputs[TInput::ScrewSpeed] = r.Value;
   const TProfileFigures f = ProfileFigures(at);
   ASSERT_TRUE(f.MeltingCompleteAt);
-  EXPECT_NEAR(*f.MeltingCompleteAt / at.Inputs[TInput::ScrewPitch], 16, 1e-6);
+  EXPECT_NEAR(*f.MeltingCompleteAt / at.Inputs[TInput::ScrewPitch], 12, 1e-6);
   EXPECT_EQ(QuantityOf(d, TQuantity::SolidFractionAtDischarge), 0);
   TStudyDesign fed;
   EXPECT_THROW(QuantityOf(fed, TQuantity::MeltingLength), TStudyError);
@@ -134,7 +136,8 @@ TEST(MeltingStudy, ASweepVariesAMeltingDatumAndShowsTheMeltingColumns) {
   std::vector<TSweepRow> rows;
   TSweepOptions options;
   options.ProfileFigures = true;
-  RunSweep(d, ranges, [&](const TSweepRow& row) { rows.push_back(row); }, options);
+  RunSweep(
+      d, ranges, [&](const TSweepRow& row) { rows.push_back(row); }, options);
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_TRUE(rows[0].Profile && rows[1].Profile);
   EXPECT_LT(rows[0].Profile->MeltingLength, rows[1].Profile->MeltingLength) << "more heat to melt, longer melting";

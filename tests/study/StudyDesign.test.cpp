@@ -61,8 +61,8 @@ TEST(VariableTest, UnknownNamesSayWhatExists) {
       "heat-capacity, zero-shear-viscosity, relaxation-time, yasuda-a, infinite-shear-viscosity, cross-stress, wlf-d1, "
       "wlf-d2, wlf-a1, wlf-a2";
   const std::string rest =
-      "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, or barrel-temperature, "
-      "heat-transfer or inlet-pressure.";
+      "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, barrel-temperature, "
+      "heat-transfer, inlet-pressure, or a melting datum such as melting-point or solid-density.";
   struct TCase {
     const char* Name;
     std::string Message;
