@@ -321,8 +321,11 @@ class TReader {
       const study::TMeltingVariableInfo* found = nullptr;
       for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
         if (MeltingKey(v) == key) found = &v;
-      if (found == nullptr) Fail(path + "." + key, "unknown field");
-      values.*found->Member = Number(value, path + "." + key);
+      std::string where = path;
+      where += '.';
+      where += key;
+      if (found == nullptr) Fail(where, "unknown field");
+      values.*found->Member = Number(value, where);
     }
   }
 

@@ -50,10 +50,10 @@ struct TChannel {
   }
 };
 
-TMarchOptions Options(std::optional<TMeltingOptions> melting) {
+TMarchOptions Options(const std::optional<TMeltingOptions>& melting) {
   TMarchOptions o;
   o.Factors = TFactorSet::None;
-  o.Melting = std::move(melting);
+  o.Melting = melting;
   o.InletTemperature = o.Melting ? o.Melting->Data.SolidTemperature : 200;
   return o;
 }
