@@ -19,10 +19,15 @@
 # a metering zone of 8 turns at 0.3 cm under a barrel at 200 degC with a heat
 # transfer of 500 W/(m2 K), a power-law melt (its consistency at 200 degC)
 # entering at 190 degC and a capillary die: the README's worked example.
+#
+# "profile-melting" takes OUT_DIR/profile-melting.png (docs/profile-melting.png):
+# the same design fed with pellets that melt (the README's melting example,
+# its illustrative melting data in the design file), the solid bed drawn
+# under the chart.
 set -euo pipefail
 mode=all
-if [ "${1:-}" = profile ]; then
-  mode=profile
+if [ "${1:-}" = profile ] || [ "${1:-}" = profile-melting ]; then
+  mode=$1
   shift
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,7 +48,7 @@ echo "notes" >"$work/notes.txt"
 
 export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work"
 
-if [ "$mode" = profile ]; then
+if [ "$mode" != all ]; then
   cat >"$work/extruder.json" <<'JSON'
 {
   "format": "morvane-design",
@@ -74,7 +79,19 @@ if [ "$mode" = profile ]; then
   }
 }
 JSON
-  timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" bash -euo pipefail -c '
+  name=profile
+  if [ "$mode" = profile-melting ]; then
+    name=profile-melting
+    python3 - "$work/extruder.json" <<'PY'
+import json, sys
+design = json.load(open(sys.argv[1]))
+design["screw"]["melting"] = {"melting_point": 110, "solid_density": 0.5, "solid_temperature": 25,
+                              "heat_of_fusion": 130, "solid_heat_capacity": 2.3, "melt_conductivity": 0.25}
+json.dump(design, open(sys.argv[1], "w"), indent=2)
+PY
+  fi
+  export NAME=$name
+  timeout 120 xvfb-run -a -s "-screen 0 1280x1000x24" bash -euo pipefail -c '
     cd "$WORK"
     "$MORVANE_BIN" & pid=$!
     trap "kill $pid 2>/dev/null || true" EXIT
@@ -94,13 +111,13 @@ JSON
     xdotool key --clearmodifiers p
     profile=$(timeout 20 xdotool search --sync --onlyvisible --name "^Screw profile\$" | head -1)
     sleep 3   # the profile is computed on a worker thread
-    import -window "$profile" "$OUT/profile.png"
+    import -window "$profile" "$OUT/$NAME.png"
     xdotool windowfocus --sync "$main"
     xdotool key --clearmodifiers alt+c
     for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   '
-  cp "$out/profile.png" "$here/docs/profile.png"
-  echo "screenshot: $out/profile.png, copied to docs/profile.png"
+  cp "$out/$name.png" "$here/docs/$name.png"
+  echo "screenshot: $out/$name.png, copied to docs/$name.png"
   exit 0
 fi
 

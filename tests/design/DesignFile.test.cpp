@@ -316,6 +316,9 @@ TEST(DesignFileTest, KeepsTheScrew) {
   p.Factors = screw::TFactorSet::Exact;
   p.TemperatureLimit = 249.75;
   p.PressureLimit = 301;
+  p.Melting.Given.MeltingPoint = 110.25;
+  p.Melting.Given.SolidDensity = 0.1 + 0.45;
+  p.Melting.Given.StartTurn = 2.5;
   const TDesignFile back = DesignFromJson(DesignToJson(file));
   ExpectSame(back, file);
   EXPECT_EQ(back.Design.Profile, p);
@@ -332,6 +335,13 @@ TEST(DesignFileTest, KeepsTheScrew) {
   TDesignFile one;
   one.Design.Profile.HeatTransfer = 500;
   EXPECT_EQ(nlohmann::json::parse(DesignToJson(one)).at("screw").dump(), R"({"heat_transfer":500.0})");
+  // The melting data given, by their names; a material's come with it.
+  TDesignFile melting;
+  melting.Design.Profile.Melting.Given.HeatOfFusion = 130;
+  melting.Design.Profile.Melting.Material.MeltingPoint = 115;
+  EXPECT_EQ(nlohmann::json::parse(DesignToJson(melting)).at("screw").dump(), R"({"melting":{"heat_of_fusion":130.0}})");
+  melting.Design.Profile.Melting.Given = {};
+  EXPECT_FALSE(nlohmann::json::parse(DesignToJson(melting)).contains("screw"));
   // A taper-free zone may leave out its end depth.
   const TDesignFile short_ =
       DesignFromJson(DesignWith("\"dies\":", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3}]},
@@ -381,6 +391,12 @@ TEST(DesignFileTest, KeepsTheScrew) {
        "line 16, screw.inlet_pressure: expected a number, found the string \"0\""},
       {"given twice", R"("screw": {"heat_transfer": 5, "heat_transfer": 6},)",
        "line 16, screw.heat_transfer: given twice"},
+      {"unknown melting datum", R"("screw": {"melting": {"melting_temperature": 110}},)",
+       "line 16, screw.melting.melting_temperature: unknown field"},
+      {"melting point as text", R"("screw": {"melting": {"melting_point": "110"}},)",
+       "line 16, screw.melting.melting_point: expected a number, found the string \"110\""},
+      {"melting not an object", R"("screw": {"melting": 110},)",
+       "line 16, screw.melting: expected an object, found a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
