@@ -4,6 +4,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -26,6 +27,7 @@ using melt::TQuantity;
 const QColor kPressureColour(0x1f, 0x4e, 0xb4);
 const QColor kTemperatureColour(0xc0, 0x39, 0x2b);
 const QColor kBoundaryColour(0x90, 0x90, 0x90);
+const QColor kBedColour(0xd9, 0xa4, 0x41);
 
 QString Symbol(TQuantity quantity, melt::TUnitSystem units) {
   const std::string_view symbol = melt::UnitSymbol(quantity, units);
@@ -74,13 +76,101 @@ QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& 
 }
 
 std::string ProfileCsv(const screw::TScrewProfile& profile) {
-  std::string text = "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n";
+  const bool melting = profile.Melting.has_value();
+  std::string text = std::string("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity") +
+                     (melting ? ",solid_fraction,melting_rate" : "") + "\r\n";
   for (const screw::TProfileRow& row : profile.Rows) {
     text += ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) + ',' +
             ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' + ShortestText(row.Temperature) + ',' +
-            ShortestText(row.ShearRate) + ',' + ShortestText(row.Viscosity) + "\r\n";
+            ShortestText(row.ShearRate) + ',' + (row.HasMelt ? ShortestText(row.Viscosity) : std::string());
+    if (melting) text += ',' + ShortestText(row.SolidFraction) + ',' + ShortestText(row.MeltingRate);
+    text += "\r\n";
   }
   return text;
+}
+
+TBedChart::TBedChart(QWidget* parent) : QChartView(parent) {
+  setObjectName(QStringLiteral("BedChart"));
+  setRenderHint(QPainter::Antialiasing);
+  setMinimumHeight(170);
+  auto* chart = new QChart;
+  chart->setTitle(QStringLiteral("Solid bed"));
+  chart->legend()->hide();
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setMargins(QMargins(4, 0, 4, 0));
+  setChart(chart);
+  PositionAxis_ = new QValueAxis;
+  FractionAxis_ = new QValueAxis;
+  PositionAxis_->setLabelFormat(QStringLiteral("%g"));
+  FractionAxis_->setLabelFormat(QStringLiteral("%.1f"));
+  FractionAxis_->setTitleText(QStringLiteral("X/W"));
+  chart->addAxis(PositionAxis_, Qt::AlignBottom);
+  chart->addAxis(FractionAxis_, Qt::AlignLeft);
+  Bed_ = new QLineSeries;
+  Floor_ = new QLineSeries;
+  Area_ = new QAreaSeries(Bed_, Floor_);
+  Area_->setName(QStringLiteral("Solid bed"));
+  Area_->setColor(kBedColour);
+  Area_->setBorderColor(kBedColour.darker(140));
+  chart->addSeries(Area_);
+  Area_->attachAxis(PositionAxis_);
+  Area_->attachAxis(FractionAxis_);
+  End_ = new QLineSeries;
+  End_->setPen(QPen(kTemperatureColour, 1.5, Qt::DashLine));
+  chart->addSeries(End_);
+  End_->attachAxis(PositionAxis_);
+  End_->attachAxis(FractionAxis_);
+  Show(nullptr, 0, '.', melt::TUnitSystem::Legacy);
+}
+
+QString TBedChart::Caption() const { return chart()->title(); }
+
+void TBedChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
+  const QString length = Symbol(TQuantity::Length, units);
+  PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
+  EndMark_.reset();
+  End_->clear();
+  if (result == nullptr || !result->Profile.Melting || result->Profile.Rows.empty()) {
+    Bed_->clear();
+    Floor_->clear();
+    chart()->setTitle(QStringLiteral("Solid bed"));
+    PositionAxis_->setRange(0, 1);
+    FractionAxis_->setRange(0, 1);
+    return;
+  }
+  const screw::TScrewProfile& p = result->Profile;
+  const screw::TMeltingProfile& m = *p.Melting;
+  const auto x = [&](double cm) { return melt::FromLegacy(TQuantity::Length, units, cm); };
+  QList<QPointF> bed;
+  QList<QPointF> floor;
+  double high = 1;
+  for (const screw::TProfileRow& row : p.Rows) {
+    bed.append(QPointF(x(row.Position), row.SolidFraction));
+    floor.append(QPointF(x(row.Position), 0));
+    high = std::max(high, row.SolidFraction);
+  }
+  Bed_->replace(bed);
+  Floor_->replace(floor);
+  const double end = x(p.Rows.back().Position);
+  const double span = end > 0 ? end : 1;
+  PositionAxis_->setRange(0, span * 1.02);
+  PositionAxis_->setTickType(QValueAxis::TicksDynamic);
+  PositionAxis_->setTickAnchor(0);
+  PositionAxis_->setTickInterval(NiceStep(span));
+  // 0 to 1, or above where a taper squeezes the bed wider than the channel.
+  FractionAxis_->setRange(0, high > 1 ? high * 1.05 : 1.0);
+  FractionAxis_->setTickCount(3);
+  if (m.CompleteAt) {
+    EndMark_ = x(*m.CompleteAt);
+    End_->append(*EndMark_, 0);
+    End_->append(*EndMark_, FractionAxis_->max());
+    QString title = QStringLiteral("Solid bed: melted at %1 %2").arg(Number(*EndMark_, 1, separator), length);
+    if (pitch > 0) title += QStringLiteral(" (turn %1)").arg(Number(*m.CompleteAt / pitch, 2, separator));
+    chart()->setTitle(title);
+  } else {
+    chart()->setTitle(QStringLiteral("Solid bed: solids reach the discharge (X/W = %1 there)")
+                          .arg(Number(m.SolidFractionAtDischarge, 3, separator)));
+  }
 }
 
 TProfileChart::TProfileChart(QWidget* parent) : QChartView(parent) {

@@ -7,12 +7,14 @@
 
 #include <QString>
 #include <QtCharts/QChartView>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "melt/Units.h"
 #include "study/ScrewProfile.h"
 
+class QAreaSeries;
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
@@ -67,6 +69,39 @@ class TProfileChart : public QChartView {
   QPointF PeakAt_;
 };
 
+// The solid bed under the profile's chart: X/W (the bed's share of the
+// channel's width) against the position along the screw as a filled band,
+// 1 where the channel holds solids alone, the end of melting marked by a
+// dashed line and named, or the solids that reach the discharge named.
+// Shown only for a profile that melts.
+class TBedChart : public QChartView {
+  Q_OBJECT
+ public:
+  explicit TBedChart(QWidget* parent = nullptr);
+
+  // Draws the bed of `result` (nullptr, or a profile fed with melt: empty);
+  // `pitch` in cm gives the turn where melting ends.
+  void Show(const study::TProfileResult* result, double pitch, char decimalSeparator, melt::TUnitSystem units);
+
+  QLineSeries* Bed() const { return Bed_; }
+  QValueAxis* PositionAxis() const { return PositionAxis_; }
+  QValueAxis* FractionAxis() const { return FractionAxis_; }
+  // Where the end of melting is marked, in the shown length unit; none when
+  // solids reach the discharge or there is no bed.
+  std::optional<double> EndMark() const { return EndMark_; }
+  // "Melted at 105.2 cm (turn 11.69)" or "Solids reach the discharge: X/W = 0.518".
+  QString Caption() const;
+
+ private:
+  QLineSeries* Bed_ = nullptr;
+  QLineSeries* Floor_ = nullptr;
+  QAreaSeries* Area_ = nullptr;
+  QLineSeries* End_ = nullptr;
+  QValueAxis* PositionAxis_ = nullptr;
+  QValueAxis* FractionAxis_ = nullptr;
+  std::optional<double> EndMark_;
+};
+
 // Writes `bytes` to `path` whole or not at all (design/AtomicFile.h); an
 // empty text, or "<what> could not be written: ..." naming the reason.
 QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& what);
@@ -74,6 +109,8 @@ QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& 
 // The profile's rows as CSV (RFC 4180, CR LF, a header row), the columns of
 // `morvane-cli profile --format csv` in the report's units:
 //   position,turn,zone,depth,pressure,temperature,shear_rate,viscosity
+// and, for a profile that melts, solid_fraction,melting_rate (no viscosity
+// where the channel holds solids alone).
 std::string ProfileCsv(const screw::TScrewProfile& profile);
 
 }  // namespace morvane::ui

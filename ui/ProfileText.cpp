@@ -18,16 +18,35 @@ std::string ProfileNumber(double value, char separator) { return study::MessageN
 
 // A depth and the position along the screw in the user's length unit (in
 // the report's units these read as the command line's).
+// A melting datum's value always with its unit.
 std::string ScrewErrorText(const screw::TScrewError& e, char separator, melt::TUnitSystem units) {
-  if (units == melt::TUnitSystem::Legacy) return study::ScrewErrorText(e, separator);
-  return study::ScrewErrorText(e, separator, [separator, units](TQuantity quantity, double legacy) {
+  const study::TFigureText figure = [separator, units](TQuantity quantity, double legacy) {
     return Figure(quantity, legacy, separator, units);
-  });
+  };
+  if (units == melt::TUnitSystem::Legacy) return study::ScrewErrorText(e, separator, {}, figure);
+  return study::ScrewErrorText(e, separator, figure, figure);
 }
 
 std::string ProfileWarningText(const study::TProfileWarning& w, char separator, melt::TUnitSystem units) {
   return study::ProfileWarningText(
-      w, [separator, units](TQuantity quantity, double legacy) { return Figure(quantity, legacy, separator, units); });
+      w, [separator, units](TQuantity quantity, double legacy) { return Figure(quantity, legacy, separator, units); },
+      separator);
+}
+
+std::string MeltingSummary(const screw::TMeltingProfile& m, double pitch, char separator, melt::TUnitSystem units) {
+  const auto at = [&](double cm) {
+    std::string text = Figure(TQuantity::Length, cm, separator, units);
+    if (pitch > 0) text += " (turn " + ProfileNumber(cm / pitch, separator) + ")";
+    return text;
+  };
+  std::string text = "Melting starts at " + at(m.Start);
+  if (m.CompleteAt) {
+    text += " and is complete at " + at(*m.CompleteAt);
+    if (pitch > 0) text += ": " + ProfileNumber((*m.CompleteAt - m.Start) / pitch, separator) + " turns";
+    return text + ".";
+  }
+  return text + " and is not complete: solids reach the discharge (X/W = " +
+         ProfileNumber(m.SolidFractionAtDischarge, separator) + " there).";
 }
 
 }  // namespace morvane::ui

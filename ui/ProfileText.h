@@ -24,4 +24,10 @@ std::string ScrewErrorText(const screw::TScrewError& error, char separator, melt
 
 std::string ProfileWarningText(const study::TProfileWarning& warning, char separator, melt::TUnitSystem units);
 
+// Where the bed melted, for the window's summary:
+//   "Melting starts at 36 cm (turn 4) and is complete at 105.248 cm (turn 11.6944): 7.69418 turns."
+//   "Melting starts at 36 cm (turn 4) and is not complete: solids reach the discharge (X/W = 0.517642 there)."
+std::string MeltingSummary(const screw::TMeltingProfile& melting, double pitch, char separator,
+                           melt::TUnitSystem units);
+
 }  // namespace morvane::ui

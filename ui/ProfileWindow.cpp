@@ -20,6 +20,7 @@
 #include "model/NumberText.h"
 #include "report/FormatFixed.h"
 #include "screw/ScrewError.h"
+#include "study/MeltingSettings.h"
 #include "ui/AppTitle.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
@@ -185,7 +186,7 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
       Latest_(std::make_shared<std::atomic<int>>(0)) {
   setObjectName(QStringLiteral("ProfileWindow"));
   setWindowTitle(QStringLiteral("Screw profile"));
-  resize(1180, 760);
+  resize(1180, 900);
   Pool_->setMaxThreadCount(1);
 
   // The unit system, as last chosen (shared with the Characteristics window).
@@ -298,6 +299,29 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   addRow(QStringLiteral("Pressure limit"), PressureLimitEdit, PressureLimitUnit_);
   sideLayout->addWidget(conditions);
 
+  // The melting data in two columns; a melting point makes the screw melt.
+  auto* melting = new QGroupBox(QStringLiteral("Melting (with a melting point: fed with solids)"));
+  melting->setObjectName(QStringLiteral("MeltingBox"));
+  auto* meltingGrid = new QGridLayout(melting);
+  meltingGrid->setHorizontalSpacing(4);
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
+    const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
+    auto* e = edit(("MeltingEdit_" + std::string(v.Name)).c_str(), QString());
+    e->setToolTip(Utf8(v.Help));
+    auto* label = new QLabel(Utf8(v.Caption));
+    label->setBuddy(e);
+    auto* unit = new QLabel;
+    const int r = static_cast<int>(i / 2);
+    const int c = static_cast<int>(i % 2) * 3;
+    meltingGrid->addWidget(label, r * 2, c, 1, 2);
+    meltingGrid->addWidget(e, r * 2 + 1, c);
+    meltingGrid->addWidget(unit, r * 2 + 1, c + 1);
+    MeltingEdits.push_back(e);
+    MeltingUnits_.push_back(unit);
+  }
+  meltingGrid->setVerticalSpacing(1);
+  sideLayout->addWidget(melting);
+
   auto* exports = new QGroupBox(QStringLiteral("Export"));
   auto* exportsLayout = new QHBoxLayout(exports);
   PngButton = new QPushButton(QStringLiteral("PNG..."));
@@ -308,8 +332,13 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   sideLayout->addWidget(exports);
   top->addWidget(side);
 
+  auto* charts = new QVBoxLayout;
   Chart = new TProfileChart;
-  top->addWidget(Chart, 1);
+  charts->addWidget(Chart, 3);
+  BedChart = new TBedChart;
+  BedChart->hide();
+  charts->addWidget(BedChart, 1);
+  top->addLayout(charts, 1);
 
   // Below: the summary in two columns, then the error and the warnings.
   auto* summary = new QGroupBox(QStringLiteral("Summary"));
@@ -332,6 +361,12 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   }
   summaryGrid->setColumnMinimumWidth(3, 30);
   summaryGrid->setColumnStretch(7, 1);
+  MeltingLabel = new QLabel;
+  MeltingLabel->setObjectName(QStringLiteral("ProfileMelting"));
+  MeltingLabel->setWordWrap(true);
+  MeltingLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  MeltingLabel->hide();
+  summaryGrid->addWidget(MeltingLabel, static_cast<int>(half), 0, 1, 8);
   layout->addWidget(summary);
   ErrorLabel = new QLabel;
   ErrorLabel->setObjectName(QStringLiteral("ProfileError"));
@@ -359,6 +394,7 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
        {BarrelEdit, HeatTransferEdit, InletPressureEdit, FlowValueEdit, TemperatureLimitEdit, PressureLimitEdit}) {
     connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
   }
+  for (QLineEdit* e : MeltingEdits) connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
   connect(FactorsBox, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
   connect(FlowBox, &QComboBox::currentIndexChanged, this, [this] {
     FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
@@ -427,6 +463,10 @@ void TProfileWindow::ShowUnits() {
   InletUnit_->setText(Symbol(TQuantity::Pressure, u));
   TemperatureLimitUnit_->setText(Symbol(TQuantity::Temperature, u));
   PressureLimitUnit_->setText(Symbol(TQuantity::Pressure, u));
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
+    const std::optional<TQuantity> q = study::kMeltingVariables[i].Quantity;
+    MeltingUnits_[i]->setText(q ? Symbol(*q, u) : QStringLiteral("turn"));
+  }
   const int flow = FlowBox->currentIndex();
   FlowUnit_->setText(flow == 1   ? Symbol(TQuantity::MassFlow, u)
                      : flow == 2 ? Symbol(TQuantity::Pressure, u)
@@ -454,6 +494,14 @@ void TProfileWindow::Load() {
   FactorsBox->setCurrentIndex(static_cast<int>(p.Factors));
   SetFigure(EntryOf(TemperatureLimitEdit, TQuantity::Temperature), p.TemperatureLimit, Units_, sep);
   SetFigure(EntryOf(PressureLimitEdit, TQuantity::Pressure), p.PressureLimit, Units_, sep);
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
+    const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
+    SetFigure(EntryOf(MeltingEdits[i], v.Quantity), p.Melting.Given.*v.Member, Units_, sep);
+    // A material's value shows as the empty field's hint.
+    const std::optional<double> material = p.Melting.Material.*v.Member;
+    MeltingEdits[i]->setPlaceholderText(
+        material ? QStringLiteral("material: %1").arg(ShownText(*material, v.Quantity, Units_, sep)) : QString());
+  }
   const std::string flow = State_.Setting(kFlowSetting);
   FlowBox->setCurrentIndex(flow == "output" ? 1 : flow == "discharge-pressure" ? 2 : 0);
   FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
@@ -499,6 +547,11 @@ void TProfileWindow::Edited() {
   read(EntryOf(InletPressureEdit, TQuantity::Pressure), QStringLiteral("Inlet pressure"), inlet);
   read(EntryOf(TemperatureLimitEdit, TQuantity::Temperature), QStringLiteral("Temperature limit"), p.TemperatureLimit);
   read(EntryOf(PressureLimitEdit, TQuantity::Pressure), QStringLiteral("Pressure limit"), p.PressureLimit);
+  p.Melting.Material = State_.Profile().Melting.Material;
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
+    const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
+    read(EntryOf(MeltingEdits[i], v.Quantity), Utf8(v.Caption), p.Melting.Given.*v.Member);
+  }
   const int flow = FlowBox->currentIndex();
   if (flow > 0) {
     read(EntryOf(FlowValueEdit, flow == 2 ? TQuantity::Pressure : TQuantity::MassFlow),
@@ -537,6 +590,8 @@ void TProfileWindow::UnitsChosen() {
   entries.push_back(EntryOf(TemperatureLimitEdit, TQuantity::Temperature));
   entries.push_back(EntryOf(PressureLimitEdit, TQuantity::Pressure));
   entries.push_back(EntryOf(FlowValueEdit, FlowBox->currentIndex() == 2 ? TQuantity::Pressure : TQuantity::MassFlow));
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)
+    entries.push_back(EntryOf(MeltingEdits[i], study::kMeltingVariables[i].Quantity));
   Filling_ = true;
   for (const TEntry& entry : entries) {
     std::optional<double> legacy;
@@ -700,6 +755,11 @@ void TProfileWindow::Display() {
   WarningsLabel->setText(warnings.join(QLatin1Char('\n')));
   WarningsLabel->setVisible(!warnings.isEmpty());
   Chart->Show(r, Last_.Pitch, sep, units);
+  const bool melts = r != nullptr && r->Profile.Melting.has_value();
+  BedChart->setVisible(melts);
+  BedChart->Show(melts ? r : nullptr, Last_.Pitch, sep, units);
+  MeltingLabel->setVisible(melts);
+  MeltingLabel->setText(melts ? Utf8(MeltingSummary(*r->Profile.Melting, Last_.Pitch, sep, units)) : QString());
 }
 
 void TProfileWindow::Export(int which) {

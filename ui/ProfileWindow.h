@@ -1,6 +1,7 @@
 #pragma once
 // The Screw profile window: the screw's zones and the profile's conditions
 // beside a chart of the pressure and melt temperature along the screw, with
+// the solid bed under it when the screw is fed with solids that melt, and
 // the summary and the warnings below.
 //
 //   zone table, conditions --> TStudyState::Profile (saved with the design)
@@ -38,6 +39,7 @@ class QThreadPool;
 namespace morvane::ui {
 
 class TDialogPresenter;
+class TBedChart;
 class TProfileChart;
 class TStudyState;
 
@@ -74,6 +76,10 @@ class TProfileWindow : public QWidget {
   QLineEdit* TemperatureLimitEdit;
   QLineEdit* PressureLimitEdit;
   TProfileChart* Chart;
+  TBedChart* BedChart;  // shown for a profile that melts
+  // The melting data, one field per row of study::kMeltingVariables, in its order.
+  std::vector<QLineEdit*> MeltingEdits;
+  QLabel* MeltingLabel;  // where melting ends, or that it does not; hidden without melting
   QLabel* ErrorLabel;
   QLabel* WarningsLabel;
   QPushButton* PngButton;
@@ -125,6 +131,7 @@ class TProfileWindow : public QWidget {
   QLabel* InletUnit_ = nullptr;
   QLabel* TemperatureLimitUnit_ = nullptr;
   QLabel* PressureLimitUnit_ = nullptr;
+  std::vector<QLabel*> MeltingUnits_;
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   TProfileOutcome Last_;
   QTimer Debounce_;

@@ -228,6 +228,66 @@ class TestProfileWindow : public QObject {
     QCOMPARE(w.Chart->Pressure()->at(w.Chart->Pressure()->count() - 1).x(), 10 * r.Profile.Rows.back().Position);
   }
 
+  // Melting data typed into the window make the screw melt: the solid bed
+  // is drawn under the chart with the end of melting marked where the
+  // profile puts it, the summary says where, a design file keeps the data;
+  // solids that reach the discharge are said so in the chart, the summary
+  // and the warnings.
+  void meltingDrawsTheSolidBed() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    QVERIFY(Settled(w));
+    QVERIFY(!w.BedChart->isVisible());
+    QVERIFY(!w.MeltingLabel->isVisible());
+    w.BarrelEdit->setText(QStringLiteral("200"));
+    Q_EMIT w.BarrelEdit->textEdited(w.BarrelEdit->text());
+    // In the table's order: bulk density, feed temperature, melting point,
+    // heat of fusion, solid heat capacity, melt conductivity.
+    const char* values[] = {"0.55", "25", "110", "130", "2.3", "0.25"};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      w.MeltingEdits[i]->setText(QString::fromLatin1(values[i]));
+      Q_EMIT w.MeltingEdits[i]->textEdited(w.MeltingEdits[i]->text());
+    }
+    QCOMPARE(State().Profile().Melting.Given.MeltingPoint, std::optional<double>(110));
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    const study::TProfileResult r = study::RunProfile(*State().Design(), {});
+    QVERIFY(r.Profile.Melting && r.Profile.Melting->CompleteAt);
+    QVERIFY(w.BedChart->isVisible());
+    QCOMPARE(w.BedChart->Bed()->count(), static_cast<qsizetype>(r.Profile.Rows.size()));
+    QCOMPARE(w.BedChart->Bed()->at(0).y(), 1.0);
+    QCOMPARE(w.BedChart->EndMark(), r.Profile.Melting->CompleteAt);
+    QVERIFY2(w.BedChart->Caption().startsWith(QStringLiteral("Solid bed: melted at ")),
+             qPrintable(w.BedChart->Caption()));
+    QCOMPARE(w.MeltingLabel->text(),
+             QString::fromStdString(MeltingSummary(*r.Profile.Melting, 9.0, '.', melt::TUnitSystem::Legacy)));
+    QVERIFY2(w.MeltingLabel->text().startsWith(QStringLiteral("Melting starts at 54 cm (turn 6) and is complete at ")),
+             qPrintable(w.MeltingLabel->text()));
+
+    const QString path = Dir_->FilePath(QStringLiteral("melting.json"));
+    QVERIFY(Form_->Menu->SaveDesign(path));
+    const study::TProfileSettings entered = State().Profile();
+    w.MeltingEdits[2]->setText(QString());
+    Q_EMIT w.MeltingEdits[2]->textEdited(QString());
+    QVERIFY(!State().Profile().Melting.Given.MeltingPoint);
+    QVERIFY(Form_->Menu->OpenDesign(path));
+    QVERIFY(State().Profile() == entered);
+    QCOMPARE(w.MeltingEdits[2]->text(), QStringLiteral("110.0"));
+
+    // 300 kg/hr through this screw: the solids reach the discharge.
+    w.FlowBox->setCurrentIndex(1);
+    w.FlowValueEdit->setText(QStringLiteral("300"));
+    Q_EMIT w.FlowValueEdit->textEdited(w.FlowValueEdit->text());
+    QVERIFY(Settled(w));
+    QVERIFY(!w.BedChart->EndMark());
+    QVERIFY2(w.BedChart->Caption().startsWith(QStringLiteral("Solid bed: solids reach the discharge")),
+             qPrintable(w.BedChart->Caption()));
+    QVERIFY2(w.MeltingLabel->text().contains(QStringLiteral("is not complete: solids reach the discharge")),
+             qPrintable(w.MeltingLabel->text()));
+    QVERIFY2(w.Warnings().contains(QStringLiteral("Warning: solids reach the discharge unmelted")),
+             qPrintable(w.Warnings()));
+  }
+
   // A limit passed is a warning, one line each, as the command line says it;
   // the rows export as the command line's CSV.
   void warningsAreShown() {
