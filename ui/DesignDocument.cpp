@@ -98,8 +98,11 @@ TDesignDocument::TDesignDocument(QObject* parent) : TStudyState(parent), Last_(C
   connect(&Undo_, &QUndoStack::cleanChanged, this, &TDesignDocument::TitleChanged);
 }
 
-// The commands refer to the document: they go first.
-TDesignDocument::~TDesignDocument() { Undo_.clear(); }
+// The commands refer to the document: they go first, and no one hears of it.
+TDesignDocument::~TDesignDocument() {
+  blockSignals(true);
+  Undo_.clear();
+}
 
 TDesignContent TDesignDocument::Content() const {
   TDesignContent content;

@@ -126,6 +126,9 @@ TForm1::TForm1(TDialogPresenter* presenter, QWidget* parent, TDesignDocument* do
 }
 
 TForm1::~TForm1() {
+  // The window hears no more of the document, which may outlive it or go
+  // with its children.
+  disconnect(Document_, nullptr, this, nullptr);
   // The study windows follow the input fields: they go before the fields do.
   delete Menu;
 }
