@@ -106,9 +106,7 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   std::vector<double> speeds;
   if (speedsText.empty() && study.Settings().count("speeds") != 0) speedsText = study.Settings().at("speeds");
   try {
-    speeds = speedsText.empty() ? study::DefaultSpeeds(design.Inputs[TInput::ScrewSpeed])
-                                : study::ParseRangeValues(speedsText);
-    speeds = study::ChartSpeeds(design.Inputs[TInput::ScrewSpeed], std::move(speeds));
+    speeds = study::ChartSpeeds(design.Inputs[TInput::ScrewSpeed], speedsText);
   } catch (const study::TStudyError& e) {
     err << "--speeds: " << e.what() << '\n';
     return kExitInputRejected;

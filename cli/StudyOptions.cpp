@@ -228,6 +228,10 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   // names the die and the dimension.
   try {
     if (!design.Dies.empty()) study::SeriesConductance(design.Dies);
+  } catch (const study::TDieError& e) {
+    // In the units of the command line.
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                      study::DieRefusalText(e.Refusal(), Units())};
   } catch (const study::TStudyError& e) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
   }

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "melt/Analysis.h"
 #include "model/Evaluation.h"
 #include "model/FloatFault.h"
 #include "study/MeltOperatingPoint.h"
+#include "study/Sweep.h"
 
 namespace morvane::study {
 namespace {
@@ -60,25 +62,6 @@ TChartLine ScrewSegment(const TScrewLine& line, TChartLineKind kind, double spee
   const double end = std::min(closed, maxPressure);
   segment.To = {end, end == closed ? 0.0 : line.Flow(end)};
   return segment;
-}
-
-// The pressure at which a falling flow curve reaches 0: doubled out from
-// `guess` until the flow is 0 or less, then bisected to the last bit.
-double ClosedDischargePressure(const std::function<double(double)>& flowAt, double guess) {
-  double low = 0;
-  double high = guess > 0 && std::isfinite(guess) ? guess : 1;
-  for (int i = 0; i < 1100 && flowAt(high) > 0; ++i) {
-    low = high;
-    high *= 2;
-    if (!std::isfinite(high)) break;
-  }
-  if (!(flowAt(high) <= 0)) throw TStudyError("the screw's flow does not fall to 0 at any pressure");
-  for (;;) {
-    const double middle = low + (high - low) / 2;
-    if (middle <= low || middle >= high) break;
-    (flowAt(middle) > 0 ? low : high) = middle;
-  }
-  return high;
 }
 
 // The curve flowAt over 0..end, `count` points, ending on the axis when `end`
@@ -200,6 +183,9 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     } catch (const TFloatFault& e) {
       chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
+    } catch (const TDieError& e) {
+      chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
+      chart.DieRefusal = e.Refusal();
     } catch (const TStudyError& e) {
       chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     }
@@ -208,6 +194,23 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
 }
 
 }  // namespace
+
+double ClosedDischargePressure(const std::function<double(double)>& flowAt, double guess) {
+  double low = 0;
+  double high = guess > 0 && std::isfinite(guess) ? guess : 1;
+  for (int i = 0; i < 1100 && flowAt(high) > 0; ++i) {
+    low = high;
+    high *= 2;
+    if (!std::isfinite(high)) break;
+  }
+  if (!(flowAt(high) <= 0)) throw TStudyError("the screw's flow does not fall to 0 at any pressure");
+  for (;;) {
+    const double middle = low + (high - low) / 2;
+    if (middle <= low || middle >= high) break;
+    (flowAt(middle) > 0 ? low : high) = middle;
+  }
+  return high;
+}
 
 std::string SkippedText(const TSkipped& skipped, char sep) {
   if (!skipped.Speed) return skipped.Reason;
@@ -228,6 +231,15 @@ std::vector<double> ChartSpeeds(double current, std::vector<double> speeds) {
     throw TStudyError("A chart draws at most " + std::to_string(kMaxChartSpeeds) +
                       " speeds (this design's own included), not " + std::to_string(speeds.size()) + ".");
   return speeds;
+}
+
+std::vector<double> ChartSpeeds(double current, std::string_view speedsText) {
+  const bool blank = speedsText.find_first_not_of(' ') == std::string_view::npos;
+  std::vector<double> speeds = blank ? DefaultSpeeds(current) : ParseRangeValues(speedsText);
+  for (const double speed : speeds) {
+    if (!(speed > 0) || !std::isfinite(speed)) throw TStudyError("every screw speed must be a positive number of rpm.");
+  }
+  return ChartSpeeds(current, std::move(speeds));
 }
 
 TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> speeds) {

@@ -9,10 +9,14 @@
 //
 // Units: pressure difference kgf/cm2 (x), flow cm3/s (y), output kg/hr.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "melt/Units.h"
+#include "study/Die.h"
 #include "study/OperatingPoint.h"
 #include "study/StudyDesign.h"
 
@@ -61,10 +65,17 @@ struct TCharacteristic {
   // What is not drawn, each with why: a speed ("0 rpm: no drag flow"), a
   // speed's operating point, or the dies; the chart is drawn without them.
   std::vector<TSkipped> Skipped;
+  // The dies' refusal behind a skipped "dies: ...", for its text in other units.
+  std::optional<TDieRefusal> DieRefusal;
 };
 
 // "0 rpm: no drag flow", the speed written with `sep` as the decimal separator.
 std::string SkippedText(const TSkipped& skipped, char sep = '.');
+
+// The pressure (kgf/cm2) at which a falling flow curve reaches 0: doubled
+// out from `guess` until the flow is 0 or less, then bisected to the last
+// bit. Throws TStudyError when the flow does not fall to 0 at any pressure.
+double ClosedDischargePressure(const std::function<double(double)>& flowAt, double guess);
 
 // Points of each curve of a melt beyond the report's.
 inline constexpr int kMeltCurvePoints = 81;
@@ -80,6 +91,13 @@ std::vector<double> DefaultSpeeds(double current);
 // repeated ones dropped, `current` added when missing. Throws TStudyError
 // when that makes more than kMaxChartSpeeds.
 std::vector<double> ChartSpeeds(double current, std::vector<double> speeds);
+
+// The speeds a chart draws for a text as the user gives it: a list
+// "30,50,70" or a range "20:80:4" as sweeps read them, or, for a blank
+// text, DefaultSpeeds(current); then as ChartSpeeds above. Throws
+// TStudyError on a text that does not read, a speed that is not a positive
+// finite number of rpm, or too many speeds.
+std::vector<double> ChartSpeeds(double current, std::string_view speedsText);
 
 // The chart of `design` at `speeds` (the design's own speed is added when
 // missing; the speeds are sorted and repeated ones dropped). Throws

@@ -58,17 +58,25 @@ std::string Described(TDieDimension dimension) {
   }
 }
 
+// `value` to 15 significant digits, which drops the last bit a change of
+// unit leaves behind.
+double Rounded(double value) {
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 15);
+  double rounded = value;
+  std::from_chars(text.data(), written.ptr, rounded);
+  return rounded;
+}
+
 // Every dimension positive and finite, and an annulus's inner radius below
 // its outer one. `who` opens each message: `Die "capillary:..."` or `Die 2 (slit)`.
 void Validate(const TDie& die, const std::string& who) {
   for (const TDieDimension d : DimensionsOf(die.Kind)) {
     const double value = DimensionValue(die, d);
-    if (!(value > 0) || !std::isfinite(value))
-      throw TStudyError(who + ": " + Described(d) + " must be a positive number, not " + ShortestNumber(value) + ".");
+    if (!(value > 0) || !std::isfinite(value)) throw TDieError({TDieRefusal::TRule::NotPositive, who, d, value, 0});
   }
   if (die.Kind == TDieKind::Annulus && !(die.Inner < die.Outer))
-    throw TStudyError(who + ": the inner radius (" + ShortestNumber(die.Inner) +
-                      ") must be less than the outer radius (" + ShortestNumber(die.Outer) + ").");
+    throw TDieError({TDieRefusal::TRule::InnerNotBelowOuter, who, TDieDimension::Inner, die.Inner, die.Outer});
 }
 
 // A figure as M 2^E, M a double of everyday size. The conductances form
@@ -166,6 +174,38 @@ TScaled AnnulusConductance(double outer, double inner, double length) {
 }
 
 }  // namespace
+
+std::string DieRefusalText(const TDieRefusal& refusal, melt::TUnitSystem system, std::string_view typedValue,
+                           std::string_view typedBound) {
+  // The conductance K and the rules that state it are volumes; the rest lengths.
+  const melt::TQuantity quantity =
+      refusal.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
+  // A converted figure to 15 digits: -0.7 cm is -7 mm, not -7.000000000000001.
+  const auto number = [&](double cm, std::string_view typed) {
+    if (!typed.empty()) return std::string(typed);
+    if (system == melt::TUnitSystem::Legacy || !std::isfinite(cm)) return ShortestNumber(cm);
+    return ShortestNumber(Rounded(melt::FromLegacy(quantity, system, cm)));
+  };
+  const std::string value = number(refusal.Value, typedValue);
+  const std::string k = "(K = " + value + " " + std::string(melt::UnitLabel(melt::TQuantity::Volume, system)) + ")";
+  switch (refusal.Rule) {
+    case TDieRefusal::TRule::NotPositive:
+      return refusal.Who + ": " + Described(refusal.Dimension) + " must be a positive number, not " + value + ".";
+    case TDieRefusal::TRule::InnerNotBelowOuter:
+      return refusal.Who + ": the inner radius (" + value + ") must be less than the outer radius (" +
+             number(refusal.Bound, typedBound) + ").";
+    case TDieRefusal::TRule::OutOfRange:
+      return refusal.Who + ": its conductance is out of range " + k + "; check its dimensions.";
+    case TDieRefusal::TRule::SeriesOutOfRange:
+      return "The dies in series have a conductance out of range " + k + "; check their dimensions.";
+    case TDieRefusal::TRule::ParallelOutOfRange:
+      return "The dies in parallel have a conductance out of range " + k + "; check their dimensions.";
+  }
+  return refusal.Who;
+}
+
+TDieError::TDieError(const TDieRefusal& refusal)
+    : TStudyError(DieRefusalText(refusal, melt::TUnitSystem::Legacy)), Refusal_(refusal) {}
 
 std::string_view DieKindName(TDieKind kind) {
   switch (kind) {
@@ -352,9 +392,7 @@ double Conductance(const TDie& die, std::size_t index) {
       k = die.K;
       break;
   }
-  if (!(k > 0) || !std::isfinite(k))
-    throw TStudyError(who + ": its conductance is out of range (K = " + ShortestNumber(k) +
-                      " cm3); check its dimensions.");
+  if (!(k > 0) || !std::isfinite(k)) throw TDieError({TDieRefusal::TRule::OutOfRange, who, TDieDimension::K, k, 0});
   return k;
 }
 
@@ -378,8 +416,7 @@ double SeriesConductance(const std::vector<TDie>& dies) {
     k = least / terms;
   }
   if (!(k > 0) || !std::isfinite(k))
-    throw TStudyError("The dies in series have a conductance out of range (K = " + ShortestNumber(k) +
-                      " cm3); check their dimensions.");
+    throw TDieError({TDieRefusal::TRule::SeriesOutOfRange, "", TDieDimension::K, k, 0});
   return k;
 }
 
@@ -387,9 +424,7 @@ double ParallelConductance(const std::vector<TDie>& dies) {
   if (dies.empty()) throw TStudyError("No die is given.");
   double k = 0;
   for (std::size_t i = 0; i < dies.size(); ++i) k += Conductance(dies[i], i + 1);
-  if (!std::isfinite(k))
-    throw TStudyError("The dies in parallel have a conductance out of range (K = " + ShortestNumber(k) +
-                      " cm3); check their dimensions.");
+  if (!std::isfinite(k)) throw TDieError({TDieRefusal::TRule::ParallelOutOfRange, "", TDieDimension::K, k, 0});
   return k;
 }
 

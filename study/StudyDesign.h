@@ -20,15 +20,9 @@
 #include "model/ScrewBounds.h"
 #include "study/Die.h"
 #include "study/ScrewProfile.h"
+#include "study/StudyError.h"
 
 namespace morvane::study {
-
-// A study that cannot give an answer: invalid dimensions, no operating point,
-// a variable that does not exist. The text is for the user as it stands.
-class TStudyError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // A design whose inputs describe no screw (model/ScrewBounds.h). The run
 // evaluates such numbers and warns; the studies refuse them: the operating

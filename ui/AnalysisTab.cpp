@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -51,8 +52,11 @@ TAnalysisOutcome AnalyzeForTab(const std::optional<study::TStudyDesign>& design,
     outcome.Message = unreadable;
     return outcome;
   }
+  outcome.Pressure = study::AnalysisPressure(*design);
   try {
-    outcome.Analysis = melt::AnalyzeDesign(design->Inputs, design->Melt);
+    TInputValues inputs = design->Inputs;
+    inputs[TInput::PressureDifference] = outcome.Pressure->Used;
+    outcome.Analysis = melt::AnalyzeDesign(inputs, design->Melt);
   } catch (const TFloatFault& error) {
     outcome.Message = error.what();
   } catch (const std::exception& error) {
@@ -89,6 +93,12 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
   SetRed(MessageLabel);
   MessageLabel->hide();
   layout->addWidget(MessageLabel);
+
+  WarningLabel = new QLabel;
+  WarningLabel->setObjectName(QStringLiteral("AnalysisWarning"));
+  WarningLabel->setWordWrap(true);
+  WarningLabel->hide();
+  layout->addWidget(WarningLabel);
 
   auto* figures = new QHBoxLayout;
   const auto group = [&](const QString& title, melt::TAnalysisGroup which) {
@@ -260,6 +270,7 @@ void TAnalysisTab::Display() {
   } else {
     ClearFigures();
   }
+  ShowPressure();
   if (Last_.Curves) ShowCurves(*Last_.Curves);
 }
 
@@ -272,11 +283,46 @@ void TAnalysisTab::ClearFigures() {
   }
 }
 
+QString TAnalysisTab::PressureText(double legacy) const {
+  const melt::TUnitSystem units = State_.Units();
+  return QStringLiteral("%1 %2").arg(
+      QString::fromStdString(
+          FormatFixed(melt::FromLegacy(TQuantity::Pressure, units, legacy), 9, 2, State_.DecimalSeparator()))
+          .trimmed(),
+      Utf8(melt::UnitSymbol(TQuantity::Pressure, units)));
+}
+
+void TAnalysisTab::ShowPressure() {
+  QStringList lines;
+  if (Last_.Pressure) {
+    const study::TAnalysisPressure& p = *Last_.Pressure;
+    if (p.AtOperatingPoint) {
+      lines << QStringLiteral("With the dies, the figures are at their operating point, ΔP = %1 (entered: %2).")
+                   .arg(PressureText(p.Used), PressureText(p.Entered));
+    } else if (!p.PointNote.empty()) {
+      const std::string why = p.DieRefusal ? study::DieRefusalText(*p.DieRefusal, State_.Units()) : p.PointNote;
+      lines
+          << QStringLiteral("No operating point with the dies (%1); the figures are at the entered ΔP.").arg(Utf8(why));
+    }
+    if (p.BeyondClosedDischarge()) {
+      lines << QStringLiteral(
+                   "The entered ΔP of %1 lies beyond the screw's closed-discharge pressure of %2: "
+                   "at it the screw's output runs backwards.")
+                   .arg(PressureText(p.Entered), PressureText(*p.ClosedDischarge));
+    }
+  }
+  WarningLabel->setText(lines.join(QLatin1Char('\n')));
+  WarningLabel->setVisible(!lines.isEmpty());
+}
+
 void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
   const char sep = State_.DecimalSeparator();
   const melt::TUnitSystem units = State_.Units();
+  const bool atPoint = Last_.Pressure && Last_.Pressure->AtOperatingPoint;
   HeadingLabel->setText(
-      QStringLiteral("Real-melt analysis at ΔP = %1 %2, beside the report (the report is unchanged)")
+      (atPoint ? QStringLiteral("Real-melt analysis at the dies' operating point, ΔP = %1 %2, beside the report "
+                                "(the report is unchanged)")
+               : QStringLiteral("Real-melt analysis at ΔP = %1 %2, beside the report (the report is unchanged)"))
           .arg(QString::fromStdString(FormatFixed(
                    melt::FromLegacy(TQuantity::Pressure, units, a.Evaluation.Data.PressureDifference), 9, 2, sep)),
                Utf8(melt::UnitSymbol(TQuantity::Pressure, units))));
@@ -304,7 +350,11 @@ void TAnalysisTab::ShowCurves(const TOutputCurves& curves) {
       QStringLiteral("Output (%1)").arg(Utf8(melt::UnitSymbol(TQuantity::MassFlow, units))),
       [n, units](double x) { return n ? x : melt::FromLegacy(TQuantity::Temperature, units, x); },
       [units](double y) { return melt::FromLegacy(TQuantity::MassFlow, units, y); });
-  const QString note = Utf8(curves.Note);
+  QString note = Utf8(curves.Note);
+  if (Chart->Cut()) {
+    if (!note.isEmpty()) note += QLatin1Char(' ');
+    note += QStringLiteral("Backward outputs far below the forward ones run off the chart.");
+  }
   ChartNote_->setText(note);
   ChartNote_->setVisible(!note.isEmpty());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Analysis tab of the Characteristics window: the real-melt analysis of
-// the design at its entered pressure difference, beside the report (which it
-// never changes), as melt::AnalyzeDesign gives it:
+// the design beside the report (which it never changes), as
+// melt::AnalyzeDesign gives it, at the dies' operating point when there are
+// dies, else at the entered pressure difference (study::AnalysisPressure):
 //
 //   Flows        drag flow with the shape factors, net channel flow, leakage
 //                over the flights, output
@@ -17,6 +18,8 @@
 // computed on a worker thread (the converged WATS is adaptive) and shown
 // when they arrive, unless a newer change has overtaken them. Figures are
 // shown in the state's unit system; a change of system only redisplays them.
+// A warning names the pressure used and an entered pressure beyond the
+// screw's closed discharge (a backward output).
 
 #include <QString>
 #include <QTimer>
@@ -28,6 +31,7 @@
 
 #include "melt/Analysis.h"
 #include "melt/AnalysisFigures.h"
+#include "study/AnalysisPressure.h"
 #include "ui/OutputChart.h"
 
 class QComboBox;
@@ -48,6 +52,7 @@ using melt::TAnalysisFigure;
 // What one computation gives: the analysis or why there is none, and the
 // output curves when a chart was asked for.
 struct TAnalysisOutcome {
+  std::optional<study::TAnalysisPressure> Pressure;  // where the analysis was taken
   std::optional<melt::TMeltAnalysis> Analysis;
   std::string Message;  // a field that does not read, a fault, bad melt
   std::optional<TOutputCurves> Curves;
@@ -61,6 +66,7 @@ class TAnalysisTab : public QWidget {
 
   QLabel* HeadingLabel;
   QLabel* MessageLabel;
+  QLabel* WarningLabel;      // the pressure used, when it is not the entered one or lies beyond closed discharge
   QTableWidget* AuditTable;  // rows Fd/Fde, Fp/Fpe, WATS; columns theory, report, difference
   QComboBox* ChartBox;       // no chart, output against n, output against T
   TOutputChart* Chart;
@@ -87,6 +93,8 @@ class TAnalysisTab : public QWidget {
   // The last outcome in the state's units.
   void Display();
   void ShowAnalysis(const melt::TMeltAnalysis& analysis);
+  void ShowPressure();
+  QString PressureText(double legacy) const;
   void ShowCurves(const TOutputCurves& curves);
   void ClearFigures();
   void ExportChart();

@@ -10,6 +10,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <array>
+#include <cmath>
 
 #include "model/OutputRate.h"
 #include "ui/ChartExport.h"
@@ -30,6 +31,9 @@ QString Number(double value, int decimals, char separator) {
   if (separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
   return text;
 }
+
+// Pressures in labels to the decimals of the operating-point table.
+constexpr int kPressureDecimals = 2;
 
 QString LineName(const TChartLine& line, char separator) {
   const QString speed = Number(line.Speed, line.Speed == std::round(line.Speed) ? 0 : 1, separator);
@@ -71,6 +75,34 @@ QList<QPointF> PointsOf(const TChartLine& line, melt::TUnitSystem units) {
 QString Symbol(melt::TQuantity quantity, melt::TUnitSystem units) {
   const std::string_view symbol = melt::UnitSymbol(quantity, units);
   return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
+}
+
+// An axis from 0 to just past `top`: the least end that a round step
+// (1, 2, 2.5 or 5 times a power of ten) reaches in 4 to 8 steps, so the axis
+// ends within a step of the data instead of at the next round magnitude.
+void SetNearRange(QValueAxis& axis, double top) {
+  if (!(top > 0) || !std::isfinite(top)) {
+    axis.setRange(0, 1);
+    return;
+  }
+  const double magnitude = std::pow(10.0, std::floor(std::log10(top)));
+  double bestEnd = 0;
+  int bestSteps = 0;
+  for (const double scale : {0.01, 0.1, 1.0}) {
+    for (const double m : {1.0, 2.0, 2.5, 5.0}) {
+      const double step = m * scale * magnitude;
+      // A data end on a step within rounding is that step's end.
+      const auto steps = static_cast<int>(std::ceil(top / step * (1 - 1e-12)));
+      if (steps < 4 || steps > 8) continue;
+      const double end = steps * step;
+      if (bestSteps == 0 || end < bestEnd || (end == bestEnd && steps < bestSteps)) {
+        bestEnd = end;
+        bestSteps = steps;
+      }
+    }
+  }
+  axis.setRange(0, bestEnd);
+  axis.setTickCount(bestSteps + 1);
 }
 
 QString Commit(QSaveFile& file, const QString& what) {
@@ -173,10 +205,8 @@ void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator, 
       (marker.Mean ? mean : barrel).append(Drawn(marker.Point.Pressure, marker.Point.Flow, Units_));
     }
     const QPointF top = Drawn(Data_.MaxPressure, Data_.MaxFlow, Units_);
-    PressureAxis_->setRange(0, top.x());
-    FlowAxis_->setRange(0, top.y());
-    PressureAxis_->applyNiceNumbers();
-    FlowAxis_->applyNiceNumbers();
+    SetNearRange(*PressureAxis_, top.x());
+    SetNearRange(*FlowAxis_, top.y());
   } else {
     for (QLineSeries* series : Lines_) series->clear();
   }
@@ -200,7 +230,8 @@ void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator, 
       label->setText(
           QStringLiteral("%1: %2 %3, %4 %5")
               .arg(marker.Mean ? QStringLiteral("mean") : QStringLiteral("barrel"),
-                   Number(melt::FromLegacy(melt::TQuantity::Pressure, Units_, marker.Point.Pressure), 1, Separator_),
+                   Number(melt::FromLegacy(melt::TQuantity::Pressure, Units_, marker.Point.Pressure), kPressureDecimals,
+                          Separator_),
                    Symbol(melt::TQuantity::Pressure, Units_),
                    Number(melt::FromLegacy(melt::TQuantity::MassFlow, Units_, marker.Point.Output), 2, Separator_),
                    Symbol(melt::TQuantity::MassFlow, Units_)));

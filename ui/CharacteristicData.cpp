@@ -1,11 +1,9 @@
 #include "ui/CharacteristicData.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "study/Characteristic.h"
-#include "study/Sweep.h"
 
 namespace morvane::ui {
 namespace {
@@ -23,32 +21,17 @@ std::vector<TChartPoint> Sampled(double from, double to, int count, const auto& 
 
 }  // namespace
 
-std::vector<double> ChartSpeeds(double currentSpeed, std::string_view speedsText) {
-  std::vector<double> speeds{currentSpeed};
-  const bool blank = speedsText.find_first_not_of(' ') == std::string_view::npos;
-  if (blank) {
-    for (const double factor : {0.5, 0.75, 1.25, 1.5}) speeds.push_back(currentSpeed * factor);
-  } else {
-    const std::vector<double> listed = study::ParseRangeValues(speedsText);
-    speeds.insert(speeds.end(), listed.begin(), listed.end());
-  }
-  for (const double speed : speeds) {
-    if (!(speed > 0) || !std::isfinite(speed)) {
-      throw study::TStudyError("Speeds: every screw speed must be a positive number of rpm.");
-    }
-  }
-  std::sort(speeds.begin(), speeds.end());
-  speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
-  return speeds;
-}
-
-TChartData CharacteristicData(const study::TStudyDesign& design, const std::vector<double>& speeds, int pointsPerLine) {
+TChartData CharacteristicData(const study::TStudyDesign& design, const std::vector<double>& speeds, int pointsPerLine,
+                              melt::TUnitSystem units) {
   TChartData data;
   pointsPerLine = std::max(pointsPerLine, 2);
   data.Density = design.Inputs[TInput::Density];
   study::TCharacteristic chart;
   try {
     chart = study::Characteristic(design, speeds);
+  } catch (const study::TDieError& error) {
+    data.Note = study::DieRefusalText(error.Refusal(), units);
+    return data;
   } catch (const std::exception& error) {
     data.Note = error.what();
     return data;
@@ -80,7 +63,11 @@ TChartData CharacteristicData(const study::TStudyDesign& design, const std::vect
   for (const study::TChartMark& mark : chart.Marks) {
     data.Markers.push_back({mark.Basis == study::TChartLineKind::ScrewMean, mark.Speed, mark.Current, mark.Point});
   }
-  if (!chart.Skipped.empty()) data.PointNote = study::SkippedText(chart.Skipped.front());
+  if (!chart.Skipped.empty()) {
+    const study::TSkipped& first = chart.Skipped.front();
+    data.PointNote = !first.Speed && chart.DieRefusal ? "dies: " + study::DieRefusalText(*chart.DieRefusal, units)
+                                                      : study::SkippedText(first);
+  }
   return data;
 }
 

@@ -14,9 +14,9 @@
 // speed or operating point the library leaves out is named in PointNote.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "melt/Units.h"
 #include "study/Characteristic.h"
 #include "study/OperatingPoint.h"
 #include "study/StudyDesign.h"
@@ -51,16 +51,14 @@ struct TChartData {
   std::string PointNote;  // why there is no operating point (with dies)
 };
 
-// The speeds the chart draws: the design's own speed plus the speeds listed
-// in `speedsText` (a list "30,50,70" or a range "20:80:4" as sweeps read
-// them), or, for an empty text, half, three quarters, five quarters and one
-// and a half times the design's speed. Sorted, without duplicates; throws
-// study::TStudyError on a text that does not read or a speed that is not positive.
-std::vector<double> ChartSpeeds(double currentSpeed, std::string_view speedsText);
+// Points of each straight line as drawn.
+inline constexpr int kChartLinePoints = 41;
 
 // The chart of `design` at `speeds`, each straight line sampled at
-// `pointsPerLine` (at least 2) evenly spaced pressures.
+// `pointsPerLine` (at least 2) evenly spaced pressures; a refusal of the dies
+// in the notes is written in `units`.
 TChartData CharacteristicData(const study::TStudyDesign& design, const std::vector<double>& speeds,
-                              int pointsPerLine = 41);
+                              int pointsPerLine = kChartLinePoints,
+                              melt::TUnitSystem units = melt::TUnitSystem::Legacy);
 
 }  // namespace morvane::ui

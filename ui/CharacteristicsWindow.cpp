@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +33,8 @@ namespace {
 const std::string kSpeedsSetting = "speeds";
 // The unit system's key in the program's settings: "legacy", "si" or "us".
 const QString kUnitsKey = QStringLiteral("Units");
+// The side panel's width: the melt panel's and the die editor's forms.
+constexpr int kSideWidth = 320;
 constexpr std::array<melt::TUnitSystem, 3> kUnitSystems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
                                                            melt::TUnitSystem::Us};
 
@@ -70,7 +73,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
 
   auto* side = new QWidget;
   side->setObjectName(QStringLiteral("CharacteristicsSide"));
-  side->setFixedWidth(320);
+  side->setFixedWidth(kSideWidth);
   Side_ = new QVBoxLayout(side);
   Side_->setContentsMargins(0, 0, 0, 0);
 
@@ -124,7 +127,16 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   for (QPushButton* b : {PngButton, SvgButton, PdfButton, CsvButton}) exportsLayout->addWidget(b);
   Side_->addWidget(exports);
   Side_->addStretch(1);
-  layout->addWidget(side);
+  // The side panel scrolls rather than grow the window past a small screen
+  // (a slit die's form, a melt of many fields).
+  auto* sideScroll = new QScrollArea;
+  sideScroll->setObjectName(QStringLiteral("CharacteristicsSideScroll"));
+  sideScroll->setWidget(side);
+  sideScroll->setWidgetResizable(true);
+  sideScroll->setFrameShape(QFrame::NoFrame);
+  sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sideScroll->setFixedWidth(kSideWidth + sideScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+  layout->addWidget(sideScroll);
 
   connect(PngButton, &QPushButton::clicked, this, [this] {
     Export(QStringLiteral("Export PNG image"), QStringLiteral("characteristics.png"),
@@ -197,8 +209,13 @@ void TCharacteristicsWindow::Refresh() {
   } else {
     const study::TStudyDesign design = *State_.Design();
     try {
-      const std::vector<double> speeds = ChartSpeeds(design.Inputs[TInput::ScrewSpeed], State_.Setting(kSpeedsSetting));
-      shown = CharacteristicData(design, speeds);
+      std::vector<double> speeds;
+      try {
+        speeds = study::ChartSpeeds(design.Inputs[TInput::ScrewSpeed], State_.Setting(kSpeedsSetting));
+      } catch (const study::TStudyError& error) {
+        throw study::TStudyError(std::string("Speeds: ") + error.what());
+      }
+      shown = CharacteristicData(design, speeds, kChartLinePoints, State_.Units());
     } catch (const std::exception& error) {
       shown = TChartData{};
       shown.Note = error.what();

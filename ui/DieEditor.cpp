@@ -294,6 +294,19 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
     if (message.isEmpty()) {
       try {
         study::Conductance(die, i + 1);
+      } catch (const study::TDieError& error) {
+        // In the editor's units, the refused figures as they were typed (the
+        // legacy units' text as the library writes it).
+        const study::TDieRefusal& refusal = error.Refusal();
+        const bool typed =
+            Units_ != melt::TUnitSystem::Legacy && (refusal.Rule == study::TDieRefusal::TRule::NotPositive ||
+                                                    refusal.Rule == study::TDieRefusal::TRule::InnerNotBelowOuter);
+        const std::string value =
+            typed ? texts.Texts[static_cast<std::size_t>(refusal.Dimension)].toStdString() : std::string();
+        const std::string bound = typed && refusal.Rule == study::TDieRefusal::TRule::InnerNotBelowOuter
+                                      ? texts.Texts[static_cast<std::size_t>(TDieDimension::Outer)].toStdString()
+                                      : std::string();
+        message = Utf8(study::DieRefusalText(refusal, Units_, value, bound));
       } catch (const std::exception& error) {
         message = Utf8(error.what());
       }

@@ -6,77 +6,17 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <functional>
 
-#include "melt/Analysis.h"
-#include "model/OutputRate.h"
-#include "study/MeltOperatingPoint.h"
 #include "ui/CharacteristicChart.h"
 
 namespace morvane::ui {
 namespace {
 
-constexpr double kLowestFlowIndex = 0.2;
-constexpr double kHighestFlowIndex = 1.0;
-constexpr double kTemperatureSpan = 50;  // K either side of the reference
+// How far below 0 the output axis reaches, as a share of the largest output.
+constexpr double kBackwardShown = 0.25;
 
 }  // namespace
-
-TOutputCurves OutputCurves(const study::TStudyDesign& design, TOutputAgainst against, int count) {
-  count = std::max(count, 2);
-  TOutputCurves curves;
-  curves.Against = against;
-  study::TStudyDesign varied = design;
-  melt::TMelt& melt = varied.Melt.Melt;
-  double from = 0;
-  double to = 0;
-  if (against == TOutputAgainst::FlowIndex) {
-    if (melt.Model == melt::TMeltModel::Newtonian) {
-      // The power-law melt whose consistency is the Newtonian viscosity.
-      melt.Model = melt::TMeltModel::PowerLaw;
-      melt.Consistency = design.Inputs[TInput::Viscosity];
-    }
-    from = kLowestFlowIndex;
-    to = kHighestFlowIndex;
-  } else {
-    from = melt.ReferenceTemperature - kTemperatureSpan;
-    to = melt.ReferenceTemperature + kTemperatureSpan;
-  }
-  const double density = design.Inputs[TInput::Density];
-  const double pressure = design.Inputs[TInput::PressureDifference];
-  std::string firstError;
-  std::string firstPointError;
-  for (int i = 0; i < count; ++i) {
-    const double x = i + 1 == count ? to : from + (to - from) * i / (count - 1);
-    if (against == TOutputAgainst::FlowIndex) {
-      melt.FlowIndex = x;
-    } else {
-      melt.Temperature = x;
-    }
-    try {
-      const melt::TMeltScrew screw(varied.Inputs, varied.Melt);
-      curves.AtPressure.push_back({x, OutputRate(screw.Flow(pressure), density)});
-    } catch (const std::exception& error) {
-      if (firstError.empty()) firstError = error.what();
-      continue;
-    }
-    if (design.Dies.empty()) continue;
-    try {
-      curves.OperatingPoint.push_back({x, study::MeltOperatingPoint(varied).Barrel.Output});
-    } catch (const std::exception& error) {
-      if (firstPointError.empty()) firstPointError = error.what();
-    }
-  }
-  if (!firstError.empty()) {
-    curves.Note = firstError;
-  } else if (!firstPointError.empty()) {
-    curves.Note = firstPointError;
-  } else if (against == TOutputAgainst::MeltTemperature && melt.TemperatureSensitivity == 0) {
-    curves.Note = "The temperature sensitivity b is 0: the output does not change with the melt temperature.";
-  }
-  return curves;
-}
 
 TOutputChart::TOutputChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("OutputChart"));
@@ -105,7 +45,7 @@ TOutputChart::TOutputChart(QWidget* parent) : QChartView(parent) {
   }
 }
 
-void TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, const QString& yTitle,
+bool TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, const QString& yTitle,
                         const std::function<double(double)>& xShown, const std::function<double(double)>& yShown) {
   chart()->setTitle(curves.Against == TOutputAgainst::FlowIndex
                         ? QStringLiteral("Output against the flow index")
@@ -134,11 +74,21 @@ void TOutputChart::Show(const TOutputCurves& curves, const QString& xTitle, cons
   AtPressure_->replace(points(curves.AtPressure));
   OperatingPoint_->replace(points(curves.OperatingPoint));
   OperatingPoint_->setVisible(!curves.OperatingPoint.empty());
+  Cut_ = false;
   if (any) {
+    // A backward output (the entered pressure beyond closed discharge at
+    // some n or T) can be many orders larger than the forward one: the axis
+    // then reaches a quarter of the largest output below 0, and the rest of
+    // the curve runs off the plot instead of flattening the useful part.
+    if (yHigh > 0 && yLow < -kBackwardShown * yHigh) {
+      yLow = -kBackwardShown * yHigh;
+      Cut_ = true;
+    }
     XAxis_->setRange(xLow, xHigh > xLow ? xHigh : xLow + 1);
     YAxis_->setRange(yLow * 1.08, yHigh > 0 ? yHigh * 1.08 : 1);
     YAxis_->applyNiceNumbers();
   }
+  return Cut_;
 }
 
 QString TOutputChart::ExportPng(const QString& path) { return WriteChartPng(*this, viewport()->size(), path); }

@@ -187,6 +187,22 @@ TEST_F(UnitsCliTest, ChartAxesInTheSystem) {
   EXPECT_EQ(svg.find("kgf"), std::string::npos);
 }
 
+// A die refused after its dimensions were read is refused in the units
+// they were given in.
+TEST_F(UnitsCliTest, DieRefusalsInTheSystem) {
+  struct TCase {
+    const char* Units;
+    const char* Volume;
+  };
+  for (const TCase& c : {TCase{"legacy", "cm3"}, TCase{"si", "mm3"}, TCase{"us", "in3"}}) {
+    SCOPED_TRACE(c.Units);
+    const TCliRun r = RunArgs({"point", "--die", "capillary:radius=1e100,length=1", "--units", c.Units});
+    EXPECT_EQ(r.Status, kExitInputRejected);
+    EXPECT_EQ(r.Err, std::string("Die 1 (capillary): its conductance is out of range (K = inf ") + c.Volume +
+                         "); check its dimensions.\n");
+  }
+}
+
 TEST_F(UnitsCliTest, AnUnknownSystemIsAUsageError) {
   for (const char* command : {"point", "sweep", "seek", "chart", "analyze"}) {
     SCOPED_TRACE(command);

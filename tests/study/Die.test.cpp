@@ -340,3 +340,69 @@ TEST(DieTextTest, NamesReadBack) {
 
 }  // namespace
 }  // namespace morvane::study
+
+namespace morvane::study {
+namespace {
+
+// A refusal of the dies in each unit system: the figures in its units (to
+// the digits typed, not the bit a change of unit leaves), the refused value
+// as typed where the front end has it, the legacy text what() itself.
+struct TRefusalCase {
+  const char* Name;
+  TDie Die;
+  melt::TUnitSystem System;
+  const char* TypedValue;
+  const char* TypedBound;
+  const char* Text;
+};
+
+TEST(DieRefusalTest, WrittenInTheUnitsTheDieWasEnteredIn) {
+  const TDie annulus = Annulus(0.9, 1, 2);
+  const TRefusalCase cases[] = {
+      {"legacy", Capillary(-0.2, 2), melt::TUnitSystem::Legacy, "", "",
+       "Die 1 (capillary): the radius must be a positive number, not -0.2."},
+      {"SI", Capillary(-0.2, 2), melt::TUnitSystem::Si, "", "",
+       "Die 1 (capillary): the radius must be a positive number, not -2."},
+      {"SI, -7 mm", Capillary(-0.7, 2), melt::TUnitSystem::Si, "", "",
+       "Die 1 (capillary): the radius must be a positive number, not -7."},
+      {"SI as typed", Capillary(-0.2, 2), melt::TUnitSystem::Si, "-2,0", "",
+       "Die 1 (capillary): the radius must be a positive number, not -2,0."},
+      {"US", Capillary(2, -0.254), melt::TUnitSystem::Us, "", "",
+       "Die 1 (capillary): the length must be a positive number, not -0.1."},
+      {"SI annulus", annulus, melt::TUnitSystem::Si, "", "",
+       "Die 1 (annulus): the inner radius (10) must be less than the outer radius (9)."},
+      {"SI annulus as typed", annulus, melt::TUnitSystem::Si, "10.0", "9.00",
+       "Die 1 (annulus): the inner radius (10.0) must be less than the outer radius (9.00)."},
+      {"legacy K", Capillary(1e-100, 1), melt::TUnitSystem::Legacy, "", "",
+       "Die 1 (capillary): its conductance is out of range (K = 0 cm3); check its dimensions."},
+      {"SI K", Capillary(1e100, 1), melt::TUnitSystem::Si, "", "",
+       "Die 1 (capillary): its conductance is out of range (K = inf mm3); check its dimensions."},
+      {"US K", Given(-1.6387064e1), melt::TUnitSystem::Us, "", "",
+       "Die 1 (conductance): the conductance K must be a positive number, not -1."},
+  };
+  for (const TRefusalCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      Conductance(c.Die);
+      ADD_FAILURE() << "not refused";
+    } catch (const TDieError& e) {
+      EXPECT_EQ(DieRefusalText(e.Refusal(), c.System, c.TypedValue, c.TypedBound), c.Text);
+      if (c.System == melt::TUnitSystem::Legacy) EXPECT_EQ(DieRefusalText(e.Refusal(), c.System), e.what());
+    }
+  }
+}
+
+TEST(DieRefusalTest, SeriesOutOfRangeInTheSystemsVolume) {
+  try {
+    SeriesConductance({Given(5e-324), Given(5e-324)});  // K = 2.5e-324 rounds to 0
+    ADD_FAILURE() << "not refused";
+  } catch (const TDieError& e) {
+    EXPECT_EQ(e.what(), std::string("The dies in series have a conductance out of range (K = 0 cm3); check their "
+                                    "dimensions."));
+    EXPECT_EQ(DieRefusalText(e.Refusal(), melt::TUnitSystem::Si),
+              "The dies in series have a conductance out of range (K = 0 mm3); check their dimensions.");
+  }
+}
+
+}  // namespace
+}  // namespace morvane::study

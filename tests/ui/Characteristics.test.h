@@ -3,6 +3,7 @@
 // the die editor, its operating points are the study library's, a field that
 // does not read empties the chart with a note, and the exports write whole files.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,6 +120,12 @@ class TestCharacteristics : public QObject {
     QCOMPARE(CurrentLine(window, TChartLineKind::ScrewMean)->pen().style(), Qt::DashLine);
     QVERIFY(barrel->pen().widthF() > window.Chart->Lines().front()->pen().widthF() ||
             window.Chart->Lines().front() == barrel);
+    // The axes end near the data: past it, by less than a quarter.
+    for (const auto& [axis, top] : {std::pair{window.Chart->PressureAxis(), data.MaxPressure},
+                                    std::pair{window.Chart->FlowAxis(), data.MaxFlow}}) {
+      QVERIFY2(axis->min() == 0 && axis->max() >= top && axis->max() <= 1.25 * top,
+               qPrintable(QStringLiteral("%1 for %2").arg(axis->max()).arg(top)));
+    }
   }
 
   // Every edit of a field redraws at once.
@@ -206,7 +213,8 @@ class TestCharacteristics : public QObject {
     const QStringList labels = window.Chart->PointLabels();
     QCOMPARE(labels.size(), 2);
     QVERIFY2(labels.join(' ').contains(QString::number(expected.Barrel.Output, 'f', 2)), qPrintable(labels.join(' ')));
-    QVERIFY(labels.join(' ').contains(QString::number(expected.Mean.Pressure, 'f', 1)));
+    // Pressures to the operating-point table's two decimals.
+    QVERIFY(labels.join(' ').contains(QString::number(expected.Mean.Pressure, 'f', 2)));
     // The die line passes through the operating points.
     const TChartLine& die = data.Lines.back();
     QCOMPARE(die.Kind, TChartLineKind::Die);
@@ -254,6 +262,19 @@ class TestCharacteristics : public QObject {
     QTest::keyClicks(radius, QStringLiteral("0.2"));
     QVERIFY(window.Dies->Message().isEmpty());
     QVERIFY(window.Note().isEmpty());
+  }
+
+  // The window fits a 1366 x 768 screen whatever die is chosen: the side
+  // panel scrolls instead of growing it.
+  void fitsASmallScreen() {
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    window.Dies->KindBox->setCurrentIndex(1);  // a slit: the tallest form
+    QVERIFY(window.Dies->FiniteWidthBox->isVisibleTo(&window));
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 700,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QVERIFY(window.width() <= 1366 && window.height() <= 700);
   }
 
   void dieKindsAndOrder() {

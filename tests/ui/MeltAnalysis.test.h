@@ -25,6 +25,7 @@
 #include "melt/Units.h"
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
+#include "study/AnalysisPressure.h"
 #include "study/Die.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/OperatingPoint.h"
@@ -581,6 +582,51 @@ class TestMeltAnalysis : public QObject {
     QVERIFY(test::FileBytes(path).startsWith("\x89PNG"));
   }
 
+  // With dies the figures are at their operating point and the tab says so;
+  // an entered pressure beyond closed discharge is warned of.
+  void analysisAtTheDiesOperatingPoint() {
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Tabs->setCurrentIndex(1);
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    QVERIFY(tab.WarningLabel->isHidden());
+    window.Dies->AddButton->click();
+    QVERIFY(Settled(tab));
+    const study::TStudyDesign design = *State().Design();
+    const double used = study::OperatingPoint(design).Barrel.Pressure;
+    QVERIFY(used != design.Inputs[TInput::PressureDifference]);
+    TInputValues atPoint = design.Inputs;
+    atPoint[TInput::PressureDifference] = used;
+    QCOMPARE(tab.Value(TAnalysisFigure::Output)->text(),
+             Fixed(melt::AnalyzeDesign(atPoint, design.Melt).Flow.Output, 2));
+    QVERIFY2(tab.HeadingLabel->text().contains(QStringLiteral("operating point")) &&
+                 tab.HeadingLabel->text().contains(Fixed(used, 2).trimmed()),
+             qPrintable(tab.HeadingLabel->text()));
+    QVERIFY2(tab.WarningLabel->text().contains(QStringLiteral("entered: 100.00 kgf/cm²")),
+             qPrintable(tab.WarningLabel->text()));
+
+    window.Dies->RemoveButton->click();
+    Form_->Edit9->setText(QStringLiteral("5000"));
+    QVERIFY(Settled(tab));
+    QVERIFY2(tab.WarningLabel->text().startsWith(QStringLiteral("The entered ΔP of 5000.00 kgf/cm² lies beyond")),
+             qPrintable(tab.WarningLabel->text()));
+  }
+
+  // A backward output far below the forward one runs off the chart instead
+  // of flattening it.
+  void outputChartKeepsThePhysicalRange() {
+    TOutputChart chart;
+    TOutputCurves curves;
+    curves.AtPressure = {{0.2, -4e7}, {0.6, 10}, {1.0, 20}};
+    const auto same = [](double v) { return v; };
+    QVERIFY(chart.Show(curves, QStringLiteral("n"), QStringLiteral("Q"), same, same));
+    QVERIFY(chart.YAxis()->min() >= -10);
+    QVERIFY(chart.YAxis()->max() >= 20);
+    curves.AtPressure = {{0.2, -4}, {1.0, 20}};  // a small backward output is shown whole
+    QVERIFY(!chart.Show(curves, QStringLiteral("n"), QStringLiteral("Q"), same, same));
+    QVERIFY(chart.YAxis()->min() <= -4);
+  }
+
   // A design file keeps the melt: saved, changed, opened again.
   void designFilesKeepTheMelt() {
     TCharacteristicsWindow& window = OpenWindow();
@@ -606,23 +652,28 @@ class TestMeltAnalysis : public QObject {
   void unitsSwitchConvertsTheShownValues_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("clearance");  // a clearance typed in the system's length unit
-    QTest::addColumn<QString>("refusal");    // what a negative one gives
+    QTest::addColumn<QString>("clearance");   // a clearance typed in the system's length unit
+    QTest::addColumn<QString>("refusal");     // what a negative one gives
+    QTest::addColumn<QString>("dieRefusal");  // what a die radius typed as -2.0 gives
     QTest::newRow("legacy") << 0 << "legacy"
                             << "0.05"
-                            << "The flight clearance must be 0 cm or more.";
+                            << "The flight clearance must be 0 cm or more."
+                            << "Die 1 (capillary): the radius must be a positive number, not -2.";
     QTest::newRow("SI") << 1 << "si"
                         << "0.5"
-                        << "The flight clearance must be 0 mm or more.";
+                        << "The flight clearance must be 0 mm or more."
+                        << "Die 1 (capillary): the radius must be a positive number, not -2.0.";
     QTest::newRow("US") << 2 << "us"
                         << "0.02"
-                        << "The flight clearance must be 0 in or more.";
+                        << "The flight clearance must be 0 in or more."
+                        << "Die 1 (capillary): the radius must be a positive number, not -2.0.";
   }
   void unitsSwitchConvertsTheShownValues() {
     QFETCH(int, index);
     QFETCH(QString, name);
     QFETCH(QString, clearance);
     QFETCH(QString, refusal);
+    QFETCH(QString, dieRefusal);
     const melt::TUnitSystem units = *melt::UnitSystemByName(name.toStdString());
     TCharacteristicsWindow& window = OpenWindow();
     window.Dies->AddButton->click();
@@ -667,8 +718,11 @@ class TestMeltAnalysis : public QObject {
     }
     QCOMPARE(window.Melt->Edit(TMeltVariable::FlowIndex)->text(), QStringLiteral("0.4"));
 
+    // With the die, the figures are those at its operating point.
     const study::TStudyDesign design = *State().Design();
-    const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
+    TInputValues atPoint = design.Inputs;
+    atPoint[TInput::PressureDifference] = study::AnalysisPressure(design).Used;
+    const melt::TMeltAnalysis a = melt::AnalyzeDesign(atPoint, design.Melt);
     const std::vector<std::tuple<TAnalysisFigure, TQuantity, double, int>> figures = {
         {TAnalysisFigure::Drag, TQuantity::VolumetricFlow, a.Flow.Drag, 3},
         {TAnalysisFigure::Leakage, TQuantity::VolumetricFlow, a.Flow.Leakage, 3},
@@ -719,6 +773,11 @@ class TestMeltAnalysis : public QObject {
     QVERIFY(State().Melt().HeatCapacity == legacy.HeatCapacity);
     Paste(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("-1"));
     QCOMPARE(window.Melt->Message(), refusal);
+    // A die refused in the units it was typed in, the value as typed.
+    const QString radiusText = radius->text();
+    Paste(radius, QStringLiteral("-2.0"));
+    QCOMPARE(window.Dies->Message(), dieRefusal);
+    Paste(radius, radiusText);
     // A text that does not read stays as typed through a switch; the others convert.
     Paste(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("x"));
     const QString reference = window.Melt->Edit(TMeltVariable::ReferenceTemperature)->text();

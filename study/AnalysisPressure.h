@@ -1,0 +1,35 @@
+#pragma once
+// The pressure difference a real-melt analysis of a design is taken at: with
+// dies, where the screw meets them (the barrel basis, as the characteristic
+// chart marks it), else the entered one; and the screw's closed-discharge
+// pressure, beyond which an entered pressure would drive the melt backwards.
+//
+//   const TAnalysisPressure p = AnalysisPressure(design);
+//   design.Inputs[TInput::PressureDifference] = p.Used;
+
+#include <optional>
+#include <string>
+
+#include "study/StudyDesign.h"
+
+namespace morvane::study {
+
+struct TAnalysisPressure {
+  double Entered = 0;             // kgf/cm2, the design's
+  double Used = 0;                // kgf/cm2: the operating point's, or the entered one
+  bool AtOperatingPoint = false;  // Used is the dies' operating point
+  // The barrel basis's closed-discharge pressure, kgf/cm2; none where the
+  // screw's flow does not fall to 0 or the design cannot be evaluated.
+  std::optional<double> ClosedDischarge;
+  std::string PointNote;                  // why there are dies but no operating point
+  std::optional<TDieRefusal> DieRefusal;  // behind PointNote, for its text in other units
+
+  // The entered pressure lies beyond closed discharge: backward output.
+  bool BeyondClosedDischarge() const { return ClosedDischarge && Entered > *ClosedDischarge; }
+};
+
+// Never throws: what cannot be found is left out, with PointNote saying why
+// for the operating point.
+TAnalysisPressure AnalysisPressure(const TStudyDesign& design);
+
+}  // namespace morvane::study
