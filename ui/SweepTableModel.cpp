@@ -1,6 +1,9 @@
 #include "ui/SweepTableModel.h"
 
 #include <QIODevice>
+#include <algorithm>
+#include <set>
+#include <utility>
 
 namespace morvane::ui {
 namespace {
@@ -44,11 +47,39 @@ std::vector<std::string> SplitCsvLine(std::string_view line) {
   return fields;
 }
 
-void TSweepTableModel::Reset(const std::string& header) {
+QString TabSeparated(const QAbstractItemModel& model, const QModelIndexList& cells,
+                     const std::function<bool(int)>& shown) {
+  std::set<int> rows;
+  std::set<int> columns;
+  std::set<std::pair<int, int>> selected;
+  for (const QModelIndex& cell : cells) {
+    if (!cell.isValid() || !shown(cell.column())) continue;
+    rows.insert(cell.row());
+    columns.insert(cell.column());
+    selected.emplace(cell.row(), cell.column());
+  }
+  QStringList lines;
+  for (const int row : rows) {
+    QStringList fields;
+    for (const int column : columns) {
+      QString text = selected.count({row, column}) != 0 ? model.data(model.index(row, column)).toString() : QString();
+      text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+      text.remove(QLatin1Char('\r'));
+      fields << text;
+    }
+    lines << fields.join(QLatin1Char('\t'));
+  }
+  return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void TSweepTableModel::Reset(const std::string& header, int varied) {
   beginResetModel();
   Header_ = std::string(WithoutLineEnd(header));
   Columns_.clear();
-  for (const std::string& name : SplitCsvLine(Header_)) Columns_ << QString::fromStdString(name);
+  if (!Header_.empty()) {
+    for (const std::string& name : SplitCsvLine(Header_)) Columns_ << QString::fromStdString(name);
+  }
+  Varied_ = std::min(varied, static_cast<int>(Columns_.size()));
   Lines_.clear();
   Lines_.shrink_to_fit();
   CachedRow_ = -1;

@@ -1,21 +1,39 @@
 #include "ui/SweepWindow.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <exception>
+#include <limits>
+#include <map>
+#include <utility>
 
 #include "run/CalcRun.h"
 #include "study/Sweep.h"
@@ -30,6 +48,9 @@ namespace {
 
 const std::string kSweepSetting = "sweep";
 constexpr int kPollMilliseconds = 50;
+// The most lines the chart draws, each with its legend entry; more groups of
+// the other varied variables are drawn as one scatter.
+constexpr std::size_t kMaxPlotLines = 12;
 
 }  // namespace
 
@@ -85,12 +106,63 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   layout->addWidget(StatusLabel);
 
   Model = new TSweepTableModel(this);
+  Views = new QTabWidget;
+  Views->setObjectName(QStringLiteral("SweepViews"));
+  auto* tablePage = new QWidget;
+  auto* tableLayout = new QVBoxLayout(tablePage);
+  auto* tableRow = new QHBoxLayout;
+  ColumnsButton = new QToolButton;
+  ColumnsButton->setObjectName(QStringLiteral("SweepColumns"));
+  ColumnsButton->setText(QStringLiteral("Columns"));
+  ColumnsButton->setToolTip(QStringLiteral("Choose which columns the table shows"));
+  ColumnsButton->setPopupMode(QToolButton::InstantPopup);
+  ColumnsButton->setMenu(new QMenu(ColumnsButton));
+  CopyButton = new QPushButton(QStringLiteral("Copy"));
+  CopyButton->setObjectName(QStringLiteral("SweepCopy"));
+  CopyButton->setToolTip(QStringLiteral("Copy the selected cells as tab-separated text (Ctrl+C)"));
+  tableRow->addWidget(ColumnsButton);
+  tableRow->addWidget(CopyButton);
+  tableRow->addStretch(1);
+  tableLayout->addLayout(tableRow);
   Table = new QTableView;
   Table->setObjectName(QStringLiteral("SweepTable"));
   Table->setModel(Model);
+  Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Table->horizontalHeader()->setDefaultSectionSize(110);
   Table->verticalHeader()->setDefaultSectionSize(20);
-  layout->addWidget(Table, 1);
+  auto* copy = new QAction(QStringLiteral("Copy"), Table);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Table->addAction(copy);
+  connect(copy, &QAction::triggered, this, &TSweepWindow::CopySelection);
+  tableLayout->addWidget(Table, 1);
+  Views->addTab(tablePage, QStringLiteral("Table"));
+
+  auto* chartPage = new QWidget;
+  auto* chartLayout = new QVBoxLayout(chartPage);
+  auto* plotRow = new QHBoxLayout;
+  PlotYBox = new QComboBox;
+  PlotYBox->setObjectName(QStringLiteral("SweepPlotY"));
+  PlotXBox = new QComboBox;
+  PlotXBox->setObjectName(QStringLiteral("SweepPlotX"));
+  for (QComboBox* box : {PlotYBox, PlotXBox}) box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  plotRow->addWidget(new QLabel(QStringLiteral("Plot")));
+  plotRow->addWidget(PlotYBox);
+  plotRow->addWidget(new QLabel(QStringLiteral("against")));
+  plotRow->addWidget(PlotXBox);
+  plotRow->addStretch(1);
+  chartLayout->addLayout(plotRow);
+  Plot = new QChartView;
+  Plot->setObjectName(QStringLiteral("SweepPlot"));
+  Plot->setRenderHint(QPainter::Antialiasing);
+  Plot->setMinimumSize(320, 220);
+  auto* plotChart = new QChart;
+  plotChart->setAnimationOptions(QChart::NoAnimation);
+  plotChart->legend()->setAlignment(Qt::AlignBottom);
+  Plot->setChart(plotChart);
+  chartLayout->addWidget(Plot, 1);
+  Views->addTab(chartPage, QStringLiteral("Chart"));
+  layout->addWidget(Views, 1);
 
   connect(AddRangeButton, &QPushButton::clicked, this, &TSweepWindow::AddRange);
   connect(RangeEdit, &QLineEdit::returnPressed, this, &TSweepWindow::AddRange);
@@ -104,6 +176,11 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
     const QString error = ExportCsv(path);
     if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
   });
+  connect(CopyButton, &QPushButton::clicked, this, &TSweepWindow::CopySelection);
+  connect(PlotXBox, &QComboBox::currentIndexChanged, this, &TSweepWindow::Replot);
+  connect(PlotYBox, &QComboBox::currentIndexChanged, this, &TSweepWindow::Replot);
+  connect(Views, &QTabWidget::currentChanged, this, &TSweepWindow::Replot);
+  connect(this, &TSweepWindow::Finished, this, &TSweepWindow::Replot);
   connect(&Poll_, &QTimer::timeout, this, &TSweepWindow::Drain);
   connect(&State_, &TStudyState::DiesChanged, this, &TSweepWindow::FillVariables);
   connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
@@ -168,6 +245,13 @@ void TSweepWindow::RangesChanged() {
     count = Utf8(error.what());
   }
   RowCountLabel->setText(count);
+  // The rows of the last run belong to other ranges: they go.
+  if (!Running_) {
+    Model->Reset(std::string());
+    ColumnsReset();
+    Progress->setValue(0);
+    StatusLabel->clear();
+  }
   if (!LoadingSettings_) State_.SetSetting(kSweepSetting, Ranges().join(QLatin1Char(';')).toStdString());
 }
 
@@ -229,7 +313,8 @@ bool TSweepWindow::Run() {
   // leakage subtracted, powers, temperature rise. Figures in the report's units.
   study::TRowFormat format;
   format.MeltColumns = study::HasMeltBeyondReport(base, ranges);
-  Model->Reset(study::CsvHeader(base, ranges, format));
+  Model->Reset(study::CsvHeader(base, ranges, format), static_cast<int>(ranges.size()));
+  ColumnsReset();
   Total_ = total;
   Done_ = 0;
   CancelFlag_ = false;
@@ -320,6 +405,148 @@ void TSweepWindow::closeEvent(QCloseEvent* event) {
   // Closing the window stops a running sweep; the rows so far stay in the table.
   Cancel();
   QWidget::closeEvent(event);
+}
+
+void TSweepWindow::ColumnsReset() {
+  QMenu* menu = ColumnsButton->menu();
+  menu->clear();
+  const QString x = PlotXBox->currentText();
+  const QString y = PlotYBox->currentText();
+  const QSignalBlocker blockX(PlotXBox);
+  const QSignalBlocker blockY(PlotYBox);
+  PlotXBox->clear();
+  PlotYBox->clear();
+  for (int column = 0; column < Model->columnCount(); ++column) {
+    const QString name = Model->headerData(column, Qt::Horizontal).toString();
+    QAction* action = menu->addAction(name);
+    action->setCheckable(true);
+    const bool hidden = HiddenColumns_.contains(name);
+    action->setChecked(!hidden);
+    Table->setColumnHidden(column, hidden);
+    connect(action, &QAction::toggled, this, [this, column, name](bool shown) {
+      Table->setColumnHidden(column, !shown);
+      HiddenColumns_.removeAll(name);
+      if (!shown) HiddenColumns_ << name;
+    });
+    // Every column but the texts can be plotted against a varied variable.
+    if (column < Model->VariedColumns()) {
+      PlotXBox->addItem(name, column);
+    } else if (name != QLatin1String("outcome") && !name.endsWith(QLatin1String("message"))) {
+      PlotYBox->addItem(name, column);
+    }
+  }
+  ColumnsButton->setEnabled(Model->columnCount() > 0);
+  if (const int again = PlotXBox->findText(x); again >= 0) PlotXBox->setCurrentIndex(again);
+  if (const int again = PlotYBox->findText(y); again >= 0) PlotYBox->setCurrentIndex(again);
+  Replot();
+}
+
+QString TSweepWindow::SelectionText() const {
+  return TabSeparated(*Model, Table->selectionModel()->selectedIndexes(),
+                      [this](int column) { return !Table->isColumnHidden(column); });
+}
+
+void TSweepWindow::CopySelection() const {
+  const QString text = SelectionText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TSweepWindow::Replot() {
+  QChart* chart = Plot->chart();
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  const int x = PlotXBox->currentIndex() >= 0 ? PlotXBox->currentData().toInt() : -1;
+  const int y = PlotYBox->currentIndex() >= 0 ? PlotYBox->currentData().toInt() : -1;
+  chart->setTitle(x < 0 || y < 0
+                      ? QString()
+                      : QStringLiteral("%1 against %2").arg(PlotYBox->currentText(), PlotXBox->currentText()));
+  if (x < 0 || y < 0 || Model->rowCount() == 0 || !Views->currentWidget()->isAncestorOf(Plot)) return;
+
+  // One line for each combination of the other varied variables.
+  const auto number = [](const std::string& text) {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)
+               ? value
+               : std::numeric_limits<double>::quiet_NaN();
+  };
+  std::vector<QString> order;
+  std::map<QString, QList<QPointF>> groups;
+  const auto columns = static_cast<std::size_t>(Model->columnCount());
+  const int varied = Model->VariedColumns();
+  for (int row = 0; row < Model->rowCount(); ++row) {
+    const std::vector<std::string> cells = SplitCsvLine(Model->Line(static_cast<std::size_t>(row)));
+    if (cells.size() < columns) continue;
+    const double px = number(cells[static_cast<std::size_t>(x)]);
+    const double py = number(cells[static_cast<std::size_t>(y)]);
+    if (std::isnan(px) || std::isnan(py)) continue;
+    QStringList key;
+    for (int other = 0; other < varied; ++other) {
+      if (other == x) continue;
+      key << QStringLiteral("%1 = %2").arg(Model->headerData(other, Qt::Horizontal).toString(),
+                                           QString::fromStdString(cells[static_cast<std::size_t>(other)]));
+    }
+    const QString name = key.isEmpty() ? PlotYBox->currentText() : key.join(QStringLiteral(", "));
+    auto [at, added] = groups.try_emplace(name);
+    if (added) order.push_back(name);
+    at->second.append(QPointF(px, py));
+  }
+  if (groups.empty()) return;
+  auto* xAxis = new QValueAxis;
+  xAxis->setTitleText(PlotXBox->currentText());
+  xAxis->setLabelFormat(QStringLiteral("%g"));
+  auto* yAxis = new QValueAxis;
+  yAxis->setTitleText(PlotYBox->currentText());
+  yAxis->setLabelFormat(QStringLiteral("%g"));
+  chart->addAxis(xAxis, Qt::AlignBottom);
+  chart->addAxis(yAxis, Qt::AlignLeft);
+  double xLow = std::numeric_limits<double>::infinity();
+  double xHigh = -xLow;
+  double yLow = xLow;
+  double yHigh = -xLow;
+  const auto attach = [&](QXYSeries* series) {
+    chart->addSeries(series);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+  };
+  // Beyond a legend's worth of lines, every point in one scatter.
+  auto* scatter = groups.size() > kMaxPlotLines ? new QScatterSeries : nullptr;
+  if (scatter) {
+    scatter->setName(PlotYBox->currentText());
+    scatter->setMarkerSize(6);
+  }
+  for (const QString& name : order) {
+    QList<QPointF>& points = groups[name];
+    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    for (const QPointF& p : points) {
+      xLow = std::min(xLow, p.x());
+      xHigh = std::max(xHigh, p.x());
+      yLow = std::min(yLow, p.y());
+      yHigh = std::max(yHigh, p.y());
+    }
+    if (scatter) {
+      scatter->append(points);
+      continue;
+    }
+    auto* series = new QLineSeries;
+    series->setName(name);
+    series->setPointsVisible(points.size() < 60);
+    series->replace(points);
+    attach(series);
+  }
+  if (scatter) attach(scatter);
+  chart->legend()->setVisible(!scatter && groups.size() > 1);
+  const auto padded = [](double low, double high) {
+    const double pad = high > low ? 0.04 * (high - low) : std::max(std::abs(low) * 0.05, 1.0);
+    return std::pair{low - pad, high + pad};
+  };
+  const auto [x0, x1] = padded(xLow, xHigh);
+  const auto [y0, y1] = padded(yLow, yHigh);
+  xAxis->setRange(x0, x1);
+  yAxis->setRange(y0, y1);
 }
 
 QString TSweepWindow::ExportCsv(const QString& path) const {

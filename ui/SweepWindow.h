@@ -1,7 +1,9 @@
 #pragma once
 // The Sweep window: ranges of inputs or die dimensions, run on a worker
-// thread with a progress bar and Cancel, rows in a table as they arrive,
-// export to CSV.
+// thread with a progress bar and Cancel, rows in a table as they arrive
+// (columns chosen to show, the selection copied as tab-separated text), any
+// column plotted against a varied variable, export to CSV. Changing the
+// ranges clears the rows of the last run.
 //
 //   ranges --> RunSweep (worker thread, study library) --> CsvRow lines
 //          --> pending batch (mutex) --> timer on the window's thread --> table
@@ -19,7 +21,10 @@
 #include <thread>
 #include <vector>
 
+class QChartView;
 class QComboBox;
+class QTabWidget;
+class QToolButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,9 +58,22 @@ class TSweepWindow : public QWidget {
   QPushButton* CancelButton;
   QProgressBar* Progress;
   QLabel* StatusLabel;
+  QTabWidget* Views;  // the table and the chart
   QTableView* Table;
   TSweepTableModel* Model;
+  QToolButton* ColumnsButton;  // a menu of the columns, each shown or hidden
+  QPushButton* CopyButton;
+  QComboBox* PlotXBox;  // the varied variables
+  QComboBox* PlotYBox;  // every other column
+  QChartView* Plot;
   QPushButton* ExportButton;
+
+  // The selected cells of the table as tab-separated text, as Copy puts it
+  // on the clipboard.
+  QString SelectionText() const;
+  void CopySelection() const;
+  // Redraws the chart from the rows so far.
+  void Replot();
 
   bool Running() const { return Running_; }
   // The ranges as "name=range" texts, in order.
@@ -83,6 +101,7 @@ class TSweepWindow : public QWidget {
   void RangesChanged();
   void Drain();
   void Stop();
+  void ColumnsReset();
 
   TStudyState& State_;
   TDialogPresenter& Presenter_;
@@ -97,6 +116,7 @@ class TSweepWindow : public QWidget {
   std::string WorkerError_;           // guarded by Mutex_
   QTimer Poll_;
   bool LoadingSettings_ = false;
+  QStringList HiddenColumns_;  // by name: kept over runs
 };
 
 }  // namespace morvane::ui

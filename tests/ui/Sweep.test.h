@@ -3,16 +3,26 @@
 // worker to the end with every row what the study library gives for that
 // design, Cancel stops it early, and the rows export as CSV.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 
 #include "study/Sweep.h"
 #include "tests/ui/UiTestSupport.h"
@@ -245,6 +255,76 @@ class TestSweep : public QObject {
   }
 
   // Closing the program in the middle of a sweep stops the worker cleanly.
+  // New ranges clear the rows of the last run: no table of other ranges.
+  void changedRangesClearTheRows() {
+    TSweepWindow& window = OpenWindow();
+    window.SetRanges({"screw-speed=10,20"});
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    QCOMPARE(window.Model->rowCount(), 2);
+    window.SetRanges({"screw-speed=10,20,30"});
+    QCOMPARE(window.Model->rowCount(), 0);
+    QCOMPARE(window.Model->columnCount(), 0);
+  }
+
+  // Copy puts the selected cells of the shown columns on the clipboard as
+  // tab-separated lines; a column hidden from the menu is left out.
+  void copyGivesTheSelectionAsTabSeparatedText() {
+    TSweepWindow& window = OpenWindow();
+    window.SetRanges({"screw-speed=10,20,30"});
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    const auto cell = [&](int row, int column) { return window.Model->index(row, column).data().toString(); };
+    QItemSelectionModel& selection = *window.Table->selectionModel();
+    selection.select(QItemSelection(window.Model->index(0, 0), window.Model->index(1, 2)), QItemSelectionModel::Select);
+    window.CopyButton->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), cell(0, 0) + '\t' + cell(0, 1) + '\t' + cell(0, 2) + '\n' +
+                                                       cell(1, 0) + '\t' + cell(1, 1) + '\t' + cell(1, 2) + '\n');
+    QCOMPARE(cell(1, 0), QStringLiteral("20"));
+    const QList<QAction*> columns = window.ColumnsButton->menu()->actions();
+    QCOMPARE(columns.size(), window.Model->columnCount());
+    columns[1]->setChecked(false);
+    QVERIFY(window.Table->isColumnHidden(1));
+    QCOMPARE(window.SelectionText(), cell(0, 0) + '\t' + cell(0, 2) + '\n' + cell(1, 0) + '\t' + cell(1, 2) + '\n');
+    // A hidden column stays hidden over the next run.
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    QVERIFY(window.Table->isColumnHidden(1));
+  }
+
+  // Any column against a varied variable: one line for each value of the
+  // other, every row a point.
+  void plotsAColumnAgainstTheVariedVariable() {
+    TSweepWindow& window = OpenWindow();
+    window.SetRanges({"channel-depth=0.2,0.28", "screw-speed=10:50:5"});
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    window.Views->setCurrentIndex(1);
+    QCOMPARE(window.PlotXBox->count(), 2);
+    window.PlotXBox->setCurrentIndex(window.PlotXBox->findText(QStringLiteral("screw-speed")));
+    QVERIFY(window.PlotYBox->count() > 3);
+    const QList<QAbstractSeries*> series = window.Plot->chart()->series();
+    QCOMPARE(series.size(), 2);
+    const auto* first = qobject_cast<QLineSeries*>(series.front());
+    QVERIFY(first);
+    QCOMPARE(first->count(), 5);
+    QCOMPARE(first->at(0).x(), 10.0);
+    QCOMPARE(first->at(0).y(),
+             window.Model->index(0, window.PlotYBox->currentData().toInt()).data().toString().toDouble());
+    QVERIFY(first->name().contains(QStringLiteral("channel-depth")));
+  }
+
+  // The window fits a 1366 x 768 screen and can be made smaller.
+  void fitsASmallScreen() {
+    TSweepWindow& window = OpenWindow();
+    window.show();
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 700,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QVERIFY(window.width() <= 1366 && window.height() <= 700);
+    QVERIFY(window.maximumWidth() > 1366);  // resizable
+  }
+
   void closingStopsTheWorker() {
     TSweepWindow& window = OpenWindow();
     window.SetRanges({"screw-speed=1:100:400", "channel-depth=0.1:0.4:400"});
