@@ -26,6 +26,7 @@
 #include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
+#include "ui/UserGuide.h"
 #include "ui/Utf8.h"
 
 namespace morvane::ui {
@@ -90,6 +91,9 @@ TMainMenu::TMainMenu(TForm1& form, TDialogPresenter& presenter)
 
   QMenu* help = Bar_->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("HelpMenu"));
+  QAction* guide = help->addAction(QStringLiteral("&User guide"), this, [this] { ShowUserGuide(&Form_); });
+  guide->setObjectName(QStringLiteral("UserGuideAction"));
+  guide->setShortcut(QKeySequence::HelpContents);
   AboutAction = help->addAction(QStringLiteral("&About Morvane"), this, &TMainMenu::ShowAbout);
 
   for (QAction* action : {OpenDesignAction, SaveDesignAction, SaveDesignAsAction, QuitAction, UndoAction, RedoAction,
