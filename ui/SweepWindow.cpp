@@ -451,7 +451,7 @@ void TSweepWindow::CopySelection() const {
   if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
-void TSweepWindow::Replot() {
+void TSweepWindow::Replot() const {
   QChart* chart = Plot->chart();
   chart->removeAllSeries();
   for (QAbstractAxis* axis : chart->axes()) {

@@ -73,7 +73,7 @@ class TSweepWindow : public QWidget {
   QString SelectionText() const;
   void CopySelection() const;
   // Redraws the chart from the rows so far.
-  void Replot();
+  void Replot() const;
 
   bool Running() const { return Running_; }
   // The ranges as "name=range" texts, in order.

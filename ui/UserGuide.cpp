@@ -27,15 +27,15 @@ QVariant TGuideBrowser::loadResource(int type, const QUrl& name) {
 }
 
 TUserGuide* ShowUserGuide(QWidget* owner) {
-  static QPointer<TUserGuide> open;
-  if (!open) {
-    open = new TUserGuide(UserGuidePath(), owner);
-    open->setAttribute(Qt::WA_DeleteOnClose);
+  static QPointer<TUserGuide> shown;
+  if (!shown) {
+    shown = new TUserGuide(UserGuidePath(), owner);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
   }
-  open->show();
-  open->raise();
-  open->activateWindow();
-  return open;
+  shown->show();
+  shown->raise();
+  shown->activateWindow();
+  return shown.data();
 }
 
 TUserGuide::TUserGuide(const QString& path, QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -79,7 +79,7 @@ TUserGuide::TUserGuide(const QString& path, QWidget* parent) : QWidget(parent, Q
   connect(Sections, &QListWidget::currentRowChanged, this, &TUserGuide::ShowSection);
 }
 
-void TUserGuide::ShowSection(int row) {
+void TUserGuide::ShowSection(int row) const {
   const QListWidgetItem* item = Sections->item(row);
   if (!item) return;
   const QTextBlock block = Browser->document()->findBlock(item->data(Qt::UserRole).toInt());

@@ -43,7 +43,7 @@ class TUserGuide : public QWidget {
   bool Loaded() const { return Loaded_; }
 
  private:
-  void ShowSection(int row);
+  void ShowSection(int row) const;
 
   bool Loaded_ = false;
 };
