@@ -6,9 +6,10 @@
 #
 #   scripts/screenshot-studies.sh [BUILD_DIR] [OUT_DIR] [SCALE]
 #
-# Writes OUT_DIR/characteristics.png, analysis.png, sweep.png and guide.png
+# Writes OUT_DIR/characteristics.png, analysis.png, sweep-table.png, sweep.png
+# and guide.png
 # (default OUT_DIR: BUILD_DIR/screenshots, SCALE 1; with 2 the names end in
-# @2x). The screen is 1366 x 768 at scale 1, twice that at 2. The program
+# -2x). The screen is 1366 x 768 at scale 1, twice that at 2. The program
 # runs in a temporary directory, removed afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,8 +43,8 @@ cat >"$work/study.json" <<'JSON'
 JSON
 
 suffix=""
-[ "$scale" = 1 ] || suffix="@${scale}x"
-export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work" SUFFIX="$suffix" QT_SCALE_FACTOR="$scale"
+[ "$scale" = 1 ] || suffix="-${scale}x"
+export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work" SUFFIX="$suffix" QT_SCALE_FACTOR="$scale" SCALE="$scale"
 width=$((1366 * scale))
 height=$((768 * scale))
 timeout 180 xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -euo pipefail -c '
@@ -76,7 +77,13 @@ timeout 180 xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -euo pipefail 
   xdotool key --clearmodifiers w
   sweep=$(timeout 20 xdotool search --sync --onlyvisible --name "^Sweep\$" | head -1)
   sleep 1
+  # Run (its button, by its place in the window), then the Chart tab.
+  xdotool mousemove --window "$sweep" $((51 * SCALE)) $((206 * SCALE)) click 1
+  sleep 3
   import -window "$sweep" "$OUT/sweep-table$SUFFIX.png"
+  xdotool mousemove --window "$sweep" $((94 * SCALE)) $((257 * SCALE)) click 1
+  sleep 1
+  import -window "$sweep" "$OUT/sweep$SUFFIX.png"
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers F1
   guide=$(timeout 20 xdotool search --sync --onlyvisible --name "^Morvane user guide\$" | head -1)
@@ -86,4 +93,4 @@ timeout 180 xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -euo pipefail 
   xdotool key --clearmodifiers alt+c
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 '
-echo "screenshots in $out: characteristics$suffix.png analysis$suffix.png sweep-table$suffix.png guide$suffix.png"
+echo "screenshots in $out: characteristics$suffix.png analysis$suffix.png sweep-table$suffix.png sweep$suffix.png guide$suffix.png"

@@ -9,7 +9,8 @@
 #
 # Writes OUT_DIR/main-window.png, OUT_DIR/finish-dialog.png,
 # OUT_DIR/main-window-after-run.png and OUT_DIR/characteristics.png (default
-# OUT_DIR: BUILD_DIR/screenshots); docs/characteristics.png is the last one.
+# OUT_DIR: BUILD_DIR/screenshots); docs/characteristics.png comes from
+# scripts/screenshot-studies.sh.
 # The program runs in a temporary directory with two subfolders and a file,
 # removed afterwards.
 #

@@ -297,8 +297,8 @@ void TAnalysisTab::ShowPressure() {
   if (Last_.Pressure) {
     const study::TAnalysisPressure& p = *Last_.Pressure;
     if (p.AtOperatingPoint) {
-      lines << QStringLiteral("With the dies, the figures are at their operating point, ΔP = %1 (entered: %2).")
-                   .arg(PressureText(p.Used), PressureText(p.Entered));
+      lines << QStringLiteral("The entered ΔP of %1 is not used: with dies the screw works where it meets them.")
+                   .arg(PressureText(p.Entered));
     } else if (!p.PointNote.empty()) {
       const std::string why = p.DieRefusal ? study::DieRefusalText(*p.DieRefusal, State_.Units()) : p.PointNote;
       lines

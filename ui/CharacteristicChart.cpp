@@ -2,6 +2,7 @@
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QLineF>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtCharts/QLegend>
@@ -9,8 +10,11 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "model/OutputRate.h"
 #include "ui/ChartExport.h"
@@ -105,6 +109,44 @@ void SetNearRange(QValueAxis& axis, double top) {
   axis.setTickCount(bestSteps + 1);
 }
 
+// Whether a line segment crosses or lies in a rectangle.
+bool Crosses(const QLineF& segment, const QRectF& rect) {
+  if (rect.contains(segment.p1()) || rect.contains(segment.p2())) return true;
+  const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+  for (int i = 0; i < 4; ++i) {
+    if (segment.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
+      return true;
+  }
+  return false;
+}
+
+// Where a label of `size` goes beside its point `at`: of the places around
+// it, near first (the barrel's above, the mean's below: the two points lie
+// close together), the one that crosses the fewest lines, no other label,
+// and stays in the plot; farther places only when they cross fewer lines.
+QPointF BestLabelPlace(QPointF at, QSizeF size, bool mean, const QRectF& plot, const std::vector<QLineF>& segments,
+                       const std::vector<QRectF>& placed) {
+  const double w = size.width();
+  const double h = size.height();
+  QPointF best = at + (mean ? QPointF(14, 8) : QPointF(14, -h - 8));
+  double bestScore = std::numeric_limits<double>::infinity();
+  for (const double dx : {14.0, 50.0, 90.0, 140.0, -w - 14, -w - 50}) {
+    for (const double dy : {8.0, 40.0, 80.0, -h - 8, -h - 40, -h - 80, -h - 130}) {
+      const QRectF rect(at + QPointF(dx, dy), size);
+      double score = (std::abs(dx) + std::abs(dy)) / 400;  // near is better
+      if ((dy > 0) != mean) score += 0.5;                  // the usual side
+      for (const QLineF& segment : segments) score += Crosses(segment, rect) ? 1 : 0;
+      for (const QRectF& other : placed) score += rect.intersects(other) ? 1000 : 0;
+      if (!plot.contains(rect)) score += 100;
+      if (score < bestScore) {
+        bestScore = score;
+        best = rect.topLeft();
+      }
+    }
+  }
+  return best;
+}
+
 QString Commit(QSaveFile& file, const QString& what) {
   if (!file.commit()) return QStringLiteral("%1 could not be written: %2").arg(what, file.errorString());
   return {};
@@ -161,7 +203,12 @@ void TCharacteristicChart::Rebuild(const TChartData& shown) {
       lastSpeed = line.Speed;
       const QColor colour = line.Current ? kCurrentColour : kOtherColours[(other - 1) % kOtherColours.size()];
       pen = QPen(colour, line.Current ? 3.0 : 1.5);
-      if (line.Kind == TChartLineKind::ScrewMean) pen.setStyle(Qt::DashLine);
+      // Dashes scale with the pen: the design's own mean line is drawn a
+      // little thinner, so that its short piece in the legend shows a gap.
+      if (line.Kind == TChartLineKind::ScrewMean) {
+        pen.setStyle(Qt::DashLine);
+        if (line.Current) pen.setWidthF(2.0);
+      }
     }
     series->setPen(pen);
     c->addSeries(series);
@@ -250,16 +297,24 @@ QStringList TCharacteristicChart::PointLabels() const {
 }
 
 void TCharacteristicChart::PlaceLabels() {
+  // The lines as drawn, in the chart's coordinates, for the labels to avoid.
+  std::vector<QLineF> segments;
+  for (QLineSeries* series : Lines_) {
+    if (!series->isVisible()) continue;
+    const QList<QPointF> points = series->points();
+    for (qsizetype i = 1; i < points.size(); ++i)
+      segments.emplace_back(chart()->mapToPosition(points[i - 1], series), chart()->mapToPosition(points[i], series));
+  }
+  const QRectF plot = chart()->plotArea();
+  std::vector<QRectF> placed;
   std::size_t next = 0;
   for (const TChartMarker& marker : Data_.Markers) {
     if (!marker.Current || next >= Labels_.size()) continue;
     QGraphicsItem* box = Labels_[next++]->parentItem();
     const QPointF at = chart()->mapToPosition(Drawn(marker.Point.Pressure, marker.Point.Flow, Units_),
                                               marker.Mean ? MeanPoints_ : BarrelPoints_);
-    // Barrel up and to the right of its point, mean down and to the right:
-    // the two points lie close together.
-    const QSizeF size = box->boundingRect().size();
-    box->setPos(marker.Mean ? at + QPointF(14, 8) : at + QPointF(14, -size.height() - 8));
+    box->setPos(BestLabelPlace(at, box->boundingRect().size(), marker.Mean, plot, segments, placed));
+    placed.push_back(QRectF(box->pos(), box->boundingRect().size()));
   }
 }
 

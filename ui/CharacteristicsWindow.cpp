@@ -34,7 +34,7 @@ const std::string kSpeedsSetting = "speeds";
 // The unit system's key in the program's settings: "legacy", "si" or "us".
 const QString kUnitsKey = QStringLiteral("Units");
 // The side panel's width: the melt panel's and the die editor's forms.
-constexpr int kSideWidth = 320;
+constexpr int kSideWidth = 350;
 constexpr std::array<melt::TUnitSystem, 3> kUnitSystems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
                                                            melt::TUnitSystem::Us};
 

@@ -436,8 +436,12 @@ void TSweepWindow::ColumnsReset() {
     }
   }
   ColumnsButton->setEnabled(Model->columnCount() > 0);
-  if (const int again = PlotXBox->findText(x); again >= 0) PlotXBox->setCurrentIndex(again);
-  if (const int again = PlotYBox->findText(y); again >= 0) PlotYBox->setCurrentIndex(again);
+  // As chosen before; else the output against the variable that varies fastest.
+  const int againX = PlotXBox->findText(x);
+  PlotXBox->setCurrentIndex(againX >= 0 ? againX : PlotXBox->count() - 1);
+  const int againY = PlotYBox->findText(y);
+  const int output = PlotYBox->findText(QStringLiteral("Output"));
+  PlotYBox->setCurrentIndex(againY >= 0 ? againY : std::max(output, 0));
   Replot();
 }
 
@@ -539,6 +543,8 @@ void TSweepWindow::Replot() const {
   }
   if (scatter) attach(scatter);
   chart->legend()->setVisible(!scatter && groups.size() > 1);
+  // Beside the plot when there are many lines, so that no name is cut.
+  chart->legend()->setAlignment(groups.size() > 4 ? Qt::AlignRight : Qt::AlignBottom);
   const auto padded = [](double low, double high) {
     const double pad = high > low ? 0.04 * (high - low) : std::max(std::abs(low) * 0.05, 1.0);
     return std::pair{low - pad, high + pad};
@@ -547,6 +553,8 @@ void TSweepWindow::Replot() const {
   const auto [y0, y1] = padded(yLow, yHigh);
   xAxis->setRange(x0, x1);
   yAxis->setRange(y0, y1);
+  xAxis->applyNiceNumbers();
+  yAxis->applyNiceNumbers();
 }
 
 QString TSweepWindow::ExportCsv(const QString& path) const {

@@ -59,7 +59,9 @@ TUserGuide::TUserGuide(const QString& path, QWidget* parent) : QWidget(parent, Q
   splitter->addWidget(Sections);
   splitter->addWidget(Browser);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 740});
+  splitter->setSizes({260, 700});
+  Sections->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Sections->setTextElideMode(Qt::ElideRight);
   layout->addWidget(splitter);
 
   if (!path.isEmpty()) Browser->setSource(QUrl::fromLocalFile(path));
@@ -77,6 +79,8 @@ TUserGuide::TUserGuide(const QString& path, QWidget* parent) : QWidget(parent, Q
     Sections->addItem(item);
   }
   connect(Sections, &QListWidget::currentRowChanged, this, &TUserGuide::ShowSection);
+  // The guide opens at its beginning, the text ready for the keys.
+  Browser->setFocus();
 }
 
 void TUserGuide::ShowSection(int row) const {

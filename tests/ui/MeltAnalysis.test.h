@@ -602,7 +602,7 @@ class TestMeltAnalysis : public QObject {
     QVERIFY2(tab.HeadingLabel->text().contains(QStringLiteral("operating point")) &&
                  tab.HeadingLabel->text().contains(Fixed(used, 2).trimmed()),
              qPrintable(tab.HeadingLabel->text()));
-    QVERIFY2(tab.WarningLabel->text().contains(QStringLiteral("entered: 100.00 kgf/cm²")),
+    QVERIFY2(tab.WarningLabel->text().startsWith(QStringLiteral("The entered ΔP of 100.00 kgf/cm² is not used")),
              qPrintable(tab.WarningLabel->text()));
 
     window.Dies->RemoveButton->click();
