@@ -35,7 +35,8 @@ for path in \
   ./usr/share/applications/$id.desktop \
   ./usr/share/metainfo/$id.metainfo.xml \
   ./usr/share/icons/hicolor/32x32/apps/morvane.png \
-  ./usr/share/icons/hicolor/scalable/apps/morvane.svg; do
+  ./usr/share/icons/hicolor/scalable/apps/morvane.svg \
+  ./usr/share/morvane/guide/user-guide.html ./usr/share/morvane/guide/docs/characteristics.png; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
 done
 

@@ -235,7 +235,10 @@ std::vector<double> ChartSpeeds(double current, std::vector<double> speeds) {
 
 std::vector<double> ChartSpeeds(double current, std::string_view speedsText) {
   const bool blank = speedsText.find_first_not_of(' ') == std::string_view::npos;
-  std::vector<double> speeds = blank ? DefaultSpeeds(current) : ParseRangeValues(speedsText);
+  // The design's own speed is the design's to answer for (Characteristic
+  // names a screw that does not turn); listed speeds are the text's.
+  if (blank) return ChartSpeeds(current, DefaultSpeeds(current));
+  std::vector<double> speeds = ParseRangeValues(speedsText);
   for (const double speed : speeds) {
     if (!(speed > 0) || !std::isfinite(speed)) throw TStudyError("every screw speed must be a positive number of rpm.");
   }

@@ -95,8 +95,8 @@ std::vector<double> ChartSpeeds(double current, std::vector<double> speeds);
 // The speeds a chart draws for a text as the user gives it: a list
 // "30,50,70" or a range "20:80:4" as sweeps read them, or, for a blank
 // text, DefaultSpeeds(current); then as ChartSpeeds above. Throws
-// TStudyError on a text that does not read, a speed that is not a positive
-// finite number of rpm, or too many speeds.
+// TStudyError on a text that does not read, a listed speed that is not a
+// positive finite number of rpm, or too many speeds.
 std::vector<double> ChartSpeeds(double current, std::string_view speedsText);
 
 // The chart of `design` at `speeds` (the design's own speed is added when

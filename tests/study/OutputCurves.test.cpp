@@ -93,6 +93,8 @@ TEST(ChartSpeedsTest, RefusesTextsThatDoNotGiveDrawableSpeeds) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ChartSpeeds(50, text), TStudyError);
   }
+  // A design that does not turn is the chart's to refuse, not the text's.
+  EXPECT_EQ(ChartSpeeds(0, ""), std::vector<double>{0});
 }
 
 }  // namespace
