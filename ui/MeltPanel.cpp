@@ -95,10 +95,12 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   FitButton = new QPushButton(QStringLiteral("Fit from data\u2026"));
   FitButton->setObjectName(QStringLiteral("MeltFitFromData"));
   FitButton->setToolTip(QStringLiteral("Fit a melt law to a rheometer's measurements and save it as a material"));
-  auto* materialRow = new QHBoxLayout;
-  materialRow->addWidget(MaterialBox, 1);
-  materialRow->addWidget(FitButton);
-  form->addRow(QStringLiteral("Material"), materialRow);
+  form->addRow(QStringLiteral("Material"), MaterialBox);
+  // On a row of its own under the picker: the panel is narrow.
+  auto* fitRow = new QHBoxLayout;
+  fitRow->addStretch(1);
+  fitRow->addWidget(FitButton);
+  form->addRow(fitRow);
   MaterialLabel = new QLabel;
   MaterialLabel->setObjectName(QStringLiteral("MeltMaterialSource"));
   MaterialLabel->setWordWrap(true);

@@ -271,7 +271,9 @@ void TForm1::BuildInputGroup() {
   std::array<QLineEdit**, kInputCount> edits = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
   for (std::size_t i = 0; i < kInputCount; ++i) {
     const TFieldPlace& place = kFieldPlaces[i];
-    auto* label = new QLabel(WindowUnits(Utf8(kInputFields[i].Label)), GroupBox1);
+    // The nine captions are the form's own texts, kept as they stand
+    // ("kgf/cm2"); the units the window adds around them are written "kgf/cm²".
+    auto* label = new QLabel(Utf8(kInputFields[i].Label), GroupBox1);
     label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
     SetTextColour(label, Qt::blue);
     label->move(kLabelX, place.LabelY);

@@ -92,7 +92,7 @@ std::string ProfileCsv(const screw::TScrewProfile& profile) {
 TBedChart::TBedChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("BedChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumHeight(170);
+  setMinimumHeight(130);
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("Solid bed"));
   chart->legend()->hide();
@@ -176,7 +176,7 @@ void TBedChart::Show(const study::TProfileResult* result, double pitch, char sep
 TProfileChart::TProfileChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("ProfileChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(480, 320);
+  setMinimumSize(480, 260);
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("Pressure and melt temperature along the screw"));
   // Below the plot: the legend never covers the curves.

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QThreadPool>
@@ -186,7 +188,9 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
       Latest_(std::make_shared<std::atomic<int>>(0)) {
   setObjectName(QStringLiteral("ProfileWindow"));
   setWindowTitle(QStringLiteral("Screw profile"));
-  resize(1180, 900);
+  // A 1366 x 768 screen holds the whole window: the inputs scroll beside
+  // the charts when the height is short.
+  resize(1180, 690);
   Pool_->setMaxThreadCount(1);
 
   // The unit system, as last chosen (shared with the Characteristics window).
@@ -201,9 +205,14 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
 
   auto* side = new QWidget;
   side->setObjectName(QStringLiteral("ProfileSide"));
-  side->setFixedWidth(400);
   auto* sideLayout = new QVBoxLayout(side);
-  sideLayout->setContentsMargins(0, 0, 0, 0);
+  sideLayout->setContentsMargins(0, 0, 6, 0);
+  auto* sideScroll = new QScrollArea;
+  sideScroll->setObjectName(QStringLiteral("ProfileSideScroll"));
+  sideScroll->setWidget(side);
+  sideScroll->setWidgetResizable(true);
+  sideScroll->setFrameShape(QFrame::NoFrame);
+  sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   auto* unitsRow = new QHBoxLayout;
   auto* unitsLabel = new QLabel(QStringLiteral("Units"));
@@ -330,7 +339,10 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   CsvButton = new QPushButton(QStringLiteral("CSV..."));
   for (QPushButton* b : {PngButton, SvgButton, PdfButton, CsvButton}) exportsLayout->addWidget(b);
   sideLayout->addWidget(exports);
-  top->addWidget(side);
+  // As wide as the inputs need, with room for the scroll bar.
+  side->setFixedWidth(400);
+  sideScroll->setFixedWidth(400 + sideScroll->verticalScrollBar()->sizeHint().width() + 2);
+  top->addWidget(sideScroll);
 
   auto* charts = new QVBoxLayout;
   Chart = new TProfileChart;
@@ -340,10 +352,12 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   charts->addWidget(BedChart, 1);
   top->addLayout(charts, 1);
 
-  // Below: the summary in two columns, then the error and the warnings.
+  // Below: the summary in three columns, then the error and the warnings.
   auto* summary = new QGroupBox(QStringLiteral("Summary"));
   auto* summaryGrid = new QGridLayout(summary);
-  const std::size_t half = (std::size(kFigures) + 1) / 2;
+  summaryGrid->setVerticalSpacing(2);
+  constexpr std::size_t kSummaryColumns = 3;
+  const std::size_t half = (std::size(kFigures) + kSummaryColumns - 1) / kSummaryColumns;
   for (std::size_t i = 0; i < std::size(kFigures); ++i) {
     const int r = static_cast<int>(i % half);
     const int c = static_cast<int>(i / half) * 4;
@@ -360,13 +374,14 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
     UnitLabels_.push_back(unit);
   }
   summaryGrid->setColumnMinimumWidth(3, 30);
-  summaryGrid->setColumnStretch(7, 1);
+  summaryGrid->setColumnMinimumWidth(7, 30);
+  summaryGrid->setColumnStretch(11, 1);
   MeltingLabel = new QLabel;
   MeltingLabel->setObjectName(QStringLiteral("ProfileMelting"));
   MeltingLabel->setWordWrap(true);
   MeltingLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   MeltingLabel->hide();
-  summaryGrid->addWidget(MeltingLabel, static_cast<int>(half), 0, 1, 8);
+  summaryGrid->addWidget(MeltingLabel, static_cast<int>(half), 0, 1, 12);
   layout->addWidget(summary);
   ErrorLabel = new QLabel;
   ErrorLabel->setObjectName(QStringLiteral("ProfileError"));

@@ -141,11 +141,11 @@ class TestMainWindow : public QObject {
     QTest::newRow("Label6") << "Label6"
                             << "Viscosity (poise)" << QPoint(15, 120);
     QTest::newRow("Label7") << "Label7"
-                            << "Density (g/cm\u00b3)" << QPoint(15, 139);
+                            << "Density (g/cm3)" << QPoint(15, 139);
     QTest::newRow("Label8") << "Label8"
                             << "R.P.M. (rpm)" << QPoint(15, 158);
     QTest::newRow("Label9") << "Label9"
-                            << "Pressure Difference (kgf/cm\u00b2)" << QPoint(15, 178);
+                            << "Pressure Difference (kgf/cm2)" << QPoint(15, 178);
   }
   void labelsAndCaptions() {
     QFETCH(QString, label);

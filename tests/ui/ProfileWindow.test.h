@@ -286,6 +286,15 @@ class TestProfileWindow : public QObject {
              qPrintable(w.MeltingLabel->text()));
     QVERIFY2(w.Warnings().contains(QStringLiteral("Warning: solids reach the discharge unmelted")),
              qPrintable(w.Warnings()));
+
+    // With the bed, the warnings and every box shown, the window still fits
+    // a 1366 x 768 screen (a title bar and a panel take about 70 px of it):
+    // the inputs scroll beside the charts instead.
+    const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 698,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QVERIFY2(w.width() <= 1366 && w.height() <= 698,
+             qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
   }
 
   // A limit passed is a warning, one line each, as the command line says it;
