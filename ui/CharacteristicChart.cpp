@@ -152,14 +152,20 @@ QString Commit(QSaveFile& file, const QString& what) {
   return {};
 }
 
+const QString kChartTitle = QStringLiteral("Screw and die characteristics");
+
 }  // namespace
+
+void TCharacteristicChart::SetStale(bool stale) {
+  chart()->setTitle(stale ? kChartTitle + QStringLiteral(" (stale)") : kChartTitle);
+}
 
 TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("CharacteristicChart"));
   setRenderHint(QPainter::Antialiasing);
   setMinimumSize(480, 360);
   auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("Screw and die characteristics"));
+  chart->setTitle(kChartTitle);
   chart->legend()->setAlignment(Qt::AlignRight);
   // Legend entries drawn like their lines: solid, dashed, markers.
   chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);

@@ -36,6 +36,8 @@ class TCharacteristicChart : public QChartView {
   // flows and outputs are drawn in `units` (the data stays in the report's
   // units). Data with a Note draws nothing (no stale lines).
   void Show(const TChartData& shown, char decimalSeparator, melt::TUnitSystem units = melt::TUnitSystem::Legacy);
+  // Marks the title when the chart shows entries older than the panels'.
+  void SetStale(bool stale);
   const TChartData& Data() const { return Data_; }
 
   // The line series in the order of Data().Lines, and the two marker series.

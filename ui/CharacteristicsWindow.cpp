@@ -14,6 +14,7 @@
 #include <array>
 #include <exception>
 
+#include "model/NumberText.h"
 #include "study/StudyDesign.h"
 #include "ui/AnalysisTab.h"
 #include "ui/AppTitle.h"
@@ -160,6 +161,8 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   connect(&State_, &TStudyState::InputsChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::DiesChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::MeltChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  connect(Melt, &TMeltPanel::RefusedChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  connect(Dies, &TDieEditor::MessageChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(UnitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
     const melt::TUnitSystem units = kUnitSystems[static_cast<std::size_t>(index)];
@@ -200,14 +203,26 @@ void TCharacteristicsWindow::showEvent(QShowEvent* event) {
 void TCharacteristicsWindow::Refresh() {
   Stale_ = false;
   TChartData shown;
-  const TInputTexts& texts = State_.InputTexts();
+  TInputTexts texts = State_.InputTexts();
   const char separator = State_.DecimalSeparator();
+  // The lines are flow against pressure: the entered pressure difference is
+  // no input of theirs, so a text there that does not read leaves them drawn.
+  std::string unused;
+  if (!ParseNumberText(texts[TInput::PressureDifference], separator)) {
+    unused = "\"" + texts[TInput::PressureDifference] + "\" in " +
+             std::string(InputField(TInput::PressureDifference).Label) + " is not a number; the chart does not use it.";
+    texts[TInput::PressureDifference] = "0";
+  }
   if (const std::optional<TInput> bad = FirstUnreadableField(texts, separator)) {
     const TInputField& field = InputField(*bad);
     shown.Note = "\"" + texts[*bad] + "\" in " + std::string(field.Label) +
                  " is not a number; the chart is empty until the field is corrected.";
   } else {
-    const study::TStudyDesign design = *State_.Design();
+    study::TStudyDesign design;
+    design.Inputs = *FieldValues(texts, separator);
+    design.Dies = State_.Dies();
+    design.Melt = State_.Melt();
+    design.Profile = State_.Profile();
     try {
       std::vector<double> speeds;
       try {
@@ -224,6 +239,20 @@ void TCharacteristicsWindow::Refresh() {
   Chart->Show(shown, separator, State_.Units());
   QString note = Utf8(shown.Note);
   if (note.isEmpty() && !shown.PointNote.empty()) note = QStringLiteral("Not shown: %1").arg(Utf8(shown.PointNote));
+  QStringList stale;
+  if (shown.Note.empty()) {
+    // What the chart draws but the panels do not hold as typed: it is marked
+    // stale, with the reason, until the entry reads again.
+    if (Melt->Refused()) stale << QStringLiteral("the last accepted melt (the melt panel's entry is refused)");
+    if (!Dies->Message().isEmpty())
+      stale << QStringLiteral("only the dies that read (the die editor's entry is refused)");
+    if (!stale.isEmpty()) {
+      note = QStringLiteral("Stale: the chart shows %1.").arg(stale.join(QStringLiteral(" and "))) +
+             (note.isEmpty() ? QString() : QStringLiteral("\n") + note);
+    }
+    if (!unused.empty()) note = (note.isEmpty() ? QString() : note + QStringLiteral("\n")) + Utf8(unused);
+  }
+  Chart->SetStale(!stale.isEmpty());
   NoteLabel->setText(note);
   NoteLabel->setVisible(!note.isEmpty());
 }

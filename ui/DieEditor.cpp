@@ -128,6 +128,12 @@ QLineEdit* TDieEditor::DimensionEdit(study::TDieDimension dimension) const {
 
 QString TDieEditor::Message() const { return MessageLabel->text(); }
 
+void TDieEditor::SetMessage(const QString& message) {
+  if (message == MessageLabel->text()) return;
+  MessageLabel->setText(message);
+  emit MessageChanged();
+}
+
 TDieEditor::TDieTexts TDieEditor::TextsOf(const study::TDie& die) const {
   TDieTexts texts;
   texts.Kind = die.Kind;
@@ -139,20 +145,12 @@ TDieEditor::TDieTexts TDieEditor::TextsOf(const study::TDie& die) const {
 
 void TDieEditor::SetFigure(TDieTexts& texts, TDieDimension dimension, double legacy) const {
   const auto i = static_cast<std::size_t>(dimension);
-  const double shown = melt::FromLegacy(QuantityOf(dimension), Units_, legacy);
-  const char separator = State_.DecimalSeparator();
-  texts.Texts[i] = QString::fromStdString(Units_ == melt::TUnitSystem::Legacy ? FieldText(shown, separator)
-                                                                              : RoundedFieldText(shown, separator));
-  texts.Shown[i] = texts.Texts[i];
-  texts.Exact[i] = legacy;
+  texts.Texts[i] = texts.Figures[i].Show(legacy, QuantityOf(dimension), Units_, State_.DecimalSeparator());
 }
 
 std::optional<double> TDieEditor::LegacyValue(const TDieTexts& texts, TDieDimension dimension) const {
   const auto i = static_cast<std::size_t>(dimension);
-  if (texts.Exact[i] && texts.Texts[i] == texts.Shown[i]) return texts.Exact[i];
-  const std::optional<double> value = ParseNumberText(texts.Texts[i].toStdString(), State_.DecimalSeparator());
-  if (!value) return std::nullopt;
-  return melt::ToLegacy(QuantityOf(dimension), Units_, *value);
+  return texts.Figures[i].Read(texts.Texts[i], QuantityOf(dimension), Units_, State_.DecimalSeparator());
 }
 
 void TDieEditor::ShowUnits() {
@@ -191,7 +189,7 @@ void TDieEditor::Reload() {
   ShowSelected();
   QString message;
   Build(message);
-  MessageLabel->setText(message);
+  SetMessage(message);
 }
 
 void TDieEditor::RefreshList() {
@@ -319,7 +317,7 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
 void TDieEditor::Push() {
   QString message;
   std::vector<study::TDie> dies = Build(message);
-  MessageLabel->setText(message);
+  SetMessage(message);
   Pushing_ = true;
   State_.SetDies(std::move(dies));
   Pushing_ = false;

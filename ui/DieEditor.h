@@ -16,6 +16,7 @@
 
 #include "melt/Units.h"
 #include "study/Die.h"
+#include "ui/UnitFigure.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,15 +48,19 @@ class TDieEditor : public QWidget {
 
   // The text field of one dimension (shown only for the kinds that have it).
   QLineEdit* DimensionEdit(study::TDieDimension dimension) const;
-  // What is wrong with the dies, or an empty text.
+  // What is wrong with the dies, or an empty text. While it shows, the
+  // state holds only the dies that read: a chart leaves the others out.
   QString Message() const;
 
+ signals:
+  void MessageChanged();
+
  private:
+  void SetMessage(const QString& message);
   struct TDieTexts {
     study::TDieKind Kind = study::TDieKind::Capillary;
     std::array<QString, kDieDimensionCount> Texts;
-    std::array<QString, kDieDimensionCount> Shown;                // as set from a figure
-    std::array<std::optional<double>, kDieDimensionCount> Exact;  // that figure, cm or cm3
+    std::array<TUnitFigure, kDieDimensionCount> Figures;  // each text's figure, cm or cm3, as shown
     bool FiniteWidth = false;
   };
 

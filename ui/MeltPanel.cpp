@@ -207,6 +207,12 @@ QLabel* TMeltPanel::Caption(TMeltVariable field) const { return Captions_[Index(
 
 QString TMeltPanel::Message() const { return MessageLabel->isHidden() ? QString() : MessageLabel->text(); }
 
+void TMeltPanel::SetRefused(bool refused) {
+  if (refused == Refused_) return;
+  Refused_ = refused;
+  emit RefusedChanged();
+}
+
 void TMeltPanel::Reload() {
   const melt::TMeltOptions& options = State_.Melt();
   Separator_ = State_.DecimalSeparator();
@@ -222,28 +228,20 @@ void TMeltPanel::Reload() {
   EnableFields();
   MessageLabel->clear();
   MessageLabel->hide();
+  SetRefused(false);
 }
 
 // Legacy figures are shown to every digit; converted ones to nine
 // significant digits, the exact figure being kept while its text stands.
 void TMeltPanel::SetFigure(TMeltVariable field, std::optional<double> legacy) {
   const std::size_t i = Index(field);
-  QString text;
-  if (legacy) {
-    const double shown = Shown(field, Units_, *legacy);
-    const bool exact = Units_ == melt::TUnitSystem::Legacy || !Info(field).Quantity;
-    text = QString::fromStdString(exact ? FieldText(shown, Separator_) : RoundedFieldText(shown, Separator_));
-  }
-  Edits_[i]->setText(text);
-  ShownTexts_[i] = text;
-  Exact_[i] = legacy;
+  Edits_[i]->setText(Figures_[i].Show(legacy, Info(field).Quantity, Units_, Separator_));
 }
 
 // The legacy figure of a field whose text reads as `shown` (in Units_).
 double TMeltPanel::LegacyFigure(TMeltVariable field, double shown) const {
   const std::size_t i = Index(field);
-  if (Exact_[i] && Edits_[i]->text() == ShownTexts_[i]) return *Exact_[i];
-  return Legacy(field, Units_, shown);
+  return Figures_[i].Legacy(Edits_[i]->text(), shown, Info(field).Quantity, Units_);
 }
 
 void TMeltPanel::ShowUnits() {
@@ -484,6 +482,7 @@ void TMeltPanel::Push() {
   const std::optional<melt::TMeltOptions> options = Read(message);
   MessageLabel->setText(message);
   MessageLabel->setVisible(!message.isEmpty());
+  SetRefused(!options);
   if (!options) return;
   Pushing_ = true;
   State_.SetMelt(*options);

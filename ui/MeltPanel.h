@@ -34,6 +34,7 @@
 #include "melt/Analysis.h"
 #include "melt/MeltVariables.h"
 #include "melt/Units.h"
+#include "ui/UnitFigure.h"
 
 class QComboBox;
 class QFormLayout;
@@ -70,6 +71,12 @@ class TMeltPanel : public QGroupBox {
   // now differs from the grade's.
   const std::string& Material() const { return Material_; }
   bool EditedFromMaterial() const { return MaterialEdited_; }
+  // Whether the texts as they stand are refused: the state (and so every
+  // chart) keeps the last melt the panel accepted until they read again.
+  bool Refused() const { return Refused_; }
+
+ signals:
+  void RefusedChanged();
 
  private:
   // The picker's items from the library, the picked grade kept.
@@ -85,6 +92,7 @@ class TMeltPanel : public QGroupBox {
   // A value changed by the user; Push takes the texts to the state.
   void Edited();
   void Push();
+  void SetRefused(bool refused);
   void EnableFields() const;
   melt::TMeltModel ChosenModel() const;
   void ShowUnits();
@@ -99,15 +107,15 @@ class TMeltPanel : public QGroupBox {
   // Indexed by melt::TMeltVariable.
   std::array<QLineEdit*, melt::kMeltVariableCount> Edits_{};
   std::array<QLabel*, melt::kMeltVariableCount> Captions_{};
-  std::array<QString, melt::kMeltVariableCount> ShownTexts_{};           // as last set
-  std::array<std::optional<double>, melt::kMeltVariableCount> Exact_{};  // their legacy figures
-  char Separator_ = '.';                                                 // the texts' decimal separator
-  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;                  // the texts' units
+  std::array<TUnitFigure, melt::kMeltVariableCount> Figures_{};  // each field's figure, shown and exact
+  char Separator_ = '.';                                         // the texts' decimal separator
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;          // the texts' units
   bool Pushing_ = false;
   bool Filling_ = false;
   design::TMaterialLibrary Library_;
   std::string Material_;
   bool MaterialEdited_ = false;
+  bool Refused_ = false;
 };
 
 }  // namespace morvane::ui

@@ -148,9 +148,9 @@ class TestCharacteristics : public QObject {
     QTest::newRow("letters") << "Edit1"
                              << "abc"
                              << "Barrel Diameter (cm)";
-    QTest::newRow("empty") << "Edit9"
+    QTest::newRow("empty") << "Edit5"
                            << ""
-                           << "Pressure Difference (kgf/cm2)";
+                           << "L/D (-)";
     QTest::newRow("unit typed") << "Edit2"
                                 << "0.3cm"
                                 << "Channel Depth (cm)";
@@ -171,6 +171,51 @@ class TestCharacteristics : public QObject {
     field->setText(good);
     QVERIFY(window.Note().isEmpty());
     QVERIFY(PointsDrawn(window) > 0);
+  }
+
+  // The entered pressure difference is no input of the lines: a text there
+  // that does not read leaves the chart drawn, and the note says so.
+  void unreadablePressureLeavesTheChart() {
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    const int drawn = PointsDrawn(window);
+    QVERIFY(drawn > 0);
+    Form_->Edit9->setText(QStringLiteral("lots"));
+    QCOMPARE(window.Note(), QStringLiteral("\"lots\" in Pressure Difference (kgf/cm2) is not a number; the chart "
+                                           "does not use it."));
+    QCOMPARE(PointsDrawn(window), drawn);
+    Form_->Edit9->setText(QStringLiteral("100.0"));
+    QVERIFY(window.Note().isEmpty());
+  }
+
+  // An entry of the melt panel or the die editor that is refused leaves the
+  // chart at what was accepted last: marked stale, with the reason, until it
+  // reads again.
+  void refusedEntriesMarkTheChartStale() {
+    TCharacteristicsWindow& window = OpenWindow();
+    const QString title = window.Chart->chart()->title();
+    window.Melt->ModelBox->setCurrentIndex(1);  // power law
+    QLineEdit* n = window.Melt->Edit(melt::TMeltVariable::FlowIndex);
+    const QString good = n->text();
+    n->setText(QStringLiteral("half"));
+    Q_EMIT n->textEdited(n->text());
+    QVERIFY(window.Melt->Refused());
+    QVERIFY2(window.Note().startsWith(QStringLiteral("Stale: the chart shows the last accepted melt")),
+             qPrintable(window.Note()));
+    QCOMPARE(window.Chart->chart()->title(), title + QStringLiteral(" (stale)"));
+    QVERIFY(PointsDrawn(window) > 0);
+    n->setText(good);
+    Q_EMIT n->textEdited(n->text());
+    QVERIFY(!window.Melt->Refused());
+    QVERIFY(window.Note().isEmpty());
+    QCOMPARE(window.Chart->chart()->title(), title);
+
+    window.Dies->AddButton->click();
+    QLineEdit* radius = window.Dies->DimensionEdit(study::TDieDimension::Radius);
+    radius->setText(QStringLiteral("-1"));
+    Q_EMIT radius->textEdited(radius->text());
+    QVERIFY2(window.Note().contains(QStringLiteral("only the dies that read")), qPrintable(window.Note()));
+    QCOMPARE(window.Chart->chart()->title(), title + QStringLiteral(" (stale)"));
   }
 
   // A design whose evaluation faults shows the study library's reason.
