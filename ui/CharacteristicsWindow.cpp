@@ -162,7 +162,6 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   connect(&State_, &TStudyState::DiesChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(&State_, &TStudyState::MeltChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(Melt, &TMeltPanel::RefusedChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
-  connect(Dies, &TDieEditor::MessageChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(UnitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
     const melt::TUnitSystem units = kUnitSystems[static_cast<std::size_t>(index)];
@@ -244,8 +243,6 @@ void TCharacteristicsWindow::Refresh() {
     // What the chart draws but the panels do not hold as typed: it is marked
     // stale, with the reason, until the entry reads again.
     if (Melt->Refused()) stale << QStringLiteral("the last accepted melt (the melt panel's entry is refused)");
-    if (!Dies->Message().isEmpty())
-      stale << QStringLiteral("only the dies that read (the die editor's entry is refused)");
     if (!stale.isEmpty()) {
       note = QStringLiteral("Stale: the chart shows %1.").arg(stale.join(QStringLiteral(" and "))) +
              (note.isEmpty() ? QString() : QStringLiteral("\n") + note);

@@ -128,12 +128,6 @@ QLineEdit* TDieEditor::DimensionEdit(study::TDieDimension dimension) const {
 
 QString TDieEditor::Message() const { return MessageLabel->text(); }
 
-void TDieEditor::SetMessage(const QString& message) {
-  if (message == MessageLabel->text()) return;
-  MessageLabel->setText(message);
-  emit MessageChanged();
-}
-
 TDieEditor::TDieTexts TDieEditor::TextsOf(const study::TDie& die) const {
   TDieTexts texts;
   texts.Kind = die.Kind;
@@ -189,7 +183,7 @@ void TDieEditor::Reload() {
   ShowSelected();
   QString message;
   Build(message);
-  SetMessage(message);
+  MessageLabel->setText(message);
 }
 
 void TDieEditor::RefreshList() {
@@ -317,7 +311,7 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
 void TDieEditor::Push() {
   QString message;
   std::vector<study::TDie> dies = Build(message);
-  SetMessage(message);
+  MessageLabel->setText(message);
   Pushing_ = true;
   State_.SetDies(std::move(dies));
   Pushing_ = false;

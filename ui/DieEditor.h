@@ -48,15 +48,10 @@ class TDieEditor : public QWidget {
 
   // The text field of one dimension (shown only for the kinds that have it).
   QLineEdit* DimensionEdit(study::TDieDimension dimension) const;
-  // What is wrong with the dies, or an empty text. While it shows, the
-  // state holds only the dies that read: a chart leaves the others out.
+  // What is wrong with the dies, or an empty text.
   QString Message() const;
 
- signals:
-  void MessageChanged();
-
  private:
-  void SetMessage(const QString& message);
   struct TDieTexts {
     study::TDieKind Kind = study::TDieKind::Capillary;
     std::array<QString, kDieDimensionCount> Texts;

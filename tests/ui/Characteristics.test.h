@@ -25,6 +25,7 @@
 #include "ui/CharacteristicsWindow.h"
 #include "ui/DieEditor.h"
 #include "ui/MainMenu.h"
+#include "ui/MeltPanel.h"
 #include "ui/MorvaneMain.h"
 #include "ui/StudyState.h"
 #include "ui/StudyWindowsBuiltIn.h"
@@ -188,9 +189,9 @@ class TestCharacteristics : public QObject {
     QVERIFY(window.Note().isEmpty());
   }
 
-  // An entry of the melt panel or the die editor that is refused leaves the
-  // chart at what was accepted last: marked stale, with the reason, until it
-  // reads again.
+  // A melt panel entry that is refused leaves the chart at the last melt
+  // accepted: marked stale, with the reason, until it reads again. (A die
+  // the editor refuses is no stale line: the chart says why it has none.)
   void refusedEntriesMarkTheChartStale() {
     TCharacteristicsWindow& window = OpenWindow();
     const QString title = window.Chart->chart()->title();
@@ -209,13 +210,6 @@ class TestCharacteristics : public QObject {
     QVERIFY(!window.Melt->Refused());
     QVERIFY(window.Note().isEmpty());
     QCOMPARE(window.Chart->chart()->title(), title);
-
-    window.Dies->AddButton->click();
-    QLineEdit* radius = window.Dies->DimensionEdit(study::TDieDimension::Radius);
-    radius->setText(QStringLiteral("-1"));
-    Q_EMIT radius->textEdited(radius->text());
-    QVERIFY2(window.Note().contains(QStringLiteral("only the dies that read")), qPrintable(window.Note()));
-    QCOMPARE(window.Chart->chart()->title(), title + QStringLiteral(" (stale)"));
   }
 
   // A design whose evaluation faults shows the study library's reason.
