@@ -20,6 +20,7 @@
 #include "ui/AppTitle.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
+#include "ui/MessageColour.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
 
@@ -35,12 +36,6 @@ const melt::TAnalysisFigureInfo& Info(std::size_t i) { return melt::kAnalysisFig
 
 QString Fixed(double value, int decimals, char separator) {
   return QString::fromStdString(FormatFixed(value, 12, decimals, separator));
-}
-
-void SetRed(QLabel* label) {
-  QPalette red = label->palette();
-  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-  label->setPalette(red);
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
   MessageLabel = new QLabel;
   MessageLabel->setObjectName(QStringLiteral("AnalysisMessage"));
   MessageLabel->setWordWrap(true);
-  SetRed(MessageLabel);
+  SetMessageColour(MessageLabel);
   MessageLabel->hide();
   layout->addWidget(MessageLabel);
 

@@ -24,6 +24,7 @@
 #include "ui/DieEditor.h"
 #include "ui/FieldText.h"
 #include "ui/MeltPanel.h"
+#include "ui/MessageColour.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
@@ -52,9 +53,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   NoteLabel = new QLabel;
   NoteLabel->setObjectName(QStringLiteral("ChartNote"));
   NoteLabel->setWordWrap(true);
-  QPalette red = NoteLabel->palette();
-  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-  NoteLabel->setPalette(red);
+  SetMessageColour(NoteLabel);
   NoteLabel->hide();
   left->addWidget(NoteLabel);
   Tabs = new QTabWidget;

@@ -51,8 +51,8 @@ class TDesignDocument : public TStudyState {
   // The design file the content stands for; nothing when a field does not read.
   std::optional<design::TDesignFile> File() const;
 
-  // A design opened from or saved to `path`: its edits so far are forgotten
-  // (opening) or kept (saving), and the content is the file's from now on.
+  // A design opened from or saved to `path`: the undo history is cleared
+  // (opening) or marked clean (saving), and the title names the file.
   void Opened(const TDesignContent& content, const QString& path);
   void Saved(const QString& path);
 

@@ -15,6 +15,7 @@
 
 #include "model/NumberText.h"
 #include "ui/FieldText.h"
+#include "ui/MessageColour.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
 
@@ -103,9 +104,7 @@ TDieEditor::TDieEditor(TStudyState& state, QWidget* parent) : QWidget(parent), S
   MessageLabel = new QLabel;
   MessageLabel->setObjectName(QStringLiteral("DieMessage"));
   MessageLabel->setWordWrap(true);
-  QPalette red = MessageLabel->palette();
-  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-  MessageLabel->setPalette(red);
+  SetMessageColour(MessageLabel);
   layout->addWidget(MessageLabel);
 
   connect(AddButton, &QPushButton::clicked, this, &TDieEditor::Add);

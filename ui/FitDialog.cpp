@@ -24,6 +24,7 @@
 #include "design/FitText.h"
 #include "design/MaterialLibrary.h"
 #include "model/NumberText.h"
+#include "ui/MessageColour.h"
 
 namespace morvane::ui {
 namespace {
@@ -142,9 +143,7 @@ TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2,
   MessageLabel = new QLabel;
   MessageLabel->setObjectName(QStringLiteral("FitMessage"));
   MessageLabel->setWordWrap(true);
-  QPalette red = MessageLabel->palette();
-  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-  MessageLabel->setPalette(red);
+  SetMessageColour(MessageLabel);
   MessageLabel->hide();
   layout->addWidget(MessageLabel);
 

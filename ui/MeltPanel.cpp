@@ -15,6 +15,7 @@
 #include "model/NumberText.h"
 #include "ui/FieldText.h"
 #include "ui/FitDialog.h"
+#include "ui/MessageColour.h"
 #include "ui/StudyState.h"
 
 namespace morvane::ui {
@@ -132,9 +133,7 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
   MessageLabel = new QLabel;
   MessageLabel->setObjectName(QStringLiteral("MeltMessage"));
   MessageLabel->setWordWrap(true);
-  QPalette red = MessageLabel->palette();
-  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-  MessageLabel->setPalette(red);
+  SetMessageColour(MessageLabel);
   MessageLabel->hide();
   layout->addWidget(MessageLabel);
 

@@ -68,7 +68,7 @@ class TMeltPanel : public QGroupBox {
   // What is wrong with the texts, or an empty text.
   QString Message() const;
   // The grade the melt was picked from (empty for none), and whether a value
-  // now differs from the grade's.
+  // differs from the grade's.
   const std::string& Material() const { return Material_; }
   bool EditedFromMaterial() const { return MaterialEdited_; }
   // Whether the texts as they stand are refused: the state (and so every

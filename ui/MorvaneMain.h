@@ -13,7 +13,7 @@
 // file list when the run asks. Inputs that describe no screw are named on a
 // warning line along the bottom of the window, shown before the completion
 // dialog or the error box and kept beside it until the next run; for a screw
-// the line stays hidden and the window looks as it always did.
+// the line stays hidden.
 //
 // The nine fields are bound to the design document the application owns
 // (TDesignDocument): a typed text goes into it, and a design opened, an undo

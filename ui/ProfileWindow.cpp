@@ -26,6 +26,7 @@
 #include "ui/AppTitle.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
+#include "ui/MessageColour.h"
 #include "ui/ProfileChart.h"
 #include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
@@ -56,12 +57,6 @@ constexpr int kLegacyRole = Qt::UserRole;
 constexpr int kShownRole = Qt::UserRole + 1;
 
 QString Symbol(TQuantity quantity, TUnitSystem units) { return Utf8(melt::UnitSymbol(quantity, units)); }
-
-void SetRed(QLabel* label) {
-  QPalette red = label->palette();
-  red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-  label->setPalette(red);
-}
 
 QString ShownText(double legacy, std::optional<TQuantity> quantity, TUnitSystem units, char separator) {
   if (!quantity || units == TUnitSystem::Legacy) return QString::fromStdString(FieldText(legacy, separator));
@@ -253,7 +248,7 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   EntryNote = new QLabel;
   EntryNote->setObjectName(QStringLiteral("ProfileEntryNote"));
   EntryNote->setWordWrap(true);
-  SetRed(EntryNote);
+  SetMessageColour(EntryNote);
   EntryNote->hide();
   zonesLayout->addWidget(EntryNote);
   sideLayout->addWidget(zones, 1);
@@ -386,7 +381,7 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   ErrorLabel = new QLabel;
   ErrorLabel->setObjectName(QStringLiteral("ProfileError"));
   ErrorLabel->setWordWrap(true);
-  SetRed(ErrorLabel);
+  SetMessageColour(ErrorLabel);
   ErrorLabel->hide();
   layout->addWidget(ErrorLabel);
   WarningsLabel = new QLabel;

@@ -144,7 +144,8 @@ TEST(ProfileMeltingCli, RefusalsNameTheDatumInTheUsersUnits) {
 }
 
 TEST(ProfileMeltingCli, AMaterialsMeltingPointAloneLeavesTheProfileFedWithMelt) {
-  // LDPE in the library has a melting point but no heat of fusion: as before.
+  // LDPE in the library has a melting point but no heat of fusion: the
+  // profile is the melt-fed one.
   const TCliRun before = RunArgs({"profile", "--json", "--material", "LDPE", "--melt-temperature", "200"});
   ASSERT_EQ(before.Status, kExitComplete) << before.Err;
   EXPECT_FALSE(nlohmann::json::parse(before.Out).contains("melting"));

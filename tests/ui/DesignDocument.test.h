@@ -312,7 +312,7 @@ class TestDesignDocument : public QObject {
   }
 
   // Fields typed without a design file are the calculation's input: closing
-  // asks nothing, as it always did.
+  // asks nothing.
   void fieldsOfNoDesignCloseWithoutAQuestion() {
     TForm1& form = MakeForm();
     form.show();
