@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <exception>
+#include <utility>
 
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
@@ -184,9 +185,13 @@ TAnalysisTab::TAnalysisTab(TStudyState& state, TDialogPresenter& presenter, QWid
     Schedule();
   });
   connect(ExportButton, &QPushButton::clicked, this, &TAnalysisTab::ExportChart);
-  connect(&State_, &TStudyState::InputsChanged, this, &TAnalysisTab::Schedule);
-  connect(&State_, &TStudyState::DiesChanged, this, &TAnalysisTab::Schedule);
-  connect(&State_, &TStudyState::MeltChanged, this, &TAnalysisTab::Schedule);
+  // The parts the figures come from mark them out of date; they are computed
+  // again once the whole edit is in.
+  for (auto part : {&TStudyState::InputsChanged, &TStudyState::DiesChanged, &TStudyState::MeltChanged})
+    connect(&State_, part, this, [this] { PartsChanged_ = true; });
+  connect(&State_, &TStudyState::Changed, this, [this] {
+    if (std::exchange(PartsChanged_, false)) Schedule();
+  });
   connect(&State_, &TStudyState::UnitsChanged, this, &TAnalysisTab::Display);
   Display();
 }

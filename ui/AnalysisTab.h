@@ -112,6 +112,8 @@ class TAnalysisTab : public QWidget {
   int Running_ = 0;
   int Shown_ = 0;
   bool Stale_ = true;
+  // A part the figures come from changed; computed again on Changed.
+  bool PartsChanged_ = false;
 };
 
 // The analysis of `design` (nothing: a field does not read, with `unreadable`

@@ -157,9 +157,13 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
 
   connect(SpeedsEdit, &QLineEdit::textChanged, this,
           [this](const QString& text) { State_.SetSetting(kSpeedsSetting, text.trimmed().toStdString()); });
-  connect(&State_, &TStudyState::InputsChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
-  connect(&State_, &TStudyState::DiesChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
-  connect(&State_, &TStudyState::MeltChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
+  // The parts the chart is drawn from mark it out of date; it is redrawn once
+  // the whole edit is in (a design opened changes them all at once).
+  for (auto part : {&TStudyState::InputsChanged, &TStudyState::DiesChanged, &TStudyState::MeltChanged})
+    connect(&State_, part, this, [this] { Stale_ = true; });
+  connect(&State_, &TStudyState::Changed, this, [this] {
+    if (Stale_) RefreshWhenShown();
+  });
   connect(Melt, &TMeltPanel::RefusedChanged, this, &TCharacteristicsWindow::RefreshWhenShown);
   connect(UnitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
@@ -177,7 +181,7 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
     if (!key.isEmpty() && key.toStdString() != kSpeedsSetting) return;
     const QString speedsText = QString::fromStdString(State_.Setting(kSpeedsSetting));
     if (SpeedsEdit->text().trimmed() != speedsText) SpeedsEdit->setText(speedsText);
-    RefreshWhenShown();
+    Stale_ = true;
   });
 }
 
@@ -251,6 +255,7 @@ void TCharacteristicsWindow::Refresh() {
   Chart->SetStale(!stale.isEmpty());
   NoteLabel->setText(note);
   NoteLabel->setVisible(!note.isEmpty());
+  emit Redrawn();
 }
 
 void TCharacteristicsWindow::Export(const QString& caption, const QString& suggested, const QString& filter,

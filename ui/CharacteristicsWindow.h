@@ -57,6 +57,10 @@ class TCharacteristicsWindow : public QWidget {
   // Recomputes and redraws the chart from the state now.
   void Refresh();
 
+ signals:
+  // The chart and the note were drawn again.
+  void Redrawn();
+
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -91,10 +91,8 @@ class TContentCommand final : public QUndoCommand {
 };
 
 TDesignDocument::TDesignDocument(QObject* parent) : TStudyState(parent), Last_(Content()) {
-  for (auto changed : {&TStudyState::InputsChanged, &TStudyState::DiesChanged, &TStudyState::MeltChanged,
-                       &TStudyState::ProfileChanged, &TStudyState::MaterialChanged})
-    connect(this, changed, this, &TDesignDocument::Record);
-  connect(this, &TStudyState::SettingChanged, this, &TDesignDocument::Record);
+  // Connected first: the step is on the undo stack before anyone else hears of the edit.
+  connect(this, &TStudyState::Changed, this, &TDesignDocument::Record);
   connect(&Undo_, &QUndoStack::cleanChanged, this, &TDesignDocument::TitleChanged);
 }
 
@@ -121,7 +119,6 @@ void TDesignDocument::Record() {
   if (SameContent(now, Last_)) return;
   TDesignContent before = std::exchange(Last_, now);
   Undo_.push(new TContentCommand(*this, std::move(before), std::move(now)));
-  emit Changed();
 }
 
 void TDesignDocument::Apply(const TDesignContent& content) {

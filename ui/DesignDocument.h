@@ -66,8 +66,7 @@ class TDesignDocument : public TStudyState {
   QUndoStack& UndoStack() { return Undo_; }
 
  signals:
-  // Once for every edit, Set, undo or redo, after the parts' own signals.
-  void Changed();
+  // (Changed, once for every edit, Set, undo or redo, comes from TStudyState.)
   // The modified state or the file changed: the title follows.
   void TitleChanged();
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "model/FloatFault.h"
 #include "model/NumberText.h"
@@ -426,18 +427,23 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
     State_.SetUnits(units);
   });
 
-  connect(&State_, &TStudyState::InputsChanged, this, &TProfileWindow::Schedule);
-  connect(&State_, &TStudyState::DiesChanged, this, &TProfileWindow::Schedule);
-  connect(&State_, &TStudyState::MeltChanged, this, &TProfileWindow::Schedule);
+  // The parts the profile is computed from mark it out of date, and the
+  // entries when they come from elsewhere (a design opened, another window);
+  // the whole edit in, the entries are filled and the profile started once.
+  for (auto part : {&TStudyState::InputsChanged, &TStudyState::DiesChanged, &TStudyState::MeltChanged})
+    connect(&State_, part, this, [this] { PartsChanged_ = true; });
   connect(&State_, &TStudyState::ProfileChanged, this, [this] {
-    // A design opened, or another window: the entries follow the state.
-    if (!Filling_) Load();
-    Schedule();
+    PartsChanged_ = true;
+    if (!Filling_) EntriesChanged_ = true;
   });
   connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
     if (!key.isEmpty() && key.toStdString() != kFlowSetting && key.toStdString() != kFlowValueSetting) return;
-    if (!Filling_) Load();
-    Schedule();
+    PartsChanged_ = true;
+    if (!Filling_) EntriesChanged_ = true;
+  });
+  connect(&State_, &TStudyState::Changed, this, [this] {
+    if (std::exchange(EntriesChanged_, false)) Load();
+    if (std::exchange(PartsChanged_, false)) Schedule();
   });
   connect(&State_, &TStudyState::UnitsChanged, this, &TProfileWindow::UnitsChosen);
   Display();

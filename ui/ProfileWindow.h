@@ -142,6 +142,9 @@ class TProfileWindow : public QWidget {
   int Shown_ = 0;
   bool Stale_ = true;
   bool Filling_ = false;
+  // Heard of a part's change, acted on once the whole edit is in (Changed).
+  bool PartsChanged_ = false;
+  bool EntriesChanged_ = false;
 };
 
 // The profile of `design` for `condition` (nothing: a field does not read,

@@ -12,6 +12,7 @@ void TStudyState::SetInputTexts(const TInputTexts& texts, char decimalSeparator)
   Texts_ = texts;
   Separator_ = decimalSeparator;
   emit InputsChanged();
+  emit Changed();
 }
 
 std::optional<TInputValues> TStudyState::InputValues() const { return FieldValues(Texts_, Separator_); }
@@ -19,6 +20,7 @@ std::optional<TInputValues> TStudyState::InputValues() const { return FieldValue
 void TStudyState::SetDies(std::vector<study::TDie> dies) {
   Dies_ = std::move(dies);
   emit DiesChanged();
+  emit Changed();
 }
 
 namespace {
@@ -38,18 +40,21 @@ void TStudyState::SetMaterial(const std::string& name) {
   if (name == Material_) return;
   Material_ = name;
   emit MaterialChanged();
+  emit Changed();
 }
 
 void TStudyState::SetMelt(const melt::TMeltOptions& melt) {
   if (SameMelt(melt, Melt_)) return;
   Melt_ = melt;
   emit MeltChanged();
+  emit Changed();
 }
 
 void TStudyState::SetProfile(const study::TProfileSettings& profile) {
   if (profile == Profile_) return;
   Profile_ = profile;
   emit ProfileChanged();
+  emit Changed();
 }
 
 void TStudyState::SetUnits(melt::TUnitSystem units) {
@@ -82,11 +87,13 @@ void TStudyState::SetSetting(const std::string& key, const std::string& value) {
     Settings_[key] = value;
   }
   emit SettingChanged(QString::fromStdString(key));
+  emit Changed();
 }
 
 void TStudyState::SetSettings(std::map<std::string, std::string> settings) {
   Settings_ = std::move(settings);
   emit SettingChanged(QString());
+  emit Changed();
 }
 
 }  // namespace morvane::ui

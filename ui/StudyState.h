@@ -3,8 +3,14 @@
 // they stand (with the decimal separator to read them), the dies after the
 // screw, the melt and flight clearance, the screw's zones with the profile's
 // conditions, and the study settings kept with a design ("speeds", "sweep").
-// The main window pushes its texts on every edit; the Characteristics and
-// Sweep windows read them and follow the signals.
+// The main window pushes its texts on every edit; the study windows read them
+// and follow the signals.
+//
+// Each part has its own signal, which says what changed; Changed follows once
+// for every edit, after the parts' signals, and says that the design is whole
+// again. A window that redraws from several parts notes them as out of date on
+// their signals and redraws on Changed: a design opened or an edit undone,
+// which changes several parts at once, is drawn once.
 
 #include <QObject>
 #include <map>
@@ -76,6 +82,9 @@ class TStudyState : public QObject {
   void MaterialChanged();
   // `key` empty: every setting may have changed.
   void SettingChanged(const QString& key);
+  // Once for every edit of the design's parts (inputs, dies, melt, material,
+  // profile, settings), after their own signals; not for the units.
+  void Changed();
 
  private:
   TInputTexts Texts_ = InitialInputTexts();

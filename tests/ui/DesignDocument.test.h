@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -26,9 +27,12 @@
 #include "ui/Artwork.h"
 #include "ui/BevelPanel.h"
 #include "ui/CalcFinished.h"
+#include "ui/CharacteristicChart.h"
+#include "ui/CharacteristicsWindow.h"
 #include "ui/DesignDocument.h"
 #include "ui/MainMenu.h"
 #include "ui/MorvaneMain.h"
+#include "ui/StudyWindowsBuiltIn.h"
 
 using namespace morvane;
 using namespace morvane::ui;
@@ -149,6 +153,35 @@ class TestDesignDocument : public QObject {
     document.Set(next);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(document.UndoStack().count(), 1);
+  }
+
+  // A design opened, an edit and its undo each change several parts the
+  // chart is drawn from (fields, dies, speeds): the open window draws once.
+  void theChartIsDrawnOncePerEdit() {
+    UseStudyWindowMakers(&BuiltInStudyWindowMakers());
+    const auto restore = qScopeGuard([] { UseStudyWindowMakers(nullptr); });
+    TForm1& form = MakeForm();
+    form.show();
+    form.Menu->ShowCharacteristics();
+    auto* window = qobject_cast<TCharacteristicsWindow*>(form.Menu->Characteristics());
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QSignalSpy drawn(window, &TCharacteristicsWindow::Redrawn);
+    QVERIFY(form.Menu->OpenDesign(SavedDesign(QStringLiteral("other.json"))));
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(window->Chart->Data().Markers.empty(), false);
+    TDesignContent edited = form.Document().Content();
+    edited.Texts[TInput::BarrelDiameter] = "7.0";
+    edited.Dies.clear();
+    form.Document().Set(edited);
+    QCOMPARE(drawn.count(), 2);
+    QVERIFY(window->Chart->Data().Markers.empty());
+    form.Document().UndoStack().undo();
+    QCOMPARE(drawn.count(), 3);
+    QCOMPARE(window->Chart->Data().Markers.empty(), false);
+    // A setting the chart does not use is no reason to draw it again.
+    form.Document().SetSetting("sweep", "N=40:60:10");
+    QCOMPARE(drawn.count(), 3);
   }
 
   // Opening a design through the window: the fields show it, and the study
