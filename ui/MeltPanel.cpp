@@ -45,15 +45,6 @@ QString ObjectName(std::string_view name) {
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A figure of a field as the panel shows it, and back.
-double Shown(TMeltVariable field, melt::TUnitSystem units, double legacy) {
-  const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
-  return quantity ? melt::FromLegacy(*quantity, units, legacy) : legacy;
-}
-double Legacy(TMeltVariable field, melt::TUnitSystem units, double shown) {
-  const std::optional<melt::TQuantity> quantity = Info(field).Quantity;
-  return quantity ? melt::ToLegacy(*quantity, units, shown) : shown;
-}
 // The model as the combo box shows it.
 QString ModelTitle(melt::TMeltModel model) {
   switch (model) {

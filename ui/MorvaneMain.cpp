@@ -223,14 +223,14 @@ void TForm1::ShowRun(const TRunResult& result) {
     }
   }
   if (result.Outcome != TRunOutcome::Complete) return;
-  const TCalcData& data = result.Data;
+  const TCalcData& calc = result.Data;
   // The figures as the report writes them.
   const auto figure = [this](double value, int precision, int digits) {
     return QString::fromStdString(FormatFixed(value, precision, digits, DecimalSeparator_));
   };
   LastReport_ = QFileInfo(QString::fromStdString(result.ResultFileName)).absoluteFilePath();
   RunFiguresText_ = QStringLiteral("Output (1) %1 kg/hr   Output (2) %2 kg/hr   WATS %3   Report: ")
-                        .arg(figure(data.Output, 8, 2), figure(data.MeanOutput, 8, 2), figure(data.Wats, 9, 3));
+                        .arg(figure(calc.Output, 8, 2), figure(calc.MeanOutput, 8, 2), figure(calc.Wats, 9, 3));
   RunFigures->setToolTip(QDir::toNativeSeparators(LastReport_));
   OpenReportButton->show();
   ShowRunFigures();
