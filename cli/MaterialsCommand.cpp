@@ -205,10 +205,13 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   std::string name;
   std::string file;
   std::string unitsText = "legacy";
+  bool names = false;
   CLI::App* list = app.add_subcommand("list", "List the materials: name, family, viscosity model, library");
-  list->add_flag("--json", json, "Print a JSON array of {name, family, model, source}");
+  CLI::Option* jsonList = list->add_flag("--json", json, "Print a JSON array of {name, family, model, source}");
+  list->add_flag("--names", names, "Print the names only, one a line (for scripts and shell completion)")
+      ->excludes(jsonList);
   CLI::App* show = app.add_subcommand("show", "Every value of one material with its unit and its source");
-  show->add_option("NAME", name, "The material's name, as 'materials list' prints it")->required();
+  show->add_option("MATERIAL", name, "The material's name, as 'materials list' prints it")->required();
   show->add_flag("--json", json, "Print the values as JSON, each with its unit (in the --units system) and source");
   show->add_option("--units", unitsText, kUnitsHelp)
       ->option_text("legacy|si|us")
@@ -222,12 +225,16 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   TFitArgs fitArgs;
   AddFitOptions(*app.add_subcommand("fit", "Fit a melt law to a rheometer's CSV ('morvane-cli materials fit --help')"),
                 fitArgs);
-  remove->add_option("NAME", name, "The material's name")->required();
+  remove->add_option("MATERIAL", name, "The material's name")->required();
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   int status = kExitComplete;
   if (list->parsed()) {
     const std::optional<design::TMaterialLibrary> library = LoadLibrary(err, status);
+    if (library && names) {
+      for (const TMaterial& m : library->Materials) out << m.Name << '\n';
+      return kExitComplete;
+    }
     return library ? ListMaterials(*library, json, out) : status;
   }
   if (show->parsed()) {

@@ -253,7 +253,7 @@ void AddFitOptions(CLI::App& app, TFitArgs& a) {
       app.add_option(
              "--material", a.MaterialName,
              "A library material whose WLF D2 and A2 the Cross-WLF fit holds (an explicit --wlf-d2 or --wlf-a2 wins)")
-          ->option_text("NAME");
+          ->option_text("MATERIAL");
   app.add_option("--plot", a.Plot, "Draw the points and the fitted law: .svg, .png or .pdf")->option_text("FILE");
   app.add_flag("--json", a.Json,
                "Print {outcome, message, model, parameters: {...}, standard_errors: {...}, r2, rms_log, points, "

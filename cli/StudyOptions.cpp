@@ -114,7 +114,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
                                    "A material of the library ('morvane-cli materials list'): its melt model and "
                                    "parameters, density and heat capacity; each melt option or input given here "
                                    "replaces its one value")
-                        ->option_text("NAME");
+                        ->option_text("MATERIAL");
   std::vector<std::string> models;
   for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
   MeltModelOption_ =

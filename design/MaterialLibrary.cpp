@@ -405,6 +405,10 @@ TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::str
 
 void ValidateMaterial(const TMaterial& material) {
   if (material.Name.empty()) throw TMaterialError("a material needs a name");
+  // A name is one line: lists, pickers and shell completion show one a line.
+  if (std::any_of(material.Name.begin(), material.Name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    throw TMaterialError(Message(material.Name, "the name must be one line of text, without control characters"));
   const auto sourced = [&](const std::string& key) {
     const auto it = material.Sources.find(key);
     if (it == material.Sources.end() || it->second.empty())

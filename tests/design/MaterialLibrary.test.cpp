@@ -189,6 +189,7 @@ TEST(MaterialLibrary, BadLibrariesAreRefusedWithWhatAndWhere) {
       {Library(R"({"name": "A", "source": {"melt-density": "p. 2"}})"), "the material holds no such value"},
       {Library(R"({"name": "A"}, {"name": "A"})"), "the material \"A\" is given twice"},
       {Library(R"({"name": "A", "name": "B"})"), "the key \"name\" is given twice"},
+      {Library(R"({"name": "PP\nHomo"})"), "material \"PP?Homo\": the name must be one line of text"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);

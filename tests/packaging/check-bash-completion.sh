@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The generated completion in a bash without any start-up file: sourced, its
 # function called with the words of a command line, what it offers compared.
-#   check-bash-completion.sh COMPLETION-SCRIPT
-exec bash --norc --noprofile -s "$1" <<'BASH'
+# The material names are asked of the program being completed: CLI, with a
+# home of its own (the shipped library only).
+#   check-bash-completion.sh COMPLETION-SCRIPT CLI
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME=$home XDG_DATA_HOME= bash --norc --noprofile -s "$1" "$2" <<'BASH'
 set -u
 source "$1"
+cli=$2
 failures=0
 
 # offers EXPECT WORD... : the words of the line, the last being completed.
@@ -59,6 +64,34 @@ offers "=legacy si us" morvane-cli materials show --units ""
 offers "-" morvane-cli materials show list
 # After a value the options again.
 offers "+--melt --units" morvane-cli point --units si --
+
+# names EXPECT WORD...: like offers, for names that hold spaces ("|" between them).
+names() {
+  local expect=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _morvane_cli
+  local got
+  got=$(printf '%s|' "${COMPREPLY[@]}")
+  if [[ ${got%|} != "$expect" ]]; then
+    echo "FAIL: '$*' offered [${got%|}], expected [$expect]"
+    failures=$((failures + 1))
+  fi
+}
+# The library's names, as the program lists them, on every option and
+# argument that takes one; typed with a quote or an escaped space too.
+names "PS Styron 678E" "$cli" point --material PS
+names "PS Styron 678E" "$cli" profile --material = PS
+names "PS Styron 678E" "$cli" materials show "PS\\ Sty"
+names "PS Styron 678E" "$cli" materials fit --material "'PS"
+names "LDPE" "$cli" materials remove LD
+all=$("$cli" materials list --names | tr '\n' '|')
+names "${all%|}" "$cli" sweep --material ""
+names "" "$cli" point --material Unobtainium
+# No program to ask: nothing offered, and no error.
+names "" /nonexistent/morvane-cli point --material ""
 
 if ((failures)); then exit 1; fi
 echo "bash completion: all cases pass"
