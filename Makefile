@@ -7,7 +7,7 @@
 # Everything builds with CMake presets into build/ (release), build-asan/
 # (sanitizers) and build-fuzz/ (libFuzzer).
 
-.PHONY: all deps build run test test-release test-asan test-fuzz-replay check-style bench clean
+.PHONY: all deps build run test test-release test-package test-asan test-fuzz-replay check-style bench clean
 
 all: build
 
@@ -21,11 +21,17 @@ build: deps
 run: build
 	@scripts/run.sh
 
-test: deps test-release test-asan test-fuzz-replay check-style
+test: deps test-release test-package test-asan test-fuzz-replay check-style
 	@echo "All tests and checks passed."
 
 test-release: build
 	ctest --preset release
+
+# The Debian package: what it carries, then installed in a clean Debian root
+# (debootstrap) and used there.
+test-package: build
+	scripts/check-deb.sh
+	scripts/check-deb-install.sh
 
 test-asan: deps
 	cmake --preset asan

@@ -23,6 +23,9 @@ packages=(
   # (desktop-file-validate), the man page (man, groff), the completions
   # (bash-completion's loader, zsh) and the icon drawn to scale (rsvg-convert)
   appstream desktop-file-utils man-db groff-base bash-completion zsh librsvg2-bin
+  # the package built (cpack: dpkg-shlibdeps, file) and installed in a clean
+  # Debian root (debootstrap), its completion tried in a terminal (tmux)
+  dpkg-dev file debootstrap tmux
   # fuzzing, sanitizers and style checks
   clang libclang-rt-14-dev clang-format clang-tidy cppcheck
 )

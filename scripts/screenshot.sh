@@ -14,6 +14,9 @@
 # The program runs in a temporary directory with two subfolders and a file,
 # removed afterwards.
 #
+# SCALE=2 in the environment takes the same pictures at twice the size (Qt's
+# scale factor, a screen twice as large), each name ending in -2x.
+#
 # "profile" instead takes OUT_DIR/profile.png (docs/profile.png): the Screw
 # profile window over a design opened with File > Open design: a feed zone
 # of 6 turns at 0.8 cm, a compression zone of 6 turns from 0.8 to 0.3 cm and
@@ -48,6 +51,9 @@ mkdir "$work/project-a" "$work/project-b"
 echo "notes" >"$work/notes.txt"
 
 export MORVANE_BIN="$build/bin/morvane" OUT="$out" WORK="$work"
+scale=${SCALE:-1}
+case $scale in 1) suffix="" ;; 2) suffix=-2x ;; *) echo "screenshot: SCALE is 1 or 2" >&2; exit 2 ;; esac
+export SCALE=$scale SUFFIX=$suffix QT_SCALE_FACTOR=$scale
 
 if [ "$mode" != all ]; then
   cat >"$work/extruder.json" <<'JSON'
@@ -122,34 +128,34 @@ PY
   exit 0
 fi
 
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
+timeout 120 xvfb-run -a -s "-screen 0 $((1024 * scale))x$((768 * scale))x24" bash -euo pipefail -c '
   cd "$WORK"
   "$MORVANE_BIN" & pid=$!
   trap "kill $pid 2>/dev/null || true" EXIT
   main=$(timeout 20 xdotool search --sync --onlyvisible --name "^Morvane\$" | head -1)
   sleep 1   # let the first paint finish
-  import -window "$main" "$OUT/main-window.png"
+  import -window "$main" "$OUT/main-window$SUFFIX.png"
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers Return
   finish=$(timeout 20 xdotool search --sync --onlyvisible --name "^Finsh\$" | head -1)
   sleep 1
-  import -window "$finish" "$OUT/finish-dialog.png"
-  import -window root "$OUT/screen.png"
+  import -window "$finish" "$OUT/finish-dialog$SUFFIX.png"
+  import -window root "$OUT/screen$SUFFIX.png"
   xdotool windowfocus --sync "$finish"
   xdotool key --clearmodifiers Return
   sleep 1
-  import -window "$main" "$OUT/main-window-after-run.png"
+  import -window "$main" "$OUT/main-window-after-run$SUFFIX.png"
   # The Characteristics window (Ctrl+K) with one die added (its Add button,
   # by its place in the window), so that the operating points show.
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers ctrl+k
   chart=$(timeout 20 xdotool search --sync --onlyvisible --name "^Characteristics\$" | head -1)
   sleep 1
-  xdotool mousemove --window "$chart" "${ADD_DIE_X:-715}" "${ADD_DIE_Y:-263}" click 1
+  xdotool mousemove --window "$chart" $((${ADD_DIE_X:-715} * SCALE)) $((${ADD_DIE_Y:-263} * SCALE)) click 1
   sleep 1
-  import -window "$chart" "$OUT/characteristics.png"
+  import -window "$chart" "$OUT/characteristics$SUFFIX.png"
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers alt+c
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 '
-echo "screenshots in $out: main-window.png finish-dialog.png main-window-after-run.png characteristics.png screen.png"
+echo "screenshots in $out: main-window$suffix.png finish-dialog$suffix.png main-window-after-run$suffix.png characteristics$suffix.png screen$suffix.png"
