@@ -18,6 +18,7 @@
 
 #include "model/OutputRate.h"
 #include "ui/ChartExport.h"
+#include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -163,7 +164,6 @@ void TCharacteristicChart::SetStale(bool stale) {
 TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("CharacteristicChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(480, 360);
   auto* chart = new QChart;
   chart->setTitle(kChartTitle);
   chart->legend()->setAlignment(Qt::AlignRight);
@@ -171,6 +171,7 @@ TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent)
   chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart->setAnimationOptions(QChart::NoAnimation);
   setChart(chart);  // the view owns the chart
+  KeepChartWhole(*this, QSize(480, 360));
 
   PressureAxis_ = new QValueAxis;
   PressureAxis_->setLabelFormat(QStringLiteral("%g"));

@@ -24,6 +24,7 @@
 #include "design/FitText.h"
 #include "design/MaterialLibrary.h"
 #include "model/NumberText.h"
+#include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
 
 namespace morvane::ui {
@@ -172,7 +173,7 @@ TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2,
   ChartView = new QChartView(chart);
   ChartView->setObjectName(QStringLiteral("FitChart"));
   ChartView->setRenderHint(QPainter::Antialiasing);
-  ChartView->setMinimumSize(380, 300);
+  KeepChartWhole(*ChartView, QSize(380, 300));
   results->addWidget(ChartView, 3);
   layout->addLayout(results, 1);
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ui/CharacteristicChart.h"
+#include "ui/ChartRoom.h"
 
 namespace morvane::ui {
 namespace {
@@ -21,11 +22,11 @@ constexpr double kBackwardShown = 0.25;
 TOutputChart::TOutputChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("OutputChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(360, 300);
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->legend()->setAlignment(Qt::AlignBottom);
   setChart(chart);
+  KeepChartWhole(*this, QSize(360, 300));
   XAxis_ = new QValueAxis;
   XAxis_->setLabelFormat(QStringLiteral("%g"));
   YAxis_ = new QValueAxis;

@@ -17,6 +17,7 @@
 
 #include "design/AtomicFile.h"
 #include "ui/ChartExport.h"
+#include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -92,13 +93,13 @@ std::string ProfileCsv(const screw::TScrewProfile& profile) {
 TBedChart::TBedChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("BedChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumHeight(130);
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("Solid bed"));
   chart->legend()->hide();
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setMargins(QMargins(4, 0, 4, 0));
   setChart(chart);
+  KeepChartWhole(*this, QSize(0, 130));
   PositionAxis_ = new QValueAxis;
   FractionAxis_ = new QValueAxis;
   PositionAxis_->setLabelFormat(QStringLiteral("%g"));
@@ -176,13 +177,13 @@ void TBedChart::Show(const study::TProfileResult* result, double pitch, char sep
 TProfileChart::TProfileChart(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("ProfileChart"));
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(480, 260);
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("Pressure and melt temperature along the screw"));
   // Below the plot: the legend never covers the curves.
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->setAnimationOptions(QChart::NoAnimation);
   setChart(chart);
+  KeepChartWhole(*this, QSize(480, 260));
 
   PositionAxis_ = new QValueAxis;
   PressureAxis_ = new QValueAxis;

@@ -38,6 +38,7 @@
 #include "run/CalcRun.h"
 #include "study/Sweep.h"
 #include "ui/AppTitle.h"
+#include "ui/ChartRoom.h"
 #include "ui/DialogPresenter.h"
 #include "ui/StudyState.h"
 #include "ui/SweepTableModel.h"
@@ -68,6 +69,8 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   RangeEdit = new QLineEdit;
   RangeEdit->setObjectName(QStringLiteral("SweepRange"));
   RangeEdit->setPlaceholderText(QStringLiteral("FROM:TO:COUNT, FROM:TO:COUNT:log or A,B,C"));
+  // Wide enough for its hint, which says how a range is written.
+  RangeEdit->setMinimumWidth(RangeEdit->fontMetrics().horizontalAdvance(RangeEdit->placeholderText()) + 16);
   AddRangeButton = new QPushButton(QStringLiteral("Add"));
   RemoveRangeButton = new QPushButton(QStringLiteral("Remove"));
   RangeList = new QListWidget;
@@ -155,11 +158,11 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   Plot = new QChartView;
   Plot->setObjectName(QStringLiteral("SweepPlot"));
   Plot->setRenderHint(QPainter::Antialiasing);
-  Plot->setMinimumSize(320, 220);
   auto* plotChart = new QChart;
   plotChart->setAnimationOptions(QChart::NoAnimation);
   plotChart->legend()->setAlignment(Qt::AlignBottom);
   Plot->setChart(plotChart);
+  KeepChartWhole(*Plot, QSize(320, 220));
   chartLayout->addWidget(Plot, 1);
   Views->addTab(chartPage, QStringLiteral("Chart"));
   layout->addWidget(Views, 1);

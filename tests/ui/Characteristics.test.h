@@ -20,6 +20,7 @@
 
 #include "study/Die.h"
 #include "study/OperatingPoint.h"
+#include "tests/ui/ChartWhole.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CharacteristicChart.h"
 #include "ui/CharacteristicsWindow.h"
@@ -314,6 +315,12 @@ class TestCharacteristics : public QObject {
     QVERIFY2(least.width() <= 1366 && least.height() <= 700,
              qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
     QVERIFY(window.width() <= 1366 && window.height() <= 700);
+    // At that least size the chart is whole: every legend entry, tick figure
+    // and axis title as written.
+    window.resize(least);
+    QTest::qWait(50);
+    const QString cut = test::WhatIsCut(*window.Chart);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
   }
 
   void dieKindsAndOrder() {

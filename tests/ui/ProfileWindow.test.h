@@ -16,6 +16,7 @@
 
 #include "report/FormatFixed.h"
 #include "study/ScrewProfile.h"
+#include "tests/ui/ChartWhole.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/MainMenu.h"
 #include "ui/MorvaneMain.h"
@@ -295,6 +296,13 @@ class TestProfileWindow : public QObject {
              qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
     QVERIFY2(w.width() <= 1366 && w.height() <= 698,
              qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
+    // There both charts are whole: legend, tick figures and axis titles.
+    w.resize(least);
+    QTest::qWait(50);
+    for (const QChartView* view : {static_cast<QChartView*>(w.Chart), static_cast<QChartView*>(w.BedChart)}) {
+      const QString cut = test::WhatIsCut(*view);
+      QVERIFY2(cut.isEmpty(), qPrintable(view->objectName() + QStringLiteral(": ") + cut));
+    }
   }
 
   // A limit passed is a warning, one line each, as the command line says it;
