@@ -12,16 +12,22 @@ source "$1"
 cli=$2
 failures=0
 
+# complete_line WORD...: the completion called for a line of these words, the
+# last being completed; its offers in COMPREPLY.
+complete_line() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _morvane_cli
+}
+
 # offers EXPECT WORD... : the words of the line, the last being completed.
 # EXPECT is "=a b c" for exactly these offers, "+a b" for at least these,
 # "-" for none.
 offers() {
   local expect=$1
   shift
-  COMP_WORDS=("$@")
-  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  COMPREPLY=()
-  _morvane_cli
+  complete_line "$@"
   local got=" ${COMPREPLY[*]} "
   local ok=1
   case $expect in
@@ -69,10 +75,7 @@ offers "+--melt --units" morvane-cli point --units si --
 names() {
   local expect=$1
   shift
-  COMP_WORDS=("$@")
-  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  COMPREPLY=()
-  _morvane_cli
+  complete_line "$@"
   local got
   got=$(printf '%s|' "${COMPREPLY[@]}")
   if [[ ${got%|} != "$expect" ]]; then
