@@ -1,10 +1,13 @@
 // The real-melt evaluations against the report's own: one Newtonian
 // evaluation of a design, the same design's screw flow with a power-law melt
 // (the report's steps for the shape factors plus the flat-plate root-find),
-// the flat-plate solver alone, and the whole analysis with the audit.
+// the flat-plate solver alone, the whole analysis with the audit, and the
+// table of a Cross-WLF melt's reduced flow curve that every channel melt of
+// such a law builds first.
 #include <benchmark/benchmark.h>
 
 #include "melt/Analysis.h"
+#include "melt/MasterCurve.h"
 #include "melt/PowerLawChannel.h"
 #include "model/Evaluation.h"
 #include "model/Inputs.h"
@@ -60,6 +63,16 @@ void BM_MeltAnalysis(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MeltAnalysis);
+
+// Polystyrene, Styron 678E (the Cross-WLF set cited in melt/Viscosity.h).
+void BM_MasterCurveCrossWlf(benchmark::State& state) {
+  const TCrossWlfLaw law(0.252, 308000, 4.76e11, 100, 25.7, 61.06);
+  for (auto _ : state) {
+    auto table = TMasterCurve::Make(law);
+    benchmark::DoNotOptimize(table);
+  }
+}
+BENCHMARK(BM_MasterCurveCrossWlf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane::melt

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <list>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "melt/IncreasingRoot.h"
 
@@ -104,6 +107,42 @@ std::unique_ptr<const TMasterCurve> TMasterCurve::Make(const TViscosityLaw& law)
     }
   }
   return nullptr;
+}
+
+namespace {
+
+// The tables made last, the newest first: enough for the few melts a window
+// or a sweep goes between, each a few tens of kilobytes.
+constexpr std::size_t kSharedTables = 8;
+
+struct TSharedTable {
+  std::vector<double> Key;
+  std::shared_ptr<const TMasterCurve> Table;  // nullptr: the curve has no table
+};
+
+std::mutex SharedTablesMutex;
+std::list<TSharedTable> SharedTables;
+
+}  // namespace
+
+std::shared_ptr<const TMasterCurve> TMasterCurve::Shared(const TViscosityLaw& law) {
+  std::vector<double> key = law.ReducedCurveKey();
+  if (key.empty() || !law.Superposes()) return Make(law);
+  {
+    const std::lock_guard lock(SharedTablesMutex);
+    for (auto it = SharedTables.begin(); it != SharedTables.end(); ++it) {
+      if (it->Key != key) continue;
+      SharedTables.splice(SharedTables.begin(), SharedTables, it);
+      return it->Table;
+    }
+  }
+  // Made outside the lock: another thread may make the same table meanwhile,
+  // which costs time, never a wrong table.
+  std::shared_ptr<const TMasterCurve> table = Make(law);
+  const std::lock_guard lock(SharedTablesMutex);
+  SharedTables.push_front({std::move(key), table});
+  if (SharedTables.size() > kSharedTables) SharedTables.pop_back();
+  return table;
 }
 
 bool TMasterCurve::Build(const TViscosityLaw& law, double panelWidth) {

@@ -37,6 +37,10 @@ class TMasterCurve {
   // superpose or its curve cannot be tabulated. Never throws for a law that
   // was made: a law that refuses an evaluation gives nullptr.
   static std::unique_ptr<const TMasterCurve> Make(const TViscosityLaw& law);
+  // The same table, shared: a law whose reduced curve was tabulated lately
+  // (the same ReducedCurveKey, as in a sweep's rows or a window's redraws)
+  // gets that table instead of a new one. Safe from several threads.
+  static std::shared_ptr<const TMasterCurve> Shared(const TViscosityLaw& law);
 
   // R(s) (the reduced rate, 1/s at a shift of 1), P1(s) and P2(s), s in dyn/cm2.
   struct TValues {

@@ -20,6 +20,7 @@
 // the first bad one.
 
 #include <memory>
+#include <vector>
 
 #include "melt/Melt.h"
 
@@ -40,6 +41,10 @@ class TViscosityLaw {
   virtual bool Superposes() const { return false; }
   virtual double Shift(double /*temperature*/) const { return 1; }
   virtual double ReducedStress(double /*reducedRate*/) const { return 0; }
+  // The numbers that fix S, the law's kind first: two laws with the same key
+  // have the same reduced curve, whatever their shift. Empty for a law whose
+  // curve is not keyed (its table is never shared).
+  virtual std::vector<double> ReducedCurveKey() const { return {}; }
 };
 
 // The flat-plate channel flow at one point (per unit width): q in cm2/s and
@@ -117,6 +122,7 @@ class TCarreauYasudaLaw final : public TViscosityLaw {
   bool Superposes() const override { return EtaInf_ == 0; }
   double Shift(double temperature) const override;
   double ReducedStress(double reducedRate) const override;
+  std::vector<double> ReducedCurveKey() const override { return {1, Eta0_, Lambda_, A_, N_}; }
 
   double Eta0() const { return Eta0_; }
   double Lambda() const { return Lambda_; }
@@ -147,6 +153,8 @@ class TCrossWlfLaw final : public TViscosityLaw {
   bool Superposes() const override { return true; }
   double Shift(double temperature) const override;
   double ReducedStress(double reducedRate) const override;
+  // S depends on n, tauStar and D1 only: the WLF constants are the shift's.
+  std::vector<double> ReducedCurveKey() const override { return {2, N_, TauStar_, D1_}; }
 
   double N() const { return N_; }
   double TauStar() const { return TauStar_; }

@@ -125,7 +125,7 @@ TPlate TPowerLawChannelMelt::Solved(double plateSpeed, double gap, double pressu
 
 TLawChannelMelt::TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law) : Law_(std::move(law)) {
   if (!Law_) throw TScrewError(TScrewErrorKind::Input, "The channel melt needs a viscosity law", "melt");
-  Master_ = melt::TMasterCurve::Make(*Law_);
+  Master_ = melt::TMasterCurve::Shared(*Law_);
 }
 
 double TLawChannelMelt::Viscosity(double shearRate, double temperature) const {

@@ -55,7 +55,7 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
   std::optional<TProfileWarning> w;
   for (const screw::TProfileRow& row : p.Rows) {
     if (!(value(row) > *limit)) continue;
-    if (!w) w = TProfileWarning{kind, value(row), *limit, row.Position, row.Position, row.Zone, row.Zone};
+    if (!w) w = TProfileWarning{kind, value(row), *limit, row.Position, row.Position, row.Zone, row.Zone, std::nullopt};
     w->Value = std::max(w->Value, value(row));
     w->End = row.Position;
     w->EndZone = row.Zone;
@@ -63,7 +63,7 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
   // A peak between rows is still a peak.
   if (kind == TProfileWarningKind::Temperature && p.PeakTemperature > *limit) {
     if (!w) {
-      w = TProfileWarning{kind, p.PeakTemperature, *limit, p.PeakPosition, p.PeakPosition, 0, 0};
+      w = TProfileWarning{kind, p.PeakTemperature, *limit, p.PeakPosition, p.PeakPosition, 0, 0, std::nullopt};
       for (const screw::TProfileRow& row : p.Rows)
         if (row.Position <= p.PeakPosition) w->Zone = w->EndZone = row.Zone;
     }
@@ -170,7 +170,8 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   for (const screw::TProfileRow& row : r.Profile.Rows) {
     if (!row.BackFlow) continue;
     if (!back)
-      back = TProfileWarning{TProfileWarningKind::BackFlow, 0, 0, row.Position, row.Position, row.Zone, row.Zone};
+      back = TProfileWarning{
+          TProfileWarningKind::BackFlow, 0, 0, row.Position, row.Position, row.Zone, row.Zone, std::nullopt};
     back->End = row.Position;
     back->EndZone = row.Zone;
   }
@@ -179,8 +180,14 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
     const std::size_t lastZone = r.Zones.size() - 1;
     if (m->SolidFractionMax > 1) {
-      TProfileWarning w{
-          TProfileWarningKind::Squeezed, m->SolidFractionMax, 1, m->SolidFractionMaxAt, m->SolidFractionMaxAt, 0, 0};
+      TProfileWarning w{TProfileWarningKind::Squeezed,
+                        m->SolidFractionMax,
+                        1,
+                        m->SolidFractionMaxAt,
+                        m->SolidFractionMaxAt,
+                        0,
+                        0,
+                        std::nullopt};
       for (const screw::TProfileRow& row : r.Profile.Rows)
         if (row.Position <= m->SolidFractionMaxAt) w.Zone = w.EndZone = row.Zone;
       r.Warnings.push_back(w);
@@ -188,7 +195,7 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
     if (!m->CompleteAt) {
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::Solids, m->SolidFractionAtDischarge,
                                            design.Inputs[TInput::ScrewSpeed], r.Profile.Length, r.Profile.Length,
-                                           lastZone, lastZone});
+                                           lastZone, lastZone, std::nullopt});
     }
   }
   return r;
@@ -311,8 +318,12 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
 TProfileFigures ProfileFigures(const TStudyDesign& design) {
   try {
     const TProfileResult r = RunProfile(design, {}, 2);
-    TProfileFigures f{r.Profile.Output, r.Profile.DischargePressure, r.Profile.DischargeTemperature,
-                      r.Profile.PeakTemperature, r.Profile.ShaftPower};
+    TProfileFigures f;
+    f.Output = r.Profile.Output;
+    f.DischargePressure = r.Profile.DischargePressure;
+    f.DischargeTemperature = r.Profile.DischargeTemperature;
+    f.PeakTemperature = r.Profile.PeakTemperature;
+    f.ShaftPower = r.Profile.ShaftPower;
     if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
       const double pitch = design.Inputs[TInput::ScrewPitch];
       f.Melting = true;

@@ -106,6 +106,34 @@ TEST(MasterCurve, LawsWithoutOneCurveAreNotTabulated) {
   EXPECT_EQ(TMasterCurve::Make(TPowerLawLaw(20000, 0.4)), nullptr);
 }
 
+// A table is shared between laws with one reduced curve (they differ only in
+// how it shifts with temperature), never between two curves; what cannot be
+// tabulated is not shared either.
+TEST(MasterCurve, OneTableServesOneCurveOnly) {
+  const TCrossWlfLaw ps(0.252, 308000, 4.76e11, 100, 25.7, 61.06);
+  const TCrossWlfLaw otherShift(0.252, 308000, 4.76e11, 80, 20.0, 51.6);
+  const TCrossWlfLaw otherStress(0.252, 200000, 4.76e11, 100, 25.7, 61.06);
+  const TCrossWlfLaw otherIndex(0.3, 308000, 4.76e11, 100, 25.7, 61.06);
+  const TCarreauYasudaLaw cy(20000, 0.1, 2, 0.4, 0, 0.01, 200);
+  const TCarreauYasudaLaw cyOtherShift(20000, 0.1, 2, 0.4, 0, 0.03, 180);
+  const TCarreauYasudaLaw cyOtherA(20000, 0.1, 1.5, 0.4, 0, 0.01, 200);
+
+  const auto table = TMasterCurve::Shared(ps);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(TMasterCurve::Shared(ps), table);
+  EXPECT_EQ(TMasterCurve::Shared(otherShift), table);
+  EXPECT_NE(TMasterCurve::Shared(otherStress), table);
+  EXPECT_NE(TMasterCurve::Shared(otherIndex), table);
+  EXPECT_EQ(TMasterCurve::Shared(cyOtherShift), TMasterCurve::Shared(cy));
+  EXPECT_NE(TMasterCurve::Shared(cyOtherA), TMasterCurve::Shared(cy));
+  // Still the law's own curve after the others were made.
+  const auto fresh = TMasterCurve::Make(ps);
+  for (const double s : {1e4, 3e5, 2e6}) EXPECT_EQ(TMasterCurve::Shared(ps)->At(s).Rate, fresh->At(s).Rate) << s;
+
+  EXPECT_EQ(TMasterCurve::Shared(TCarreauYasudaLaw(20000, 0.1, 2, 0.4, 5, 0.01, 200)), nullptr);
+  EXPECT_EQ(TMasterCurve::Shared(TCrossWlfLaw(1.3, 50000, 1e9, 60, 17.4, 51.6)), nullptr);
+}
+
 // The plate from the table against the general path, over gradients that
 // hold the flow back, push it, reverse the stress across the gap and barely
 // change it, at two temperatures and gaps.

@@ -387,7 +387,9 @@ TEST(DieRefusalTest, WrittenInTheUnitsTheDieWasEnteredIn) {
       ADD_FAILURE() << "not refused";
     } catch (const TDieError& e) {
       EXPECT_EQ(DieRefusalText(e.Refusal(), c.System, c.TypedValue, c.TypedBound), c.Text);
-      if (c.System == melt::TUnitSystem::Legacy) EXPECT_EQ(DieRefusalText(e.Refusal(), c.System), e.what());
+      if (c.System == melt::TUnitSystem::Legacy) {
+        EXPECT_EQ(DieRefusalText(e.Refusal(), c.System), e.what());
+      }
     }
   }
 }
