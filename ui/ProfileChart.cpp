@@ -126,6 +126,45 @@ TBedChart::TBedChart(QWidget* parent) : QChartView(parent) {
 
 QString TBedChart::Caption() const { return chart()->title(); }
 
+void TBedChart::AlignUnder(QChartView* above) {
+  Above_ = above;
+  connect(above->chart(), &QChart::plotAreaChanged, this, &TBedChart::Align);
+  connect(chart(), &QChart::plotAreaChanged, this, &TBedChart::Align);
+  Align();
+}
+
+void TBedChart::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  Align();
+}
+
+void TBedChart::showEvent(QShowEvent* event) {
+  QChartView::showEvent(event);
+  Align();
+}
+
+void TBedChart::Align() {
+  if (Aligning_ || Above_ == nullptr || !isVisible() || !Above_->isVisible()) return;
+  QChart* c = chart();
+  const QRectF own = c->plotArea();
+  if (own.isEmpty()) return;
+  // The ends of the plot above, on the screen, then in this chart.
+  const QRectF above = Above_->chart()->plotArea();
+  const auto here = [this](const QChartView& view, QPointF at) {
+    return mapToScene(mapFromGlobal(view.mapToGlobal(view.mapFromScene(at)))).x();
+  };
+  // The chart's own layout keeps placing the title and the figures: only its
+  // side margins move the plot's ends, never below nothing.
+  const QMargins m = c->margins();
+  const int left = std::max(0, m.left() + static_cast<int>(std::lround(here(*Above_, above.topLeft()) - own.left())));
+  const int right =
+      std::max(0, m.right() + static_cast<int>(std::lround(own.right() - here(*Above_, above.topRight()))));
+  if (left == m.left() && right == m.right()) return;
+  Aligning_ = true;
+  c->setMargins(QMargins(left, m.top(), right, m.bottom()));
+  Aligning_ = false;
+}
+
 void TBedChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
   const QString length = Symbol(TQuantity::Length, units);
   PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));

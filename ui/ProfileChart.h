@@ -92,7 +92,20 @@ class TBedChart : public QChartView {
   // "Melted at 105.2 cm (turn 11.69)" or "Solids reach the discharge: X/W = 0.518".
   QString Caption() const;
 
+  // Keeps the plot's left and right ends under those of `above` (the
+  // profile's chart), so that a position reads the same on both; its own
+  // layout still gives the room above and below the plot.
+  void AlignUnder(QChartView* above);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void Align();
+
+  QChartView* Above_ = nullptr;
+  bool Aligning_ = false;
   QLineSeries* Bed_ = nullptr;
   QLineSeries* Floor_ = nullptr;
   QAreaSeries* Area_ = nullptr;

@@ -346,6 +346,7 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   BedChart = new TBedChart;
   BedChart->hide();
   charts->addWidget(BedChart, 1);
+  BedChart->AlignUnder(Chart);
   top->addLayout(charts, 1);
 
   // Below: the summary in three columns, then the error and the warnings.

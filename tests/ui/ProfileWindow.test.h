@@ -264,6 +264,17 @@ class TestProfileWindow : public QObject {
              QString::fromStdString(MeltingSummary(*r.Profile.Melting, 9.0, '.', melt::TUnitSystem::Legacy)));
     QVERIFY2(w.MeltingLabel->text().startsWith(QStringLiteral("Melting starts at 54 cm (turn 6) and is complete at ")),
              qPrintable(w.MeltingLabel->text()));
+    // A position is at the same place on the screen in both charts.
+    QTest::qWait(50);
+    const auto ends = [](const QChartView& view) {
+      const QRectF plot = view.chart()->plotArea();
+      return std::pair(view.mapToGlobal(view.mapFromScene(plot.topLeft())).x(),
+                       view.mapToGlobal(view.mapFromScene(plot.topRight())).x());
+    };
+    const auto [left, right] = ends(*w.Chart);
+    const auto [bedLeft, bedRight] = ends(*w.BedChart);
+    QVERIFY2(std::abs(bedLeft - left) <= 1 && std::abs(bedRight - right) <= 1,
+             qPrintable(QStringLiteral("%1..%2 under %3..%4").arg(bedLeft).arg(bedRight).arg(left).arg(right)));
 
     const QString path = Dir_->FilePath(QStringLiteral("melting.json"));
     QVERIFY(Form_->Menu->SaveDesign(path));
