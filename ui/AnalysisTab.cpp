@@ -19,6 +19,7 @@
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
 #include "ui/AppTitle.h"
+#include "ui/ChartExport.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MessageColour.h"
@@ -360,11 +361,8 @@ void TAnalysisTab::ShowCurves(const TOutputCurves& curves) {
 }
 
 void TAnalysisTab::ExportChart() {
-  const QString path = Presenter_.SaveFileName(this, QStringLiteral("Export PNG image"), QStringLiteral("output.png"),
-                                               QStringLiteral("PNG images (*.png)"));
-  if (path.isEmpty()) return;
-  const QString error = Chart->ExportPng(path);
-  if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+  ExportFile(this, Presenter_, ExportChoice(TExportKind::Png, QStringLiteral("output")),
+             [this](const QString& path) { return Chart->ExportPng(path); });
 }
 
 }  // namespace morvane::ui

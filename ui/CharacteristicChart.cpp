@@ -4,7 +4,6 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLineF>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -146,11 +145,6 @@ QPointF BestLabelPlace(QPointF at, QSizeF size, bool mean, const QRectF& plot, c
     }
   }
   return best;
-}
-
-QString Commit(QSaveFile& file, const QString& what) {
-  if (!file.commit()) return QStringLiteral("%1 could not be written: %2").arg(what, file.errorString());
-  return {};
 }
 
 const QString kChartTitle = QStringLiteral("Screw and die characteristics");
@@ -330,46 +324,15 @@ void TCharacteristicChart::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
-namespace {
+QString TCharacteristicChart::ExportPng(const QString& path) { return WriteChart(*this, TExportKind::Png, path); }
 
-// Bytes that are drawn for export, written to `path`; an existing file is
-// replaced only when the new one is whole.
-QString WriteBytes(const QString& path, const QByteArray& bytes, const QString& what) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    return QStringLiteral("%1 could not be written: %2").arg(what, file.errorString());
-  }
-  return Commit(file, what);
-}
+QString TCharacteristicChart::ExportSvg(const QString& path) { return WriteChart(*this, TExportKind::Svg, path); }
 
-}  // namespace
-
-QString WriteChartPng(QChartView& view, QSize size, const QString& path) {
-  const std::optional<QByteArray> bytes = ChartPng(view, size);
-  if (!bytes) return QStringLiteral("The PNG image could not be written: it could not be encoded");
-  return WriteBytes(path, *bytes, QStringLiteral("The PNG image"));
-}
-
-QString TCharacteristicChart::ExportPng(const QString& path) {
-  return WriteChartPng(*this, ChartExportSize(*this), path);
-}
-
-QString TCharacteristicChart::ExportSvg(const QString& path) {
-  return WriteBytes(path, ChartSvg(*this, ChartExportSize(*this)), QStringLiteral("The SVG drawing"));
-}
-
-QString TCharacteristicChart::ExportPdf(const QString& path) {
-  return WriteBytes(path, ChartPdf(*this, ChartExportSize(*this)), QStringLiteral("The PDF document"));
-}
+QString TCharacteristicChart::ExportPdf(const QString& path) { return WriteChart(*this, TExportKind::Pdf, path); }
 
 QString TCharacteristicChart::ExportCsv(const QString& path) const {
-  QSaveFile file(path);
   const std::string text = ChartCsv(Data_);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-    return QStringLiteral("The CSV file could not be written: %1").arg(file.errorString());
-  }
-  return Commit(file, QStringLiteral("The CSV file"));
+  return WriteWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), QStringLiteral("The CSV file"));
 }
 
 std::string ChartCsv(const TChartData& data) {

@@ -22,11 +22,6 @@ class QValueAxis;
 
 namespace morvane::ui {
 
-// Writes what `view` shows, at `size` and twice its resolution, to `path` as
-// PNG; an empty text, or what went wrong. An existing file is replaced only
-// when the new one is whole.
-QString WriteChartPng(QChartView& view, QSize size, const QString& path);
-
 class TCharacteristicChart : public QChartView {
   Q_OBJECT
  public:

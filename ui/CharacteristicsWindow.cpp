@@ -20,6 +20,7 @@
 #include "ui/AppTitle.h"
 #include "ui/CharacteristicChart.h"
 #include "ui/CharacteristicData.h"
+#include "ui/ChartExport.h"
 #include "ui/DialogPresenter.h"
 #include "ui/DieEditor.h"
 #include "ui/FieldText.h"
@@ -138,22 +139,10 @@ TCharacteristicsWindow::TCharacteristicsWindow(TStudyState& state, TDialogPresen
   sideScroll->setFixedWidth(kSideWidth + sideScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
   layout->addWidget(sideScroll);
 
-  connect(PngButton, &QPushButton::clicked, this, [this] {
-    Export(QStringLiteral("Export PNG image"), QStringLiteral("characteristics.png"),
-           QStringLiteral("PNG images (*.png)"), 0);
-  });
-  connect(SvgButton, &QPushButton::clicked, this, [this] {
-    Export(QStringLiteral("Export SVG drawing"), QStringLiteral("characteristics.svg"),
-           QStringLiteral("SVG drawings (*.svg)"), 1);
-  });
-  connect(PdfButton, &QPushButton::clicked, this, [this] {
-    Export(QStringLiteral("Export PDF document"), QStringLiteral("characteristics.pdf"),
-           QStringLiteral("PDF documents (*.pdf)"), 2);
-  });
-  connect(CsvButton, &QPushButton::clicked, this, [this] {
-    Export(QStringLiteral("Export plotted points"), QStringLiteral("characteristics.csv"),
-           QStringLiteral("CSV files (*.csv)"), 3);
-  });
+  connect(PngButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Png); });
+  connect(SvgButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Svg); });
+  connect(PdfButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Pdf); });
+  connect(CsvButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Csv); });
 
   connect(SpeedsEdit, &QLineEdit::textChanged, this,
           [this](const QString& text) { State_.SetSetting(kSpeedsSetting, text.trimmed().toStdString()); });
@@ -258,27 +247,11 @@ void TCharacteristicsWindow::Refresh() {
   emit Redrawn();
 }
 
-void TCharacteristicsWindow::Export(const QString& caption, const QString& suggested, const QString& filter,
-                                    int which) {
+void TCharacteristicsWindow::Export(TExportKind kind) {
   if (Stale_) Refresh();
-  const QString path = Presenter_.SaveFileName(this, caption, suggested, filter);
-  if (path.isEmpty()) return;
-  QString error;
-  switch (which) {
-    case 0:
-      error = Chart->ExportPng(path);
-      break;
-    case 1:
-      error = Chart->ExportSvg(path);
-      break;
-    case 2:
-      error = Chart->ExportPdf(path);
-      break;
-    default:
-      error = Chart->ExportCsv(path);
-      break;
-  }
-  if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+  ExportFile(this, Presenter_, ExportChoice(kind, QStringLiteral("characteristics")), [&](const QString& path) {
+    return kind == TExportKind::Csv ? Chart->ExportCsv(path) : WriteChart(*Chart, kind, path);
+  });
 }
 
 }  // namespace morvane::ui

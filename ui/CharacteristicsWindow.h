@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include "ui/ChartExport.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -65,7 +67,7 @@ class TCharacteristicsWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Export(const QString& caption, const QString& suggested, const QString& filter, int which);
+  void Export(TExportKind kind);
   void RefreshWhenShown();
 
   TStudyState& State_;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "ui/CharacteristicChart.h"
+#include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 
 namespace morvane::ui {

@@ -1,6 +1,5 @@
 #include "ui/ProfileChart.h"
 
-#include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
@@ -11,11 +10,8 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
-#include "design/AtomicFile.h"
 #include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
@@ -64,17 +60,6 @@ double NiceStep(double span) {
 }
 
 }  // namespace
-
-QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& what) {
-  design::TAtomicFile file;
-  if (!file.Open(QFile::encodeName(path).toStdString()) ||
-      !file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) || !file.Commit()) {
-    QString reason = QString::fromStdString(file.FailedStep());
-    if (file.Error() != 0) reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(file.Error()));
-    return QStringLiteral("%1 could not be written: %2").arg(what, reason);
-  }
-  return {};
-}
 
 std::string ProfileCsv(const screw::TScrewProfile& profile) {
   const bool melting = profile.Melting.has_value();
@@ -402,18 +387,10 @@ void TProfileChart::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
-QString TProfileChart::ExportPng(const QString& path) {
-  const std::optional<QByteArray> bytes = ChartPng(*this, ChartExportSize(*this));
-  if (!bytes) return QStringLiteral("The PNG image could not be made.");
-  return WriteWhole(path, *bytes, QStringLiteral("The PNG image"));
-}
+QString TProfileChart::ExportPng(const QString& path) { return WriteChart(*this, TExportKind::Png, path); }
 
-QString TProfileChart::ExportSvg(const QString& path) {
-  return WriteWhole(path, ChartSvg(*this, ChartExportSize(*this)), QStringLiteral("The SVG drawing"));
-}
+QString TProfileChart::ExportSvg(const QString& path) { return WriteChart(*this, TExportKind::Svg, path); }
 
-QString TProfileChart::ExportPdf(const QString& path) {
-  return WriteWhole(path, ChartPdf(*this, ChartExportSize(*this)), QStringLiteral("The PDF document"));
-}
+QString TProfileChart::ExportPdf(const QString& path) { return WriteChart(*this, TExportKind::Pdf, path); }
 
 }  // namespace morvane::ui

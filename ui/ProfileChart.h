@@ -115,10 +115,6 @@ class TBedChart : public QChartView {
   std::optional<double> EndMark_;
 };
 
-// Writes `bytes` to `path` whole or not at all (design/AtomicFile.h); an
-// empty text, or "<what> could not be written: ..." naming the reason.
-QString WriteWhole(const QString& path, const QByteArray& bytes, const QString& what);
-
 // The profile's rows as CSV (RFC 4180, CR LF, a header row), the columns of
 // `morvane-cli profile --format csv` in the report's units:
 //   position,turn,zone,depth,pressure,temperature,shear_rate,viscosity

@@ -25,6 +25,7 @@
 #include "screw/ScrewError.h"
 #include "study/MeltingSettings.h"
 #include "ui/AppTitle.h"
+#include "ui/ChartExport.h"
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MessageColour.h"
@@ -417,10 +418,10 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   connect(RemoveButton, &QPushButton::clicked, this, &TProfileWindow::RemoveZone);
   connect(UpButton, &QPushButton::clicked, this, [this] { MoveZone(-1); });
   connect(DownButton, &QPushButton::clicked, this, [this] { MoveZone(1); });
-  connect(PngButton, &QPushButton::clicked, this, [this] { Export(0); });
-  connect(SvgButton, &QPushButton::clicked, this, [this] { Export(1); });
-  connect(PdfButton, &QPushButton::clicked, this, [this] { Export(2); });
-  connect(CsvButton, &QPushButton::clicked, this, [this] { Export(3); });
+  connect(PngButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Png); });
+  connect(SvgButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Svg); });
+  connect(PdfButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Pdf); });
+  connect(CsvButton, &QPushButton::clicked, this, [this] { Export(TExportKind::Csv); });
   connect(UnitsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index < 0) return;
     const TUnitSystem units = kUnitSystems[static_cast<std::size_t>(index)];
@@ -779,7 +780,7 @@ void TProfileWindow::Display() {
   MeltingLabel->setText(melts ? Utf8(MeltingSummary(*r->Profile.Melting, Last_.Pitch, sep, units)) : QString());
 }
 
-void TProfileWindow::Export(int which) {
+void TProfileWindow::Export(TExportKind kind) {
   if (!Last_.Result) {
     Presenter_.Message(
         ApplicationTitle(),
@@ -787,37 +788,14 @@ void TProfileWindow::Export(int which) {
             .arg(Last_.Error.empty() ? QStringLiteral("it has not been computed yet.") : Utf8(Last_.Error)));
     return;
   }
-  static const struct {
-    const char* Caption;
-    const char* Suggested;
-    const char* Filter;
-  } kExports[] = {{"Export PNG image", "profile.png", "PNG images (*.png)"},
-                  {"Export SVG drawing", "profile.svg", "SVG drawings (*.svg)"},
-                  {"Export PDF document", "profile.pdf", "PDF documents (*.pdf)"},
-                  {"Export the profile's rows", "profile.csv", "CSV files (*.csv)"}};
-  const auto& e = kExports[which];
-  const QString path = Presenter_.SaveFileName(this, QString::fromLatin1(e.Caption), QString::fromLatin1(e.Suggested),
-                                               QString::fromLatin1(e.Filter));
-  if (path.isEmpty()) return;
-  QString error;
-  switch (which) {
-    case 0:
-      error = Chart->ExportPng(path);
-      break;
-    case 1:
-      error = Chart->ExportSvg(path);
-      break;
-    case 2:
-      error = Chart->ExportPdf(path);
-      break;
-    default: {
-      const std::string csv = ProfileCsv(Last_.Result->Profile);
-      error =
-          WriteWhole(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())), QStringLiteral("The CSV file"));
-      break;
-    }
-  }
-  if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+  ExportFile(this, Presenter_,
+             ExportChoice(kind, QStringLiteral("profile"), QStringLiteral("Export the profile's rows")),
+             [&](const QString& path) {
+               if (kind != TExportKind::Csv) return WriteChart(*Chart, kind, path);
+               const std::string csv = ProfileCsv(Last_.Result->Profile);
+               return WriteWhole(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())),
+                                 QStringLiteral("The CSV file"));
+             });
 }
 
 }  // namespace morvane::ui

@@ -28,6 +28,7 @@
 
 #include "melt/Units.h"
 #include "study/ScrewProfile.h"
+#include "ui/ChartExport.h"
 
 class QComboBox;
 class QLabel;
@@ -119,7 +120,7 @@ class TProfileWindow : public QWidget {
   void AddZone();
   void RemoveZone();
   void MoveZone(int by);
-  void Export(int which);
+  void Export(TExportKind kind);
   std::optional<study::TProfileCondition> Condition() const;
 
   TStudyState& State_;

@@ -1,6 +1,7 @@
 #include "ui/SweepWindow.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -38,6 +38,7 @@
 #include "run/CalcRun.h"
 #include "study/Sweep.h"
 #include "ui/AppTitle.h"
+#include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 #include "ui/DialogPresenter.h"
 #include "ui/StudyState.h"
@@ -173,11 +174,9 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   connect(RunButton, &QPushButton::clicked, this, &TSweepWindow::Run);
   connect(CancelButton, &QPushButton::clicked, this, &TSweepWindow::Cancel);
   connect(ExportButton, &QPushButton::clicked, this, [this] {
-    const QString path = Presenter_.SaveFileName(this, QStringLiteral("Export sweep rows"), QStringLiteral("sweep.csv"),
-                                                 QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty()) return;
-    const QString error = ExportCsv(path);
-    if (!error.isEmpty()) Presenter_.Message(ApplicationTitle(), error);
+    ExportFile(this, Presenter_,
+               ExportChoice(TExportKind::Csv, QStringLiteral("sweep"), QStringLiteral("Export sweep rows")),
+               [this](const QString& path) { return ExportCsv(path); });
   });
   connect(CopyButton, &QPushButton::clicked, this, &TSweepWindow::CopySelection);
   connect(PlotXBox, &QComboBox::currentIndexChanged, this, &TSweepWindow::Replot);
@@ -561,11 +560,11 @@ void TSweepWindow::Replot() const {
 }
 
 QString TSweepWindow::ExportCsv(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !Model->WriteCsv(file) || !file.commit()) {
-    return QStringLiteral("The sweep rows could not be written to \"%1\": %2").arg(path, file.errorString());
-  }
-  return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !Model->WriteCsv(buffer))
+    return QStringLiteral("The sweep rows could not be written: they could not be put into CSV");
+  return WriteWhole(path, bytes, QStringLiteral("The sweep rows"));
 }
 
 }  // namespace morvane::ui

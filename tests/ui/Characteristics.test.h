@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include <sys/stat.h>
 
 #include "study/Die.h"
 #include "study/OperatingPoint.h"
@@ -395,6 +399,33 @@ class TestCharacteristics : public QObject {
     export_->click();
     QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
     QCOMPARE(QDir(Dir_->Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{name});
+
+    // A link: the file it names gets the new bytes, and the link stays one.
+    const QString target = Dir_->FilePath(QStringLiteral("target-") + name);
+    {
+      QFile old(target);
+      QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const QString link = Dir_->FilePath(QStringLiteral("link-") + name);
+    QVERIFY(QFile::link(target, link));
+    Presenter_->FileNames = {link};
+    export_->click();
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(test::FileBytes(target).startsWith(begins));
+
+    // A name that is no regular file (a FIFO) is refused at once, without
+    // waiting for a reader, and stays what it was.
+    const QString fifo = Dir_->FilePath(QStringLiteral("pipe-") + name);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Presenter_->FileNames = {fifo};
+    export_->click();
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{2});
+    QVERIFY2(Presenter_->Boxes.back().Text.contains(QStringLiteral("could not be written")),
+             qPrintable(Presenter_->Boxes.back().Text));
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
   }
 
   // The CSV holds every plotted point and the operating points, readable as numbers.
