@@ -155,6 +155,19 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   plotRow->addWidget(new QLabel(QStringLiteral("against")));
   plotRow->addWidget(PlotXBox);
   plotRow->addStretch(1);
+  PlotPngButton = new QPushButton(QStringLiteral("PNG..."));
+  PlotSvgButton = new QPushButton(QStringLiteral("SVG..."));
+  PlotPdfButton = new QPushButton(QStringLiteral("PDF..."));
+  for (const auto& [button, kind] :
+       {std::pair{PlotPngButton, TExportKind::Png}, std::pair{PlotSvgButton, TExportKind::Svg},
+        std::pair{PlotPdfButton, TExportKind::Pdf}}) {
+    button->setEnabled(false);
+    plotRow->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, kind = kind] {
+      ExportFile(this, Presenter_, ExportChoice(kind, QStringLiteral("sweep-chart")),
+                 [&](const QString& path) { return WriteChart(*Plot, kind, path); });
+    });
+  }
   chartLayout->addLayout(plotRow);
   Plot = new QChartView;
   Plot->setObjectName(QStringLiteral("SweepPlot"));
@@ -460,6 +473,7 @@ void TSweepWindow::CopySelection() const {
 void TSweepWindow::Replot() const {
   QChart* chart = Plot->chart();
   chart->removeAllSeries();
+  for (QPushButton* button : {PlotPngButton, PlotSvgButton, PlotPdfButton}) button->setEnabled(false);
   for (QAbstractAxis* axis : chart->axes()) {
     chart->removeAxis(axis);
     delete axis;
@@ -557,6 +571,7 @@ void TSweepWindow::Replot() const {
   yAxis->setRange(y0, y1);
   xAxis->applyNiceNumbers();
   yAxis->applyNiceNumbers();
+  for (QPushButton* button : {PlotPngButton, PlotSvgButton, PlotPdfButton}) button->setEnabled(true);
 }
 
 QString TSweepWindow::ExportCsv(const QString& path) const {

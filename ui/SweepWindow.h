@@ -66,6 +66,10 @@ class TSweepWindow : public QWidget {
   QComboBox* PlotXBox;  // the varied variables
   QComboBox* PlotYBox;  // every other column
   QChartView* Plot;
+  // The chart as PNG, SVG or PDF; enabled while it shows points.
+  QPushButton* PlotPngButton;
+  QPushButton* PlotSvgButton;
+  QPushButton* PlotPdfButton;
   QPushButton* ExportButton;
 
   // The selected cells of the table as tab-separated text, as Copy puts it

@@ -296,6 +296,7 @@ class TestSweep : public QObject {
   // other, every row a point.
   void plotsAColumnAgainstTheVariedVariable() {
     TSweepWindow& window = OpenWindow();
+    QVERIFY(!window.PlotSvgButton->isEnabled());  // nothing drawn yet
     window.SetRanges({"channel-depth=0.2,0.28", "screw-speed=10:50:5"});
     QVERIFY(window.Run());
     QVERIFY(WaitFinished(window));
@@ -312,6 +313,15 @@ class TestSweep : public QObject {
     QCOMPARE(first->at(0).y(),
              window.Model->index(0, window.PlotYBox->currentData().toInt()).data().toString().toDouble());
     QVERIFY(first->name().contains(QStringLiteral("channel-depth")));
+
+    // The chart as drawn, exported.
+    QVERIFY(window.PlotSvgButton->isEnabled());
+    const QString path = Dir_->FilePath(QStringLiteral("sweep-chart.svg"));
+    Presenter_->FileNames = {path};
+    window.PlotSvgButton->click();
+    QVERIFY(Presenter_->Boxes.empty());
+    const QByteArray svg = test::FileBytes(path);
+    QVERIFY2(svg.startsWith("<?xml") && svg.contains("screw-speed"), svg.left(60).constData());
   }
 
   // The window fits a 1366 x 768 screen and can be made smaller.
