@@ -77,13 +77,9 @@ QString ReportFigure(const QByteArray& report, int occurrence, const QString& la
 
 }  // namespace
 
-class TestDesignDocument : public QObject {
+class TestDesignDocument : public test::TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<test::TTempDirectory> Dir_;
-  std::unique_ptr<test::TModalGuard> Guard_;
-  test::TRecordingPresenter* Presenter_ = nullptr;
-  QPointer<TForm1> Form_;
   std::unique_ptr<TFinishForm> Finish_;
 
   TForm1& MakeForm() {
@@ -100,28 +96,15 @@ class TestDesignDocument : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    static QTemporaryDir settings;
-    QVERIFY(settings.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-  }
+  void initTestCase() { QVERIFY(!UseOwnSettings().isEmpty()); }
 
   void init() {
-    Dir_ = std::make_unique<test::TTempDirectory>();
-    QVERIFY(Dir_->IsValid());
-    Guard_ = std::make_unique<test::TModalGuard>();
-    Presenter_ = new test::TRecordingPresenter;
+    QVERIFY(StartTest());
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"), QStringLiteral("morvane")).clear();
   }
 
   void cleanup() {
-    const QStringList unexpected = Guard_->Unexpected();
-    delete Form_.data();
-    Finish_.reset();
-    delete Presenter_;
-    Presenter_ = nullptr;
-    Guard_.reset();
-    Dir_.reset();
+    const QStringList unexpected = FinishTest([this] { Finish_.reset(); });
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
   }
 

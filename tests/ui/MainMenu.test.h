@@ -72,13 +72,8 @@ bool SameDies(const std::vector<study::TDie>& a, const std::vector<study::TDie>&
 
 }  // namespace
 
-class TestMainMenu : public QObject {
+class TestMainMenu : public test::TWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<test::TTempDirectory> Dir_;
-  std::unique_ptr<test::TModalGuard> Guard_;
-  test::TRecordingPresenter* Presenter_ = nullptr;
-  QPointer<TForm1> Form_;
 
   TForm1& MakeForm() {
     Form_ = new TForm1(Presenter_);
@@ -89,26 +84,16 @@ class TestMainMenu : public QObject {
   void initTestCase() {
     UseStudyWindowMakers(&BuiltInStudyWindowMakers());
     // Recent designs go to a settings file of the test's own.
-    static QTemporaryDir settings;
-    QVERIFY(settings.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QVERIFY(!UseOwnSettings().isEmpty());
   }
 
   void init() {
-    Dir_ = std::make_unique<test::TTempDirectory>();
-    QVERIFY(Dir_->IsValid());
-    Guard_ = std::make_unique<test::TModalGuard>();
-    Presenter_ = new test::TRecordingPresenter;
+    QVERIFY(StartTest());
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"), QStringLiteral("morvane")).clear();
   }
 
   void cleanup() {
-    const QStringList unexpected = Guard_->Unexpected();
-    delete Form_.data();
-    delete Presenter_;
-    Presenter_ = nullptr;
-    Guard_.reset();
-    Dir_.reset();
+    const QStringList unexpected = FinishTest();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
   }
 

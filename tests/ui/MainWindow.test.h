@@ -49,13 +49,9 @@ TInputTexts ChangedInputs() {
 
 }  // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public test::TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<test::TTempDirectory> Dir_;
-  std::unique_ptr<test::TModalGuard> Guard_;
-  test::TRecordingPresenter* Presenter_ = nullptr;
-  QPointer<TForm1> Form_;
   std::unique_ptr<TFinishForm> Finish_;
 
   // The window under test, created in the test's own directory after any
@@ -68,21 +64,10 @@ class TestMainWindow : public QObject {
   }
 
  private slots:
-  void init() {
-    Dir_ = std::make_unique<test::TTempDirectory>();
-    QVERIFY(Dir_->IsValid());
-    Guard_ = std::make_unique<test::TModalGuard>();
-    Presenter_ = new test::TRecordingPresenter;
-  }
+  void init() { QVERIFY(StartTest()); }
 
   void cleanup() {
-    const QStringList unexpected = Guard_->Unexpected();
-    delete Form_.data();
-    Finish_.reset();
-    delete Presenter_;
-    Presenter_ = nullptr;
-    Guard_.reset();
-    Dir_.reset();
+    const QStringList unexpected = FinishTest([this] { Finish_.reset(); });
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
   }
 

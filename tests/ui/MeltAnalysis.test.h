@@ -79,13 +79,8 @@ const TChartLine* CurrentLine(const TChartData& data, TChartLineKind kind) {
 
 }  // namespace
 
-class TestMeltAnalysis : public QObject {
+class TestMeltAnalysis : public test::TWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<test::TTempDirectory> Dir_;
-  std::unique_ptr<test::TModalGuard> Guard_;
-  test::TRecordingPresenter* Presenter_ = nullptr;
-  QPointer<TForm1> Form_;
 
   TCharacteristicsWindow& OpenWindow() {
     Form_ = new TForm1(Presenter_);
@@ -118,27 +113,17 @@ class TestMeltAnalysis : public QObject {
  private slots:
   void initTestCase() {
     UseStudyWindowMakers(&BuiltInStudyWindowMakers());
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     // The materials picker reads the shipped library and a user's one of its own here.
-    qputenv("XDG_DATA_HOME", settings.path().toUtf8());
+    qputenv("XDG_DATA_HOME", UseOwnSettings().toUtf8());
   }
 
   void init() {
-    Dir_ = std::make_unique<test::TTempDirectory>();
-    QVERIFY(Dir_->IsValid());
-    Guard_ = std::make_unique<test::TModalGuard>();
-    Presenter_ = new test::TRecordingPresenter;
+    QVERIFY(StartTest());
     ProgramSettings().remove(QStringLiteral("Units"));
   }
 
   void cleanup() {
-    const QStringList unexpected = Guard_->Unexpected();
-    delete Form_.data();
-    delete Presenter_;
-    Presenter_ = nullptr;
-    Guard_.reset();
-    Dir_.reset();
+    const QStringList unexpected = FinishTest();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
   }
 

@@ -36,13 +36,8 @@
 using namespace morvane;
 using namespace morvane::ui;
 
-class TestSweep : public QObject {
+class TestSweep : public test::TWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<test::TTempDirectory> Dir_;
-  std::unique_ptr<test::TModalGuard> Guard_;
-  test::TRecordingPresenter* Presenter_ = nullptr;
-  QPointer<TForm1> Form_;
 
   TSweepWindow& OpenWindow() {
     Form_ = new TForm1(Presenter_);
@@ -57,24 +52,13 @@ class TestSweep : public QObject {
  private slots:
   void initTestCase() {
     UseStudyWindowMakers(&BuiltInStudyWindowMakers());
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    UseOwnSettings();
   }
 
-  void init() {
-    Dir_ = std::make_unique<test::TTempDirectory>();
-    QVERIFY(Dir_->IsValid());
-    Guard_ = std::make_unique<test::TModalGuard>();
-    Presenter_ = new test::TRecordingPresenter;
-  }
+  void init() { QVERIFY(StartTest()); }
 
   void cleanup() {
-    const QStringList unexpected = Guard_->Unexpected();
-    delete Form_.data();
-    delete Presenter_;
-    Presenter_ = nullptr;
-    Guard_.reset();
-    Dir_.reset();
+    const QStringList unexpected = FinishTest();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(", "))));
   }
 

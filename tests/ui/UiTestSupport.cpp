@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 namespace morvane::ui::test {
@@ -99,6 +100,31 @@ QByteArray FileBytes(const QString& path) {
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}
+
+bool TWindowTest::StartTest() {
+  Dir_ = std::make_unique<TTempDirectory>();
+  if (!Dir_->IsValid()) return false;
+  Guard_ = std::make_unique<TModalGuard>();
+  Presenter_ = new TRecordingPresenter;
+  return true;
+}
+
+QStringList TWindowTest::FinishTest(const std::function<void()>& afterWindow) {
+  QStringList unexpected = Guard_ ? Guard_->Unexpected() : QStringList();
+  delete Form_.data();
+  if (afterWindow) afterWindow();
+  delete Presenter_;
+  Presenter_ = nullptr;
+  Guard_.reset();
+  Dir_.reset();
+  return unexpected;
+}
+
+QString TWindowTest::UseOwnSettings() {
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  return settings.path();
 }
 
 }  // namespace morvane::ui::test

@@ -5,11 +5,14 @@
 //  - TRecordingPresenter: records the boxes the window would show, and runs a
 //    hook while the completion dialog "is up";
 //  - TModalGuard: closes any modal window nobody expected and remembers it,
-//    so that a fault makes a test fail instead of hang.
+//    so that a fault makes a test fail instead of hang;
+//  - TWindowTest: what every test of the main window or a study window
+//    holds from init to cleanup (the three above and the window).
 
 #include <QDir>
 #include <QListWidget>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "ui/DialogPresenter.h"
+#include "ui/MorvaneMain.h"
 
 namespace morvane::ui::test {
 
@@ -87,6 +91,32 @@ class TModalGuard : public QObject {
   std::vector<const QWidget*> Allowed_;
   QStringList Unexpected_;
   QTimer Timer_;
+};
+
+// A window test's own things, made in init and gone in cleanup:
+//
+//   void init() { QVERIFY(StartTest()); }
+//   void cleanup() {
+//     const QStringList unexpected = FinishTest();
+//     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
+//   }
+class TWindowTest : public QObject {
+ protected:
+  // The test's directory (the current one), the guard and the presenter;
+  // false when the directory could not be made.
+  bool StartTest();
+  // The window is closed (then `afterWindow` runs: what the window used goes
+  // next), the presenter, guard and directory go; the modal boxes nobody
+  // expected, by title.
+  QStringList FinishTest(const std::function<void()>& afterWindow = {});
+  // The settings the program keeps, in a folder of the test program's own
+  // for the whole run; that folder.
+  static QString UseOwnSettings();
+
+  std::unique_ptr<TTempDirectory> Dir_;
+  std::unique_ptr<TModalGuard> Guard_;
+  TRecordingPresenter* Presenter_ = nullptr;
+  QPointer<TForm1> Form_;
 };
 
 // Waits (bounded, about ten seconds) until `widget` is the active modal
