@@ -97,8 +97,9 @@ design["screw"]["melting"] = {"melting_point": 110, "solid_density": 0.5, "solid
 json.dump(design, open(sys.argv[1], "w"), indent=2)
 PY
   fi
+  name=$name$suffix
   export NAME=$name
-  timeout 120 xvfb-run -a -s "-screen 0 1280x1000x24" bash -euo pipefail -c '
+  timeout 120 xvfb-run -a -s "-screen 0 $((1280 * scale))x$((1000 * scale))x24" bash -euo pipefail -c '
     cd "$WORK"
     "$MORVANE_BIN" & pid=$!
     trap "kill $pid 2>/dev/null || true" EXIT
