@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include "study/Characteristic.h"
 #include "study/Die.h"
 #include "study/OperatingPoint.h"
 #include "tests/ui/ChartWhole.h"
@@ -309,6 +310,18 @@ class TestCharacteristics : public test::TWindowTest {
     QTest::qWait(50);
     const QString cut = test::WhatIsCut(*window.Chart);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+    // The most speeds a chart draws: a legend too long for any screen does
+    // not make the window taller than one.
+    QStringList speeds;
+    for (int rpm = 10; speeds.size() < static_cast<qsizetype>(study::kMaxChartSpeeds) - 1; rpm += 5)
+      speeds << QString::number(rpm);
+    window.SpeedsEdit->setText(speeds.join(QLatin1Char(',')));
+    QVERIFY2(window.Note().isEmpty(), qPrintable(window.Note()));
+    QTest::qWait(50);
+    const QSize most = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QVERIFY2(most.width() <= 1366 && most.height() <= 700,
+             qPrintable(QStringLiteral("%1 x %2").arg(most.width()).arg(most.height())));
   }
 
   void dieKindsAndOrder() {
