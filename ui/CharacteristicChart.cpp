@@ -324,12 +324,6 @@ void TCharacteristicChart::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
-QString TCharacteristicChart::ExportPng(const QString& path) { return WriteChart(*this, TExportKind::Png, path); }
-
-QString TCharacteristicChart::ExportSvg(const QString& path) { return WriteChart(*this, TExportKind::Svg, path); }
-
-QString TCharacteristicChart::ExportPdf(const QString& path) { return WriteChart(*this, TExportKind::Pdf, path); }
-
 QString TCharacteristicChart::ExportCsv(const QString& path) const {
   const std::string text = ChartCsv(Data_);
   return WriteWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), QStringLiteral("The CSV file"));

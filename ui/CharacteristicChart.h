@@ -43,11 +43,8 @@ class TCharacteristicChart : public QChartView {
   QValueAxis* PressureAxis() const { return PressureAxis_; }
   QValueAxis* FlowAxis() const { return FlowAxis_; }
 
-  // Exports; each returns an empty text on success, else what went wrong.
-  // A file is replaced only once it was written completely.
-  QString ExportPng(const QString& path);
-  QString ExportSvg(const QString& path);
-  QString ExportPdf(const QString& path);
+  // The plotted points as CSV (ChartCsv) into `path` whole; an empty text on
+  // success, else what went wrong. PNG, SVG and PDF: WriteChart (ui/ChartExport.h).
   QString ExportCsv(const QString& path) const;
 
  protected:

@@ -77,8 +77,8 @@ QSize WholeChartSize(const QChartView& view) {
   const QRectF plot = chart ? chart->plotArea() : QRectF();
   if (chart == nullptr || plot.isEmpty()) return view.size();
   const QSizeF plotNeed = PlotNeeded(*chart);
-  // What surrounds the plot now: axes' figures and titles, the chart's title,
-  // margins and the legend as it is laid out.
+  // What surrounds the plot in the present layout: axes' figures and titles,
+  // the chart's title, margins and the legend.
   const qreal aroundW = view.width() - plot.width();
   const qreal aroundH = view.height() - plot.height();
   qreal needW = aroundW + plotNeed.width();

@@ -387,10 +387,4 @@ void TProfileChart::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
-QString TProfileChart::ExportPng(const QString& path) { return WriteChart(*this, TExportKind::Png, path); }
-
-QString TProfileChart::ExportSvg(const QString& path) { return WriteChart(*this, TExportKind::Svg, path); }
-
-QString TProfileChart::ExportPdf(const QString& path) { return WriteChart(*this, TExportKind::Pdf, path); }
-
 }  // namespace morvane::ui

@@ -42,12 +42,6 @@ class TProfileChart : public QChartView {
   // The peak temperature's label, empty without a profile.
   QString PeakLabel() const;
 
-  // Exports of what the chart shows; each returns an empty text on success,
-  // else what went wrong. A file is replaced only once it is whole.
-  QString ExportPng(const QString& path);
-  QString ExportSvg(const QString& path);
-  QString ExportPdf(const QString& path);
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
