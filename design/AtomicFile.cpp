@@ -13,6 +13,26 @@ namespace {
 
 std::string QuotedPath(const std::string& path) { return "\"" + path + "\""; }
 
+// The links' own limit (Linux's, for a path's last part).
+constexpr int kMaxLinks = 40;
+
+// Replaces `path` by what it names while it is a link, a dangling one too:
+// a relative link's target is taken in the link's folder. Returns 0, or the
+// errno value of a link that cannot be read or of a loop (ELOOP); a path
+// that cannot be looked at is left for the caller's own look to report.
+int FollowLinks(std::filesystem::path& path) {
+  for (int links = 0;; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    if (!S_ISLNK(info.st_mode)) return 0;
+    if (links == kMaxLinks) return ELOOP;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) return ec.value();
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+}
+
 }  // namespace
 
 unsigned NewFileMode() {
@@ -44,11 +64,7 @@ bool TAtomicFile::Open(const std::filesystem::path& path) {
   Discard();
   Failed_ = false;
   Target_ = path;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    Target_ = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return Fail("cannot follow the link", ec.value());
-  }
+  if (const int error = FollowLinks(Target_); error != 0) return Fail("cannot follow the link", error);
   struct stat info {};
   if (::stat(Target_.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) return Fail("it exists and is not a regular file", 0);

@@ -8,7 +8,10 @@
 //   if (!file.Open("rows.csv") || !file.Write(text) || !file.Commit())
 //     std::cerr << file.FailedStep() << ": " << std::strerror(file.Error());
 //
-// A link is followed, so the file it names is replaced and the link stays.
+// A link is followed, so the file it names is replaced and the link stays;
+// a link whose file does not exist yet (a dangling one) gets it, made where
+// the link points (a relative link's target is taken in the link's folder,
+// a chain of links is followed to its end, and a loop is an error).
 
 #include <filesystem>
 #include <string>
