@@ -7,6 +7,7 @@
 #include "cli/CliApp.h"
 #include "cli/StudyOptions.h"
 #include "design/MaterialLibrary.h"
+#include "design/PlainText.h"
 #include "melt/Units.h"
 #include "study/NumberFormat.h"
 
@@ -220,12 +221,16 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                                      "Add the materials of a JSON file to the user's library (one of the "
                                      "same name is replaced)");
   add->add_option("FILE", file, "A materials library file, or one material object")->required();
-  CLI::App* remove = app.add_subcommand("remove", "Remove a material from the user's library (never the shipped one)");
+  CLI::App* remove = app.add_subcommand("remove", "Remove materials from the user's library (never the shipped one)");
   // For --help and the manual only: "fit" has its own parser (cli/MaterialsFit.cpp), reached above.
   TFitArgs fitArgs;
   AddFitOptions(*app.add_subcommand("fit", "Fit a melt law to a rheometer's CSV ('morvane-cli materials fit --help')"),
                 fitArgs);
-  remove->add_option("MATERIAL", name, "The material's name")->required();
+  std::vector<std::string> removed;
+  remove
+      ->add_option("MATERIAL", removed,
+                   "The material's name; several are removed together, and none when one is not in your library")
+      ->required();
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   int status = kExitComplete;
@@ -242,7 +247,7 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     if (!library) return status;
     const TMaterial* material = library->Find(name);
     if (material == nullptr) {
-      err << "morvane-cli materials: no material " << study::Quoted(name)
+      err << "morvane-cli materials: no material " << study::Quoted(design::ShownText(name))
           << " in the library ('morvane-cli materials list' shows them)\n";
       return kExitInputRejected;
     }
@@ -263,26 +268,33 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
             << '\n';
       return kExitComplete;
     }
-    if (design::RemoveUserMaterial(user, name)) {
-      out << "Removed " << study::Quoted(name) << " from " << user.string() << '\n';
+    // A name as the user typed it, for a message: a terminal shows it as text.
+    const auto shown = [](const std::string& text) { return study::Quoted(design::ShownText(text)); };
+    const std::vector<bool> held = design::RemoveUserMaterials(user, removed);
+    if (std::find(held.begin(), held.end(), false) == held.end()) {
+      for (const std::string& n : removed) out << "Removed " << shown(n) << " from " << user.string() << '\n';
       return kExitComplete;
     }
     // Not the user's: say plainly whether it is a shipped one, which remove never changes.
-    bool shipped = false;
+    std::vector<TMaterial> shippedMaterials;
     try {
-      const std::vector<TMaterial> materials =
+      shippedMaterials =
           design::LoadMaterialsFile(design::ShippedMaterialsPath(), design::TMaterialOrigin::Shipped, false);
-      shipped = std::any_of(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == name; });
     } catch (const design::TMaterialError&) {
-      shipped = false;
+      shippedMaterials.clear();
     }
-    if (shipped)
-      err << "morvane-cli materials: " << study::Quoted(name)
-          << " is a shipped material: remove takes materials out of your own library (" << user.string()
-          << ") only, and the shipped library is never changed\n";
-    else
-      err << "morvane-cli materials: your library (" << user.string() << ") has no material " << study::Quoted(name)
-          << '\n';
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+      if (held[i]) continue;
+      const std::string& n = removed[i];
+      if (std::any_of(shippedMaterials.begin(), shippedMaterials.end(),
+                      [&](const TMaterial& m) { return m.Name == n; }))
+        err << "morvane-cli materials: " << shown(n)
+            << " is a shipped material: remove takes materials out of your own library (" << user.string()
+            << ") only, and the shipped library is never changed\n";
+      else
+        err << "morvane-cli materials: your library (" << user.string() << ") has no material " << shown(n) << '\n';
+    }
+    if (removed.size() > 1) err << "morvane-cli materials: nothing is removed\n";
     return kExitInputRejected;
   } catch (const design::TMaterialError& e) {
     err << "morvane-cli materials: " << e.what() << '\n';

@@ -14,6 +14,7 @@
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
+#include "design/PlainText.h"
 #include "design/RegularFile.h"
 #include "melt/MeltVariables.h"
 #include "screw/ScrewError.h"
@@ -57,22 +58,15 @@ std::string Found(const TJson& value) {
   if (!value.is_string()) return KindOf(value);
   std::string text = value.get<std::string>();
   if (text.size() > 40) text.replace(37, std::string::npos, "...");
-  return "the string " + TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace);
+  return "the string " + ShownText(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace));
 }
 
-// The parser quotes what it read, invalid bytes included: keep messages printable ASCII.
 // A melting datum's key in a design file: its name with "_" for "-".
 std::string MeltingKey(const study::TMeltingVariableInfo& v) {
   std::string key(v.Name);
   for (char& c : key)
     if (c == '-') c = '_';
   return key;
-}
-
-std::string Printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-  return text;
 }
 
 // The checks of one parsed text; every failure names the field and its line.
@@ -87,9 +81,10 @@ class TReader {
     if (const std::optional<TDuplicateKey> duplicate = FindDuplicateKey(Text_)) {
       const std::optional<std::size_t> line = Where_.RepeatLineOf(duplicate->Path);
       if (!line)  // beyond what the locator follows (nested more than 64 levels)
-        throw TDesignFileError("the key " + Printable(Quoted(duplicate->Key)) + " is given twice in one object");
+        throw TDesignFileError("the key " + ShownText(Quoted(duplicate->Key)) + " is given twice in one object");
       throw TDesignFileError("line " + std::to_string(*line) + ", " +
-                             (duplicate->Path.empty() ? Quoted("") : Name(duplicate->Path)) + ": given twice");
+                             (duplicate->Path.empty() ? Quoted("") : ShownText(Name(duplicate->Path))) +
+                             ": given twice");
     }
     if (!root.is_object()) Fail("", "expected a JSON object, found " + Found(root));
     for (const auto& [key, value] : root.items())
@@ -129,8 +124,8 @@ class TReader {
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
     const std::size_t line = Where_.LineOf(path).value_or(1);
-    throw TDesignFileError("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : Name(path)) + ": " +
-                           what);
+    throw TDesignFileError("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : ShownText(Name(path))) +
+                           ": " + what);
   }
 
   const TJson& Required(const TJson& object, const std::string& path, const std::string& key) const {
@@ -169,6 +164,8 @@ class TReader {
     for (std::size_t i = 0; i < dies.size(); ++i) {
       const std::string path = "dies[" + std::to_string(i) + "]";
       if (!dies[i].is_string()) Fail(path, "expected a die as a string, found " + Found(dies[i]));
+      if (const std::optional<TTextFault> fault = FindTextFault(dies[i].get<std::string>(), kMaxTextBytes))
+        Fail(path, "the die " + TextFaultText(*fault));
       try {
         out.push_back(study::ParseDieText(dies[i].get<std::string>()));
       } catch (const study::TStudyError& e) {
@@ -180,7 +177,12 @@ class TReader {
   void ReadSettings(const TJson& study, std::map<std::string, std::string>& settings) const {
     if (!study.is_object()) Fail("study", "expected an object, found " + KindOf(study));
     for (const auto& [key, value] : study.items()) {
+      if (const std::optional<TTextFault> fault = FindTextFault(key, kMaxNameBytes))
+        Fail("study." + key, "the key " + TextFaultText(*fault));
       if (!value.is_string()) Fail("study." + key, "expected a string, found " + Found(value));
+      if (const std::optional<TTextFault> fault =
+              FindTextFault(value.get<std::string>(), kMaxTextBytes, TTextLines::Many))
+        Fail("study." + key, "the setting " + TextFaultText(*fault));
       settings[key] = value.get<std::string>();
     }
   }
@@ -191,6 +193,8 @@ class TReader {
   void ReadMaterial(const TJson& json, bool holdsMelt, TDesignFile& file) const {
     if (!json.is_string() || json.get<std::string>().empty())
       Fail("material", "expected a material's name, found " + Found(json));
+    if (const std::optional<TTextFault> fault = FindNameFault(json.get<std::string>()))
+      Fail("material", "the name " + TextFaultText(*fault));
     file.Material = json.get<std::string>();
     std::optional<TMaterial> material;
     try {
@@ -201,7 +205,7 @@ class TReader {
     }
     if (!material) {
       if (holdsMelt) return;
-      Fail("material", "the materials library has no material " + Printable(Quoted(file.Material)));
+      Fail("material", "the materials library has no material " + ShownText(Quoted(file.Material)));
     }
     try {
       ApplyMaterial(*material, file.Design);
@@ -386,7 +390,7 @@ TDesignFileError SyntaxError(const std::string& text, const TJson::parse_error& 
   if (const std::size_t at = reason.find("column "); at != std::string::npos)
     if (const std::size_t colon = reason.find(": ", at); colon != std::string::npos) reason.erase(0, colon + 2);
   return TDesignFileError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
-                          Printable(reason) + ")");
+                          ShownText(reason) + ")");
 }
 
 // A number too large for a double: the parser names the text, which places it.
@@ -399,7 +403,7 @@ TDesignFileError OverflowError(const std::string& text, const TJson::out_of_rang
   const std::size_t at = number.empty() ? std::string::npos : text.find(number);
   const std::string where =
       at == std::string::npos ? std::string() : "line " + std::to_string(LineAndColumn(text, at).first) + ", ";
-  return TDesignFileError(where + "the number " + Printable(number) + " is too large");
+  return TDesignFileError(where + "the number " + ShownText(number) + " is too large");
 }
 
 [[noreturn]] void SaveFailed(const std::filesystem::path& path, const std::string& what, int error) {
@@ -413,7 +417,11 @@ std::string DesignToJson(const TDesignFile& file) {
   TOrderedJson doc;
   doc["format"] = kFormat;
   doc["version"] = kVersion;
-  if (!file.Material.empty()) doc["material"] = file.Material;
+  if (!file.Material.empty()) {
+    if (const std::optional<TTextFault> fault = FindNameFault(file.Material))
+      throw TDesignFileError("the material's name " + TextFaultText(*fault));
+    doc["material"] = file.Material;
+  }
   TOrderedJson inputs = TOrderedJson::object();
   for (const TInputField& field : kInputFields) {
     const double value = file.Design.Inputs[field.Id];
@@ -426,7 +434,14 @@ std::string DesignToJson(const TDesignFile& file) {
   for (const study::TDie& die : file.Design.Dies) dies.push_back(study::DieText(die));
   doc["dies"] = std::move(dies);
   TOrderedJson settings = TOrderedJson::object();
-  for (const auto& [key, value] : file.Settings) settings[key] = value;
+  for (const auto& [key, value] : file.Settings) {
+    const std::string where = "study." + ShownText(key, kMaxNameBytes);
+    if (const std::optional<TTextFault> fault = FindTextFault(key, kMaxNameBytes))
+      throw TDesignFileError(where + ": the key " + TextFaultText(*fault));
+    if (const std::optional<TTextFault> fault = FindTextFault(value, kMaxTextBytes, TTextLines::Many))
+      throw TDesignFileError(where + ": the setting " + TextFaultText(*fault));
+    settings[key] = value;
+  }
   doc["study"] = std::move(settings);
   // The melt only when it is not the report's own: files of Newtonian designs stay as they were.
   const melt::TMeltOptions& m = file.Design.Melt;
@@ -495,6 +510,9 @@ void SaveDesign(const TDesignFile& file, const std::filesystem::path& path) {
   } catch (const TDesignFileError& e) {
     SaveFailed(path, e.what(), 0);
   }
+  if (text.size() > kMaxFileSize)
+    SaveFailed(path, "it would be " + std::to_string(text.size()) + " bytes, larger than the 1 MiB a design may have",
+               0);
   // Through a temporary file beside the target, renamed over it once whole
   // and synced: a failure at any step leaves the old design as it was.
   TAtomicFile target;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "design/PlainText.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::design {
@@ -162,7 +163,10 @@ std::string FitSource(const melt::TModelFit& fit, const TRheometerData& data, co
   }
   std::string temperatures;
   for (const double T : fit.Temperatures) temperatures += (temperatures.empty() ? "" : ", ") + Figure(T);
-  return FitModelTitle(fit.Model) + " law fitted by " + std::string(by) + " to the rheometer data " + file + " (" +
+  // The file's name as the text rule lets a source hold it, and short
+  // enough that the source always fits its field (design/PlainText.h).
+  const std::string shownFile = ShownText(file, kMaxTextBytes / 2);
+  return FitModelTitle(fit.Model) + " law fitted by " + std::string(by) + " to the rheometer data " + shownFile + " (" +
          std::to_string(fit.Points) + " points at " + temperatures + " degC, shear rates " + Figure(low) + " to " +
          Figure(high) + " 1/s; R2 in ln(viscosity) " + Significant(fit.R2, 6) + ", RMS ln residual " +
          Significant(fit.RmsLog, 3) + ")";

@@ -28,7 +28,8 @@ std::string FitErrorText(const melt::TModelFitError& error, melt::TFitModel mode
                          const std::vector<TRheometerPoint>& points, TFitWording wording,
                          const std::string& material = {});
 
-// The source of a law fitted to `data`: the file, the points, temperatures
+// The source of a law fitted to `data`: the file (what the text rule of
+// design/PlainText.h refuses in its name as "?"), the points, temperatures
 // and shear rates, and how well it fits; `by` says what fitted it.
 std::string FitSource(const melt::TModelFit& fit, const TRheometerData& data, const std::string& file,
                       std::string_view by);

@@ -17,6 +17,7 @@
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
+#include "design/PlainText.h"
 #include "design/RegularFile.h"
 #include "melt/Units.h"
 #include "study/NumberFormat.h"
@@ -32,20 +33,17 @@ constexpr std::string_view kFormat = "morvane-materials";
 constexpr int kVersion = 1;
 // A library of a few hundred grades is well below this.
 constexpr std::size_t kMaxFileSize = std::size_t{4} << 20;
+// What a remove reads: four times what the reader takes, so that a library
+// that grew too large (edited by hand, say) can be made small enough again.
+constexpr std::size_t kRepairFileSize = 4 * kMaxFileSize;
 constexpr double kAbsoluteZeroC = -273.15;
-
-std::string Printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-  return text;
-}
 
 std::string Found(const TJson& value) {
   if (value.is_number()) return "the number " + value.dump();
   if (value.is_string()) {
     std::string text = value.get<std::string>();
     if (text.size() > 40) text.replace(37, std::string::npos, "...");
-    return "the string " + Printable(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace));
+    return "the string " + ShownText(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace));
   }
   if (value.is_object()) return "an object";
   if (value.is_array()) return "a list";
@@ -84,12 +82,19 @@ melt::TMeltOptions MeltOf(const TMaterial& material, double& newtonianViscosity)
   return options;
 }
 
-// The regular file at `path`, at most kMaxFileSize bytes, read without
-// blocking on a FIFO or a device. An empty optional when it does not exist
-// (and `mayBeMissing`); anything else that goes wrong throws.
-std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bool mayBeMissing) {
+// How a library is read: with every check, or, to take materials out of one
+// that the checks refuse, without the text rule and with a larger size, so
+// that the user can remove what keeps their library from being read.
+enum class TReading { Checked, Repair };
+
+// The regular file at `path`, at most kMaxFileSize bytes (kRepairFileSize
+// for a repair), read without blocking on a FIFO or a device. An empty
+// optional when it does not exist (and `mayBeMissing`); anything else that
+// goes wrong throws.
+std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bool mayBeMissing,
+                                           TReading reading = TReading::Checked) {
   const std::string where = "Cannot read the materials library " + Quoted(path.string()) + ": ";
-  TRegularFileRead read = ReadRegularFile(path, kMaxFileSize);
+  TRegularFileRead read = ReadRegularFile(path, reading == TReading::Repair ? kRepairFileSize : kMaxFileSize);
   if (read.Error == ENOENT && mayBeMissing) return std::nullopt;
   if (read.Error != 0) throw TMaterialError(where + std::strerror(read.Error));
   if (read.NotRegular) throw TMaterialError(where + "not a regular file");
@@ -97,17 +102,23 @@ std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bo
   return std::move(read.Text);
 }
 
+// The two halves of ValidateMaterial: the text rule (design/PlainText.h)
+// for the name, the family and the sources, and everything else.
+void CheckMaterialText(const TMaterial& material);
+void CheckMaterialValues(const TMaterial& material);
+
 // The checks of one parsed text; every failure names the line, the material
 // and the field.
 class TReader {
  public:
-  TReader(const std::string& text, TMaterialOrigin origin) : Text_(text), Where_(text), Origin_(origin) {}
+  TReader(const std::string& text, TMaterialOrigin origin, TReading reading)
+      : Text_(text), Where_(text), Origin_(origin), Reading_(reading) {}
 
   std::vector<TMaterial> Read(const TJson& root, bool single) {
     if (const std::optional<TDuplicateKey> duplicate = FindDuplicateKey(Text_)) {
       const std::optional<std::size_t> line = Where_.RepeatLineOf(duplicate->Path);
       throw TMaterialError((line ? "line " + std::to_string(*line) + ", " : std::string()) + "the key " +
-                           Printable(Quoted(duplicate->Key)) + " is given twice in one object");
+                           ShownText(Quoted(duplicate->Key)) + " is given twice in one object");
     }
     if (!root.is_object()) Fail("", "", "expected a JSON object, found " + Found(root));
     if (single && !root.contains("format")) return {ReadMaterial(root, "", "the material")};
@@ -120,7 +131,7 @@ class TReader {
     const TJson& version = Required(root, "", "version", "the file");
     if (!version.is_number_integer() || version.get<std::int64_t>() != kVersion)
       Fail("version", "",
-           "version " + Printable(version.dump()) + " is not one this program reads (it reads version " +
+           "version " + ShownText(version.dump()) + " is not one this program reads (it reads version " +
                std::to_string(kVersion) + ")");
     const TJson& list = Required(root, "", "materials", "the file");
     if (!list.is_array()) Fail("materials", "", "expected a list, found " + Found(list));
@@ -147,7 +158,7 @@ class TReader {
     }
     std::string where = "line " + std::to_string(line) + ", ";
     if (!material.empty()) where += material + ", ";
-    if (!field.empty()) where += Printable(field) + ": ";
+    if (!field.empty()) where += ShownText(field) + ": ";
     throw TMaterialError(where + what);
   }
 
@@ -178,7 +189,7 @@ class TReader {
     material.Origin = Origin_;
     if (!json.contains("name")) Fail(base, counted, "\"name\" is missing");
     material.Name = Text(json.at("name"), at("name"), counted);
-    const std::string named = "material " + Printable(Quoted(material.Name));
+    const std::string named = "material " + ShownText(Quoted(material.Name), kMaxNameBytes);
     for (const auto& [key, value] : json.items())
       if (key != "name" && key != "family" && key != "viscosity" && key != "thermal" && key != "processing" &&
           key != "source")
@@ -206,7 +217,8 @@ class TReader {
       for (const auto& [key, value] : sources.items()) material.Sources[key] = Text(value, at("source." + key), named);
     }
     try {
-      ValidateMaterial(material);
+      if (Reading_ == TReading::Checked) CheckMaterialText(material);
+      CheckMaterialValues(material);
     } catch (const TMaterialError& e) {
       Fail(base, "", e.what());
     }
@@ -238,10 +250,11 @@ class TReader {
   const std::string& Text_;
   TJsonLocator Where_;
   TMaterialOrigin Origin_;
+  TReading Reading_;
 };
 
 std::string Message(const std::string& material, const std::string& what) {
-  return "material " + Printable(Quoted(material)) + ": " + what;
+  return "material " + ShownText(Quoted(material), kMaxNameBytes) + ": " + what;
 }
 
 std::string HomeShare() {
@@ -284,8 +297,21 @@ class TLibraryLock {
   int Fd_ = -1;
 };
 
+// Saves `materials` as the user's library, refusing before anything is
+// written a library that the reader would refuse: a material that is not
+// valid, or a file larger than kMaxFileSize.
 void SaveUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& materials) {
-  const std::string text = MaterialsToJson(materials);
+  std::string text;
+  try {
+    text = MaterialsToJson(materials);
+  } catch (const TMaterialError& e) {
+    SaveFailed(path, e.what(), 0);
+  }
+  if (text.size() > kMaxFileSize)
+    SaveFailed(path,
+               "it would be " + std::to_string(text.size()) +
+                   " bytes, larger than the 4 MiB a library may have, and is left as it was",
+               0);
   TAtomicFile target;
   if (!target.Open(path) || !target.Write(text) || !target.Commit())
     SaveFailed(path, target.FailedStep(), target.Error());
@@ -403,12 +429,26 @@ TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::str
   return material;
 }
 
-void ValidateMaterial(const TMaterial& material) {
+namespace {
+
+void CheckMaterialText(const TMaterial& material) {
   if (material.Name.empty()) throw TMaterialError("a material needs a name");
   // A name is one line: lists, pickers and shell completion show one a line.
-  if (std::any_of(material.Name.begin(), material.Name.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
-    throw TMaterialError(Message(material.Name, "the name must be one line of text, without control characters"));
+  if (const std::optional<TTextFault> fault = FindNameFault(material.Name))
+    throw TMaterialError(Message(material.Name, "the name " + TextFaultText(*fault)));
+  if (const std::optional<TTextFault> fault = FindTextFault(material.Family, kMaxNameBytes))
+    throw TMaterialError(Message(material.Name, "family " + TextFaultText(*fault)));
+  for (const auto& [key, text] : material.Sources) {
+    const std::string field = "source." + ShownText(key, kMaxNameBytes);
+    if (const std::optional<TTextFault> fault = FindTextFault(key, kMaxNameBytes))
+      throw TMaterialError(Message(material.Name, field + ": the key " + TextFaultText(*fault)));
+    if (const std::optional<TTextFault> fault = FindTextFault(text, kMaxTextBytes))
+      throw TMaterialError(Message(material.Name, field + " " + TextFaultText(*fault)));
+  }
+}
+
+void CheckMaterialValues(const TMaterial& material) {
+  if (material.Name.empty()) throw TMaterialError("a material needs a name");
   const auto sourced = [&](const std::string& key) {
     const auto it = material.Sources.find(key);
     if (it == material.Sources.end() || it->second.empty())
@@ -419,19 +459,19 @@ void ValidateMaterial(const TMaterial& material) {
     const bool known = key == "viscosity" || std::any_of(kMaterialFields.begin(), kMaterialFields.end(),
                                                          [&](const TMaterialFieldInfo& f) { return f.Name == key; });
     if (!known)
-      throw TMaterialError(Message(material.Name, "source." + Printable(key) + ": not a value of a material"));
+      throw TMaterialError(Message(material.Name, "source." + ShownText(key) + ": not a value of a material"));
     const bool held = key == "viscosity"
                           ? material.Model.has_value()
                           : std::any_of(material.Values.begin(), material.Values.end(),
                                         [&](const auto& v) { return MaterialFieldInfo(v.first).Name == key; });
     if (!held)
-      throw TMaterialError(Message(material.Name, "source." + Printable(key) + ": the material holds no such value"));
+      throw TMaterialError(Message(material.Name, "source." + ShownText(key) + ": the material holds no such value"));
   }
   if (material.Model) {
     sourced("viscosity");
     for (const auto& [name, value] : material.Viscosity)
       if (!std::isfinite(value))
-        throw TMaterialError(Message(material.Name, "viscosity." + name + " is not a finite number"));
+        throw TMaterialError(Message(material.Name, "viscosity." + ShownText(name) + " is not a finite number"));
     double newtonian = 0;
     const melt::TMeltOptions options = MeltOf(material, newtonian);
     try {
@@ -460,7 +500,7 @@ void ValidateMaterial(const TMaterial& material) {
     throw TMaterialError(Message(material.Name, "melt-temperature-min is above melt-temperature-max"));
 }
 
-std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigin origin, bool single) {
+std::vector<TMaterial> ParseMaterials(const std::string& text, TMaterialOrigin origin, bool single, TReading reading) {
   TJson root;
   try {
     root = TJson::parse(text);
@@ -470,11 +510,33 @@ std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigi
     if (const std::size_t at = reason.find("column "); at != std::string::npos)
       if (const std::size_t colon = reason.find(": ", at); colon != std::string::npos) reason.erase(0, colon + 2);
     throw TMaterialError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
-                         Printable(reason) + ")");
+                         ShownText(reason) + ")");
   } catch (const TJson::exception& e) {
-    throw TMaterialError(std::string("not valid JSON: ") + Printable(e.what()));
+    throw TMaterialError(std::string("not valid JSON: ") + ShownText(e.what()));
   }
-  return TReader(text, origin).Read(root, single);
+  return TReader(text, origin, reading).Read(root, single);
+}
+
+std::vector<TMaterial> ReadMaterialsFile(const std::filesystem::path& path, TMaterialOrigin origin, bool mayBeMissing,
+                                         bool single, TReading reading) {
+  const std::optional<std::string> text = ReadLibraryFile(path, mayBeMissing, reading);
+  if (!text) return {};
+  try {
+    return ParseMaterials(*text, origin, single, reading);
+  } catch (const TMaterialError& e) {
+    throw TMaterialError("Cannot read the materials library " + Quoted(path.string()) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+void ValidateMaterial(const TMaterial& material) {
+  CheckMaterialText(material);
+  CheckMaterialValues(material);
+}
+
+std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigin origin, bool single) {
+  return ParseMaterials(text, origin, single, TReading::Checked);
 }
 
 std::string MaterialsToJson(const std::vector<TMaterial>& materials) {
@@ -538,13 +600,7 @@ std::filesystem::path UserMaterialsPath() {
 
 std::vector<TMaterial> LoadMaterialsFile(const std::filesystem::path& path, TMaterialOrigin origin, bool mayBeMissing,
                                          bool single) {
-  const std::optional<std::string> text = ReadLibraryFile(path, mayBeMissing);
-  if (!text) return {};
-  try {
-    return MaterialsFromJson(*text, origin, single);
-  } catch (const TMaterialError& e) {
-    throw TMaterialError("Cannot read the materials library " + Quoted(path.string()) + ": " + e.what());
-  }
+  return ReadMaterialsFile(path, origin, mayBeMissing, single, TReading::Checked);
 }
 
 TMaterialLibrary LoadMaterialLibrary(const std::filesystem::path& shipped, const std::filesystem::path& user) {
@@ -587,20 +643,38 @@ std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std:
 }
 
 bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name) {
-  if (!std::filesystem::exists(path)) return false;
+  return RemoveUserMaterials(path, {std::string(name)}).front();
+}
+
+std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const std::vector<std::string>& names) {
+  std::vector<bool> held(names.size(), false);
+  if (!std::filesystem::exists(path)) return held;
   const TLibraryLock lock(path);
-  std::vector<TMaterial> materials = LoadMaterialsFile(path, TMaterialOrigin::User, true);
-  const auto same =
-      std::find_if(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == name; });
-  if (same == materials.end()) return false;
-  materials.erase(same);
+  // Read as a repair: a library that the checks refuse still gives up the
+  // materials named; what stays is saved with every check.
+  std::vector<TMaterial> materials = ReadMaterialsFile(path, TMaterialOrigin::User, true, false, TReading::Repair);
+  const auto named = [&](const TMaterial& m) { return std::find(names.begin(), names.end(), m.Name) != names.end(); };
+  for (std::size_t i = 0; i < names.size(); ++i)
+    held[i] = std::any_of(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == names[i]; });
+  if (std::find(held.begin(), held.end(), false) != held.end()) return held;
+  materials.erase(std::remove_if(materials.begin(), materials.end(), named), materials.end());
+  for (const TMaterial& m : materials) {
+    try {
+      ValidateMaterial(m);
+    } catch (const TMaterialError& e) {
+      SaveFailed(path,
+                 std::string(e.what()) +
+                     "; nothing is removed: the materials that stay must pass every check, so remove this one too",
+                 0);
+    }
+  }
   SaveUserMaterials(path, materials);
-  return true;
+  return held;
 }
 
 void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design) {
   if (!material.Model)
-    throw TMaterialError("The material " + Printable(Quoted(material.Name)) +
+    throw TMaterialError("The material " + ShownText(Quoted(material.Name)) +
                          " has no viscosity model in the library (no cited one is known): give the melt with --melt "
                          "and its options instead");
   double newtonian = design.Inputs[TInput::Viscosity];

@@ -113,7 +113,8 @@ std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigi
 std::string MaterialsToJson(const std::vector<TMaterial>& materials);
 
 // Checks one material as the reader does (a source for every value, finite
-// values in their ranges, a viscosity law the melt library accepts).
+// values in their ranges, a viscosity law the melt library accepts, a name,
+// a family and sources that keep the text rule of design/PlainText.h).
 void ValidateMaterial(const TMaterial& material);
 
 struct TMaterialLibrary {
@@ -143,13 +144,20 @@ std::vector<TMaterial> LoadMaterialsFile(const std::filesystem::path& path, TMat
 // Adds `material` to the user's library at `path`, replacing one of the same
 // name; returns true when it replaced one. The file (and its directory) is
 // created when missing and written through a temporary file, fsync and
-// rename: a failure leaves the old library as it was. Throws TMaterialError.
+// rename: a failure leaves the old library as it was. A library that would
+// be larger than the reader takes (4 MiB) is not saved. Throws TMaterialError.
 bool AddUserMaterial(const std::filesystem::path& path, const TMaterial& material);
 // The same for several at once, in one save; for each, whether it replaced one.
 std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& materials);
 // Removes the material `name` from the user's library at `path`; false when
 // it holds none of that name (the shipped library is never changed).
 bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name);
+// The same for several at once, in one save, and only when the library holds
+// every one of them; for each, whether it holds it. A library that the
+// reader refuses for its size or for a text (design/PlainText.h) still gives
+// up the materials named, so that the user can take out what keeps it from
+// being read; what stays is saved only when it passes every check.
+std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const std::vector<std::string>& names);
 
 // A material holding the law found by a fit (melt/ModelFit.h): each fitted
 // or held parameter under the melt options' name that the library keeps it

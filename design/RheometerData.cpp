@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "design/PlainText.h"
 #include "design/RegularFile.h"
 
 namespace morvane::design {
@@ -31,14 +32,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// A cell for a message: at most kShownBytes, control characters as "?".
-std::string Shown(std::string_view text) {
-  std::string shown(text.substr(0, kShownBytes));
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  if (text.size() > kShownBytes) shown += "...";
-  return shown;
-}
+// A cell for a message: at most kShownBytes, what the text rule refuses as "?".
+std::string Shown(std::string_view text) { return ShownText(text, kShownBytes); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

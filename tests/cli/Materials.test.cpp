@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "design/MaterialLibrary.h"
@@ -96,6 +97,115 @@ TEST_F(MaterialsCli, AddAndRemoveChangeOnlyTheUsersLibrary) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("\"melt-density\" has no source"), std::string::npos) << run.Err;
   EXPECT_EQ(RunArgs({"materials", "show", "X"}).Status, 1);
+}
+
+// A library of `count` materials "<prefix> i", each with `fields` thermal
+// values whose sources are `bytes` long, as a file `add` takes.
+std::string LibraryOf(const std::string& prefix, int count, std::size_t fields, std::size_t bytes) {
+  nlohmann::json materials = nlohmann::json::array();
+  for (int i = 0; i < count; ++i) {
+    nlohmann::json thermal, sources;
+    for (const design::TMaterialFieldInfo& f : design::kMaterialFields) {
+      if (f.Group != "thermal" || thermal.size() == fields) continue;
+      thermal[std::string(f.Name)] = 500;
+      sources[std::string(f.Name)] = std::string(bytes, 's');
+    }
+    materials.push_back({{"name", prefix + " " + std::to_string(i)}, {"thermal", thermal}, {"source", sources}});
+  }
+  return nlohmann::json{{"format", "morvane-materials"}, {"version", 1}, {"materials", materials}}.dump(1);
+}
+
+// What add would save must be a library the program reads back: a source of
+// 3 MB is refused, and so is an add that would take the library past the
+// size the reader takes. Nothing is written then, and the shipped grades
+// stay usable.
+TEST_F(MaterialsCli, AddRefusesWhatTheLibraryCouldNotReadBack) {
+  test::WriteFile("a.json", LibraryOf("A", 1, 1, 3'000'000));
+  test::WriteFile("b.json", LibraryOf("B", 1, 1, 3'000'000));
+  for (const char* file : {"a.json", "b.json"}) {
+    SCOPED_TRACE(file);
+    const test::TCliRun run = RunArgs({"materials", "add", file});
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("is 3000000 bytes long, more than the 8192 it may have"), std::string::npos) << run.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(UserLibrary()));
+  // Each source in its limit, and too many of them for one library.
+  test::WriteFile("first.json", LibraryOf("First", 30, 9, 8000));
+  test::WriteFile("second.json", LibraryOf("Second", 30, 9, 8000));
+  ASSERT_EQ(RunArgs({"materials", "add", "first.json"}).Status, 0);
+  const std::string before = test::ReadFile(UserLibrary());
+  const test::TCliRun second = RunArgs({"materials", "add", "second.json"});
+  EXPECT_EQ(second.Status, 1);
+  EXPECT_EQ(second.Out, "");
+  EXPECT_NE(second.Err.find("larger than the 4 MiB a library may have"), std::string::npos) << second.Err;
+  EXPECT_EQ(test::ReadFile(UserLibrary()), before);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"materials", "list"}, std::vector<std::string>{"materials", "show", "First 29"},
+        std::vector<std::string>{"point", "--material", "LDPE", "--melt-temperature", "200", "--die",
+                                 "capillary:radius=0.2,length=2"},
+        std::vector<std::string>{"materials", "remove", "First 0"}}) {
+    SCOPED_TRACE(args[1]);
+    const test::TCliRun run = RunArgs(args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+  }
+}
+
+// Text that a terminal would act on never reaches one: add refuses it, and a
+// library written with it by hand is refused naming the file, the material
+// and the field, and gives it up to remove.
+TEST_F(MaterialsCli, TextThatATerminalWouldActOnIsRefused) {
+  struct TCase {
+    const char* Name;
+    std::string Material;  // JSON
+    std::string Says;
+  };
+  const std::vector<TCase> cases = {
+      {"a title in the family", R"({"name": "E", "family": "X\u0007\u001b]0;pwned\u0007",
+         "thermal": {"melt-density": 700}, "source": {"melt-density": "p. 1"}})",
+       "material \"E\": family must not hold the control character U+0007"},
+      {"a screen clear in a source", R"({"name": "E", "thermal": {"melt-density": 700},
+         "source": {"melt-density": "p. 1\u001b[2J"}})",
+       "source.melt-density must not hold the control character U+001B"},
+      {"an override in a source", R"({"name": "E", "thermal": {"melt-density": 700},
+         "source": {"melt-density": "p. 1\u202e"}})",
+       "source.melt-density must not hold U+202E"},
+      {"a carriage return in the name", R"({"name": "E\rLDPE", "thermal": {"melt-density": 700},
+         "source": {"melt-density": "p. 1"}})",
+       "the name must be one line of text"},
+      {"a space before the name", R"({"name": " LDPE", "thermal": {"melt-density": 700},
+         "source": {"melt-density": "p. 1"}})",
+       "the name must not start or end with a space"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::WriteFile("bad.json", c.Material);
+    const test::TCliRun run = RunArgs({"materials", "add", "bad.json"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find_first_of("\a\x1b\r"), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(UserLibrary()));
+  }
+  // A library written so by hand: refused with where, never shown raw.
+  std::filesystem::create_directories(UserLibrary().parent_path());
+  test::WriteFile(UserLibrary(), R"({"format": "morvane-materials", "version": 1, "materials": [
+    {"name": "E", "family": "X\u001b[2J", "thermal": {"melt-density": 700}, "source": {"melt-density": "p. 1"}},
+    {"name": "Mine", "thermal": {"melt-density": 700}, "source": {"melt-density": "p. 2"}}]})");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"materials", "list"}, std::vector<std::string>{"materials", "show", "E"}}) {
+    const test::TCliRun run = RunArgs(args);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find(UserLibrary().string()), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("line 2, material \"E\": family must not hold the control character U+001B"),
+              std::string::npos)
+        << run.Err;
+  }
+  const test::TCliRun removed = RunArgs({"materials", "remove", "E"});
+  ASSERT_EQ(removed.Status, 0) << removed.Err;
+  const test::TCliRun list = RunArgs({"materials", "list"});
+  ASSERT_EQ(list.Status, 0) << list.Err;
+  EXPECT_NE(list.Out.find("Mine "), std::string::npos) << list.Out;
 }
 
 // The material's melt is what the equivalent options give, and each option

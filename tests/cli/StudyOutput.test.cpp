@@ -117,6 +117,39 @@ TEST(StudyOutput, ARegularFileIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(ReadFile("rows.csv").substr(0, 16), "screw-speed,outc");
 }
 
+// A link whose file does not exist yet gets it, where the link points; the
+// link stays a link (a relative one is taken in the link's own folder).
+TEST(StudyOutput, ADanglingLinkGetsItsFileAndStays) {
+  TTempDir dir;
+  std::filesystem::create_directory("out");
+  std::filesystem::create_directory("links");
+  ASSERT_EQ(::symlink((dir.Path() / "new.csv").c_str(), "absolute.csv"), 0);
+  ASSERT_EQ(::symlink("../out/rows.csv", "links/relative.csv"), 0);
+  ASSERT_EQ(::symlink("links/relative.csv", "chain.csv"), 0);
+  struct TCase {
+    const char* Link;
+    const char* Target;
+    std::vector<std::string> Command;
+  };
+  const std::vector<TCase> cases = {
+      {"absolute.csv", "new.csv", {"profile", "--format", "csv"}},
+      {"links/relative.csv", "out/rows.csv", {"sweep", "--vary", "screw-speed=1,2"}},
+      {"chain.csv", "out/rows.csv", {"profile", "--format", "csv"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Link);
+    std::vector<std::string> args = c.Command;
+    args.insert(args.end(), {"--out", c.Link});
+    const test::TCliRun run = RunArgs(args);
+    ASSERT_EQ(run.Status, kExitComplete) << run.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(c.Link));
+    EXPECT_EQ(ReadFile(c.Target), ReadFile(c.Link));
+    EXPECT_FALSE(ReadFile(c.Target).empty());
+    std::filesystem::remove(c.Target);  // dangling again for the next
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"absolute.csv", "chain.csv", "links", "out"}));
+}
+
 TEST(StudyOutput, FifosAndMissingDirectoriesAreNotOpenedAndNeverWaitedFor) {
   TTempDir dir;
   ASSERT_EQ(::mkfifo("f.png", 0600), 0);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "design/PlainText.h"
 #include "melt/MeltVariables.h"
 #include "tests/design/SaveFaults.h"
 #include "tests/support/TestSupport.h"
@@ -195,6 +196,103 @@ TEST(DesignFileTest, BadFilesSayWhatAndWhere) {
       for (const std::string& part : c.Says) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
     }
   }
+}
+
+// Every text a design file carries keeps the printable-text rule
+// (design/PlainText.h): a file that breaks it is refused with the field and
+// its line, and the message shows the text as "?" where it breaks it.
+TEST(DesignFileTest, TextThatATerminalWouldActOnIsRefused) {
+  const std::string name = R"("speeds": "20,50")";
+  const TMaterialLookup none = [](const std::string&) -> std::optional<TMaterial> { return std::nullopt; };
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::string Says;
+  } const cases[] = {
+      {"an escape in a setting", DesignWith(name, R"("speeds": "20\u001b[2J")"),
+       "line 16, study.speeds: the setting must not hold the control character U+001B (at byte 3)"},
+      {"a carriage return in a setting", DesignWith(name, R"("speeds": "20\rpwned")"),
+       "study.speeds: the setting must not hold the control character U+000D"},
+      {"a bell in a setting's key", DesignWith(name, R"("sp\u0007eeds": "20")"),
+       "line 16, study.sp?eeds: the key must not hold the control character U+0007"},
+      {"an override in a setting", DesignWith(name, R"("speeds": "20\u202e05")"),
+       "study.speeds: the setting must not hold U+202E, which reorders the text around it"},
+      {"a C1 control in a setting", DesignWith(name, R"("speeds": "\u009b31m")"),
+       "study.speeds: the setting must not hold the control character U+009B"},
+      {"a setting too long", DesignWith(name, "\"speeds\": \"" + std::string(kMaxTextBytes + 1, '1') + "\""),
+       "study.speeds: the setting is 8193 bytes long, more than the 8192 it may have"},
+      {"an escape in a die", DesignWith("capillary:radius=0.2", "capillary:radius=0.2\\u001b"),
+       "line 15, dies (item 1): the die must not hold the control character U+001B"},
+      {"an escape in the material",
+       DesignWith("\"version\": 1,", "\"version\": 1, \"material\": \"LDPE\\u001b]0;x\\u0007\","),
+       "line 3, material: the name must not hold the control character U+001B"},
+      {"a material's name with a space at the end",
+       DesignWith("\"version\": 1,", "\"version\": 1, \"material\": \"LDPE \","),
+       "line 3, material: the name must not start or end with a space"},
+      {"a blank material", DesignWith("\"version\": 1,", "\"version\": 1, \"material\": \"  \","),
+       "line 3, material: the name must not be blank"},
+      {"an escape in an unknown key", DesignWith("\"version\": 1,", "\"version\": 1, \"\\u001b[2J\": 1,"),
+       "line 3, ?[2J: unknown field"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      DesignFromJson(c.Text, none);
+      ADD_FAILURE() << "accepted";
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\x1b'), std::string::npos) << e.what();
+    }
+  }
+  // Free text may hold tabs and line feeds, and text of any script.
+  const TDesignFile read = DesignFromJson(DesignWith(name, R"("note": "a\tb\nc \u00b5m \u00b0C m\u00b2")"), none);
+  EXPECT_EQ(read.Settings.at("note"), "a\tb\nc \u00b5m \u00b0C m\u00b2");
+}
+
+// A save that the reader would refuse is itself refused before anything is
+// written: text that breaks the rule, or a file larger than a design may be.
+TEST(DesignFileTest, ASaveTheReaderWouldRefuseLeavesTheOldFile) {
+  const test::TTempDir dir;
+  test::WriteFile("design.json", "the old design");
+  TDesignFile escape;
+  escape.Settings["speeds"] = "20\x1b[2J";
+  TDesignFile override;
+  override.Settings["note"] = "abc\xE2\x80\xAE";
+  TDesignFile badKey;
+  badKey.Settings["sp\aeeds"] = "20";
+  TDesignFile badMaterial;
+  badMaterial.Material = " LDPE";
+  TDesignFile large;  // each setting in its limit, the whole beyond 1 MiB
+  for (int i = 0; i < 130; ++i) large.Settings["setting " + std::to_string(i)] = std::string(kMaxTextBytes, 'x');
+  struct TCase {
+    const char* Name;
+    const TDesignFile& File;
+    const char* Says;
+  } const cases[] = {
+      {"an escape in a setting", escape, "study.speeds: the setting must not hold the control character U+001B"},
+      {"an override in a setting", override, "study.note: the setting must not hold U+202E"},
+      {"a bell in a key", badKey, "study.sp?eeds: the key must not hold the control character U+0007"},
+      {"a material's name with a space", badMaterial, "the material's name must not start or end with a space"},
+      {"larger than a design may be", large, "larger than the 1 MiB a design may have"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      SaveDesign(c.File, "design.json");
+      ADD_FAILURE() << "saved";
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("\"design.json\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadFile("design.json"), "the old design");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"design.json"});
+  }
+  // Just within: saved and read back.
+  large.Settings.erase("setting 0");
+  large.Settings.erase("setting 1");
+  large.Settings.erase("setting 2");
+  SaveDesign(large, "design.json");
+  EXPECT_EQ(LoadDesign("design.json").Settings, large.Settings);
 }
 
 // A key given twice is refused however it is written: the parser would keep

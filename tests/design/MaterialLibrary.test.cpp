@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "design/DesignFile.h"
+#include "design/PlainText.h"
 #include "melt/Viscosity.h"
 #include "tests/design/SaveFaults.h"
 #include "tests/support/TestSupport.h"
@@ -267,6 +269,177 @@ TEST(MaterialLibrary, AddingReplacingAndRemovingUserMaterials) {
   other.Sources.clear();
   EXPECT_THROW(AddUserMaterial(path, other), TMaterialError);
   EXPECT_EQ(LoadMaterialsFile(path, TMaterialOrigin::User, false).size(), 1u);
+}
+
+// A material's name, family and sources keep the printable-text rule
+// (design/PlainText.h): the check refuses what breaks it, the reader refuses
+// a file that holds it, and a save refuses it before anything is written.
+TEST(MaterialLibrary, EveryTextOfAMaterialKeepsTheTextRule) {
+  const test::TTempDir dir;
+  const TMaterial good = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  AddUserMaterial("user.json", good);
+  const std::string before = test::ReadFile("user.json");
+  struct TCase {
+    const char* Name;
+    std::string TMaterial::*Field;  // the name or the family; null: the viscosity's source
+    std::string Text;
+    std::string Says;
+  };
+  const std::vector<TCase> cases = {
+      {"a line feed in the name", &TMaterial::Name, "PP\nHomo", "material \"PP?Homo\": the name must be one line"},
+      {"a leading space", &TMaterial::Name, " LDPE", "the name must not start or end with a space"},
+      {"a trailing space", &TMaterial::Name, "LDPE ", "the name must not start or end with a space"},
+      {"a blank name", &TMaterial::Name, "   ", "the name must not be blank"},
+      {"a long name", &TMaterial::Name, std::string(kMaxNameBytes + 1, 'n'), "the name is 257 bytes long"},
+      {"a title sequence in the family", &TMaterial::Family, "X\a\x1b]0;pwned\a",
+       "material \"PE test\": family must not hold the control character U+0007 (at byte 2)"},
+      {"an override in the family", &TMaterial::Family, "PE\xE2\x80\xAE", "family must not hold U+202E"},
+      {"a C1 control in the family", &TMaterial::Family,
+       "\xC2\x9B"
+       "2J",
+       "family must not hold the control character U+009B"},
+      {"a carriage return in the family", &TMaterial::Family, "PE\rPP", "family must be one line of text (U+000D"},
+      {"a screen clear in the source", nullptr, "p. 1\x1b[2J",
+       "source.viscosity must not hold the control character U+001B"},
+      {"a line feed in the source", nullptr, "p. 1\np. 2", "source.viscosity must be one line of text"},
+      {"Latin-1 in the source", nullptr, "Polym\xE8re", "source.viscosity is not UTF-8 text"},
+      {"3 MB in the source", nullptr, std::string(3'000'000, 's'),
+       "source.viscosity is 3000000 bytes long, more than the 8192 it may have"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMaterial bad = good;
+    (c.Field != nullptr ? bad.*c.Field : bad.Sources["viscosity"]) = c.Text;
+    for (const auto& refuse : std::vector<std::function<void()>>{
+             [&] { ValidateMaterial(bad); }, [&] { AddUserMaterial("user.json", bad); },
+             [&] { MaterialsToJson({bad}); },
+             [&] {  // a file that holds it, written by hand (Latin-1 as it stands)
+               nlohmann::json json = nlohmann::json::parse(MaterialsToJson({good}));
+               nlohmann::json& material = json["materials"][0];
+               (c.Field == &TMaterial::Name     ? material["name"]
+                : c.Field == &TMaterial::Family ? material["family"]
+                                                : material["source"]["viscosity"]) = "@TEXT@";
+               std::string text = json.dump(1);
+               std::string quoted;
+               try {
+                 quoted = nlohmann::json(c.Text).dump();
+               } catch (const nlohmann::json::type_error&) {
+                 quoted = "\"" + c.Text + "\"";
+               }
+               text.replace(text.find("\"@TEXT@\""), 8, quoted);
+               MaterialsFromJson(text, TMaterialOrigin::User);
+             }}) {
+      try {
+        refuse();
+        ADD_FAILURE() << "accepted";
+      } catch (const TMaterialError& e) {
+        const std::string message = e.what();
+        if (c.Text.find('\xE8') == std::string::npos || message.find("not valid JSON") == std::string::npos)
+          EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+        EXPECT_LT(message.size(), 1000u) << "the text is not quoted whole";
+        EXPECT_EQ(message.find_first_of("\a\x1b\r\n"), std::string::npos) << message;
+      }
+    }
+    EXPECT_EQ(test::ReadFile("user.json"), before);
+  }
+  // The fit's save goes through the same check.
+  melt::TModelFit fit;
+  fit.Model = melt::TFitModel::PowerLaw;
+  fit.Values = {{7000, 1, melt::TFitRole::Fitted},
+                {0.35, 0.01, melt::TFitRole::Fitted},
+                {0, {}, melt::TFitRole::Held},
+                {200, {}, melt::TFitRole::Held}};
+  EXPECT_THROW(MaterialFromFit(fit, "Fitted", "X\x1b[2J", "data"), TMaterialError);
+  EXPECT_THROW(MaterialFromFit(fit, " Fitted", "PE", "data"), TMaterialError);
+  // Text of any script is text.
+  TMaterial accented = good;
+  accented.Name = "Polym\u00e8re \u00b5-grade";
+  accented.Family = "PE-\u00b0";
+  accented.Sources["viscosity"] = "Tableau 3, \u00b0C, m\u00b2, \u03b7\u2080 \U0001F600";
+  const std::vector<TMaterial> back = MaterialsFromJson(MaterialsToJson({accented}), TMaterialOrigin::User);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].Name, accented.Name);
+  EXPECT_EQ(back[0].Family, accented.Family);
+  EXPECT_EQ(back[0].Sources, accented.Sources);
+}
+
+// A material with every value, each source at its limit: about 100 kB.
+TMaterial LargeMaterial(const std::string& name) {
+  TMaterial m = MaterialsFromJson(Library(kPowerLaw), TMaterialOrigin::User).front();
+  m.Name = name;
+  for (const TMaterialFieldInfo& f : kMaterialFields) m.Values[f.Id] = 300;
+  m.Values[TMaterialField::MeltTemperatureMin] = 200;
+  for (const std::string key : {std::string("viscosity")}) m.Sources[key] = std::string(kMaxTextBytes, 'v');
+  for (const TMaterialFieldInfo& f : kMaterialFields) m.Sources[std::string(f.Name)] = std::string(kMaxTextBytes, 's');
+  return m;
+}
+
+// Each field in its limit, and yet too many of them: the save that would
+// make a library larger than the reader takes is refused, and the file stays
+// byte for byte as it was and readable.
+TEST(MaterialLibrary, ASaveTheReaderWouldRefuseIsRefusedAndNothingIsWritten) {
+  const test::TTempDir dir;
+  std::vector<TMaterial> first;
+  std::vector<TMaterial> second;
+  for (int i = 0; i < 30; ++i) first.push_back(LargeMaterial("first " + std::to_string(i)));
+  for (int i = 0; i < 15; ++i) second.push_back(LargeMaterial("second " + std::to_string(i)));
+  AddUserMaterials("user.json", first);
+  const std::string before = test::ReadFile("user.json");
+  ASSERT_GT(before.size(), std::size_t{3} << 20);
+  try {
+    AddUserMaterials("user.json", second);
+    ADD_FAILURE() << "saved";
+  } catch (const TMaterialError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("Cannot save the materials library \"user.json\""), std::string::npos) << message;
+    EXPECT_NE(message.find("larger than the 4 MiB a library may have"), std::string::npos) << message;
+  }
+  EXPECT_EQ(test::ReadFile("user.json"), before);
+  EXPECT_EQ(LoadMaterialsFile("user.json", TMaterialOrigin::User, false).size(), 30u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);  // and the lock
+}
+
+// A library written by hand that the reader refuses, for its size or for a
+// text, does not lock its user out: remove still takes out the materials
+// named, and saves what stays only when it passes every check.
+TEST(MaterialLibrary, RemoveTakesOutWhatKeepsALibraryFromBeingRead) {
+  const test::TTempDir dir;
+  nlohmann::json materials = nlohmann::json::array();
+  materials.push_back({{"name", "Huge"},
+                       {"thermal", {{"melt-density", 700}}},
+                       {"source", {{"melt-density", std::string(5'000'000, 'h')}}}});
+  materials.push_back({{"name", "Escape"},
+                       {"family", "X\x1b]0;pwned\a"},
+                       {"thermal", {{"melt-density", 700}}},
+                       {"source", {{"melt-density", "p. 1"}}}});
+  materials.push_back({{"name", "Fine"}, {"thermal", {{"melt-density", 700}}}, {"source", {{"melt-density", "p. 2"}}}});
+  const std::string broken =
+      nlohmann::json{{"format", "morvane-materials"}, {"version", 1}, {"materials", materials}}.dump(1);
+  test::WriteFile("user.json", broken);
+  EXPECT_THROW(LoadMaterialsFile("user.json", TMaterialOrigin::User, false), TMaterialError);
+  // One alone: what stays still breaks the rule, so nothing is removed.
+  for (const char* name : {"Huge", "Escape"}) {
+    SCOPED_TRACE(name);
+    try {
+      RemoveUserMaterial("user.json", name);
+      ADD_FAILURE() << "removed";
+    } catch (const TMaterialError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("nothing is removed"), std::string::npos) << message;
+      EXPECT_NE(message.find(std::string(name) == "Huge" ? "material \"Escape\": family" : "material \"Huge\": source"),
+                std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(test::ReadFile("user.json"), broken);
+  }
+  // A name the library does not hold: nothing is removed.
+  EXPECT_EQ(RemoveUserMaterials("user.json", {"Huge", "Escape", "None"}), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(test::ReadFile("user.json"), broken);
+  // Both at once: the library is readable again.
+  EXPECT_EQ(RemoveUserMaterials("user.json", {"Huge", "Escape"}), (std::vector<bool>{true, true}));
+  const std::vector<TMaterial> left = LoadMaterialsFile("user.json", TMaterialOrigin::User, false);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Name, "Fine");
 }
 
 // Runs that add at once take turns: no addition is lost.

@@ -106,6 +106,12 @@ TEST(RheometerData, BadFilesAreFaultsWithTheirLine) {
        header + "10,12\x01"
                 "00,200\n",
        TRheometerFault::NotANumber, 2, V, "12?00"},
+      {"an override and an escape shown plainly", "shear_rate,visc\xE2\x80\xAEosity\x1b[2J,temperature\n",
+       TRheometerFault::UnknownColumn, 1, R, "visc?osity?[2J"},
+      {"a C1 control and a stray byte shown plainly",
+       header + "10,\xC2\x9B"
+                "1\xFF,200\n",
+       TRheometerFault::NotANumber, 2, V, "?1?"},
   };
   for (const TBadCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -127,6 +133,10 @@ TEST(RheometerData, BadFilesAreFaultsWithTheirLine) {
   const TRheometerDataError longCell =
       std::get<TRheometerDataError>(ParseRheometerCsv(header + std::string(100, 'x') + ",1,1\n"));
   EXPECT_EQ(longCell.Text, std::string(40, 'x') + "...");
+  // Cut before a character, never inside one.
+  const TRheometerDataError longUnit = std::get<TRheometerDataError>(
+      ParseRheometerCsv("shear_rate,viscosity_" + std::string(39, 'P') + "\u00b0,temperature\n"));
+  EXPECT_EQ(longUnit.Text, std::string(39, 'P') + "...");
 }
 
 TEST(RheometerData, OnlyARegularFileIsRead) {

@@ -248,6 +248,42 @@ class TestMeltAnalysis : public test::TWindowTest {
     QVERIFY(!dialog->SaveButton->isEnabled());
   }
 
+  // The dialog saves through the library's own check: a family or a name
+  // that a terminal would act on, or that reorders the text, is not saved.
+  void fitFromDataSavesOnlyPrintableText() {
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", Dir_->Path().toUtf8());
+    struct TRestore {
+      QByteArray Value;
+      ~TRestore() { qputenv("XDG_DATA_HOME", Value); }
+    } restore{savedXdg};
+    TCharacteristicsWindow& window = OpenWindow();
+    std::unique_ptr<TFitDialog> dialog(window.Melt->OpenFitDialog());
+    dialog->FileEdit->setText(QStringLiteral(MORVANE_SOURCE_DIR "/docs/examples/ldpe-power-law.csv"));
+    dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(QStringLiteral("power-law")));
+    Type(dialog->ReferenceEdit, QStringLiteral("0"));
+    QVERIFY(dialog->Fit());
+    struct TCase {
+      QString Name;
+      QString Family;
+      QString Message;
+    };
+    for (const TCase& c : {TCase{QStringLiteral("LDPE refit"), QStringLiteral("X\u0007\u001b]0;pwned\u0007"),
+                                 QStringLiteral("family must not hold the control character U+0007")},
+                           TCase{QStringLiteral("LDPE\u202erefit"), QStringLiteral("PE-LD"),
+                                 QStringLiteral("the name must not hold U+202E")}}) {
+      Paste(dialog->NameEdit, c.Name);
+      Paste(dialog->FamilyEdit, c.Family);
+      QVERIFY(!dialog->Save());
+      QVERIFY2(dialog->MessageLabel->text().contains(c.Message), qPrintable(dialog->MessageLabel->text()));
+      QVERIFY(!QFileInfo::exists(Dir_->FilePath(QStringLiteral("morvane/materials.json"))));
+    }
+    Paste(dialog->FamilyEdit, QStringLiteral("PE-LD \u00b5"));
+    Paste(dialog->NameEdit, QStringLiteral("LDPE refit"));
+    QVERIFY2(dialog->Save(), qPrintable(dialog->MessageLabel->text()));
+    QVERIFY(QFileInfo::exists(Dir_->FilePath(QStringLiteral("morvane/materials.json"))));
+  }
+
   // A design saved after picking a grade keeps its name with the values as
   // they stand; opened again, the panel shows the grade, edited or not.
   void designFileKeepsThePickedMaterial() {
