@@ -27,9 +27,15 @@
 // Its "melting" holds the melting data given (study::kMeltingVariables, "_"
 // for "-", in the report's units); a material's come with the material.
 //
+// Every text the file carries keeps the rule of design/PlainText.h: the
+// material is a name, a die and a study setting's key one line, a setting's
+// value free text (tabs and line feeds too).
+//
 // Saving writes a temporary file beside the target and renames it over the
-// target, so a crash never leaves half a design. A bad file throws
-// TDesignFileError with what is wrong and where (field, line).
+// target, so a crash never leaves half a design; a design the reader would
+// refuse (a text that breaks the rule, more than 1 MiB) is refused before
+// anything is written. A bad file throws TDesignFileError with what is
+// wrong and where (field, line).
 
 #include <filesystem>
 #include <functional>

@@ -19,8 +19,9 @@
 // and A2; a Newtonian grade's "viscosity" in Pa s), the thermal data and the
 // processing window in kg/m3, J/(kg K), W/(m K), J/kg and degC. Every value
 // names its source ("viscosity" for the whole law); a value without one is
-// refused, as is anything not finite or out of its range. Nothing is filled
-// in: a grade may carry no viscosity law at all.
+// refused, as is anything not finite or out of its range, and a name, family
+// or source that breaks the text rule of design/PlainText.h. Nothing is
+// filled in: a grade may carry no viscosity law at all.
 //
 // ApplyMaterial is the one place where the SI values become the melt's own
 // units (poise, dyn/cm2, degC, g/cm3, J/(g K)).
