@@ -58,7 +58,7 @@ TEST(AtomicFile, ALinkIsFollowedToItsFileWhetherItExistsOrNot) {
     EXPECT_EQ(test::ReadFile(c.Target), "rows\n");
     EXPECT_EQ(fs::weakly_canonical(file.Target()), fs::weakly_canonical(c.Target));
     // and no temporary is left beside it
-    for (const fs::path folder : {fs::path("."), fs::path("sub"), fs::path("out")})
+    for (const fs::path& folder : {fs::path("."), fs::path("sub"), fs::path("out")})
       for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   }

@@ -271,6 +271,25 @@ TEST(MaterialLibrary, AddingReplacingAndRemovingUserMaterials) {
   EXPECT_EQ(LoadMaterialsFile(path, TMaterialOrigin::User, false).size(), 1u);
 }
 
+// A library of `good` with `text` in its name or family (`field`), or in the
+// source of its viscosity (null), written by hand: Latin-1 as it stands.
+std::string FileHolding(const TMaterial& good, std::string TMaterial::*field, const std::string& text) {
+  nlohmann::json json = nlohmann::json::parse(MaterialsToJson({good}));
+  nlohmann::json& material = json["materials"][0];
+  (field == &TMaterial::Name     ? material["name"]
+   : field == &TMaterial::Family ? material["family"]
+                                 : material["source"]["viscosity"]) = "@TEXT@";
+  std::string file = json.dump(1);
+  std::string quoted;
+  try {
+    quoted = nlohmann::json(text).dump();
+  } catch (const nlohmann::json::type_error&) {
+    quoted = "\"" + text + "\"";
+  }
+  file.replace(file.find("\"@TEXT@\""), 8, quoted);
+  return file;
+}
+
 // A material's name, family and sources keep the printable-text rule
 // (design/PlainText.h): the check refuses what breaks it, the reader refuses
 // a file that holds it, and a save refuses it before anything is written.
@@ -310,25 +329,13 @@ TEST(MaterialLibrary, EveryTextOfAMaterialKeepsTheTextRule) {
     SCOPED_TRACE(c.Name);
     TMaterial bad = good;
     (c.Field != nullptr ? bad.*c.Field : bad.Sources["viscosity"]) = c.Text;
-    for (const auto& refuse : std::vector<std::function<void()>>{
-             [&] { ValidateMaterial(bad); }, [&] { AddUserMaterial("user.json", bad); },
-             [&] { MaterialsToJson({bad}); },
-             [&] {  // a file that holds it, written by hand (Latin-1 as it stands)
-               nlohmann::json json = nlohmann::json::parse(MaterialsToJson({good}));
-               nlohmann::json& material = json["materials"][0];
-               (c.Field == &TMaterial::Name     ? material["name"]
-                : c.Field == &TMaterial::Family ? material["family"]
-                                                : material["source"]["viscosity"]) = "@TEXT@";
-               std::string text = json.dump(1);
-               std::string quoted;
-               try {
-                 quoted = nlohmann::json(c.Text).dump();
-               } catch (const nlohmann::json::type_error&) {
-                 quoted = "\"" + c.Text + "\"";
-               }
-               text.replace(text.find("\"@TEXT@\""), 8, quoted);
-               MaterialsFromJson(text, TMaterialOrigin::User);
-             }}) {
+    const std::vector<std::function<void()>> refusals = {
+        [&] { ValidateMaterial(bad); },
+        [&] { AddUserMaterial("user.json", bad); },
+        [&] { MaterialsToJson({bad}); },
+        [&] { MaterialsFromJson(FileHolding(good, c.Field, c.Text), TMaterialOrigin::User); },
+    };
+    for (const std::function<void()>& refuse : refusals) {
       try {
         refuse();
         ADD_FAILURE() << "accepted";
@@ -369,7 +376,7 @@ TMaterial LargeMaterial(const std::string& name) {
   m.Name = name;
   for (const TMaterialFieldInfo& f : kMaterialFields) m.Values[f.Id] = 300;
   m.Values[TMaterialField::MeltTemperatureMin] = 200;
-  for (const std::string key : {std::string("viscosity")}) m.Sources[key] = std::string(kMaxTextBytes, 'v');
+  m.Sources["viscosity"] = std::string(kMaxTextBytes, 'v');
   for (const TMaterialFieldInfo& f : kMaterialFields) m.Sources[std::string(f.Name)] = std::string(kMaxTextBytes, 's');
   return m;
 }
@@ -381,6 +388,8 @@ TEST(MaterialLibrary, ASaveTheReaderWouldRefuseIsRefusedAndNothingIsWritten) {
   const test::TTempDir dir;
   std::vector<TMaterial> first;
   std::vector<TMaterial> second;
+  first.reserve(30);
+  second.reserve(15);
   for (int i = 0; i < 30; ++i) first.push_back(LargeMaterial("first " + std::to_string(i)));
   for (int i = 0; i < 15; ++i) second.push_back(LargeMaterial("second " + std::to_string(i)));
   AddUserMaterials("user.json", first);

@@ -69,7 +69,7 @@ TEST(PlainText, EachCharacterTheRuleRefusesIsFoundWhereItStands) {
 }
 
 TEST(PlainText, PrintableTextOfAnyScriptPasses) {
-  for (const std::string text : {
+  for (const std::string& text : {
            std::string(),
            std::string("PS Styron 678E"),
            std::string("Polym\u00e8re \u00e0 haute densit\u00e9"),  // accents
@@ -90,8 +90,8 @@ TEST(PlainText, PrintableTextOfAnyScriptPasses) {
 TEST(PlainText, FreeTextMayHoldTabsAndLineFeedsOnly) {
   EXPECT_FALSE(FindTextFault("quote \" comma , newline \n tab \t \u00e9", kMaxTextBytes, TTextLines::Many));
   ASSERT_TRUE(FindTextFault("newline \n", kMaxTextBytes, TTextLines::One).has_value());
-  for (const std::string text : {std::string("a\rb"), std::string("\x1b[2J"), std::string("\x0b"),
-                                 std::string("\xC2\x85"), std::string("\xE2\x80\xAE"), std::string("\xFF")}) {
+  for (const std::string& text : {std::string("a\rb"), std::string("\x1b[2J"), std::string("\x0b"),
+                                  std::string("\xC2\x85"), std::string("\xE2\x80\xAE"), std::string("\xFF")}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(FindTextFault(text, kMaxTextBytes, TTextLines::Many).has_value());
   }
