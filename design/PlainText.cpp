@@ -71,8 +71,8 @@ std::optional<TTextFault> FindTextFault(std::string_view text, std::size_t maxBy
   for (std::size_t at = 0; at < text.size();) {
     const TCharacter c = Decode(text, at);
     if (c.Size == 0) return TTextFault{TTextFaultKind::NotUtf8, at};
-    const bool lineBreak = c.CodePoint == '\n' || c.CodePoint == '\t';
-    if (IsControl(c.CodePoint) && !(lineBreak && lines == TTextLines::Many)) {
+    const bool tabOrLineFeed = c.CodePoint == '\t' || c.CodePoint == '\n';
+    if (IsControl(c.CodePoint) && !(tabOrLineFeed && lines == TTextLines::Many)) {
       TTextFault fault{TTextFaultKind::Control, at, c.CodePoint};
       fault.OneLine = lines == TTextLines::One;
       return fault;
