@@ -699,6 +699,13 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   melting.FilmMax = bed.FilmMax;
   melting.SolidFractionMax = bed.SolidFractionMax;
   melting.SolidFractionMaxAt = xs + bed.SolidFractionMaxAt * Sin_;
+  if (bed.ThickFilm) {
+    TThickFilm& thick = melting.ThickFilm.emplace(*bed.ThickFilm);
+    thick.Start = xs + thick.Start * Sin_;
+    thick.End = xs + thick.End * Sin_;
+    thick.StartPart = pathZones[thick.StartPart];
+    thick.EndPart = pathZones[thick.EndPart];
+  }
   const std::size_t bedRowsMade = bed.CompleteAt ? bed.Rows.size() - 1 : bed.Rows.size();
   const double inlet = Options_.InletPressure * kDynPerKgf;
 

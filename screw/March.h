@@ -161,6 +161,7 @@ struct TMeltingProfile {
   double SolidFractionMax = 1;          // the widest bed: above 1 where a taper squeezes it
   double SolidFractionMaxAt = 0;        // where, cm
   double FilmTemperature = 0;           // where melting completes (or at the discharge), degC
+  std::optional<TThickFilm> ThickFilm;  // a film thicker than the channel is deep: where, in which zones
 };
 
 struct TScrewProfile {

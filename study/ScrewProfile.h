@@ -2,7 +2,9 @@
 // The screw along its length as the studies see it: a design's zones and the
 // profile's conditions, the march for a flow fixed by an output, a discharge
 // pressure or the design's dies, and the warnings a profile carries (a melt
-// hotter than its limit, a pressure above its limit, back-flow at the root).
+// hotter than its limit, a pressure above its limit, back-flow at the root,
+// and with melting solids at the discharge, a squeezed bed, a film thicker
+// than the channel is deep).
 //
 //   TStudyDesign d;                                     // the report's design, no zones: its screw
 //   d.Profile.Zones = screw::ParseZones(texts, d.Inputs[TInput::BarrelDiameter]);
@@ -59,9 +61,10 @@ enum class TProfileWarningKind {
   BackFlow,     // the melt at the root runs back towards the hopper
   Solids,       // solids reach the discharge: Value is X / W there
   Squeezed,     // a taper squeezes the bed wider than the channel: Value is the widest X / W
+  ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
 };
 
-// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed".
+// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -159,6 +162,8 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', cons
 //   "Warning: the melt temperature reaches 251.3 degC, above its limit of 240 degC, from 120 cm to 180 cm
 //    along the screw (zones 2 to 3)."
 //   "Warning: the melt at the screw root flows back towards the hopper from 0 cm to 54 cm along the screw (zone 1)."
+//   "Warning: the melt film grows thicker than the channel is deep (2.44 cm, where it is 0.8 cm deep) from 54 cm
+//    to 55.8 cm along the screw (zone 2): melting is shown as the model gives it, not cut to the channel."
 //   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
 //    (now 50 rpm). The profile is computed all the same."
 // The solid fraction X / W and a screw speed are written with `sep`.
