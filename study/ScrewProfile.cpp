@@ -342,12 +342,31 @@ TProfileFigures ProfileFigures(const TStudyDesign& design) {
     }
     return f;
   } catch (const screw::TScrewError& e) {
-    throw TStudyError(ScrewErrorText(e));
+    throw TProfileError(ScrewErrorText(e), ScrewErrorOutcome(e));
   } catch (const melt::TMeltError& e) {
-    throw TStudyError(e.what());
+    throw TProfileError(e.what(), TStudyOutcome::InputRejected);
   } catch (const TFloatFault& e) {
-    throw TStudyError(e.what());
+    throw TProfileError(e.what(), TStudyOutcome::FloatFault);
+  } catch (const TNoScrewError&) {
+    throw;
+  } catch (const TStudyError& e) {
+    throw TProfileError(e.what(), TStudyOutcome::InputRejected);
   }
+}
+
+TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
+  switch (error.Kind()) {
+    case screw::TScrewErrorKind::NotFinite:
+      return TStudyOutcome::FloatFault;
+    case screw::TScrewErrorKind::NoSolution:
+    case screw::TScrewErrorKind::StepLimit:
+      return TStudyOutcome::NoSolution;
+    case screw::TScrewErrorKind::Zone:
+    case screw::TScrewErrorKind::Input:
+    case screw::TScrewErrorKind::Melt:
+      break;
+  }
+  return TStudyOutcome::InputRejected;
 }
 
 }  // namespace morvane::study

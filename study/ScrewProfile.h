@@ -26,6 +26,8 @@
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
 #include "study/MeltingSettings.h"
+#include "study/StudyError.h"
+#include "study/StudyOutcome.h"
 
 namespace morvane::study {
 
@@ -137,10 +139,28 @@ struct TProfileFigures {
   double SolidFractionAtDischarge = 0;
 };
 
+// How a refusal of the march ends a study: a figure beyond the number range
+// (NotFinite) is a fault, no flow meeting the condition or a march out of
+// steps (NoSolution, StepLimit) has no solution, anything else (the zones,
+// an input, the melt) is rejected input.
+TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
+
+// A profile that could not be made, as a study takes it: the text, and how
+// it ends.
+class TProfileError : public TStudyError {
+ public:
+  TProfileError(const std::string& text, TStudyOutcome outcome) : TStudyError(text), Outcome_(outcome) {}
+  TStudyOutcome Outcome() const { return Outcome_; }
+
+ private:
+  TStudyOutcome Outcome_;
+};
+
 // The design's profile with its default flow (the dies, or the entered
 // pressure difference), its figures alone. Throws TNoScrewError for a
-// design that is no screw, and TStudyError with the text of any other
-// refusal (ScrewErrorText for the march's).
+// design that is no screw, and TProfileError with the text and the outcome
+// of any other refusal (ScrewErrorText and ScrewErrorOutcome for the
+// march's; a fault of the number range, a die or the melt refused).
 TProfileFigures ProfileFigures(const TStudyDesign& design);
 
 // A figure as a front end writes it, from its value in the report's units:
