@@ -29,15 +29,16 @@ namespace {
 constexpr const char* kProfileCompleteMessage = "Calculation is successfully finished !";
 
 TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep, melt::TUnitSystem units) {
-  switch (e.Kind()) {
-    case screw::TScrewErrorKind::NotFinite:
+  switch (study::ScrewErrorOutcome(e)) {
+    case study::TStudyOutcome::FloatFault:
       return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), ProfileErrorText(e, sep, units)};
-    case screw::TScrewErrorKind::NoSolution:
-    case screw::TScrewErrorKind::StepLimit:
+    case study::TStudyOutcome::NoSolution:
       return {kExitNoSolution, kOutcomeNoSolution, ProfileErrorText(e, sep, units)};
-    default:
-      return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep, units)};
+    case study::TStudyOutcome::Complete:
+    case study::TStudyOutcome::InputRejected:
+      break;
   }
+  return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep, units)};
 }
 
 // A row; with melting also its solid fraction and melting rate, and no

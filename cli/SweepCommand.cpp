@@ -17,8 +17,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Evaluates the design over ranges of its variables and writes one row per design: every field of a single "
       "run (the same bits), its outcome and message, and with dies the operating point on both bases. Several "
-      "--vary make a product, the last varying fastest. Rows that are rejected or fault carry their outcome and "
-      "the sweep goes on.",
+      "--vary make a product, the last varying fastest. A row's outcome and message are its worst part's (the "
+      "report, the melt's or the profile's figures): rows that are rejected, fault or find no solution carry "
+      "their outcome and the sweep goes on.",
       "morvane-cli sweep"};
   app.footer(
       std::string(kStudyExitStatusHelp) +

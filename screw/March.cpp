@@ -53,6 +53,60 @@ constexpr int kFlowReductions = 40;
 constexpr std::uintmax_t kFlowIterations = 60;
 constexpr double kFlowTolerance = 1e-13;
 
+// The hottest point of the step a dense-output stepper has just taken, into
+// the profile's peak: its dense output sampled at kPeakSamples equal parts,
+// the ends exact, and the hottest sample refined by Brent's method between
+// its neighbours. A maximum inside the step, beside either end or at one is
+// found wherever the step's midpoint lies.
+constexpr int kPeakSamples = 8;
+constexpr int kPeakBits = 40;  // Brent's method takes at most half a double's digits
+
+template <class TStepper>
+void TakeStepPeak(const TStepper& stepper, TScrewProfile& p) {
+  const double from = stepper.previous_time();
+  const double to = stepper.current_time();
+  const auto temperature = [&](double x) {
+    TState s{};
+    stepper.calc_state(x, s);
+    return s[kTemperature];
+  };
+  std::array<double, kPeakSamples + 1> xs{};
+  std::array<double, kPeakSamples + 1> ts{};
+  for (int k = 0; k <= kPeakSamples; ++k) {
+    xs[k] = k == kPeakSamples ? to : from + (to - from) * k / kPeakSamples;
+    ts[k] = k == 0              ? stepper.previous_state()[kTemperature]
+            : k == kPeakSamples ? stepper.current_state()[kTemperature]
+                                : temperature(xs[k]);
+  }
+  const auto best = static_cast<std::size_t>(std::max_element(ts.begin(), ts.end()) - ts.begin());
+  double peak = ts[best];
+  double at = xs[best];
+  const double lo = xs[best == 0 ? 0 : best - 1];
+  const double hi = xs[std::min<std::size_t>(best + 1, kPeakSamples)];
+  const std::pair<double, double> inside =
+      boost::math::tools::brent_find_minima([&](double x) { return -temperature(x); }, lo, hi, kPeakBits);
+  if (-inside.second > peak) {
+    peak = -inside.second;
+    at = inside.first;
+  }
+  if (peak > p.PeakTemperature) {
+    p.PeakTemperature = peak;
+    p.PeakPosition = at;
+  }
+}
+
+// A row is a point of the profile: the peak is at least every row's
+// temperature (a row between two samples of a step, a row of the solids or
+// of the melt pool).
+void TakeRowsIntoPeak(TScrewProfile& p) {
+  for (const TProfileRow& row : p.Rows) {
+    if (row.Temperature > p.PeakTemperature) {
+      p.PeakTemperature = row.Temperature;
+      p.PeakPosition = row.Position;
+    }
+  }
+}
+
 TScrewError InputError(const char* message, const char* quantity, double value) {
   TScrewError error(TScrewErrorKind::Input, message, quantity);
   if (std::isfinite(value)) error.WithValue(value);
@@ -96,7 +150,8 @@ class TMarch {
   TMarch(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
          const TMarchOptions& options);
 
-  // One march at a mass flow (g/s); the profile's rows only when asked for.
+  // One march at a mass flow (g/s); the profile's rows and its peak only
+  // when asked for (the flow's searches need neither).
   TScrewProfile Run(double massFlow, bool withRows) const;
   // With melting: the bed, then the melt from where it is gone.
   TScrewProfile RunMelting(double massFlow, bool withRows) const;
@@ -110,8 +165,9 @@ class TMarch {
                        double leakageCoefficient) const;
   void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
   TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow) const;
-  // The melt marched from `from` (cm) in `state` to the discharge: the rows
-  // beyond `from`, the steps and the peak into `p`; the state at the end.
+  // The melt marched from `from` (cm) in `state` to the discharge: the steps,
+  // and with rows the rows beyond `from` and the peak, into `p`; the state at
+  // the end.
   TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const;
   void Finish(const TState& state, double massFlow, TScrewProfile& p) const;
 
@@ -555,32 +611,13 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           continue;
         }
         retries = 0;
-        const double stepFrom = stepper.previous_time();
         const double to = stepper.current_time();
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
           stepper.calc_state(zone.Rows[next], between);
           p.Rows.push_back(Row(i, zone, zone.Rows[next], between, massFlow));
         }
-        // The peak temperature: the step's ends, or a maximum inside it.
-        const double startT = stepper.previous_state()[kTemperature];
-        const double endT = stepper.current_state()[kTemperature];
-        stepper.calc_state(stepFrom + (to - stepFrom) / 2, between);
-        if (between[kTemperature] > std::max(startT, endT)) {
-          const auto cooler = [&](double x) {
-            TState s{};
-            stepper.calc_state(x, s);
-            return -s[kTemperature];
-          };
-          const std::pair<double, double> peak = boost::math::tools::brent_find_minima(cooler, stepFrom, to, 40);
-          if (-peak.second > p.PeakTemperature) {
-            p.PeakTemperature = -peak.second;
-            p.PeakPosition = peak.first;
-          }
-        } else if (endT > p.PeakTemperature) {
-          p.PeakTemperature = endT;
-          p.PeakPosition = to;
-        }
+        if (withRows) TakeStepPeak(stepper, p);
       }
     } catch (const odeint::odeint_error&) {
       throw TScrewError(TScrewErrorKind::StepLimit, "The march cannot find a step small enough", "steps")
@@ -662,6 +699,13 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   melting.FilmMax = bed.FilmMax;
   melting.SolidFractionMax = bed.SolidFractionMax;
   melting.SolidFractionMaxAt = xs + bed.SolidFractionMaxAt * Sin_;
+  if (bed.ThickFilm) {
+    TThickFilm& thick = melting.ThickFilm.emplace(*bed.ThickFilm);
+    thick.Start = xs + thick.Start * Sin_;
+    thick.End = xs + thick.End * Sin_;
+    thick.StartPart = pathZones[thick.StartPart];
+    thick.EndPart = pathZones[thick.EndPart];
+  }
   const std::size_t bedRowsMade = bed.CompleteAt ? bed.Rows.size() - 1 : bed.Rows.size();
   const double inlet = Options_.InletPressure * kDynPerKgf;
 
@@ -848,6 +892,7 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
       },
       condition);
   TScrewProfile profile = run(massFlow, true);
+  TakeRowsIntoPeak(profile);
   profile.Marches = marches;
   return profile;
 }

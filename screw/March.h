@@ -161,6 +161,7 @@ struct TMeltingProfile {
   double SolidFractionMax = 1;          // the widest bed: above 1 where a taper squeezes it
   double SolidFractionMaxAt = 0;        // where, cm
   double FilmTemperature = 0;           // where melting completes (or at the discharge), degC
+  std::optional<TThickFilm> ThickFilm;  // a film thicker than the channel is deep: where, in which zones
 };
 
 struct TScrewProfile {
@@ -171,7 +172,7 @@ struct TScrewProfile {
   double Dissipation = 0;           // W
   double PressureWork = 0;          // W: shaft power less dissipation
   double BarrelHeat = 0;            // W: into the melt through the barrel (negative: out)
-  double PeakTemperature = 0;       // degC
+  double PeakTemperature = 0;       // degC: the march's highest over every step, and no row's above it
   double PeakPosition = 0;          // cm
   double DischargePressure = 0;     // P(X), kgf/cm2
   double DischargeTemperature = 0;  // T(X), degC
@@ -179,9 +180,10 @@ struct TScrewProfile {
   double Length = 0;                // X, cm
   std::size_t Steps = 0;            // steps of the last march
   std::size_t Marches = 0;          // marches the flow condition took
-  // With melting. The powers, the peak and the discharge figures are the
-  // melt march's, from the end of melting; with solids at the discharge
-  // there is none: no power, the discharge at the inlet pressure and the
+  // With melting. The powers and the discharge figures are the melt
+  // march's, from the end of melting, and the peak is the melt pool's over
+  // the bed or the melt march's after it; with solids at the discharge there
+  // is no melt march: no power, the discharge at the inlet pressure and the
   // melt pool's temperature.
   std::optional<TMeltingProfile> Melting;
 };

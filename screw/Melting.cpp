@@ -146,6 +146,24 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
   double z = 0;
   std::size_t nextRow = 0;  // the next evenly spaced row
   std::size_t steps = 0;
+  // A film at z (from the path's start) in stretch `part` over a channel this deep.
+  const auto noteThickness = [&](double film, double depth, double zAbs, std::size_t part) {
+    if (!(film > depth)) return;
+    if (!bed.ThickFilm) bed.ThickFilm = TThickFilm{zAbs, zAbs, part, part, film, depth};
+    TThickFilm& thick = *bed.ThickFilm;
+    if (zAbs < thick.Start) {
+      thick.Start = zAbs;
+      thick.StartPart = part;
+    }
+    if (zAbs > thick.End) {
+      thick.End = zAbs;
+      thick.EndPart = part;
+    }
+    if (film > thick.Film) {
+      thick.Film = film;
+      thick.Depth = depth;
+    }
+  };
   const auto rowAt = [&](const TBedStretch& p, double zStretch, double zAbs, const TBedState& s) {
     const double depth = p.StartDepth + (p.EndDepth - p.StartDepth) * (zStretch / p.Length);
     const double y = std::max(s[0], 0.0);
@@ -158,6 +176,7 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
     row.MeltMade = s[1];
     row.SolidsLeft = d.SolidDensity * bedSpeed * depth * W * y * y;
     bed.FilmMax = std::max(bed.FilmMax, row.Film);
+    noteThickness(row.Film, depth, zAbs, static_cast<std::size_t>(&p - path.data()));
     if (row.SolidFraction > bed.SolidFractionMax) {
       bed.SolidFractionMax = row.SolidFraction;
       bed.SolidFractionMaxAt = zAbs;
@@ -176,16 +195,19 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
         bed.SolidFractionMaxAt = z;
       }
     }
-    // The film where the bed stands at a step's end: the thickest is that
-    // of the widest bed under the hottest barrel, wherever the rows fall.
-    const auto noteFilm = [&](const TBedState& s) {
+    const double slope = (p.EndDepth - p.StartDepth) / p.Length;  // dH/dz
+    // The film where the bed stands at a step's end (zStretch into the
+    // stretch): the thickest is that of the widest bed under the hottest
+    // barrel, wherever the rows fall.
+    const auto noteFilm = [&](const TBedState& s, double zStretch) {
       const double y = std::max(s[0], 0.0);
       if (y == 0) return;
       const TFilm film = FilmAt(d, melt, p.Section, bedSpeed, W * y * y);
       bed.FilmMax = std::max(bed.FilmMax, film.Thickness);
+      noteThickness(film.Thickness, p.StartDepth + slope * zStretch, z + zStretch,
+                    static_cast<std::size_t>(&p - path.data()));
     };
-    noteFilm(state);
-    const double slope = (p.EndDepth - p.StartDepth) / p.Length;  // dH/dz
+    noteFilm(state, 0);
     const auto derivative = [&](const TBedState& s, TBedState& ds, double zStretch) {
       const double H = p.StartDepth + slope * zStretch;
       const double y = std::max(s[0], 0.0);
@@ -248,7 +270,7 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
         bed.SolidFractionMax = trial[0] * trial[0];
         bed.SolidFractionMaxAt = z + tTrial;
       }
-      noteFilm(trial);
+      noteFilm(trial, tTrial);
       x = trial;
       t = tTrial;
       dt = h;

@@ -86,6 +86,21 @@ struct TBedRow {
   double SolidsLeft = 0;     // rho_s V_sz H X, g/s
 };
 
+// Where the melt film is thicker than the channel is deep: a film the model
+// gives and no channel holds. The first and the last such place among the
+// rows and the steps' ends, and the thickest film there with the depth under
+// it. The bed's march gives positions down the channel from where melting
+// starts and the path's stretches; the profile, positions along the screw and
+// its zones.
+struct TThickFilm {
+  double Start = 0;  // cm
+  double End = 0;    // cm
+  std::size_t StartPart = 0;
+  std::size_t EndPart = 0;
+  double Film = 0;   // cm
+  double Depth = 0;  // cm
+};
+
 struct TSolidBed {
   std::vector<TBedRow> Rows;         // at the rows' positions, then one where melting is complete
   std::optional<double> CompleteAt;  // z where X reaches 0
@@ -95,6 +110,8 @@ struct TSolidBed {
   // squeezes the bed faster than it melts (X > W, which no channel holds).
   double SolidFractionMax = 1;
   double SolidFractionMaxAt = 0;  // z
+  // None: the film fits the channel everywhere.
+  std::optional<TThickFilm> ThickFilm;
 };
 
 // Marches the bed from X = W at the start of the first stretch over the

@@ -25,6 +25,10 @@
 // powers, the temperature rise and the specific energy at the entered
 // pressure difference (LeakageFlow ... SpecificEnergy, "melt_message").
 //
+// A row's outcome and message are those of its worst part (RowOutcome): a
+// melt's or a profile's figures that could not be made give the row their
+// outcome and message, besides their own message column.
+//
 // In SI or US units a CSV shows the varied melt options and die dimensions
 // (as they were entered) and the operating point in them, the unit ending
 // the column's name: flight-clearance_mm, OperatingPressure_psi, and so the
@@ -41,7 +45,6 @@
 namespace morvane::study {
 namespace {
 
-constexpr std::string_view kCompleteMessage = "Calculation is successfully finished !";
 constexpr std::string_view kLineEnd = "\r\n";
 
 struct TPointField {
@@ -62,18 +65,6 @@ constexpr std::array<TPointField, 6> kPointFields = {{
 
 double PointValue(const TOperatingPoints& point, const TPointField& field) {
   return (field.Mean ? point.Mean : point.Barrel).*field.Member;
-}
-
-std::string_view OutcomeName(const TSweepRow& row) {
-  if (!row.Rejection.empty()) return "input-rejected";
-  return row.Evaluation.Complete() ? "complete" : "fp-fault";
-}
-
-std::string Message(const TSweepRow& row) {
-  if (!row.Rejection.empty()) return row.Rejection;
-  const TEvaluation& e = row.Evaluation;
-  if (e.Complete() || !e.Fault) return std::string(kCompleteMessage);
-  return e.Fault->what();
 }
 
 void AppendNumber(std::string& out, double value) {
@@ -226,9 +217,9 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
       AppendNumber(out, VariableFromLegacy(range.Variable, format.Units, value));
     out += ',';
   }
-  out += OutcomeName(row);
+  out += StudyOutcomeName(RowOutcome(row));
   out += ',';
-  AppendField(out, Message(row));
+  AppendField(out, RowMessage(row));
   for (const TCalcField& field : kCalcFields) {
     out += ',';
     const double value = row.Evaluation.Data.*field.Member;
@@ -277,8 +268,8 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
 
 std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format) {
   nlohmann::ordered_json doc;
-  doc["outcome"] = OutcomeName(row);
-  doc["message"] = Message(row);
+  doc["outcome"] = StudyOutcomeName(RowOutcome(row));
+  doc["message"] = RowMessage(row);
   if (format.UnitsKey) doc["units"] = std::string(melt::UnitSystemName(melt::TUnitSystem::Legacy));
   nlohmann::ordered_json vary = nlohmann::ordered_json::object();
   for (const TRange& range : ranges) vary[VariableName(range.Variable)] = GetVariable(row.Design, range.Variable);

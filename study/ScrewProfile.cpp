@@ -26,6 +26,8 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "unmelted-solids";
     case TProfileWarningKind::Squeezed:
       return "squeezed-bed";
+    case TProfileWarningKind::ThickFilm:
+      return "thick-film";
   }
   return "temperature-limit";
 }
@@ -192,6 +194,10 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
         if (row.Position <= m->SolidFractionMaxAt) w.Zone = w.EndZone = row.Zone;
       r.Warnings.push_back(w);
     }
+    if (const std::optional<screw::TThickFilm>& f = m->ThickFilm) {
+      r.Warnings.push_back(TProfileWarning{TProfileWarningKind::ThickFilm, f->Film, f->Depth, f->Start, f->End,
+                                           f->StartPart, f->EndPart, std::nullopt});
+    }
     if (!m->CompleteAt) {
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::Solids, m->SolidFractionAtDischarge,
                                            design.Inputs[TInput::ScrewSpeed], r.Profile.Length, r.Profile.Length,
@@ -308,6 +314,9 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
     case TProfileWarningKind::Squeezed:
       return "Warning: the taper squeezes the solid bed wider than the channel (X/W up to " + number(w.Value) + ") " +
              where + ": the bed is shown as the model gives it, not cut to the channel.";
+    case TProfileWarningKind::ThickFilm:
+      return "Warning: the melt film grows thicker than the channel is deep (" + length(w.Value) + ", where it is " +
+             length(w.Bound) + " deep) " + where + ": melting is shown as the model gives it, not cut to the channel.";
     case TProfileWarningKind::BackFlow:
     case TProfileWarningKind::Solids:
       break;
@@ -333,12 +342,31 @@ TProfileFigures ProfileFigures(const TStudyDesign& design) {
     }
     return f;
   } catch (const screw::TScrewError& e) {
-    throw TStudyError(ScrewErrorText(e));
+    throw TProfileError(ScrewErrorText(e), ScrewErrorOutcome(e));
   } catch (const melt::TMeltError& e) {
-    throw TStudyError(e.what());
+    throw TProfileError(e.what(), TStudyOutcome::InputRejected);
   } catch (const TFloatFault& e) {
-    throw TStudyError(e.what());
+    throw TProfileError(e.what(), TStudyOutcome::FloatFault);
+  } catch (const TNoScrewError&) {
+    throw;
+  } catch (const TStudyError& e) {
+    throw TProfileError(e.what(), TStudyOutcome::InputRejected);
   }
+}
+
+TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
+  switch (error.Kind()) {
+    case screw::TScrewErrorKind::NotFinite:
+      return TStudyOutcome::FloatFault;
+    case screw::TScrewErrorKind::NoSolution:
+    case screw::TScrewErrorKind::StepLimit:
+      return TStudyOutcome::NoSolution;
+    case screw::TScrewErrorKind::Zone:
+    case screw::TScrewErrorKind::Input:
+    case screw::TScrewErrorKind::Melt:
+      break;
+  }
+  return TStudyOutcome::InputRejected;
 }
 
 }  // namespace morvane::study

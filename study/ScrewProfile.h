@@ -2,7 +2,9 @@
 // The screw along its length as the studies see it: a design's zones and the
 // profile's conditions, the march for a flow fixed by an output, a discharge
 // pressure or the design's dies, and the warnings a profile carries (a melt
-// hotter than its limit, a pressure above its limit, back-flow at the root).
+// hotter than its limit, a pressure above its limit, back-flow at the root,
+// and with melting solids at the discharge, a squeezed bed, a film thicker
+// than the channel is deep).
 //
 //   TStudyDesign d;                                     // the report's design, no zones: its screw
 //   d.Profile.Zones = screw::ParseZones(texts, d.Inputs[TInput::BarrelDiameter]);
@@ -24,6 +26,8 @@
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
 #include "study/MeltingSettings.h"
+#include "study/StudyError.h"
+#include "study/StudyOutcome.h"
 
 namespace morvane::study {
 
@@ -59,9 +63,10 @@ enum class TProfileWarningKind {
   BackFlow,     // the melt at the root runs back towards the hopper
   Solids,       // solids reach the discharge: Value is X / W there
   Squeezed,     // a taper squeezes the bed wider than the channel: Value is the widest X / W
+  ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
 };
 
-// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed".
+// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -134,10 +139,28 @@ struct TProfileFigures {
   double SolidFractionAtDischarge = 0;
 };
 
+// How a refusal of the march ends a study: a figure beyond the number range
+// (NotFinite) is a fault, no flow meeting the condition or a march out of
+// steps (NoSolution, StepLimit) has no solution, anything else (the zones,
+// an input, the melt) is rejected input.
+TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
+
+// A profile that could not be made, as a study takes it: the text, and how
+// it ends.
+class TProfileError : public TStudyError {
+ public:
+  TProfileError(const std::string& text, TStudyOutcome outcome) : TStudyError(text), Outcome_(outcome) {}
+  TStudyOutcome Outcome() const { return Outcome_; }
+
+ private:
+  TStudyOutcome Outcome_;
+};
+
 // The design's profile with its default flow (the dies, or the entered
 // pressure difference), its figures alone. Throws TNoScrewError for a
-// design that is no screw, and TStudyError with the text of any other
-// refusal (ScrewErrorText for the march's).
+// design that is no screw, and TProfileError with the text and the outcome
+// of any other refusal (ScrewErrorText and ScrewErrorOutcome for the
+// march's; a fault of the number range, a die or the melt refused).
 TProfileFigures ProfileFigures(const TStudyDesign& design);
 
 // A figure as a front end writes it, from its value in the report's units:
@@ -159,6 +182,8 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', cons
 //   "Warning: the melt temperature reaches 251.3 degC, above its limit of 240 degC, from 120 cm to 180 cm
 //    along the screw (zones 2 to 3)."
 //   "Warning: the melt at the screw root flows back towards the hopper from 0 cm to 54 cm along the screw (zone 1)."
+//   "Warning: the melt film grows thicker than the channel is deep (2.44 cm, where it is 0.8 cm deep) from 54 cm
+//    to 55.8 cm along the screw (zone 2): melting is shown as the model gives it, not cut to the channel."
 //   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
 //    (now 50 rpm). The profile is computed all the same."
 // The solid fraction X / W and a screw speed are written with `sep`.

@@ -452,11 +452,19 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
                   .Melt = {},
                   .MeltMessage = {},
                   .Profile = {},
-                  .ProfileMessage = {}};
+                  .ProfileMessage = {},
+                  .MeltOutcome = TStudyOutcome::Complete,
+                  .ProfileOutcome = TStudyOutcome::Complete};
     row.Evaluation.Data = RecordOf(design.Inputs);
     if (!design.Dies.empty()) row.PointMessage = row.Rejection;
-    if (meltFigures) row.MeltMessage = row.Rejection;
-    if (profileFigures) row.ProfileMessage = row.Rejection;
+    if (meltFigures) {
+      row.MeltMessage = row.Rejection;
+      row.MeltOutcome = TStudyOutcome::InputRejected;
+    }
+    if (profileFigures) {
+      row.ProfileMessage = row.Rejection;
+      row.ProfileOutcome = TStudyOutcome::InputRejected;
+    }
     return row;
   }
   // Every member given: a default TStudyDesign would read the nine initial
@@ -470,12 +478,15 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
                 .Melt = {},
                 .MeltMessage = {},
                 .Profile = {},
-                .ProfileMessage = {}};
+                .ProfileMessage = {},
+                .MeltOutcome = TStudyOutcome::Complete,
+                .ProfileOutcome = TStudyOutcome::Complete};
   if (profileFigures) {
     try {
       row.Profile = ProfileFigures(design);
-    } catch (const TStudyError& e) {
+    } catch (const TProfileError& e) {
       row.ProfileMessage = e.what();
+      row.ProfileOutcome = e.Outcome();
     }
   }
   if (meltFigures) {
@@ -483,8 +494,10 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
       row.Melt = MeltRowFigures(design);
     } catch (const melt::TMeltError& e) {
       row.MeltMessage = e.what();
+      row.MeltOutcome = TStudyOutcome::InputRejected;
     } catch (const TFloatFault& e) {
       row.MeltMessage = e.what();
+      row.MeltOutcome = TStudyOutcome::FloatFault;
     }
   }
   if (!design.Dies.empty()) {
@@ -498,6 +511,31 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
   }
   return row;
 }
+
+namespace {
+
+constexpr std::string_view kCompleteMessage = "Calculation is successfully finished !";
+
+// The part that gives a row its outcome: the worst, the first of equals in
+// the order of the row's columns.
+std::pair<TStudyOutcome, std::string> WorstPart(const TSweepRow& row) {
+  if (!row.Rejection.empty()) return {TStudyOutcome::InputRejected, row.Rejection};
+  const TEvaluation& e = row.Evaluation;
+  std::pair<TStudyOutcome, std::string> worst{TStudyOutcome::Complete, std::string(kCompleteMessage)};
+  if (!e.Complete()) {
+    worst.first = TStudyOutcome::FloatFault;
+    if (e.Fault) worst.second = e.Fault->what();
+  }
+  if (row.MeltOutcome > worst.first) worst = {row.MeltOutcome, row.MeltMessage};
+  if (row.ProfileOutcome > worst.first) worst = {row.ProfileOutcome, row.ProfileMessage};
+  return worst;
+}
+
+}  // namespace
+
+TStudyOutcome RowOutcome(const TSweepRow& row) { return WorstPart(row).first; }
+
+std::string RowMessage(const TSweepRow& row) { return WorstPart(row).second; }
 
 bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ranges) {
   if (!base.Melt.IsReportModel()) return true;

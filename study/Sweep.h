@@ -27,6 +27,7 @@
 #include "model/Evaluation.h"
 #include "study/OperatingPoint.h"
 #include "study/StudyDesign.h"
+#include "study/StudyOutcome.h"
 
 namespace morvane::study {
 
@@ -71,7 +72,22 @@ struct TSweepRow {
   std::string MeltMessage;                 // why there are none, when asked for
   std::optional<TProfileFigures> Profile;  // the screw's profile, when asked for and there is one
   std::string ProfileMessage;              // why there is none, when asked for
+  // How the melt's and the profile's parts ended: Complete where they were
+  // not asked for or have their figures.
+  TStudyOutcome MeltOutcome = TStudyOutcome::Complete;
+  TStudyOutcome ProfileOutcome = TStudyOutcome::Complete;
 };
+
+// A row's outcome: the worst of its parts' (StudyOutcome.h), the report's
+// evaluation ("complete" or "fp-fault"; a design that is no screw
+// "input-rejected"), the melt's figures and the profile's. A design without
+// an operating point is an answer about its dies, not a part that failed:
+// it leaves the outcome as it is and says why in PointMessage.
+TStudyOutcome RowOutcome(const TSweepRow& row);
+// The message of the part that gives the row its outcome, the first of them
+// in that order: the evaluation's ("Calculation is successfully finished !"
+// for a complete row), or the melt's or the profile's message.
+std::string RowMessage(const TSweepRow& row);
 
 struct TSweepProgress {
   std::uint64_t Done = 0;

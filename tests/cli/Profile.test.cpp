@@ -333,5 +333,41 @@ TEST_F(ProfileCliTest, SweepAndSeekTakeTheZonesAndTheProfilesFigures) {
   EXPECT_EQ(bad.Err, "There is no zone 2 for zone2.turns: the screw has 1 zone, counted from 1 at the hopper.\n");
 }
 
+TEST_F(ProfileCliTest, ASweepRowWhoseProfileFailsTakesItsOutcome) {
+  // Turns of -1 are no zone; a deep channel of 5 turns does not build the
+  // entered 100 kgf/cm2 at any output.
+  const std::vector<std::string> base = {"sweep", "--zone", "turns=6,depth=0.8", "--vary", "zone1.turns=-1,5"};
+  std::vector<std::string> jsonl = base;
+  jsonl.insert(jsonl.end(), {"--format", "jsonl"});
+  const TCliRun j = RunArgs(jsonl);
+  ASSERT_EQ(j.Status, kExitComplete) << "the sweep writes every row: " << j.Err;
+  std::istringstream lines(j.Out);
+  std::vector<nlohmann::json> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["outcome"], "input-rejected");
+  EXPECT_EQ(rows[0]["message"], "Zone 1: A zone's turns must be above 0 (turns = -1).");
+  EXPECT_EQ(rows[1]["outcome"], "no-solution");
+  EXPECT_EQ(rows[1]["message"], "The screw does not build this pressure at any output above 0.");
+  for (const nlohmann::json& row : rows) {
+    EXPECT_EQ(row["profile_message"], row["message"]);
+    EXPECT_FALSE(row["fields"].contains("ProfileOutput"));
+    EXPECT_TRUE(row["fields"].contains("Output")) << "the report's fields stay";
+  }
+
+  const TCliRun c = RunArgs(base);
+  ASSERT_EQ(c.Status, kExitComplete) << c.Err;
+  std::istringstream csv(c.Out);
+  std::string header;
+  std::string first;
+  std::string second;
+  std::getline(csv, header);
+  std::getline(csv, first);
+  std::getline(csv, second);
+  EXPECT_EQ(first.rfind("-1,input-rejected,Zone 1: A zone's turns must be above 0 (turns = -1).,", 0), 0u) << first;
+  EXPECT_EQ(second.rfind("5,no-solution,The screw does not build this pressure at any output above 0.,", 0), 0u)
+      << second;
+}
+
 }  // namespace
 }  // namespace morvane::cli

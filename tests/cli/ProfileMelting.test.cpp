@@ -118,6 +118,27 @@ TEST(ProfileMeltingCli, SolidsAtTheDischargeWarnWithTheSpeedThatMeltsThemAndExit
   EXPECT_TRUE(nlohmann::json::parse(fixed.Out)["melting"]["complete_at"].is_number());
 }
 
+TEST(ProfileMeltingCli, AFilmThickerThanTheChannelIsDeepWarnsWhereItIs) {
+  std::vector<std::string> data = kLegacy;
+  data.back() = "1000";  // the melt's conductivity, W/(m K)
+  const TCliRun r = RunArgs(Args(Args({"profile", "--json", "--points", "5", "--output-rate", "60"}, kScrew), data));
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json p = nlohmann::json::parse(r.Out);
+  nlohmann::json thick;
+  for (const nlohmann::json& w : p["warnings"])
+    if (w["kind"] == "thick-film") thick = w;
+  ASSERT_FALSE(thick.is_null()) << r.Out;
+  EXPECT_EQ(thick["value"], p["melting"]["film_thickness_max"]);
+  EXPECT_GT(thick["value"].get<double>(), thick["bound"].get<double>());
+  EXPECT_EQ(thick["bound"], 0.8);
+  EXPECT_EQ(thick["position"], 36.0) << "where melting starts";
+  EXPECT_EQ(thick["zone"], 2);
+  const std::string message = thick["message"];
+  EXPECT_EQ(message.rfind("Warning: the melt film grows thicker than the channel is deep (", 0), 0u) << message;
+  EXPECT_NE(message.find("from 36 cm to "), std::string::npos) << message;
+  EXPECT_NE(r.Err.find(message), std::string::npos) << "on standard error too";
+}
+
 TEST(ProfileMeltingCli, RefusalsNameTheDatumInTheUsersUnits) {
   const struct {
     std::vector<std::string> Args;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -147,6 +148,77 @@ TEST(SolidBed, BadDataIsNamed) {
       EXPECT_EQ(e.Kind(), TScrewErrorKind::Input);
       EXPECT_EQ(e.Quantity(), c.Quantity);
     }
+  }
+}
+
+// Where the film is thicker than the channel is deep, against the closed
+// forms: a Newtonian film grows as sqrt(X), delta = delta_W sqrt(X / W), over
+// a bed that narrows as Tadmor's, under a channel that is constant or tapers.
+// The march names the first and the last of its rows and steps' ends inside
+// that stretch, so each lies within a row's spacing of its edge, and the
+// thickest film there.
+TEST(SolidBed, AFilmThickerThanTheChannelIsDeepIsFoundWhereItIs) {
+  const TNewtonianChannelMelt melt(3000, 0, 0);
+  const struct {
+    const char* Name;
+    double Conductivity;  // W/(m K)
+    double H1, H2, Length;
+  } cases[] = {
+      {"a film that fits", 0.25, 0.8, 0.8, 600},
+      {"thicker than the channel from the start", 1000, 0.8, 0.8, 20},
+      // Faster than the bed melts: the bed is squeezed and its film grows.
+      {"a taper that gets shallower than the film", 60, 0.8, 0.1, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMeltingData d = Polymer();
+    d.MeltConductivity = c.Conductivity;
+    const TBedStretch stretch{c.Length, c.H1, c.H2, Section()};
+    const double bedSpeed = kMassFlow / (d.SolidDensity * kWidth * c.H1);
+    const double filmW = FilmAt(d, melt, stretch.Section, bedSpeed, kWidth).Thickness;
+    const double psi = Psi(d, melt, stretch);
+    const double A = (c.H1 - c.H2) / c.Length;
+    const auto depth = [&](double z) { return c.H1 - A * z; };
+    const auto film = [&](double z) {
+      const double y = A == 0 ? 1 - psi * z / (2 * c.H1) : psi / A - (psi / A - 1) * std::sqrt(c.H1 / depth(z));
+      return filmW * std::max(y, 0.0);
+    };
+    const std::vector<TBedStretch> path = {stretch};
+    const TSolidBed bed = MarchSolidBed(d, melt, path, kWidth, kMassFlow);
+    const double end = bed.CompleteAt.value_or(c.Length);
+    std::optional<double> first;
+    double last = 0;
+    double thickest = 0;  // the film, and where
+    double thickestAt = 0;
+    constexpr int kScan = 100000;
+    for (int i = 0; i <= kScan; ++i) {
+      const double z = end * i / kScan;
+      if (film(z) <= depth(z)) continue;
+      if (!first) first = z;
+      last = z;
+      if (film(z) > thickest) {
+        thickest = film(z);
+        thickestAt = z;
+      }
+    }
+    if (!first) {
+      EXPECT_FALSE(bed.ThickFilm);
+      continue;
+    }
+    ASSERT_TRUE(bed.ThickFilm);
+    const TThickFilm& thick = *bed.ThickFilm;
+    const double spacing = c.Length / 100;  // the rows'
+    EXPECT_GE(thick.Start, *first - end / kScan);
+    EXPECT_LE(thick.Start, *first + spacing);
+    EXPECT_LE(thick.End, last + end / kScan);
+    EXPECT_GE(thick.End, last - spacing);
+    EXPECT_EQ(thick.StartPart, 0u);
+    EXPECT_EQ(thick.EndPart, 0u);
+    // Thickest where the bed is widest: at the start, or at the end of a
+    // taper that squeezes it; both are rows.
+    EXPECT_NEAR(thick.Film, thickest, 1e-9 * thickest);
+    EXPECT_NEAR(thick.Depth, depth(thickestAt), 1e-12);
+    EXPECT_GT(thick.Film, thick.Depth);
   }
 }
 

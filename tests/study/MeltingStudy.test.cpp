@@ -12,6 +12,7 @@
 #include "screw/ScrewError.h"
 #include "study/GoalSeek.h"
 #include "study/MeltingSettings.h"
+#include "study/NumberFormat.h"
 #include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
 #include "study/Sweep.h"
@@ -66,6 +67,39 @@ TEST(MeltingStudy, AMeltingPointMakesTheProfileMeltAndAMaterialsAloneDoesNot) {
       EXPECT_FALSE(e.Value());
     }
   }
+}
+
+TEST(MeltingStudy, AFilmThickerThanTheChannelIsDeepWarnsWhereItIs) {
+  // A conductivity four thousand times a polyethylene's: a film of about
+  // 2.4 cm over a bed 0.8 cm deep where melting starts, at the second zone.
+  TStudyDesign d = Melting();
+  d.Profile.Melting.Given.MeltConductivity = 1000;
+  const TProfileResult r = RunProfile(d, {TProfileFlow::Output, 60});
+  ASSERT_TRUE(r.Profile.Melting);
+  const screw::TMeltingProfile& m = *r.Profile.Melting;
+  ASSERT_TRUE(m.CompleteAt);
+  const auto thick = std::find_if(r.Warnings.begin(), r.Warnings.end(),
+                                  [](const TProfileWarning& w) { return w.Kind == TProfileWarningKind::ThickFilm; });
+  ASSERT_NE(thick, r.Warnings.end());
+  const double start = 4 * d.Inputs[TInput::ScrewPitch];
+  EXPECT_EQ(thick->Position, start);
+  EXPECT_GT(thick->End, start);
+  EXPECT_LT(thick->End, *m.CompleteAt);
+  EXPECT_EQ(thick->Zone, 1u);
+  EXPECT_EQ(thick->EndZone, 1u);
+  EXPECT_EQ(thick->Value, m.FilmMax);
+  EXPECT_GT(thick->Value, 2);
+  EXPECT_DOUBLE_EQ(thick->Bound, 0.8);
+  EXPECT_EQ(ProfileWarningKindName(thick->Kind), "thick-film");
+  const std::string text = ProfileWarningText(
+      *thick, [](melt::TQuantity, double v) { return MessageNumberWith(v, ',') + " cm"; }, ',');
+  EXPECT_EQ(text.find("Warning: the melt film grows thicker than the channel is deep ("), 0u) << text;
+  EXPECT_NE(text.find(", where it is 0,8 cm deep) from 36 cm to "), std::string::npos) << text;
+  EXPECT_NE(text.find("along the screw (zone 2)"), std::string::npos) << text;
+
+  // A polyethylene's film, a few hundredths of a centimetre, fits.
+  for (const TProfileWarning& w : RunProfile(Melting(), {TProfileFlow::Output, 60}).Warnings)
+    EXPECT_NE(w.Kind, TProfileWarningKind::ThickFilm);
 }
 
 TEST(MeltingStudy, SolidsAtTheDischargeWarnAndTheFixIsTheEdgeOfMelting) {

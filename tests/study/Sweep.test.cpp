@@ -516,5 +516,108 @@ TEST(RowFormatTest, JsonLinesReplaceInvalidUtf8) {
   EXPECT_FALSE(doc.contains("vary") && !doc.at("vary").empty());
 }
 
+TEST(RowFormatTest, ARowsOutcomeAndMessageAreItsWorstPartsFirstOfEquals) {
+  constexpr TStudyOutcome kComplete = TStudyOutcome::Complete;
+  constexpr TStudyOutcome kNoSolution = TStudyOutcome::NoSolution;
+  constexpr TStudyOutcome kFault = TStudyOutcome::FloatFault;
+  constexpr TStudyOutcome kRejected = TStudyOutcome::InputRejected;
+  const TSweepRow complete = EvaluateRow(TStudyDesign{});
+  TStudyDesign still;
+  still.Inputs[TInput::ScrewSpeed] = 0;  // no drag flow: the strain stage faults
+  const TSweepRow faulted = EvaluateRow(still);
+  ASSERT_TRUE(complete.Evaluation.Complete());
+  ASSERT_FALSE(faulted.Evaluation.Complete());
+  const std::string done = "Calculation is successfully finished !";
+  const std::string fault = faulted.Evaluation.Fault->what();
+  TStudyDesign noScrew;
+  noScrew.Inputs[TInput::BarrelDiameter] = 0;
+  const TSweepRow rejected = EvaluateRow(noScrew, 0, true, true);
+  const struct {
+    const char* Name;
+    const TSweepRow* Row;
+    TStudyOutcome Melt;
+    TStudyOutcome Profile;
+    const char* Outcome;
+    std::string Message;
+  } cases[] = {
+      {"every part complete", &complete, kComplete, kComplete, "complete", done},
+      {"no flow meets the profile's condition", &complete, kComplete, kNoSolution, "no-solution", "profile"},
+      {"the melt's fault is worse than no solution", &complete, kFault, kNoSolution, "fp-fault", "melt"},
+      {"a rejected profile is worse than a fault", &complete, kFault, kRejected, "input-rejected", "profile"},
+      {"the evaluation's fault before the melt's", &faulted, kFault, kNoSolution, "fp-fault", fault},
+      {"a rejected melt after a faulted evaluation", &faulted, kRejected, kComplete, "input-rejected", "melt"},
+      {"no screw", &rejected, kRejected, kRejected, "input-rejected", rejected.Rejection},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSweepRow row = *c.Row;
+    if (c.Row != &rejected) {
+      row.MeltOutcome = c.Melt;
+      row.ProfileOutcome = c.Profile;
+      if (c.Melt != kComplete) row.MeltMessage = "melt";
+      if (c.Profile != kComplete) row.ProfileMessage = "profile";
+    }
+    EXPECT_EQ(StudyOutcomeName(RowOutcome(row)), c.Outcome);
+    EXPECT_EQ(RowMessage(row), c.Message);
+    TRowFormat format;
+    format.MeltColumns = true;
+    format.ProfileColumns = true;
+    const std::vector<std::string> cells = SplitCsv(CsvRow(row, {}, format));
+    ASSERT_GE(cells.size(), 2u);
+    EXPECT_EQ(cells[0], c.Outcome);
+    EXPECT_EQ(cells[1], c.Message);
+    EXPECT_EQ(cells.back(), row.ProfileMessage) << "the part's own message stays";
+    const nlohmann::json doc = nlohmann::json::parse(JsonLine(row, {}, format));
+    EXPECT_EQ(doc.at("outcome"), c.Outcome);
+    EXPECT_EQ(doc.at("message"), c.Message);
+  }
+}
+
+TEST(SweepTest, ARowsPartsSayHowTheyEnded) {
+  TStudyDesign screw;
+  screw.Profile.Zones = {{6, 0.8, 0.8, std::nullopt}};
+  const struct {
+    const char* Name;
+    const char* Variable;
+    double Value;
+    TStudyOutcome Profile;
+  } cases[] = {
+      {"no zone", "zone1.turns", -1, TStudyOutcome::InputRejected},
+      {"no output builds the pressure", "zone1.turns", 5, TStudyOutcome::NoSolution},
+      {"a profile", "zone1.depth", 0.3, TStudyOutcome::Complete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStudyDesign d = screw;
+    SetVariable(d, ParseVariable(c.Variable), c.Value);
+    const TSweepRow row = EvaluateRow(d, 0, false, true);
+    ASSERT_TRUE(row.Evaluation.Complete());
+    EXPECT_EQ(row.ProfileOutcome, c.Profile) << row.ProfileMessage;
+    EXPECT_EQ(row.Profile.has_value(), c.Profile == TStudyOutcome::Complete);
+    EXPECT_EQ(RowOutcome(row), c.Profile);
+    EXPECT_EQ(RowMessage(row), row.Profile ? "Calculation is successfully finished !" : row.ProfileMessage);
+  }
+
+  // The melt's flows beyond the number range are a fault; a melt without a
+  // shear rate (a screw standing still) refuses its input.
+  TStudyDesign huge;
+  huge.Inputs[TInput::Density] = 1e10;
+  huge.Melt.FlightClearance = 1e100;
+  const TSweepRow overflow = EvaluateRow(huge, 0, true);
+  ASSERT_FALSE(overflow.Melt);
+  EXPECT_EQ(overflow.MeltOutcome, TStudyOutcome::FloatFault);
+  EXPECT_EQ(RowOutcome(overflow), TStudyOutcome::FloatFault);
+  TStudyDesign still;
+  still.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  still.Melt.Melt.Consistency = 20000;
+  still.Melt.Melt.FlowIndex = 0.45;
+  still.Inputs[TInput::ScrewSpeed] = 0;
+  const TSweepRow standing = EvaluateRow(still, 0, true);
+  ASSERT_FALSE(standing.Melt);
+  EXPECT_EQ(standing.MeltOutcome, TStudyOutcome::InputRejected) << standing.MeltMessage;
+  EXPECT_EQ(RowOutcome(standing), TStudyOutcome::InputRejected);
+  EXPECT_EQ(RowMessage(standing), standing.MeltMessage);
+}
+
 }  // namespace
 }  // namespace morvane::study

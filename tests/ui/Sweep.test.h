@@ -188,6 +188,27 @@ class TestSweep : public test::TWindowTest {
     }
   }
 
+  // A row whose melt refuses its figures takes the melt's outcome and
+  // message, as the study library's rows do.
+  void aRowsOutcomeIsItsWorstPart() {
+    TSweepWindow& window = OpenWindow();
+    melt::TMeltOptions melt;
+    melt.Melt.Model = melt::TMeltModel::PowerLaw;
+    melt.Melt.Consistency = 20000;
+    melt.Melt.FlowIndex = 0.4;
+    Form_->Menu->State().SetMelt(melt);
+    window.SetRanges({"flow-index=0.4,-1"});
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    QCOMPARE(window.Model->rowCount(), 2);
+    const std::vector<std::string> good = SplitCsvLine(window.Model->Line(0));
+    const std::vector<std::string> bad = SplitCsvLine(window.Model->Line(1));
+    QCOMPARE(QString::fromStdString(good.at(1)), QStringLiteral("complete"));
+    QCOMPARE(QString::fromStdString(bad.at(1)), QStringLiteral("input-rejected"));
+    QVERIFY2(bad.at(2).find("flow index") != std::string::npos, bad.at(2).c_str());
+    QCOMPARE(QString::fromStdString(bad.back()), QString::fromStdString(bad.at(2)));
+  }
+
   void cancelStopsEarly() {
     TSweepWindow& window = OpenWindow();
     window.SetRanges({"screw-speed=1:100:400", "channel-depth=0.1:0.4:400"});
