@@ -312,6 +312,19 @@ class TReader {
         Fail(path, "unknown field");
       }
     }
+    // Each value by the rule a profile holds it to, named by its key.
+    try {
+      study::ValidateProfileSettings(profile);
+    } catch (const screw::TScrewError& e) {
+      std::string key = e.Quantity();
+      for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
+        if (v.Named == e.Quantity()) key = "melting." + MeltingKey(v);
+      for (char& c : key)
+        if (c == ' ') c = '_';
+      std::string what = e.what();
+      if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
+      Fail("screw." + key, what);
+    }
   }
 
   // The melting data given, by their names with "_" (melting_point, ...).

@@ -32,7 +32,6 @@ constexpr std::string_view kFormat = "morvane-materials";
 constexpr int kVersion = 1;
 // A library of a few hundred grades is well below this.
 constexpr std::size_t kMaxFileSize = std::size_t{4} << 20;
-constexpr double kAbsoluteZeroC = -273.15;
 
 std::string Printable(std::string text) {
   for (char& c : text)
@@ -63,7 +62,7 @@ double ParameterToMelt(const std::string& name, double si) {
   if (name == kNewtonianViscosityKey) return melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
   const std::optional<melt::TMeltVariable> option = OptionOf(name);
   if (!option) return si;
-  if (*option == melt::TMeltVariable::WlfD2) return si + kAbsoluteZeroC;
+  if (*option == melt::TMeltVariable::WlfD2) return si + melt::kAbsoluteZero;
   const std::optional<melt::TQuantity> quantity = melt::MeltVariableInfo(*option).Quantity;
   return quantity ? melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si) : si;
 }
@@ -449,7 +448,7 @@ void ValidateMaterial(const TMaterial& material) {
     sourced(std::string(info.Name));
     if (!std::isfinite(value))
       throw TMaterialError(Message(material.Name, std::string(info.Name) + " is not a finite number"));
-    if (info.Unit == TMaterialUnit::Temperature ? value <= kAbsoluteZeroC : value <= 0)
+    if (info.Unit == TMaterialUnit::Temperature ? !melt::AboveAbsoluteZero(value) : value <= 0)
       throw TMaterialError(Message(material.Name, std::string(info.Name) + " must be above " +
                                                       (info.Unit == TMaterialUnit::Temperature ? "-273.15" : "0") +
                                                       ", found " + study::MessageNumber(value)));
