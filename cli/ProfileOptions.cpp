@@ -67,10 +67,7 @@ std::string UnusedMeltingText(study::TMeltingVariable variable) {
          ") the screw is fed with melt.";
 }
 
-void WarnUnusedMelting(const study::TStudyDesign& design, const std::vector<study::TVariable>& varied,
-                       std::ostream& err) {
-  for (const study::TVariable& v : varied)
-    if (v.Kind == study::TVariable::TKind::Melting && v.MeltingOption == study::TMeltingVariable::MeltingPoint) return;
+void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err) {
   for (const study::TMeltingVariable unused : study::UnusedMeltingData(design.Profile.Melting))
     err << UnusedMeltingText(unused) << '\n';
 }

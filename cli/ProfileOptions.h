@@ -56,10 +56,8 @@ class TProfileOptions {
 std::string UnusedMeltingText(study::TMeltingVariable variable);
 
 // Writes that warning on `err` for each datum the design's profile leaves
-// unused (study::UnusedMeltingData), unless `varied` (a sweep's or a seek's
-// variables) holds the melting point, which makes the rows melt.
-void WarnUnusedMelting(const study::TStudyDesign& design, const std::vector<study::TVariable>& varied,
-                       std::ostream& err);
+// unused (study::UnusedMeltingData): a sweep or a seek takes it so.
+void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err);
 
 // The text of a screw error for the command line: study::ScrewErrorText
 // with a melting datum's value in `units`, and a datum that melting lacks

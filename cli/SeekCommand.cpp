@@ -143,7 +143,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const study::TStudyError& e) {
     return rejectInput(e.what());
   }
-  WarnUnusedMelting(design, {variable}, err);
+  WarnUnusedMelting(design, err);
   // A design that no value of the solved variable can make a screw.
   if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);
 

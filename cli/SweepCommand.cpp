@@ -104,9 +104,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << e.what() << '\n';
     return kExitInputRejected;
   }
-  std::vector<study::TVariable> varied;
-  for (const study::TRange& range : ranges) varied.push_back(range.Variable);
-  WarnUnusedMelting(design, varied, err);
+  WarnUnusedMelting(design, err);
   // Every check runs before any output is opened: a sweep that is refused
   // touches no file.
   std::uint64_t total = 0;

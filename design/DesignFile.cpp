@@ -270,6 +270,7 @@ class TReader {
       std::string key;
       if (e.Quantity() == "turns") key = ".turns";
       if (e.Quantity() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
+      if (e.Quantity() == "barrel") key = ".barrel_temperature";
       std::string what = e.what();
       if (what.find("half the barrel diameter") != std::string::npos)
         what += " (" + study::MessageNumber(barrelDiameter / 2) + ")";
