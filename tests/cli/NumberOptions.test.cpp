@@ -131,20 +131,22 @@ TEST(NumberOptionsTest, EveryNumberOptionRefusesWhatTheReaderRefusesNamingItself
 }
 
 // What the reader takes reaches the design as its double, to the bit: the
-// hexadecimal form handed on to CLI11 loses nothing, a subnormal and a sign
-// included.
+// nearest double to the decimal number (where a 64-bit significand first,
+// then the double, would give its even neighbour), and the hexadecimal form
+// handed on to CLI11 loses nothing, a subnormal and a sign included.
 TEST(NumberOptionsTest, ANumberOptionHoldsTheReadersDoubleToTheBit) {
   const TCliRun r =
       RunArgs({"profile", "--json", "--points", "2", "--melt-temperature", "+0.1", "--reference-temperature", "2.",
-               "--inlet-pressure", "4.9406564584124654e-324", "--pressure-limit", "-.5e3"});
+               "--inlet-pressure", "4.9406564584124654e-324", "--pressure-limit=-9007199254740993.0000000001"});
   ASSERT_EQ(r.Status, kExitComplete) << r.Err;
   const nlohmann::json doc = nlohmann::json::parse(r.Out);
   const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
   EXPECT_EQ(bits(doc["inlet"]["temperature"].get<double>()), bits(0.1));
   EXPECT_EQ(bits(doc["inlet"]["pressure"].get<double>()), bits(std::numeric_limits<double>::denorm_min()));
-  // The limit -500 kgf/cm2 is passed everywhere along the screw.
+  // The limit is passed everywhere along the screw: the warning holds it.
   ASSERT_FALSE(doc["warnings"].empty());
-  EXPECT_EQ(doc["warnings"][0]["bound"].get<double>(), -500);
+  EXPECT_EQ(doc["warnings"][0]["kind"], "pressure-limit");
+  EXPECT_EQ(bits(doc["warnings"][0]["bound"].get<double>()), bits(-9007199254740994.0));
 }
 
 // Temperatures at or below absolute zero, wherever they are given, are the

@@ -217,10 +217,10 @@ class TestProfileWindow : public test::TWindowTest {
         QCOMPARE(State().Profile().Zones[0].Turns, line->Turns);
       } else {
         QVERIFY2(!read, text);
-        QVERIFY2(refusal.find(NumberFaultText(*read.Fault)) != std::string::npos, refusal.c_str());
         QCOMPARE(w.EntryMessage(), QStringLiteral("Zone 1, turns: \"%1\" %2; the profile keeps the last entries "
                                                   "that read.")
                                        .arg(cell, QString::fromLatin1(NumberFaultText(*read.Fault))));
+        QVERIFY2(refusal.find(NumberFaultText(*read.Fault)) != std::string::npos, refusal.c_str());
       }
     }
   }
