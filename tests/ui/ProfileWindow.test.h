@@ -261,6 +261,13 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(Settled(w));
     QCOMPARE(w.Error(),
              QStringLiteral("The barrel temperature must be above absolute zero (barrel temperature = -300 °C)."));
+    // Nor is it saved: the file could not be read back.
+    const QString path = Dir_->FilePath(QStringLiteral("cold.json"));
+    QVERIFY(!Form_->Menu->SaveDesign(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QVERIFY2(Presenter_->Boxes[0].Text.contains(QStringLiteral("The barrel temperature must be above absolute zero")),
+             qPrintable(Presenter_->Boxes[0].Text));
   }
 
   // In SI the table takes millimetres and the summary and chart show the
