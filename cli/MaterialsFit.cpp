@@ -259,12 +259,14 @@ void AddFitOptions(CLI::App& app, TFitArgs& a) {
                "Print {outcome, message, model, parameters: {...}, standard_errors: {...}, r2, rms_log, points, "
                "temperatures, worst_point, saved} with the parameters in SI (T0 in degC, D2 and A2 in K)");
   a.ReferenceOption =
-      app.add_option("--reference-temperature", a.Reference,
-                     "T0 of the power law and Carreau-Yasuda, degC (default: the middle temperature measured)");
-  a.D2Option = app.add_option("--wlf-d2", a.D2, "Cross-WLF: D2, degC (required unless --material names it)");
-  a.A2Option = app.add_option("--wlf-a2", a.Options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
-  a.A1Option = app.add_option(
-      "--wlf-a1", a.A1, "Cross-WLF: hold A1 at this value (default: fitted from several temperatures, 17.44 at one)");
+      AddNumberOption(app, "--reference-temperature", a.Reference,
+                      "T0 of the power law and Carreau-Yasuda, degC (default: the middle temperature measured)");
+  a.D2Option = AddNumberOption(app, "--wlf-d2", a.D2, "Cross-WLF: D2, degC (required unless --material names it)");
+  a.A2Option =
+      AddNumberOption(app, "--wlf-a2", a.Options.WlfA2, "Cross-WLF: A2, K")->default_val(melt::kUniversalWlfA2);
+  a.A1Option =
+      AddNumberOption(app, "--wlf-a1", a.A1,
+                      "Cross-WLF: hold A1 at this value (default: fitted from several temperatures, 17.44 at one)");
 }
 
 int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err) {

@@ -145,6 +145,13 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   doc["profile"] = std::move(rows);
   nlohmann::ordered_json ws = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < r->Warnings.size(); ++i) ws.push_back(ProfileJsonWarning(r->Warnings[i], warnings[i]));
+  for (const study::TMeltingVariable unused : r->Unused) {
+    nlohmann::ordered_json j;
+    j["kind"] = "unused";
+    j["name"] = std::string(study::MeltingVariableInfo(unused).Name);
+    j["message"] = UnusedMeltingText(unused);
+    ws.push_back(std::move(j));
+  }
   doc["warnings"] = std::move(ws);
   PrintJsonDocument(doc, out);
 }
@@ -253,12 +260,12 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   profileOptions.AddTo(app);
   std::optional<double> outputRate;
   CLI::Option* outputOption =
-      app.add_option("--output-rate", outputRate, "Fix the flow: the output, kg/hr")->option_text("R");
+      AddNumberOption(app, "--output-rate", outputRate, "Fix the flow: the output, kg/hr")->option_text("R");
   std::optional<double> dischargePressure;
   CLI::Option* pressureOption =
-      app.add_option("--discharge-pressure", dischargePressure,
-                     "Fix the flow: the pressure rise over the screw, kgf/cm2 (default: the entered pressure "
-                     "difference, or the dies' pressure drop with --die)")
+      AddNumberOption(app, "--discharge-pressure", dischargePressure,
+                      "Fix the flow: the pressure rise over the screw, kgf/cm2 (default: the entered pressure "
+                      "difference, or the dies' pressure drop with --die)")
           ->option_text("P");
   CLI::Option* dieOption = app.get_option("--die");
   outputOption->excludes(pressureOption)->excludes(dieOption);
@@ -320,6 +327,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     warnings.push_back(ProfileWarningText(w, study.Units(), sep));
     err << warnings.back() << '\n';
   }
+  for (const study::TMeltingVariable unused : result.Unused) err << UnusedMeltingText(unused) << '\n';
 
   if (json) {
     PrintProfileJson(OutcomeName(TRunOutcome::Complete), kProfileCompleteMessage, &result, warnings,

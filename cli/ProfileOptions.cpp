@@ -1,5 +1,7 @@
 #include "cli/ProfileOptions.h"
 
+#include <ostream>
+
 #include "cli/StudyText.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
@@ -11,27 +13,27 @@ void TProfileOptions::AddTo(CLI::App& app) {
   app.add_option("--zone", ZoneTexts_, "A zone of the screw, from the hopper on; repeat for each")
       ->option_text("ZONE")
       ->allow_extra_args(false);
-  app.add_option("--barrel-temperature", BarrelTemperature_,
-                 "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
+  AddNumberOption(app, "--barrel-temperature", BarrelTemperature_,
+                  "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
       ->option_text("T");
-  app.add_option("--heat-transfer", HeatTransfer_,
-                 "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
+  AddNumberOption(app, "--heat-transfer", HeatTransfer_,
+                  "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
       ->option_text("h");
-  app.add_option("--inlet-pressure", InletPressure_, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
+  AddNumberOption(app, "--inlet-pressure", InletPressure_, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
       ->option_text("P");
   app.add_option("--shape-factors", Factors_,
                  "Shape factors of the channel flow: report (the report's fits), exact (the series) or none")
       ->check(CLI::IsMember({"report", "exact", "none"}))
       ->option_text("report|exact|none");
-  app.add_option("--temperature-limit", TemperatureLimit_,
-                 "The melt's highest allowed temperature, degC: a melt above it is a warning")
+  AddNumberOption(app, "--temperature-limit", TemperatureLimit_,
+                  "The melt's highest allowed temperature, degC: a melt above it is a warning")
       ->option_text("T");
-  app.add_option("--pressure-limit", PressureLimit_,
-                 "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
+  AddNumberOption(app, "--pressure-limit", PressureLimit_,
+                  "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
       ->option_text("P");
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
     const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
-    app.add_option(std::string(v.Option), Melting_[i], std::string(v.Help))
+    AddNumberOption(app, std::string(v.Option), Melting_[i], std::string(v.Help))
         ->option_text(v.Quantity ? "NUMBER" : "TURN");
   }
 }
@@ -56,6 +58,18 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
   if (TemperatureLimit_) design.Profile.TemperatureLimit = TemperatureLimit_;
   if (PressureLimit_) design.Profile.PressureLimit = PressureLimit_;
   return std::nullopt;
+}
+
+std::string UnusedMeltingText(study::TMeltingVariable variable) {
+  return "Warning: " + std::string(study::MeltingVariableInfo(variable).Option) +
+         " is not used: without a melting point (" +
+         std::string(study::MeltingVariableInfo(study::TMeltingVariable::MeltingPoint).Option) +
+         ") the screw is fed with melt.";
+}
+
+void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err) {
+  for (const study::TMeltingVariable unused : study::UnusedMeltingData(design.Profile.Melting))
+    err << UnusedMeltingText(unused) << '\n';
 }
 
 std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TUnitSystem units) {

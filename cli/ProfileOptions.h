@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ class TProfileOptions {
   std::optional<double> PressureLimit_;
   std::array<std::optional<double>, study::kMeltingVariableCount> Melting_;  // in the order of kMeltingVariables
 };
+
+// The warning for a melting datum given that the run does not use, named by
+// its option:
+//   "Warning: --solid-density is not used: without a melting point (--melting-point) the screw is fed with melt."
+std::string UnusedMeltingText(study::TMeltingVariable variable);
+
+// Writes that warning on `err` for each datum the design's profile leaves
+// unused (study::UnusedMeltingData): a sweep or a seek takes it so.
+void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err);
 
 // The text of a screw error for the command line: study::ScrewErrorText
 // with a melting datum's value in `units`, and a datum that melting lacks

@@ -5,6 +5,7 @@
 #include "cli/ProfileOptions.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "study/GoalSeek.h"
 
@@ -142,6 +143,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const study::TStudyError& e) {
     return rejectInput(e.what());
   }
+  WarnUnusedMelting(design, err);
   // A design that no value of the solved variable can make a screw.
   if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);
 
@@ -154,10 +156,12 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     if (eq == std::string::npos) return rejectInput("--target takes QUANTITY=VALUE, not \"" + target + "\".");
     quantity = Quantity(target.substr(0, eq), error);
     if (!quantity) return rejectInput(error);
-    const std::optional<double> value = ParseNumberText(std::string_view(target).substr(eq + 1), sep);
-    if (!value) return rejectInput("--target: \"" + target.substr(eq + 1) + "\" is not a number.");
-    shownGoal = *value;
-    goal = *value;
+    const TNumberReading value = ReadNumber(std::string_view(target).substr(eq + 1), sep);
+    if (!value)
+      return rejectInput("--target: " + study::Quoted(target.substr(eq + 1)) + " " +
+                         std::string(NumberFaultText(*value.Fault)) + ".");
+    shownGoal = value.Value;
+    goal = value.Value;
     if (const std::optional<melt::TQuantity> kind = QuantityKind(*quantity)) goal = melt::ToLegacy(*kind, units, goal);
   } else {
     quantity = Quantity(maximize, error);
@@ -176,13 +180,12 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     }
   } else {
     const std::size_t colon = within.find(':');
-    const std::optional<double> from =
-        colon == std::string::npos ? std::nullopt : ParseNumberText(std::string_view(within).substr(0, colon), sep);
-    const std::optional<double> to =
-        colon == std::string::npos ? std::nullopt : ParseNumberText(std::string_view(within).substr(colon + 1), sep);
-    if (!from || !to || !(*from < *to))
+    const TNumberReading from = ReadNumber(std::string_view(within).substr(0, colon), sep);
+    const TNumberReading to =
+        colon == std::string::npos ? TNumberReading{} : ReadNumber(std::string_view(within).substr(colon + 1), sep);
+    if (colon == std::string::npos || !from || !to || !(from.Value < to.Value))
       return rejectInput("--within takes FROM:TO, two numbers with FROM below TO, not \"" + within + "\".");
-    range = {study::VariableToLegacy(variable, units, *from), study::VariableToLegacy(variable, units, *to)};
+    range = {study::VariableToLegacy(variable, units, from.Value), study::VariableToLegacy(variable, units, to.Value)};
   }
 
   // The seek itself runs in the report's units. Shown in another system,

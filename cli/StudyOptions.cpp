@@ -1,5 +1,7 @@
 #include "cli/StudyOptions.h"
 
+#include <charconv>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "design/MaterialLibrary.h"
 #include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "study/Die.h"
 #include "study/NumberFormat.h"
@@ -123,8 +126,8 @@ void TStudyOptions::AddTo(CLI::App& app) {
           ->option_text("MODEL")
           ->check(CLI::IsMember(models));
   for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i)
-    MeltOptions_[i] = app.add_option(std::string(melt::kMeltVariables[i].Option), MeltValues_[i],
-                                     std::string(melt::kMeltVariables[i].Help))
+    MeltOptions_[i] = AddNumberOption(app, std::string(melt::kMeltVariables[i].Option), MeltValues_[i],
+                                      std::string(melt::kMeltVariables[i].Help))
                           ->option_text("NUMBER");
   UnitsOption_ = app.add_option("--units", UnitsText_, kUnitsHelp)
                      ->option_text("legacy|si|us")
@@ -236,6 +239,23 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
   }
   return std::nullopt;
+}
+
+const CLI::Validator& NumberReaderCheck() {
+  // The value goes on to CLI11 as a hexadecimal text, which its strtold
+  // reads exactly: the option holds the reader's double to the bit.
+  static const CLI::Validator check(
+      [](std::string& text) {
+        const TNumberReading read = ReadNumber(text);
+        if (!read) return study::Quoted(text) + " " + std::string(NumberFaultText(*read.Fault));
+        char digits[40];
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof digits, std::abs(read.Value), std::chars_format::hex);
+        text = (std::signbit(read.Value) ? "-0x" : "0x") + std::string(digits, written.ptr);
+        return std::string();
+      },
+      "", "NUMBER");
+  return check;
 }
 
 int ParseCommandLine(CLI::App& app, const TArgs& args, std::ostream& out, std::ostream& err) {

@@ -106,6 +106,23 @@ extern const char* const kUnitsHelp;
 // The help footer every study subcommand shares: the exit statuses.
 extern const char* const kStudyExitStatusHelp;
 
+// Adds an option that takes one number (`target` a double or an optional
+// double), read by the number reader with "." (model/NumberReader.h), as
+// every option that takes a number is: a text the reader refuses ends the
+// parse (status 64) with the option and the reason,
+//   --temperature-limit: "nan" is not a finite number
+template <class T>
+CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, T& target, const std::string& help);
+
+// The check behind AddNumberOption: it refuses a text the reader refuses, and
+// hands CLI11 one it reads back exactly.
+const CLI::Validator& NumberReaderCheck();
+
+template <class T>
+CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, T& target, const std::string& help) {
+  return app.add_option(name, target, help)->transform(NumberReaderCheck());
+}
+
 // Parses `args` into `app`. Returns -1 to go on, or the exit status when
 // parsing ended the command (0 after --help, 64 with a message on `err`).
 int ParseCommandLine(CLI::App& app, const TArgs& args, std::ostream& out, std::ostream& err);

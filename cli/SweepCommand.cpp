@@ -105,6 +105,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << e.what() << '\n';
     return kExitInputRejected;
   }
+  WarnUnusedMelting(design, err);
   // Every check runs before any output is opened: a sweep that is refused
   // touches no file.
   std::uint64_t total = 0;

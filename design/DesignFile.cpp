@@ -274,6 +274,7 @@ class TReader {
       std::string key;
       if (e.Quantity() == "turns") key = ".turns";
       if (e.Quantity() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
+      if (e.Quantity() == "barrel") key = ".barrel_temperature";
       std::string what = e.what();
       if (what.find("half the barrel diameter") != std::string::npos)
         what += " (" + study::MessageNumber(barrelDiameter / 2) + ")";
@@ -315,6 +316,19 @@ class TReader {
       } else {
         Fail(path, "unknown field");
       }
+    }
+    // Each value by the rule a profile holds it to, named by its key.
+    try {
+      study::ValidateProfileSettings(profile);
+    } catch (const screw::TScrewError& e) {
+      std::string key = e.Quantity();
+      for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
+        if (v.Named == e.Quantity()) key = "melting." + MeltingKey(v);
+      for (char& c : key)
+        if (c == ' ') c = '_';
+      std::string what = e.what();
+      if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
+      Fail("screw." + key, what);
     }
   }
 

@@ -36,7 +36,6 @@ constexpr std::size_t kMaxFileSize = std::size_t{4} << 20;
 // What a remove reads: four times what the reader takes, so that a library
 // that grew too large (edited by hand, say) can be made small enough again.
 constexpr std::size_t kRepairFileSize = 4 * kMaxFileSize;
-constexpr double kAbsoluteZeroC = -273.15;
 
 std::string Found(const TJson& value) {
   if (value.is_number()) return "the number " + value.dump();
@@ -61,7 +60,7 @@ double ParameterToMelt(const std::string& name, double si) {
   if (name == kNewtonianViscosityKey) return melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
   const std::optional<melt::TMeltVariable> option = OptionOf(name);
   if (!option) return si;
-  if (*option == melt::TMeltVariable::WlfD2) return si + kAbsoluteZeroC;
+  if (*option == melt::TMeltVariable::WlfD2) return si + melt::kAbsoluteZero;
   const std::optional<melt::TQuantity> quantity = melt::MeltVariableInfo(*option).Quantity;
   return quantity ? melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si) : si;
 }
@@ -489,7 +488,7 @@ void CheckMaterialValues(const TMaterial& material) {
     sourced(std::string(info.Name));
     if (!std::isfinite(value))
       throw TMaterialError(Message(material.Name, std::string(info.Name) + " is not a finite number"));
-    if (info.Unit == TMaterialUnit::Temperature ? value <= kAbsoluteZeroC : value <= 0)
+    if (info.Unit == TMaterialUnit::Temperature ? !melt::AboveAbsoluteZero(value) : value <= 0)
       throw TMaterialError(Message(material.Name, std::string(info.Name) + " must be above " +
                                                       (info.Unit == TMaterialUnit::Temperature ? "-273.15" : "0") +
                                                       ", found " + study::MessageNumber(value)));

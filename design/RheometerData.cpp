@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <span>
 
 #include "design/PlainText.h"
 #include "design/RegularFile.h"
+#include "melt/Units.h"
+#include "model/NumberReader.h"
 
 namespace morvane::design {
 namespace {
@@ -56,16 +57,11 @@ std::vector<std::string_view> Split(std::string_view line, char separator) {
   return cells;
 }
 
-// A plain decimal number, all of the cell; none for anything else or a
-// value that is not finite.
+// The cell as a number (the number reader, with "."); none for anything else.
 std::optional<double> Number(std::string_view cell) {
-  if (!cell.empty() && cell.front() == '+') cell.remove_prefix(1);
-  if (cell.empty() || !(cell.front() == '-' || cell.front() == '.' || (cell.front() >= '0' && cell.front() <= '9')))
-    return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-  if (ec != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  const TNumberReading read = ReadNumber(cell);
+  if (!read) return std::nullopt;
+  return read.Value;
 }
 
 struct THeaderColumn {
@@ -221,7 +217,7 @@ TRheometerRead ParseRheometerCsv(std::string_view text) {
         return error;
       }
       const double value = *number * c.Factor + c.Offset;
-      const bool positive = c.Column == TRheometerColumn::Temperature ? value > -kKelvin : value > 0;
+      const bool positive = c.Column == TRheometerColumn::Temperature ? melt::AboveAbsoluteZero(value) : value > 0;
       if (!positive || !std::isfinite(value)) {
         TRheometerDataError error = Fault(TRheometerFault::NotPositive, lineNumber);
         error.Column = c.Column;

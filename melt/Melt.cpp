@@ -20,6 +20,8 @@ std::string RefusalText(const TMeltRefusal& r, TUnitSystem system) {
       return r.What + " must be above " + number(r.Bound) + unit + got;
     case TMeltRefusal::TRule::AtLeast:
       return r.What + " must be " + number(r.Bound) + unit + " or more" + got;
+    case TMeltRefusal::TRule::AboveAbsoluteZero:
+      return r.What + " must be above absolute zero (got " + number(r.Value) + unit + ")";
     case TMeltRefusal::TRule::DefinedAbove:
       return "The Cross-WLF melt is not defined at " + number(r.Value) + unit +
              ": the melt temperature must be above D2 = " + number(r.Bound) + unit;
@@ -41,6 +43,18 @@ void RequireAbove(double value, double limit, std::string_view what, std::option
   }
 }
 
+// A temperature (degC): finite, then above absolute zero.
+void RequireTemperature(double value, std::string_view what) {
+  RequireFinite(value, what);
+  if (!AboveAbsoluteZero(value)) {
+    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AboveAbsoluteZero,
+                                  .What = std::string(what),
+                                  .Quantity = TQuantity::Temperature,
+                                  .Value = value,
+                                  .Bound = kAbsoluteZero});
+  }
+}
+
 void RequireFlowIndex(double n) {
   RequireFinite(n, "The melt's flow index");
   if (n <= 0 || n > kMaxFlowIndex) {
@@ -53,7 +67,7 @@ void ValidateCrossWlf(const TMelt& melt) {
   RequireAbove(melt.CrossStress, 0, "The melt's Cross stress tau*", TQuantity::Stress);
   RequireAbove(melt.WlfD1, 0, "The melt's WLF D1", TQuantity::Viscosity);
   if (!melt.WlfD2) throw TMeltError("A Cross-WLF melt needs its WLF D2 (degC)");
-  RequireFinite(*melt.WlfD2, "The melt's WLF D2");
+  RequireTemperature(*melt.WlfD2, "The melt's WLF D2");
   RequireAbove(melt.WlfA1, 0, "The melt's WLF A1", std::nullopt);
   RequireAbove(melt.WlfA2, 0, "The melt's WLF A2", TQuantity::TemperatureDifference);
   if (melt.Temperature && std::isfinite(*melt.Temperature)) {
@@ -116,9 +130,9 @@ void ValidateMelt(const TMelt& melt) {
                                     .Bound = 0});
     }
   }
-  if (melt.Temperature) RequireFinite(*melt.Temperature, "The melt temperature");
+  if (melt.Temperature) RequireTemperature(*melt.Temperature, "The melt temperature");
   if (melt.Model == TMeltModel::CrossWlf) ValidateCrossWlf(melt);
-  RequireFinite(melt.ReferenceTemperature, "The reference temperature");
+  RequireTemperature(melt.ReferenceTemperature, "The reference temperature");
   RequireFinite(melt.TemperatureSensitivity, "The temperature sensitivity");
 }
 

@@ -32,10 +32,11 @@ namespace morvane::melt {
 //   Above        "<What> must be above <Bound> (got <Value>)"
 //   AtLeast      "<What> must be <Bound> or more (got <Value>)"
 //   DefinedAbove "The Cross-WLF melt is not defined at <Value>: the melt temperature must be above D2 = <Bound>"
+//   AboveAbsoluteZero "<What> must be above absolute zero (got <Value>)", a temperature
 // Bound carries the unit of Quantity (none: a pure number); WithValue false
 // leaves out "(got ...)".
 struct TMeltRefusal {
-  enum class TRule { Above, AtLeast, DefinedAbove };
+  enum class TRule { Above, AtLeast, DefinedAbove, AboveAbsoluteZero };
   TRule Rule = TRule::Above;
   std::string What;
   std::optional<TQuantity> Quantity;
@@ -99,8 +100,9 @@ struct TMelt {
 // finite consistency > 0 and a flow index in (0, 1.5]; a Carreau-Yasuda melt
 // eta0 > 0, lambda > 0, a > 0, n in (0, 1.5] and etaInf >= 0; a Cross-WLF
 // melt n in (0, 1.5], tau* > 0, D1 > 0, D2 given, A1 > 0, A2 > 0 and, when a
-// melt temperature is given, one above D2 (with A2 + T - D2 > 0);
-// temperatures and b must be finite.
+// melt temperature is given, one above D2 (with A2 + T - D2 > 0); the
+// temperatures (T, T0, D2) above absolute zero (AboveAbsoluteZero) and b
+// finite.
 void ValidateMelt(const TMelt& melt);
 
 // The temperature the melt flows at, degC: T, or T0 when it has none. A

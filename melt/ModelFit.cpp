@@ -10,6 +10,7 @@
 #include <unsupported/Eigen/NumericalDiff>
 
 #include "melt/Melt.h"
+#include "melt/Units.h"
 #include "melt/Viscosity.h"
 
 namespace morvane::melt {
@@ -317,7 +318,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TFitPoint& p = points[i];
     if (!(std::isfinite(p.ShearRate) && p.ShearRate > 0 && std::isfinite(p.Viscosity) && p.Viscosity > 0 &&
-          std::isfinite(p.Temperature) && p.Temperature > -kKelvin)) {
+          AboveAbsoluteZero(p.Temperature))) {
       TModelFitError error(TFitErrorKind::BadPoint, "a point is not finite or not above 0");
       error.Index = i;
       throw error;
@@ -343,8 +344,8 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
     const std::size_t iT0 = model == TFitModel::PowerLaw ? kPlT0 : kCyT0;
     double T0 = temperatures[(temperatures.size() - 1) / 2];
     if (options.ReferenceTemperature) {
-      RequireOption(std::isfinite(*options.ReferenceTemperature) && *options.ReferenceTemperature > -kKelvin,
-                    "reference temperature", *options.ReferenceTemperature);
+      RequireOption(AboveAbsoluteZero(*options.ReferenceTemperature), "reference temperature",
+                    *options.ReferenceTemperature);
       T0 = *options.ReferenceTemperature;
       roles[iT0] = TFitRole::Given;
     } else {

@@ -1,6 +1,7 @@
 #include "melt/Units.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace morvane::melt {
@@ -133,5 +134,7 @@ double ToLegacy(TQuantity quantity, TUnitSystem system, double value) {
   const double shifted = unit.Offset == 0 ? value : value - unit.Offset;
   return shifted / unit.Scale;
 }
+
+bool AboveAbsoluteZero(double celsius) { return std::isfinite(celsius) && celsius > kAbsoluteZero; }
 
 }  // namespace morvane::melt

@@ -79,6 +79,15 @@ std::string_view UnitSymbol(TQuantity quantity, TUnitSystem system);
 // "kgf_cm2", "Pa_sn", "degF".
 std::string_view UnitToken(TQuantity quantity, TUnitSystem system);
 
+// Absolute zero, degC.
+inline constexpr double kAbsoluteZero = -273.15;
+
+// The one rule for a temperature in degC (not a difference of two): finite
+// and above absolute zero. A melt's, a barrel's, a feed's, a melting point, a
+// limit and a WLF D2 each keep it.
+//   AboveAbsoluteZero(-273.15) == false, AboveAbsoluteZero(-273.1) == true
+bool AboveAbsoluteZero(double celsius);
+
 // A figure in the report's units shown in `system`, and back.
 double FromLegacy(TQuantity quantity, TUnitSystem system, double value);
 double ToLegacy(TQuantity quantity, TUnitSystem system, double value);

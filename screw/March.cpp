@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "melt/Units.h"
 #include "model/ChannelFlows.h"
 #include "model/CorrectionFactors.h"
 #include "model/FloatFault.h"
@@ -239,7 +240,7 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
                "The heat transfer coefficient must be 0 or more", "heat transfer coefficient", options.HeatTransfer);
   RequireInput(std::isfinite(options.InletPressure), "The inlet pressure must be a finite number", "inlet pressure",
                options.InletPressure);
-  RequireInput(std::isfinite(options.InletTemperature), "The inlet temperature must be a finite number",
+  RequireInput(melt::AboveAbsoluteZero(options.InletTemperature), "The inlet temperature must be above absolute zero",
                "inlet temperature", options.InletTemperature);
   RequireInput(options.ProfilePoints >= 2 && options.ProfilePoints <= 1000000,
                "The profile needs from 2 to 1000000 points", "profile points",

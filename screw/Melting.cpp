@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "melt/Units.h"
 #include "screw/ScrewError.h"
 
 namespace morvane::screw {
@@ -58,22 +59,43 @@ TFilmHeat HeatOf(const TMeltingData& d, double barrelTemperature) {
 
 }  // namespace
 
+void ValidateMeltingDatum(TMeltingDatum datum, double v) {
+  switch (datum) {
+    case TMeltingDatum::SolidDensity:
+      RequireData(std::isfinite(v) && v > 0, "The solid's bulk density must be above 0", "solid density", v);
+      break;
+    case TMeltingDatum::MeltDensity:
+      RequireData(std::isfinite(v) && v > 0, "The melt density must be above 0", "melt density", v);
+      break;
+    case TMeltingDatum::SolidHeatCapacity:
+      RequireData(std::isfinite(v) && v > 0, "The solid's heat capacity must be above 0", "solid heat capacity", v);
+      break;
+    case TMeltingDatum::MeltConductivity:
+      RequireData(std::isfinite(v) && v > 0, "The melt's thermal conductivity must be above 0", "melt conductivity", v);
+      break;
+    case TMeltingDatum::MeltingPoint:
+      RequireData(melt::AboveAbsoluteZero(v), "The melting point must be above absolute zero", "melting point", v);
+      break;
+    case TMeltingDatum::HeatOfFusion:
+      RequireData(std::isfinite(v) && v >= 0, "The heat of fusion must be 0 or more", "heat of fusion", v);
+      break;
+    case TMeltingDatum::SolidTemperature:
+      RequireData(melt::AboveAbsoluteZero(v), "The feed temperature must be above absolute zero", "solid temperature",
+                  v);
+      break;
+  }
+}
+
 void ValidateMeltingData(const TMeltingData& d) {
-  RequireData(std::isfinite(d.SolidDensity) && d.SolidDensity > 0, "The solid's bulk density must be above 0",
-              "solid density", d.SolidDensity);
-  RequireData(std::isfinite(d.MeltDensity) && d.MeltDensity > 0, "The melt density must be above 0", "melt density",
-              d.MeltDensity);
-  RequireData(std::isfinite(d.SolidHeatCapacity) && d.SolidHeatCapacity > 0,
-              "The solid's heat capacity must be above 0", "solid heat capacity", d.SolidHeatCapacity);
-  RequireData(std::isfinite(d.MeltConductivity) && d.MeltConductivity > 0,
-              "The melt's thermal conductivity must be above 0", "melt conductivity", d.MeltConductivity);
-  RequireData(std::isfinite(d.MeltingPoint), "The melting point must be a finite number", "melting point",
-              d.MeltingPoint);
-  RequireData(std::isfinite(d.HeatOfFusion) && d.HeatOfFusion >= 0, "The heat of fusion must be 0 or more",
-              "heat of fusion", d.HeatOfFusion);
-  RequireData(std::isfinite(d.SolidTemperature) && d.SolidTemperature <= d.MeltingPoint,
-              "The feed temperature must be finite and not above the melting point", "solid temperature",
-              d.SolidTemperature);
+  ValidateMeltingDatum(TMeltingDatum::SolidDensity, d.SolidDensity);
+  ValidateMeltingDatum(TMeltingDatum::MeltDensity, d.MeltDensity);
+  ValidateMeltingDatum(TMeltingDatum::SolidHeatCapacity, d.SolidHeatCapacity);
+  ValidateMeltingDatum(TMeltingDatum::MeltConductivity, d.MeltConductivity);
+  ValidateMeltingDatum(TMeltingDatum::MeltingPoint, d.MeltingPoint);
+  ValidateMeltingDatum(TMeltingDatum::HeatOfFusion, d.HeatOfFusion);
+  ValidateMeltingDatum(TMeltingDatum::SolidTemperature, d.SolidTemperature);
+  RequireData(d.SolidTemperature <= d.MeltingPoint, "The feed temperature must not be above the melting point",
+              "solid temperature", d.SolidTemperature);
 }
 
 TFilm FilmAt(const TMeltingData& d, const TChannelMelt& melt, const TMeltingSection& s, double bedSpeed,

@@ -42,9 +42,25 @@ struct TMeltingData {
   double SolidTemperature = 0;   // T_s, the feed's, degC
 };
 
-// Throws TScrewError (kind Input) naming the first value that is not finite,
-// a density, heat capacity or conductivity not above 0, a heat of fusion below
-// 0, or a feed temperature above the melting point.
+// One value of TMeltingData, to check it alone.
+enum class TMeltingDatum {
+  SolidDensity,
+  MeltDensity,
+  SolidHeatCapacity,
+  MeltConductivity,
+  MeltingPoint,
+  HeatOfFusion,
+  SolidTemperature,
+};
+
+// Throws TScrewError (kind Input, the quantity named as ValidateMeltingData
+// names it) when `value` breaks the datum's own rule: a density, heat
+// capacity or conductivity finite and above 0, a heat of fusion finite and 0
+// or more, a temperature above absolute zero (melt::AboveAbsoluteZero).
+void ValidateMeltingDatum(TMeltingDatum datum, double value);
+
+// Throws TScrewError (kind Input) naming the first value that breaks its
+// rule (ValidateMeltingDatum), or a feed temperature above the melting point.
 void ValidateMeltingData(const TMeltingData& data);
 
 // The channel at one cross-section, as melting sees it.

@@ -1,10 +1,10 @@
 #include "screw/Zones.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
+#include "melt/Units.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "screw/ScrewError.h"
 
@@ -17,16 +17,12 @@ TScrewError ZoneError(const std::string& message, std::string_view key, std::siz
   return error;
 }
 
-// The whole of `text` as a finite double, or an error naming `key` at `offset`.
-double ReadNumber(std::string_view text, std::string_view key, std::size_t offset) {
-  double value = 0;
-  const char* last = text.data() + text.size();
-  const auto [end, status] = std::from_chars(text.data(), last, value, std::chars_format::general);
-  if (text.empty() || status != std::errc() || end != last) {
-    throw ZoneError("A zone's value does not read as a number", key, offset);
-  }
-  if (!std::isfinite(value)) throw ZoneError("A zone's value must be a finite number", key, offset);
-  return value;
+// The whole of `text` as a number (the number reader, with "."), or an
+// error naming `key` at `offset` and the reason.
+double ZoneNumber(std::string_view text, std::string_view key, std::size_t offset) {
+  const TNumberReading read = ReadNumber(text);
+  if (!read) throw ZoneError("A zone's value " + std::string(NumberFaultText(*read.Fault)), key, offset);
+  return read.Value;
 }
 
 void CheckTurns(double turns, std::size_t offset) {
@@ -46,8 +42,8 @@ void CheckDepth(double depth, double barrelDiameter, std::size_t offset) {
 }
 
 void CheckBarrel(double temperature, std::size_t offset) {
-  if (!std::isfinite(temperature)) {
-    throw ZoneError("A zone's barrel temperature must be a finite number", "barrel", offset);
+  if (!melt::AboveAbsoluteZero(temperature)) {
+    throw ZoneError("A zone's barrel temperature must be above absolute zero", "barrel", offset).WithValue(temperature);
   }
 }
 
@@ -78,27 +74,27 @@ TZone ParseZone(std::string_view text, double barrelDiameter) {
     const std::size_t valueOffset = start + equals + 1;
     if (key == "turns") {
       if (haveTurns) throw ZoneError("A zone's turns are given twice", key, start);
-      zone.Turns = ReadNumber(value, key, valueOffset);
+      zone.Turns = ZoneNumber(value, key, valueOffset);
       CheckTurns(zone.Turns, valueOffset);
       haveTurns = true;
     } else if (key == "depth") {
       if (haveDepth) throw ZoneError("A zone's depth is given twice", key, start);
       const std::size_t colon = value.find(':');
       if (colon == std::string_view::npos) {
-        zone.StartDepth = ReadNumber(value, key, valueOffset);
+        zone.StartDepth = ZoneNumber(value, key, valueOffset);
         CheckDepth(zone.StartDepth, barrelDiameter, valueOffset);
         zone.EndDepth = zone.StartDepth;
       } else {
         const std::size_t endOffset = valueOffset + colon + 1;
-        zone.StartDepth = ReadNumber(value.substr(0, colon), key, valueOffset);
+        zone.StartDepth = ZoneNumber(value.substr(0, colon), key, valueOffset);
         CheckDepth(zone.StartDepth, barrelDiameter, valueOffset);
-        zone.EndDepth = ReadNumber(value.substr(colon + 1), key, endOffset);
+        zone.EndDepth = ZoneNumber(value.substr(colon + 1), key, endOffset);
         CheckDepth(zone.EndDepth, barrelDiameter, endOffset);
       }
       haveDepth = true;
     } else if (key == "barrel") {
       if (zone.BarrelTemperature) throw ZoneError("A zone's barrel temperature is given twice", key, start);
-      const double temperature = ReadNumber(value, key, valueOffset);
+      const double temperature = ZoneNumber(value, key, valueOffset);
       CheckBarrel(temperature, valueOffset);
       zone.BarrelTemperature = temperature;
     } else {

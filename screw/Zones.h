@@ -36,7 +36,9 @@ struct TZone {
 // value and the character offset of what it refuses: an unknown or repeated
 // key, a missing turns or depth, a number that does not read, turns or a depth
 // that is not finite and above 0, a depth of half the barrel diameter or more
-// (no screw root left), a barrel temperature that is not finite.
+// (no screw root left), a barrel temperature that is not finite and above
+// absolute zero (melt::AboveAbsoluteZero). Numbers are read by the number
+// reader (model/NumberReader.h).
 TZone ParseZone(std::string_view text, double barrelDiameter);
 
 // Reads a list of zone texts; an error also names the zone's index.
@@ -47,7 +49,8 @@ std::string ZoneText(const TZone& zone);
 
 // Checks zones built in code as ParseZone checks a text: at least one zone,
 // each with turns and depths finite and above 0, depths below half the barrel
-// diameter, a finite barrel temperature. Throws TScrewError naming the zone.
+// diameter, a barrel temperature above absolute zero. Throws TScrewError
+// naming the zone.
 void ValidateZones(std::span<const TZone> zones, double barrelDiameter);
 
 // The report's screw: one zone of L/D turns at the channel depth.

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <system_error>
 
+#include "model/NumberReader.h"
 #include "model/ShapeFactors.h"
 #include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
@@ -336,15 +337,11 @@ TDie ParseDieText(std::string_view dieText) {
       const auto slot = static_cast<std::size_t>(*dimension);
       if (given[slot]) throw TStudyError(who + ": " + Described(*dimension) + " is given twice.");
       given[slot] = true;
-      double value = 0;
-      const char* first = valueText.data();
-      const char* last = first + valueText.size();
-      const auto [end, ec] = std::from_chars(first, last, value);
-      if (ec == std::errc::result_out_of_range)
-        throw TStudyError(who + ": " + Described(*dimension) + " " + Quoted(valueText) + " is out of range.");
-      if (ec != std::errc() || end != last || valueText.empty())
-        throw TStudyError(who + ": " + Described(*dimension) + " " + Quoted(valueText) + " is not a number.");
-      DimensionRef(die, *dimension) = value;
+      const TNumberReading read = ReadNumber(valueText);
+      if (!read)
+        throw TStudyError(who + ": " + Described(*dimension) + " " + Quoted(valueText) + " " +
+                          std::string(NumberFaultText(*read.Fault)) + ".");
+      DimensionRef(die, *dimension) = read.Value;
     }
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

@@ -1,36 +1,42 @@
 #include "study/MeltingSettings.h"
 
+#include <cmath>
+
+#include "screw/ScrewError.h"
+
 namespace morvane::study {
 
 using melt::TQuantity;
+using screw::TMeltingDatum;
 
 const std::array<TMeltingVariableInfo, kMeltingVariableCount> kMeltingVariables = {{
     {TMeltingVariable::SolidDensity, "solid-density", "--solid-density", TQuantity::Density,
      &TMeltingValues::SolidDensity, "Melting: the solid feed's bulk density, g/cm3", "Solid bulk density",
-     "solid density"},
+     "solid density", TMeltingDatum::SolidDensity},
     {TMeltingVariable::SolidTemperature, "solid-temperature", "--solid-temperature", TQuantity::Temperature,
      &TMeltingValues::SolidTemperature, "Melting: the solid feed's temperature, degC", "Feed temperature",
-     "solid temperature"},
+     "solid temperature", TMeltingDatum::SolidTemperature},
     {TMeltingVariable::MeltingPoint, "melting-point", "--melting-point", TQuantity::Temperature,
      &TMeltingValues::MeltingPoint,
      "Melting point, degC: the screw is fed with solids that melt along it (without it, or a material's: fed with "
      "melt)",
-     "Melting point", "melting point"},
+     "Melting point", "melting point", TMeltingDatum::MeltingPoint},
     {TMeltingVariable::HeatOfFusion, "heat-of-fusion", "--heat-of-fusion", TQuantity::SpecificEnthalpy,
      &TMeltingValues::HeatOfFusion, "Melting: the heat of fusion, J/g (0 for an amorphous polymer)", "Heat of fusion",
-     "heat of fusion"},
+     "heat of fusion", TMeltingDatum::HeatOfFusion},
     {TMeltingVariable::SolidHeatCapacity, "solid-heat-capacity", "--solid-heat-capacity", TQuantity::HeatCapacity,
      &TMeltingValues::SolidHeatCapacity, "Melting: the solid's heat capacity, J/(g K)", "Solid heat capacity",
-     "solid heat capacity"},
+     "solid heat capacity", TMeltingDatum::SolidHeatCapacity},
     {TMeltingVariable::MeltConductivity, "melt-conductivity", "--melt-conductivity", TQuantity::Conductivity,
      &TMeltingValues::MeltConductivity, "Melting: the melt's thermal conductivity, W/(m K)", "Melt conductivity",
-     "melt conductivity"},
+     "melt conductivity", TMeltingDatum::MeltConductivity},
     {TMeltingVariable::MeltDensity, "melt-density", "--melt-density", TQuantity::Density, &TMeltingValues::MeltDensity,
-     "Melting: the density of the melt film, g/cm3 (default: --density)", "Melt density", "melt density"},
+     "Melting: the density of the melt film, g/cm3 (default: --density)", "Melt density", "melt density",
+     TMeltingDatum::MeltDensity},
     {TMeltingVariable::MeltingStart, "melting-start", "--melting-start", std::nullopt, &TMeltingValues::StartTurn,
      "Melting: the turn from the hopper where melting starts (default: the start of the second zone, of the "
      "first with one zone)",
-     "Melting starts at turn", "melting start"},
+     "Melting starts at turn", "melting start", std::nullopt},
 }};
 
 const TMeltingVariableInfo& MeltingVariableInfo(TMeltingVariable variable) {
@@ -55,6 +61,27 @@ bool MeltingWanted(const TMeltingSettings& s) {
   for (const TMeltingVariableInfo& v : kMeltingVariables)
     if ((s.Given.*v.Member).has_value()) return true;
   return false;
+}
+
+std::vector<TMeltingVariable> UnusedMeltingData(const TMeltingSettings& s) {
+  std::vector<TMeltingVariable> unused;
+  if (MeltingWanted(s)) return unused;
+  for (const TMeltingVariableInfo& v : kMeltingVariables)
+    if ((s.Given.*v.Member).has_value()) unused.push_back(v.Id);
+  return unused;
+}
+
+void ValidateGivenMeltingData(const TMeltingValues& given) {
+  for (const TMeltingVariableInfo& v : kMeltingVariables) {
+    const std::optional<double> value = given.*v.Member;
+    if (!value) continue;
+    if (v.Datum) {
+      screw::ValidateMeltingDatum(*v.Datum, *value);
+    } else if (!std::isfinite(*value) || *value < 0) {
+      screw::TScrewError error(screw::TScrewErrorKind::Input, "Melting must start at a turn from 0 on", v.Named);
+      throw error.WithValue(*value);
+    }
+  }
 }
 
 }  // namespace morvane::study

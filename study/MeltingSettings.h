@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "melt/Units.h"
+#include "screw/Melting.h"
 
 namespace morvane::study {
 
@@ -72,6 +74,9 @@ struct TMeltingVariableInfo {
   std::string_view Help;     // the command line's, in the report's units
   std::string_view Caption;  // a window's, before the unit
   std::string_view Named;    // as the march's errors name it: "solid density"
+  // The march's rule for the value alone; none for the turns (the march
+  // checks them against the screw's length).
+  std::optional<screw::TMeltingDatum> Datum;
 };
 
 extern const std::array<TMeltingVariableInfo, kMeltingVariableCount> kMeltingVariables;
@@ -84,5 +89,14 @@ const TMeltingVariableInfo* MeltingVariableNamed(std::string_view named);
 // Whether the settings make the profile melt: a melting point given, or a
 // material's with some other melting value given.
 bool MeltingWanted(const TMeltingSettings& settings);
+
+// The values given that the profile does not use, in the table's order:
+// every one given when the settings do not make it melt (MeltingWanted).
+std::vector<TMeltingVariable> UnusedMeltingData(const TMeltingSettings& settings);
+
+// Checks each value given, used or not, by its datum's rule
+// (screw::ValidateMeltingDatum); a melting start finite and 0 or more.
+// Throws screw::TScrewError (kind Input) naming the first that breaks it.
+void ValidateGivenMeltingData(const TMeltingValues& given);
 
 }  // namespace morvane::study

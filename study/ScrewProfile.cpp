@@ -1,6 +1,7 @@
 #include "study/ScrewProfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -28,6 +29,8 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "squeezed-bed";
     case TProfileWarningKind::ThickFilm:
       return "thick-film";
+    case TProfileWarningKind::ColdBarrel:
+      return "cold-barrel";
   }
   return "temperature-limit";
 }
@@ -120,10 +123,28 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
   return m;
 }
 
+void ValidateProfileSettings(const TProfileSettings& s) {
+  const auto require = [](bool ok, const char* message, const char* quantity, double value) {
+    if (!ok) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, quantity).WithValue(value);
+  };
+  if (s.BarrelTemperature)
+    require(melt::AboveAbsoluteZero(*s.BarrelTemperature), "The barrel temperature must be above absolute zero",
+            "barrel temperature", *s.BarrelTemperature);
+  if (s.TemperatureLimit)
+    require(melt::AboveAbsoluteZero(*s.TemperatureLimit), "The temperature limit must be above absolute zero",
+            "temperature limit", *s.TemperatureLimit);
+  if (s.PressureLimit)
+    require(std::isfinite(*s.PressureLimit), "The pressure limit must be a finite number", "pressure limit",
+            *s.PressureLimit);
+  ValidateGivenMeltingData(s.Melting.Given);
+}
+
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points) {
   RequireScrew(design.Inputs);
   melt::ValidateMeltOptions(design.Melt);
+  ValidateProfileSettings(design.Profile);
   TProfileResult r;
+  r.Unused = UnusedMeltingData(design.Profile.Melting);
   r.Zones = ProfileZones(design);
   screw::TMarchOptions& options = r.Options;
   options.Factors = design.Profile.Factors;
@@ -198,6 +219,20 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::ThickFilm, f->Film, f->Depth, f->Start, f->End,
                                            f->StartPart, f->EndPart, std::nullopt});
     }
+    // Zones where the bed melts under a barrel that gives the film no heat.
+    const double meltingPoint = options.Melting->Data.MeltingPoint;
+    const double reached = m->CompleteAt.value_or(r.Profile.Length);
+    const double pitch = design.Inputs[TInput::ScrewPitch];
+    double zoneStart = 0;
+    for (std::size_t i = 0; i < r.Zones.size(); ++i) {
+      const double zoneEnd = zoneStart + r.Zones[i].Turns * pitch;
+      const std::optional<double>& barrel = r.Zones[i].BarrelTemperature;
+      if (zoneEnd > m->Start && zoneStart < reached && barrel && !(*barrel > meltingPoint))
+        r.Warnings.push_back(TProfileWarning{TProfileWarningKind::ColdBarrel, *barrel, meltingPoint,
+                                             std::max(zoneStart, m->Start), std::min(zoneEnd, reached), i, i,
+                                             std::nullopt});
+      zoneStart = zoneEnd;
+    }
     if (!m->CompleteAt) {
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::Solids, m->SolidFractionAtDischarge,
                                            design.Inputs[TInput::ScrewSpeed], r.Profile.Length, r.Profile.Length,
@@ -263,11 +298,16 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
   text += error.what();
   if (error.Value()) {
-    const bool depth = error.Quantity() == "depth";
-    const TMeltingVariableInfo* datum = MeltingVariableNamed(error.Quantity());
+    const std::string& quantity = error.Quantity();
+    const bool depth = quantity == "depth";
+    const bool temperature = quantity == "barrel" || quantity == "barrel temperature" ||
+                             quantity == "temperature limit" || quantity == "inlet temperature";
+    const TMeltingVariableInfo* datum = MeltingVariableNamed(quantity);
     std::string value;
     if (depth && length)
       value = length(melt::TQuantity::Length, *error.Value());
+    else if (temperature && figure)
+      value = figure(melt::TQuantity::Temperature, *error.Value());
     else if (datum != nullptr && datum->Quantity && figure)
       value = figure(*datum->Quantity, *error.Value());
     else
@@ -311,6 +351,10 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
       return limit("the melt temperature", TQuantity::Temperature);
     case TProfileWarningKind::Pressure:
       return limit("the pressure", TQuantity::Pressure);
+    case TProfileWarningKind::ColdBarrel:
+      return "Warning: the barrel at " + figure(TQuantity::Temperature, w.Value) +
+             " is at or below the melting point of " + figure(TQuantity::Temperature, w.Bound) + " " + where +
+             ": the barrel does not melt the bed there.";
     case TProfileWarningKind::Squeezed:
       return "Warning: the taper squeezes the solid bed wider than the channel (X/W up to " + number(w.Value) + ") " +
              where + ": the bed is shown as the model gives it, not cut to the channel.";

@@ -64,9 +64,11 @@ enum class TProfileWarningKind {
   Solids,       // solids reach the discharge: Value is X / W there
   Squeezed,     // a taper squeezes the bed wider than the channel: Value is the widest X / W
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
+  ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
 };
 
-// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film".
+// "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
+// "cold-barrel".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -92,6 +94,9 @@ struct TProfileResult {
   double Flow = 0;            // cm3/s
   double SpecificEnergy = 0;  // kWh/kg: the shaft power over the output
   std::vector<TProfileWarning> Warnings;
+  // Melting data given that the profile does not use (UnusedMeltingData):
+  // each front end warns of them by its own name for them.
+  std::vector<TMeltingVariable> Unused;
 };
 
 // The zones a design's profile marches: its own, or the report's screw,
@@ -109,10 +114,20 @@ screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design);
 // and the settings lack.
 std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design);
 
+// Checks what the march takes from the settings but does not check itself:
+// the barrel temperature over the zones that name none and the temperature
+// limit above absolute zero (melt::AboveAbsoluteZero), the pressure limit
+// finite, and each melting value given, used or not
+// (ValidateGivenMeltingData). Throws screw::TScrewError (kind Input) naming
+// the first that breaks its rule ("barrel temperature", "temperature limit",
+// "pressure limit", a melting datum).
+void ValidateProfileSettings(const TProfileSettings& settings);
+
 // Marches the design's melt along its screw. `points` rows (2 or more) are
 // spaced evenly. Throws TNoScrewError (a design that is no screw),
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
-// melt::TMeltError (bad melt), screw::TScrewError (zones, the march).
+// melt::TMeltError (bad melt), screw::TScrewError (the settings, zones, the
+// march).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
 
 // With solids at the discharge, the screw speed at which they would all melt
@@ -173,8 +188,9 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 // separator. A depth and the position along the screw are written by
 // `length` when given (in the user's unit), else as cm.
 //   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
-// A melting datum's value is written by `figure` when given (in the user's
-// unit: "(solid density = 550 kg/m3)").
+// A melting datum's value and a temperature (a barrel's, a limit, the
+// inlet's) are written by `figure` when given (in the user's unit:
+// "(solid density = 550 kg/m3)").
 std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {},
                            const TFigureText& figure = {});
 
@@ -184,6 +200,8 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', cons
 //   "Warning: the melt at the screw root flows back towards the hopper from 0 cm to 54 cm along the screw (zone 1)."
 //   "Warning: the melt film grows thicker than the channel is deep (2.44 cm, where it is 0.8 cm deep) from 54 cm
 //    to 55.8 cm along the screw (zone 2): melting is shown as the model gives it, not cut to the channel."
+//   "Warning: the barrel at 100 degC is at or below the melting point of 115 degC from 45 cm to 90 cm along
+//    the screw (zone 2): the barrel does not melt the bed there."
 //   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
 //    (now 50 rpm). The profile is computed all the same."
 // The solid fraction X / W and a screw speed are written with `sep`.

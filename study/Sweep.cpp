@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "model/FloatFault.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "study/NumberFormat.h"
 
@@ -31,27 +32,21 @@ constexpr std::uint64_t kMaxThreads = 256;
 
 // A finite number. An input's value is read by the number text rule with "."
 // as the separator, exactly as the command line reads the same text for a
-// single run (its two roundings included); a die dimension's as a die text
-// reads it (C form, correctly rounded). So a row's design is the one the same
+// single run (its two roundings included); any other by the number reader,
+// as a die text or an option reads it. So a row's design is the one the same
 // texts give elsewhere, to the bit.
 double ParseNumber(std::string_view token, std::string_view what, TVariable::TKind kind) {
   token = Trim(token);
   if (token.empty()) throw TStudyError(std::string(what) + " is empty");
-  std::string_view digits = token;
-  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  const bool whole = end == digits.data() + digits.size();
   if (kind == TVariable::TKind::Input) {
     if (const std::optional<double> read = ParseNumberText(token, '.')) return *read;
-  } else if (ec == std::errc() && whole && std::isfinite(value)) {
-    return value;
+    const TNumberFault fault = ReadNumber(token).Fault.value_or(TNumberFault::NotNumber);
+    throw TStudyError(std::string(what) + " " + Quoted(token) + " " + std::string(NumberFaultText(fault)));
   }
-  if (ec == std::errc::result_out_of_range)
-    throw TStudyError(std::string(what) + " " + Quoted(token) + " is out of the range of a number");
-  if (ec == std::errc() && whole && !std::isfinite(value))
-    throw TStudyError(std::string(what) + " " + Quoted(token) + " is not a finite number");
-  throw TStudyError(std::string(what) + " " + Quoted(token) + " is not a number");
+  const TNumberReading read = ReadNumber(token);
+  if (!read)
+    throw TStudyError(std::string(what) + " " + Quoted(token) + " " + std::string(NumberFaultText(*read.Fault)));
+  return read.Value;
 }
 
 std::uint64_t ParseCount(std::string_view token) {

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/NumberText.h"
+#include "model/NumberReader.h"
 #include "ui/FieldText.h"
 #include "ui/MessageColour.h"
 #include "ui/StudyState.h"
@@ -277,9 +277,12 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
       const std::optional<double> value = LegacyValue(texts, dimension);
       study::DimensionRef(die, dimension) = value ? *value : std::numeric_limits<double>::quiet_NaN();
       if (!value && message.isEmpty()) {
-        message = QStringLiteral("Die %1 (%2): the %3 \"%4\" is not a number.")
+        const TNumberFault fault =
+            ReadNumber(text.toStdString(), State_.DecimalSeparator()).Fault.value_or(TNumberFault::NotNumber);
+        message = QStringLiteral("Die %1 (%2): the %3 \"%4\" %5.")
                       .arg(i + 1)
-                      .arg(Utf8(study::DieKindName(texts.Kind)), Utf8(study::DimensionName(dimension)), text);
+                      .arg(Utf8(study::DieKindName(texts.Kind)), Utf8(study::DimensionName(dimension)), text,
+                           Utf8(NumberFaultText(fault)));
       }
     }
     if (message.isEmpty()) {

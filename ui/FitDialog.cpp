@@ -23,6 +23,7 @@
 
 #include "design/FitText.h"
 #include "design/MaterialLibrary.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
@@ -263,11 +264,15 @@ bool TFitDialog::Fit() {
   melt::TFitOptions options;
   // A field's number, or a message naming it.
   const auto number = [&](QLineEdit* edit, const QString& name, std::optional<double>& value) {
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) return true;
-    value = ParseNumberText(text.toStdString(), '.');
-    if (!value) Fail(QStringLiteral("%1 is not a number: \"%2\".").arg(name, text));
-    return value.has_value();
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty()) return true;
+    const TNumberReading read = ReadNumber(text.toStdString());
+    if (!read) {
+      Fail(QStringLiteral("%1 %2: \"%3\".").arg(name, Utf8(NumberFaultText(*read.Fault)), text));
+      return false;
+    }
+    value = read.Value;
+    return true;
   };
   std::optional<double> reference, d2, a2;
   if (model == melt::TFitModel::CrossWlf) {

@@ -19,6 +19,7 @@
 #include "run/CalcRun.h"
 #include "screw/ScrewError.h"
 #include "study/Die.h"
+#include "study/ScrewProfile.h"
 #include "ui/AppTitle.h"
 #include "ui/DesignDocument.h"
 #include "ui/DialogPresenter.h"
@@ -163,13 +164,13 @@ bool TMainMenu::SaveDesign(const QString& path) {
   const design::TDesignFile& file = *read;
   try {
     for (std::size_t i = 0; i < file.Design.Dies.size(); ++i) study::Conductance(file.Design.Dies[i], i + 1);
-    // Zones that the file could not be read back with are not written.
-    if (!file.Design.Profile.Zones.empty()) {
-      try {
+    // Zones and conditions that the file could not be read back with are not written.
+    try {
+      if (!file.Design.Profile.Zones.empty())
         screw::ValidateZones(file.Design.Profile.Zones, file.Design.Inputs[TInput::BarrelDiameter]);
-      } catch (const screw::TScrewError& e) {
-        throw std::runtime_error(ScrewErrorText(e, Form_.DecimalSeparator(), State().Units()));
-      }
+      study::ValidateProfileSettings(file.Design.Profile);
+    } catch (const screw::TScrewError& e) {
+      throw std::runtime_error(ScrewErrorText(e, Form_.DecimalSeparator(), State().Units()));
     }
     design::SaveDesign(file, FsPath(path));
   } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "melt/MessageNumber.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "ui/FieldText.h"
 #include "ui/FitDialog.h"
@@ -252,8 +253,8 @@ void TMeltPanel::UnitsChosen() {
   std::array<std::optional<double>, melt::kMeltVariableCount> legacy{};
   for (const TMeltVariable field : melt::kMeltVariablesShown) {
     const std::size_t i = Index(field);
-    const std::optional<double> value = ParseNumberText(Edits_[i]->text().toStdString(), Separator_);
-    if (value) legacy[i] = LegacyFigure(field, *value);
+    const TNumberReading value = ReadNumber(Edits_[i]->text().toStdString(), Separator_);
+    if (value) legacy[i] = LegacyFigure(field, value.Value);
   }
   Units_ = State_.Units();
   ShowUnits();
@@ -317,11 +318,12 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     const std::size_t i = Index(field);
     const QString text = Edits_[i]->text();
     if (!melt::UsesVariable(info, options.Melt.Model) || (info.Optional && text.trimmed().isEmpty())) continue;
-    shown[i] = ParseNumberText(text.toStdString(), separator);
-    if (!shown[i]) {
-      message = QStringLiteral("\"%1\" in %2 is not a number.").arg(text, Utf8(info.Named));
+    const TNumberReading read = ReadNumber(text.toStdString(), separator);
+    if (!read) {
+      message = QStringLiteral("\"%1\" in %2 %3.").arg(text, Utf8(info.Named), Utf8(NumberFaultText(*read.Fault)));
       return std::nullopt;
     }
+    shown[i] = read.Value;
   }
   const auto value = [&](TMeltVariable field) { return shown[Index(field)]; };
   // The melt library's checks of the values as entered, so that a message

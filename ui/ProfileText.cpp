@@ -33,6 +33,11 @@ std::string ProfileWarningText(const study::TProfileWarning& w, char separator, 
       separator);
 }
 
+std::string UnusedMeltingText(study::TMeltingVariable variable) {
+  return "Warning: " + std::string(study::MeltingVariableInfo(variable).Caption) +
+         " is not used: without a melting point the screw is fed with melt.";
+}
+
 std::string MeltingSummary(const screw::TMeltingProfile& m, double pitch, char separator, melt::TUnitSystem units) {
   const auto at = [&](double cm) {
     std::string text = Figure(TQuantity::Length, cm, separator, units);

@@ -24,6 +24,11 @@ std::string ScrewErrorText(const screw::TScrewError& error, char separator, melt
 
 std::string ProfileWarningText(const study::TProfileWarning& warning, char separator, melt::TUnitSystem units);
 
+// A melting datum given that the profile does not use, named by its field's
+// caption (the command line's UnusedMeltingText names the option):
+//   "Warning: Solid bulk density is not used: without a melting point the screw is fed with melt."
+std::string UnusedMeltingText(study::TMeltingVariable variable);
+
 // Where the bed melted, for the window's summary:
 //   "Melting starts at 36 cm (turn 4) and is complete at 105.248 cm (turn 11.6944): 7.69418 turns."
 //   "Melting starts at 36 cm (turn 4) and is not complete: solids reach the discharge (X/W = 0.517642 there)."

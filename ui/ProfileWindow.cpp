@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "model/FloatFault.h"
+#include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "report/FormatFixed.h"
 #include "screw/ScrewError.h"
@@ -65,20 +66,28 @@ QString ShownText(double legacy, std::optional<TQuantity> quantity, TUnitSystem 
   return QString::fromStdString(RoundedFieldText(melt::FromLegacy(*quantity, units, legacy), separator));
 }
 
-// A text read as a figure in the report's units: an empty optional for an
-// empty text; false when the text does not read.
-bool ReadFigure(const QString& text, const QVariant& exact, const QVariant& shown, std::optional<TQuantity> quantity,
-                TUnitSystem units, char separator, std::optional<double>& out) {
+// A text read as a figure in the report's units by the number reader, as
+// the command line reads it: an empty optional for a text of blanks alone;
+// why it does not read, when it does not.
+std::optional<TNumberFault> ReadFigure(const QString& text, const QVariant& exact, const QVariant& shown,
+                                       std::optional<TQuantity> quantity, TUnitSystem units, char separator,
+                                       std::optional<double>& out) {
   out.reset();
-  if (text.trimmed().isEmpty()) return true;
+  if (text.trimmed().isEmpty()) return std::nullopt;
   if (exact.isValid() && shown.toString() == text) {
     out = exact.toDouble();
-    return true;
+    return std::nullopt;
   }
-  const std::optional<double> value = ParseNumberText(text.trimmed().toStdString(), separator);
-  if (!value) return false;
-  out = quantity ? melt::ToLegacy(*quantity, units, *value) : *value;
-  return true;
+  const TNumberReading read = ReadNumber(text.toStdString(), separator);
+  if (!read) return read.Fault;
+  out = quantity ? melt::ToLegacy(*quantity, units, read.Value) : read.Value;
+  return std::nullopt;
+}
+
+// A setting the window keeps as a number's shortest text; none when it holds none.
+std::optional<double> SettingNumber(const std::string& text) {
+  const TNumberReading read = ReadNumber(text);
+  return read ? std::optional<double>(read.Value) : std::nullopt;
 }
 
 // One entry of the window (a table cell or a line edit) as a figure.
@@ -121,7 +130,8 @@ void SetFigure(const TEntry& entry, std::optional<double> legacy, TUnitSystem un
   entry.Set(text, *legacy, text);
 }
 
-bool ReadEntry(const TEntry& entry, TUnitSystem units, char separator, std::optional<double>& out) {
+std::optional<TNumberFault> ReadEntry(const TEntry& entry, TUnitSystem units, char separator,
+                                      std::optional<double>& out) {
   return ReadFigure(entry.Text(), entry.Data(kLegacyRole), entry.Data(kShownRole), entry.Quantity, units, separator,
                     out);
 }
@@ -523,7 +533,7 @@ void TProfileWindow::Load() {
   const std::string flow = State_.Setting(kFlowSetting);
   FlowBox->setCurrentIndex(flow == "output" ? 1 : flow == "discharge-pressure" ? 2 : 0);
   FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
-  const std::optional<double> value = ParseNumberText(State_.Setting(kFlowValueSetting), '.');
+  const std::optional<double> value = SettingNumber(State_.Setting(kFlowValueSetting));
   SetFigure(EntryOf(FlowValueEdit, FlowBox->currentIndex() == 2 ? TQuantity::Pressure : TQuantity::MassFlow), value,
             Units_, sep);
   ShowUnits();
@@ -540,9 +550,9 @@ void TProfileWindow::Edited() {
   QString message;
   const auto read = [&](const TEntry& entry, const QString& what, std::optional<double>& out) {
     if (!message.isEmpty()) return;
-    if (!ReadEntry(entry, Units_, sep, out))
-      message = QStringLiteral("%1: \"%2\" is not a number; the profile keeps the last entries that read.")
-                    .arg(what, entry.Text());
+    if (const std::optional<TNumberFault> fault = ReadEntry(entry, Units_, sep, out))
+      message = QStringLiteral("%1: \"%2\" %3; the profile keeps the last entries that read.")
+                    .arg(what, entry.Text(), Utf8(NumberFaultText(*fault)));
   };
   for (int r = 0; r < ZoneTable->rowCount() && message.isEmpty(); ++r) {
     std::array<std::optional<double>, 4> cell;
@@ -613,7 +623,7 @@ void TProfileWindow::UnitsChosen() {
   Filling_ = true;
   for (const TEntry& entry : entries) {
     std::optional<double> legacy;
-    if (ReadEntry(entry, Units_, sep, legacy) && legacy) SetFigure(entry, legacy, to, sep);
+    if (!ReadEntry(entry, Units_, sep, legacy) && legacy) SetFigure(entry, legacy, to, sep);
   }
   Units_ = to;
   ShowUnits();
@@ -672,7 +682,7 @@ void TProfileWindow::MoveZone(int by) {
 std::optional<study::TProfileCondition> TProfileWindow::Condition() const {
   const std::string flow = State_.Setting(kFlowSetting);
   if (flow.empty()) return study::TProfileCondition{};
-  const std::optional<double> value = ParseNumberText(State_.Setting(kFlowValueSetting), '.');
+  const std::optional<double> value = SettingNumber(State_.Setting(kFlowValueSetting));
   if (!value) return std::nullopt;
   return study::TProfileCondition{
       flow == "output" ? study::TProfileFlow::Output : study::TProfileFlow::DischargePressure, *value};
@@ -769,6 +779,7 @@ void TProfileWindow::Display() {
     }
     Figure(QStringLiteral("residence-time"))->setText(QString::fromStdString(FormatFixed(p.ResidenceTime, 12, 2, sep)));
     for (const study::TProfileWarning& w : r->Warnings) warnings << Utf8(ProfileWarningText(w, sep, units));
+    for (const study::TMeltingVariable unused : r->Unused) warnings << Utf8(UnusedMeltingText(unused));
   }
   WarningsLabel->setText(warnings.join(QLatin1Char('\n')));
   WarningsLabel->setVisible(!warnings.isEmpty());

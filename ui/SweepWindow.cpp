@@ -28,13 +28,13 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
 #include <utility>
 
+#include "model/NumberReader.h"
 #include "run/CalcRun.h"
 #include "study/Sweep.h"
 #include "ui/AppTitle.h"
@@ -487,11 +487,8 @@ void TSweepWindow::Replot() const {
 
   // One line for each combination of the other varied variables.
   const auto number = [](const std::string& text) {
-    double value = std::numeric_limits<double>::quiet_NaN();
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)
-               ? value
-               : std::numeric_limits<double>::quiet_NaN();
+    const TNumberReading read = ReadNumber(text);
+    return read ? read.Value : std::numeric_limits<double>::quiet_NaN();
   };
   std::vector<QString> order;
   std::map<QString, QList<QPointF>> groups;

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "melt/Units.h"
-#include "model/NumberText.h"
+#include "model/NumberReader.h"
 #include "ui/FieldText.h"
 
 namespace morvane::ui {
@@ -45,13 +45,14 @@ class TUnitFigure {
     return quantity ? melt::ToLegacy(*quantity, units, typed) : typed;
   }
 
-  // The same for a text still to be read; none when it does not read.
+  // The same for a text still to be read by the number reader, as the
+  // command line reads it; none when it does not read.
   std::optional<double> Read(const QString& text, std::optional<melt::TQuantity> quantity, melt::TUnitSystem units,
                              char separator) const {
     if (Exact_ && text == Text_) return Exact_;
-    const std::optional<double> typed = ParseNumberText(text.toStdString(), separator);
+    const TNumberReading typed = ReadNumber(text.toStdString(), separator);
     if (!typed) return std::nullopt;
-    return Legacy(text, *typed, quantity, units);
+    return Legacy(text, typed.Value, quantity, units);
   }
 
  private:

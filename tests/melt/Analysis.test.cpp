@@ -220,7 +220,8 @@ TEST(MeltAnalysis, BadOptionsAreNamed) {
       {"shift beyond range",
        [] {
          TMeltOptions o;
-         o.Melt.Temperature = -1e6;
+         o.Melt.Temperature = 0;
+         o.Melt.ReferenceTemperature = 1e6;
          o.Melt.TemperatureSensitivity = 1;
          return o;
        }(),
@@ -246,8 +247,10 @@ TEST(MeltAnalysis, FiguresBeyondTheNumberRangeAreFaults) {
     change(o);
     return o;
   };
-  const auto shifted = [](TMeltOptions o, double temperature, double sensitivity) {
-    o.Melt.Temperature = temperature;
+  // A melt at 0 degC with T - T0 = excess: every temperature above absolute zero.
+  const auto shifted = [](TMeltOptions o, double excess, double sensitivity) {
+    o.Melt.Temperature = 0;
+    o.Melt.ReferenceTemperature = -excess;
     o.Melt.TemperatureSensitivity = sensitivity;
     return o;
   };

@@ -83,6 +83,17 @@ TEST(MeltModels, BadValuesAreNamed) {
       {"T at D2", kCross, [](TMelt& m) { m.Temperature = 100; },
        "The Cross-WLF melt is not defined at 100 degC: the melt temperature must be above D2 = 100 degC"},
       {"T below D2", kCross, [](TMelt& m) { m.Temperature = 60.5; }, "not defined at 60.5 degC"},
+      // Every temperature is above absolute zero: the melt's, T0 and D2.
+      {"T below absolute zero", kCy, [](TMelt& m) { m.Temperature = -500; },
+       "The melt temperature must be above absolute zero (got -500 degC)"},
+      {"T at absolute zero", kCy, [](TMelt& m) { m.Temperature = -273.15; },
+       "The melt temperature must be above absolute zero (got -273.14999999999998 degC)"},
+      {"T just above absolute zero", kCy, [](TMelt& m) { m.Temperature = -273.1; }, ""},
+      {"T not finite", kCy, [](TMelt& m) { m.Temperature = INFINITY; }, "The melt temperature must be a finite number"},
+      {"T0 below absolute zero", kCy, [](TMelt& m) { m.ReferenceTemperature = -1e6; },
+       "The reference temperature must be above absolute zero (got -1000000 degC)"},
+      {"D2 below absolute zero", kCross, [](TMelt& m) { m.WlfD2 = -300; },
+       "The melt's WLF D2 must be above absolute zero (got -300 degC)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -117,6 +128,8 @@ TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
        "The melt's WLF A2 must be above 0 degF (got -18)"},
       {"clearance SI", [](TMeltOptions& o) { o.FlightClearance = -0.01; }, TUnitSystem::Si,
        "The flight clearance must be 0 mm or more"},
+      {"below absolute zero US", [](TMeltOptions& o) { o.Melt.Temperature = -300; }, TUnitSystem::Us,
+       "The melt temperature must be above absolute zero (got -508 degF)"},
       {"flow index: a pure number", [](TMeltOptions& o) { o.Melt.FlowIndex = 2; }, TUnitSystem::Us,
        "The melt's flow index must lie in (0, 1.5] (got 2)"},
   };

@@ -137,6 +137,10 @@ TEST(SolidBed, BadDataIsNamed) {
       {[](TMeltingData& d) { d.MeltConductivity = NAN; }, "melt conductivity"},
       {[](TMeltingData& d) { d.HeatOfFusion = -1; }, "heat of fusion"},
       {[](TMeltingData& d) { d.SolidTemperature = 150; }, "solid temperature"},
+      // Temperatures above absolute zero, the feed's below the melting point as well.
+      {[](TMeltingData& d) { d.SolidTemperature = -1e6; }, "solid temperature"},
+      {[](TMeltingData& d) { d.MeltingPoint = d.SolidTemperature = -500; }, "melting point"},
+      {[](TMeltingData& d) { d.MeltingPoint = -273.15; }, "melting point"},
   };
   for (const auto& c : cases) {
     TMeltingData d = Polymer();

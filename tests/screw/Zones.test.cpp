@@ -29,6 +29,9 @@ const TGoodZone kGood[] = {
     {"turns=2.5,depth=0.3:0.3,barrel=-40.5", {2.5, 0.3, 0.3, -40.5}, "turns=2.5,depth=0.3,barrel=-40.5"},
     {"turns=1e-3,depth=4.4999", {1e-3, 4.4999, 4.4999, std::nullopt}, "turns=0.001,depth=4.4999"},
     {"turns=0.1,depth=0.1:0.2", {0.1, 0.1, 0.2, std::nullopt}, "turns=0.1,depth=0.1:0.2"},
+    // Numbers as the number reader takes them, as every option does.
+    {"turns=+4,depth=.3:3.,barrel=-273.1", {4, 0.3, 3, -273.1}, "turns=4,depth=0.3:3,barrel=-273.1"},
+    {"turns=5E-1,depth=0.3,barrel=2e2", {0.5, 0.3, 0.3, 200.0}, "turns=0.5,depth=0.3,barrel=200"},
 };
 
 TEST(Zones, GoodTextsReadAndWriteBack) {
@@ -85,7 +88,12 @@ const TBadZone kBad[] = {
     {"turns=4,depth=0.3,barrel=-inf", "barrel", 25, std::nullopt},
     {"turns=4 ,depth=0.3", "turns", 6, std::nullopt},
     {"turns=4,depth=0,3", "depth", 14, 0.0},
-    {"turns=+4,depth=0.3", "turns", 6, std::nullopt},
+    {"turns=1e,depth=0.3", "turns", 6, std::nullopt},
+    {"turns=4,depth=0.3e+", "depth", 14, std::nullopt},
+    {"turns=4,depth= 0.3", "depth", 14, std::nullopt},
+    {"turns=4,depth=0.3,barrel=0x10", "barrel", 25, std::nullopt},
+    {"turns=4,depth=0.3,barrel=-300", "barrel", 25, -300.0},
+    {"turns=4,depth=0.3,barrel=-273.15", "barrel", 25, -273.15},
     {"TURNS=4,depth=0.3", "TURNS", 0, std::nullopt},
     {"turns4,depth=0.3", "turns4", 0, std::nullopt},
 };
@@ -145,6 +153,18 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
         EXPECT_EQ(e.Zone(), 0u);
         EXPECT_FALSE(e.Value().has_value());
       }
+    }
+  }
+  // A barrel at or below absolute zero, as in a text.
+  for (const double cold : {-273.15, -300.0, -1e300}) {
+    SCOPED_TRACE(cold);
+    try {
+      ValidateZones(std::vector<TZone>{{1, 0.3, 0.3, std::nullopt}, {1, 0.3, 0.3, cold}}, kDiameter);
+      ADD_FAILURE() << "accepted";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Zone(), 1u);
+      EXPECT_EQ(e.Quantity(), "barrel");
+      EXPECT_EQ(e.Value(), cold);
     }
   }
   EXPECT_NO_THROW(ValidateZones(std::vector<TZone>{ReportZone(10, 0.28)}, kDiameter));

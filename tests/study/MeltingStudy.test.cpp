@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,114 @@ TEST(MeltingStudy, AFilmThickerThanTheChannelIsDeepWarnsWhereItIs) {
   // A polyethylene's film, a few hundredths of a centimetre, fits.
   for (const TProfileWarning& w : RunProfile(Melting(), {TProfileFlow::Output, 60}).Warnings)
     EXPECT_NE(w.Kind, TProfileWarningKind::ThickFilm);
+}
+
+// Data given without a melting point are named as unused and still held
+// to their rules; given with one, none is unused.
+TEST(MeltingStudy, DataWithoutAMeltingPointAreUnusedAndStillChecked) {
+  TStudyDesign d = Melting();
+  EXPECT_TRUE(RunProfile(d, {}, 2).Unused.empty());
+  d.Profile.Melting.Given.MeltingPoint.reset();
+  const TProfileResult r = RunProfile(d, {}, 2);
+  EXPECT_FALSE(r.Profile.Melting);
+  const std::vector<TMeltingVariable> unused = {TMeltingVariable::SolidDensity, TMeltingVariable::SolidTemperature,
+                                                TMeltingVariable::HeatOfFusion, TMeltingVariable::SolidHeatCapacity,
+                                                TMeltingVariable::MeltConductivity};
+  EXPECT_EQ(r.Unused, unused);
+  EXPECT_EQ(UnusedMeltingData(d.Profile.Melting), unused);
+  // A material's data alone are not given: nothing is unused.
+  TStudyDesign material;
+  material.Profile.Melting.Material = Melting().Profile.Melting.Given;
+  EXPECT_TRUE(UnusedMeltingData(material.Profile.Melting).empty());
+
+  const struct {
+    TMeltingVariable Variable;
+    double Value;
+  } bad[] = {
+      {TMeltingVariable::SolidDensity, NAN},      {TMeltingVariable::SolidDensity, 0},
+      {TMeltingVariable::MeltConductivity, -1},   {TMeltingVariable::SolidHeatCapacity, INFINITY},
+      {TMeltingVariable::HeatOfFusion, -1},       {TMeltingVariable::MeltDensity, -0.9},
+      {TMeltingVariable::SolidTemperature, -1e6}, {TMeltingVariable::SolidTemperature, -273.15},
+      {TMeltingVariable::MeltingStart, -1},
+  };
+  for (const auto& c : bad) {
+    const TMeltingVariableInfo& info = MeltingVariableInfo(c.Variable);
+    SCOPED_TRACE(std::string(info.Name) + " " + std::to_string(c.Value));
+    TStudyDesign unmelted = d;
+    unmelted.Profile.Melting.Given.*info.Member = c.Value;
+    try {
+      RunProfile(unmelted, {}, 2);
+      ADD_FAILURE() << "accepted";
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::Input);
+      EXPECT_EQ(e.Quantity(), info.Named);
+    }
+  }
+}
+
+// The profile's temperatures above absolute zero, its limits finite.
+TEST(MeltingStudy, TheProfilesTemperaturesAreAboveAbsoluteZero) {
+  const struct {
+    const char* Name;
+    void (*Change)(TProfileSettings&);
+    const char* Quantity;
+  } cases[] = {
+      {"barrel", [](TProfileSettings& p) { p.BarrelTemperature = -500; }, "barrel temperature"},
+      {"barrel at absolute zero", [](TProfileSettings& p) { p.BarrelTemperature = -273.15; }, "barrel temperature"},
+      {"zone's barrel", [](TProfileSettings& p) { p.Zones[2].BarrelTemperature = -300; }, "barrel"},
+      {"temperature limit", [](TProfileSettings& p) { p.TemperatureLimit = -300; }, "temperature limit"},
+      {"temperature limit not finite", [](TProfileSettings& p) { p.TemperatureLimit = NAN; }, "temperature limit"},
+      {"pressure limit not finite", [](TProfileSettings& p) { p.PressureLimit = INFINITY; }, "pressure limit"},
+      {"melting point", [](TProfileSettings& p) { p.Melting.Given.MeltingPoint = -500; }, "melting point"},
+      {"feed", [](TProfileSettings& p) { p.Melting.Given.SolidTemperature = -1e6; }, "solid temperature"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStudyDesign d = Melting();
+    c.Change(d.Profile);
+    try {
+      RunProfile(d, {}, 2);
+      ADD_FAILURE() << "accepted";
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Quantity(), c.Quantity);
+    }
+  }
+  TStudyDesign warm = Melting();
+  warm.Profile.BarrelTemperature = -273.1;
+  warm.Profile.TemperatureLimit = -273.1;
+  warm.Profile.Melting = {};
+  EXPECT_NO_THROW(RunProfile(warm, {}, 2));
+}
+
+// A zone where the bed melts under a barrel at or below the melting point
+// is a warning, one for each such zone; the zones before melting starts and
+// after it ends are none.
+TEST(MeltingStudy, ABarrelAtOrBelowTheMeltingPointWhereTheBedMeltsIsAWarning) {
+  TStudyDesign d = Melting();
+  d.Profile.Zones = {{4, 0.8, 0.8, 20.0}, {3, 0.8, 0.55, 110.0}, {3, 0.55, 0.3, 100.0}, {10, 0.3, 0.3, 200.0}};
+  const TProfileResult r = RunProfile(d, {}, 2);
+  ASSERT_TRUE(r.Profile.Melting && r.Profile.Melting->CompleteAt);
+  std::vector<TProfileWarning> cold;
+  for (const TProfileWarning& w : r.Warnings)
+    if (w.Kind == TProfileWarningKind::ColdBarrel) cold.push_back(w);
+  ASSERT_EQ(cold.size(), 2u);
+  EXPECT_EQ(cold[0].Zone, 1u);
+  EXPECT_EQ(cold[0].Value, 110);
+  EXPECT_EQ(cold[0].Bound, 110);
+  EXPECT_EQ(cold[0].Position, 36);
+  EXPECT_EQ(cold[0].End, 63);
+  EXPECT_EQ(cold[1].Zone, 2u);
+  EXPECT_EQ(cold[1].Value, 100);
+  EXPECT_EQ(ProfileWarningKindName(TProfileWarningKind::ColdBarrel), "cold-barrel");
+  const TFigureText figure = [](melt::TQuantity q, double v) {
+    return MessageNumber(v) + (q == melt::TQuantity::Length ? " cm" : " degC");
+  };
+  EXPECT_EQ(ProfileWarningText(cold[1], figure),
+            "Warning: the barrel at 100 degC is at or below the melting point of 110 degC from 63 cm to 90 cm along "
+            "the screw (zone 3): the barrel does not melt the bed there.");
+  // Warmer barrels over the bed: no warning.
+  d.Profile.Zones[1].BarrelTemperature = d.Profile.Zones[2].BarrelTemperature = 200;
+  for (const TProfileWarning& w : RunProfile(d, {}, 2).Warnings) EXPECT_NE(w.Kind, TProfileWarningKind::ColdBarrel);
 }
 
 TEST(MeltingStudy, SolidsAtTheDischargeWarnAndTheFixIsTheEdgeOfMelting) {

@@ -212,6 +212,34 @@ TEST(SweepTest, ValuesReadAsASingleRunReadsTheSameText) {
             Bits(ParseDieText("conductance:K=9007199254740993.0000000001").K));
 }
 
+// Beyond the nine inputs a range's value is read by the number reader, as
+// every option is: what the number text rule lets through and the reader
+// refuses is refused there, with the reason.
+TEST(SweepTest, ValuesBeyondTheInputsAreReadByTheNumberReader) {
+  const struct {
+    const char* Range;
+    const char* Says;
+  } cases[] = {
+      {"melt-temperature=1e:200:3", "melt-temperature: range \"1e:200:3\": FROM \"1e\" is not a number"},
+      {"zone1.barrel=180,2E+", "zone1.barrel: range \"180,2E+\": value 2 \"2E+\" is not a number"},
+      {"die1.length=1 0:20:3", "die1.length: range \"1 0:20:3\": FROM \"1 0\" has a blank in it"},
+      {"heat-transfer=.:1:2", "heat-transfer: range \".:1:2\": FROM \".\" is not a number"},
+      {"melting-point=nan", "melting-point: range \"nan\": value 1 \"nan\" is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Range);
+    try {
+      ParseRange(c.Range);
+      ADD_FAILURE() << "accepted";
+    } catch (const TStudyError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Says);
+    }
+  }
+  // The inputs keep the number text rule: "1e" is 1 there.
+  EXPECT_EQ(ParseRange("screw-speed=1e,+5.").Values, (std::vector<double>{1, 5}));
+  EXPECT_EQ(ParseRange("melt-temperature=+5.,.5e1").Values, (std::vector<double>{5, 5}));
+}
+
 TEST(SweepTest, LinearRangesEndExactlyAndNeverTurnBack) {
   for (const char* text : {"0.1:0.7:1000", "1e-9:3.3:777", "7:-2.2:999", "0.28:0.2800000000000001:50"}) {
     SCOPED_TRACE(text);

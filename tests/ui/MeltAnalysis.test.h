@@ -440,7 +440,16 @@ class TestMeltAnalysis : public test::TWindowTest {
     QTest::newRow("zero heat capacity") << int(TMeltVariable::HeatCapacity) << "0"
                                         << "The heat capacity must be above 0 J/(g K).";
     QTest::newRow("empty reference") << int(TMeltVariable::ReferenceTemperature) << ""
-                                     << "\"\" in the reference temperature T0 is not a number.";
+                                     << "\"\" in the reference temperature T0 is empty.";
+    // Read as the command line reads an option.
+    QTest::newRow("blanks") << int(TMeltVariable::FlowIndex) << " 0.5 "
+                            << "\" 0.5 \" in the flow index n has a blank in it.";
+    QTest::newRow("exponent without digits") << int(TMeltVariable::FlowIndex) << "1e"
+                                             << "\"1e\" in the flow index n is not a number.";
+    QTest::newRow("nan") << int(TMeltVariable::ReferenceTemperature) << "nan"
+                         << "\"nan\" in the reference temperature T0 is not a finite number.";
+    QTest::newRow("below absolute zero") << int(TMeltVariable::ReferenceTemperature) << "-300"
+                                         << "The reference temperature must be above absolute zero (got -300 degC).";
     QTest::newRow("shift beyond range") << int(TMeltVariable::TemperatureSensitivity) << "1e6"
                                         << "beyond the number range";
   }

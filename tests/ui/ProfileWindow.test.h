@@ -14,7 +14,9 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include "model/NumberReader.h"
 #include "report/FormatFixed.h"
+#include "screw/Zones.h"
 #include "study/ScrewProfile.h"
 #include "tests/ui/ChartWhole.h"
 #include "tests/ui/UiTestSupport.h"
@@ -187,6 +189,84 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(!QFile::exists(path));
     QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
     QVERIFY2(Presenter_->Boxes[0].Text.contains(QStringLiteral("Zone 3: A zone's channel depth must be above 0")),
+             qPrintable(Presenter_->Boxes[0].Text));
+  }
+
+  // A cell reads a number exactly as the command line's --zone does: what
+  // one refuses the other refuses with the same reason, what one takes the
+  // other takes as the same number.
+  void cellsReadAsTheCommandLineReadsThem() {
+    TProfileWindow& w = OpenWindow();
+    w.AddButton->click();
+    SetCell(w, 0, 1, QStringLiteral("0.3"));
+    const char* texts[] = {"1e", "2E+", " 5 ", "5 ", "1 000", "nan", "-inf", "0x10", "1e400", "+5", "5.", ".5e1", "4"};
+    for (const char* text : texts) {
+      const QString cell = QString::fromLatin1(text);
+      SetCell(w, 0, 0, cell);
+      std::optional<screw::TZone> line;
+      std::string refusal;
+      try {
+        line = screw::ParseZone("turns=" + std::string(text) + ",depth=0.3", 9.0);
+      } catch (const screw::TScrewError& e) {
+        refusal = e.what();
+      }
+      const TNumberReading read = ReadNumber(text);
+      if (line) {
+        QVERIFY2(w.EntryMessage().isEmpty(), text);
+        QCOMPARE(State().Profile().Zones.size(), std::size_t{1});
+        QCOMPARE(State().Profile().Zones[0].Turns, line->Turns);
+      } else {
+        QVERIFY2(!read, text);
+        QCOMPARE(w.EntryMessage(), QStringLiteral("Zone 1, turns: \"%1\" %2; the profile keeps the last entries "
+                                                  "that read.")
+                                       .arg(cell, QString::fromLatin1(NumberFaultText(*read.Fault))));
+        QVERIFY2(refusal.find(NumberFaultText(*read.Fault)) != std::string::npos, refusal.c_str());
+      }
+    }
+  }
+
+  // Melting data without a melting point are named as unused; a barrel at
+  // or below the melting point over the melting bed is a warning.
+  void unusedDataAndAColdBarrelAreWarnings() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    const auto enter = [](QLineEdit* edit, const char* text) {
+      edit->setText(QString::fromLatin1(text));
+      Q_EMIT edit->textEdited(edit->text());
+    };
+    enter(w.MeltingEdits[0], "0.55");
+    enter(w.MeltingEdits[5], "0.25");
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    QVERIFY2(w.Warnings().endsWith(QStringLiteral("\nWarning: Solid bulk density is not used: without a melting point "
+                                                  "the screw is fed with melt.\nWarning: Melt conductivity is not "
+                                                  "used: without a melting point the screw is fed with melt.")),
+             qPrintable(w.Warnings()));
+
+    // The feed and compression zones under a barrel at 100 degC, below the
+    // melting point of 110 degC: the bed melts in the compression zone.
+    enter(w.BarrelEdit, "100");
+    const char* values[] = {"0.55", "25", "110", "130", "2.3", "0.25"};
+    for (std::size_t i = 0; i < std::size(values); ++i) enter(w.MeltingEdits[i], values[i]);
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    QVERIFY2(w.Warnings().contains(QStringLiteral("Warning: the barrel at 100 °C is at or below the melting point of "
+                                                  "110 °C from 54 cm to 108 cm along the screw (zone 2): the barrel "
+                                                  "does not melt the bed there.")),
+             qPrintable(w.Warnings()));
+    QVERIFY2(!w.Warnings().contains(QStringLiteral("zone 3)")), qPrintable(w.Warnings()));
+
+    // A barrel below absolute zero is the profile's error.
+    enter(w.BarrelEdit, "-300");
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(),
+             QStringLiteral("The barrel temperature must be above absolute zero (barrel temperature = -300 °C)."));
+    // Nor is it saved: the file could not be read back.
+    const QString path = Dir_->FilePath(QStringLiteral("cold.json"));
+    QVERIFY(!Form_->Menu->SaveDesign(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QVERIFY2(Presenter_->Boxes[0].Text.contains(QStringLiteral("The barrel temperature must be above absolute zero")),
              qPrintable(Presenter_->Boxes[0].Text));
   }
 
