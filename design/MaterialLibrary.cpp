@@ -689,8 +689,8 @@ std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const s
           match.Name = name;
         return match;
       });
-  std::vector<bool> held;
-  for (const TMaterialMatch& m : matches) held.push_back(m.Found());
+  std::vector<bool> held(matches.size());
+  std::transform(matches.begin(), matches.end(), held.begin(), [](const TMaterialMatch& m) { return m.Found(); });
   return held;
 }
 

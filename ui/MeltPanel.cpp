@@ -381,7 +381,7 @@ study::TStudyDesign TMeltPanel::StateDesign() const {
   return design;
 }
 
-void TMeltPanel::ShowMessage(const QString& message) {
+void TMeltPanel::ShowMessage(const QString& message) const {
   MessageLabel->setText(message);
   MessageLabel->setVisible(!message.isEmpty());
 }

@@ -92,7 +92,7 @@ class TMeltPanel : public QGroupBox {
   // A name typed into the picker and Enter: the grade it finds is picked.
   void NameTyped();
   void Pick(const design::TMaterial& material);
-  void ShowMessage(const QString& message);
+  void ShowMessage(const QString& message) const;
   // The state's design: each field's value that reads (else the initial
   // one), the melt and the profile.
   study::TStudyDesign StateDesign() const;
