@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/CliApp.h"
+#include "cli/MaterialText.h"
 #include "cli/StudyOptions.h"
 #include "design/MaterialLibrary.h"
 #include "design/PlainText.h"
@@ -159,7 +160,8 @@ int ShowMaterial(const TMaterial& m, bool json, melt::TUnitSystem units, std::os
     }
     out << "  source: " << Source(m, "viscosity") << '\n';
   } else {
-    out << "Viscosity: none (no cited viscosity law; --material refuses this material)\n";
+    out << "Viscosity: none (no cited viscosity law; --material takes this material only with --melt and its "
+           "options)\n";
   }
   for (const std::string_view group : {"thermal", "processing"}) {
     bool any = false;
@@ -245,13 +247,12 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (show->parsed()) {
     const std::optional<design::TMaterialLibrary> library = LoadLibrary(err, status);
     if (!library) return status;
-    const TMaterial* material = library->Find(name);
-    if (material == nullptr) {
-      err << "morvane-cli materials: no material " << study::Quoted(design::ShownText(name))
-          << " in the library ('morvane-cli materials list' shows them)\n";
+    const design::TMaterialMatch match = design::MatchMaterial(library->Materials, name);
+    if (!match.Found()) {
+      err << "morvane-cli materials: " << MaterialMatchMessage(name, match) << '\n';
       return kExitInputRejected;
     }
-    return ShowMaterial(*material, json, *melt::UnitSystemByName(unitsText), out);
+    return ShowMaterial(*library->Find(match.Name), json, *melt::UnitSystemByName(unitsText), out);
   }
   try {
     const std::filesystem::path user = design::UserMaterialsPath();
@@ -270,9 +271,10 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     }
     // A name as the user typed it, for a message: a terminal shows it as text.
     const auto shown = [](const std::string& text) { return study::Quoted(design::ShownText(text)); };
-    const std::vector<bool> held = design::RemoveUserMaterials(user, removed);
-    if (std::find(held.begin(), held.end(), false) == held.end()) {
-      for (const std::string& n : removed) out << "Removed " << shown(n) << " from " << user.string() << '\n';
+    const std::vector<design::TMaterialMatch> matches = design::RemoveUserMaterialsNamed(user, removed);
+    if (std::all_of(matches.begin(), matches.end(), [](const design::TMaterialMatch& m) { return m.Found(); })) {
+      for (const design::TMaterialMatch& m : matches)
+        out << "Removed " << shown(m.Name) << " from " << user.string() << '\n';
       return kExitComplete;
     }
     // Not the user's: say plainly whether it is a shipped one, which remove never changes.
@@ -284,15 +286,23 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       shippedMaterials.clear();
     }
     for (std::size_t i = 0; i < removed.size(); ++i) {
-      if (held[i]) continue;
+      const design::TMaterialMatch& match = matches[i];
+      if (match.Found()) continue;
       const std::string& n = removed[i];
-      if (std::any_of(shippedMaterials.begin(), shippedMaterials.end(),
-                      [&](const TMaterial& m) { return m.Name == n; }))
-        err << "morvane-cli materials: " << shown(n)
+      const design::TMaterialMatch shipped = design::MatchMaterial(shippedMaterials, n);
+      if (!match.Candidates.empty()) {
+        err << "morvane-cli materials: " << design::MaterialMatchText(n, match) << " of your library (" << user.string()
+            << "): give more of the name\n";
+      } else if (shipped.Found()) {
+        err << "morvane-cli materials: " << shown(shipped.Name)
             << " is a shipped material: remove takes materials out of your own library (" << user.string()
             << ") only, and the shipped library is never changed\n";
-      else
-        err << "morvane-cli materials: your library (" << user.string() << ") has no material " << shown(n) << '\n';
+      } else {
+        // The closest among the user's own.
+        err << "morvane-cli materials: your library (" << user.string() << ") has no material " << shown(n);
+        if (!match.Closest.empty()) err << "; the closest: " << design::MaterialNameList(match.Closest);
+        err << '\n';
+      }
     }
     if (removed.size() > 1) err << "morvane-cli materials: nothing is removed\n";
     return kExitInputRejected;

@@ -8,6 +8,7 @@
 #include "cli/ChartFile.h"
 #include "cli/CliApp.h"
 #include "cli/FitChartSvg.h"
+#include "cli/MaterialText.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "design/FitText.h"
@@ -310,12 +311,12 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   if (materialOption->count() != 0) {
     try {
       const design::TMaterialLibrary library = design::LoadMaterialLibrary();
-      const design::TMaterial* material = library.Find(materialName);
-      if (material == nullptr) {
-        err << "morvane-cli materials fit: the materials library has no material " << Quoted(materialName)
-            << " ('morvane-cli materials list' shows them)\n";
+      const design::TMaterialMatch match = design::MatchMaterial(library.Materials, materialName);
+      if (!match.Found()) {
+        err << "morvane-cli materials fit: " << MaterialMatchMessage(materialName, match) << '\n';
         return kExitInputRejected;
       }
+      const design::TMaterial* material = library.Find(match.Name);
       const auto held = [&](const char* key) -> std::optional<double> {
         if (material->Model != melt::TMeltModel::CrossWlf) return std::nullopt;
         const auto it = material->Viscosity.find(key);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/MaterialText.h"
 #include "design/DesignFile.h"
 #include "design/MaterialLibrary.h"
 #include "melt/MeltVariables.h"
@@ -114,9 +115,10 @@ void TStudyOptions::AddTo(CLI::App& app) {
       ->option_text("DIE")
       ->allow_extra_args(false);
   MaterialOption_ = app.add_option("--material", Material_,
-                                   "A material of the library ('morvane-cli materials list'): its melt model and "
-                                   "parameters, density and heat capacity; each melt option or input given here "
-                                   "replaces its one value")
+                                   "A material of the library ('morvane-cli materials list') by its name, in any "
+                                   "case, its family or the start of either when that picks one grade: its melt "
+                                   "model and parameters, density, heat capacity and melting data, the defaults for "
+                                   "what it lacks; each melt option or input given here replaces its one value")
                         ->option_text("MATERIAL");
   std::vector<std::string> models;
   for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
@@ -162,16 +164,25 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     }
   }
 
-  // The material first: the inputs and melt options given here replace its values.
+  // The material first, as the window picks one (design::ApplyMaterial):
+  // what it lacks is the program's default, and the inputs and melt options
+  // given here stand over it. A --melt given beside it is the melt's model
+  // (a grade without a viscosity law then gives the rest).
   if (MaterialOption_->count() != 0) {
+    design::TGivenValues given;
+    given.Model = MeltModelOption_->count() != 0;
+    for (std::size_t i = 0; i < kInputCount; ++i) given.Inputs[i] = InputOptions_[i]->count() != 0;
+    for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i) given.Melt[i] = MeltOptions_[i]->count() != 0;
+    if (given.Model) design.Melt.Melt.Model = *melt::MeltModelByName(MeltModel_);
     try {
       const design::TMaterialLibrary library = design::LoadMaterialLibrary();
-      const design::TMaterial* material = library.Find(Material_);
-      if (material == nullptr)
+      const design::TMaterialMatch match = design::MatchMaterial(library.Materials, Material_);
+      if (!match.Found())
         return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-                          "morvane-cli: the materials library has no material " + study::Quoted(Material_) +
-                              " ('morvane-cli materials list' shows them)"};
-      design::ApplyMaterial(*material, design);
+                          "morvane-cli: " + MaterialMatchMessage(Material_, match)};
+      design::ApplyMaterial(*library.Find(match.Name), design, given);
+    } catch (const design::TMaterialLacks& e) {
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), MaterialLacksMessage(e)};
     } catch (const design::TMaterialError& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
     }

@@ -65,8 +65,10 @@ class TStudyOptions {
   // the initial ones), each input or die list given on the command line
   // replacing the file's. The melt options and the dies given here are read
   // in the --units system (a design file holds the report's units). A
-  // --material sets the melt (and the density and heat capacity it holds)
-  // over the design file's; each input and melt option given here then
+  // --material (found as design::MatchMaterial finds a typed name) sets the
+  // melt, the density, the heat capacity and the melting data over the
+  // design file's, each the grade's or the program's default
+  // (design::ApplyMaterial); each input and melt option given here then
   // replaces its one value. Nothing is written; a rejection says why.
   std::optional<TRejection> Resolve(study::TStudyDesign& design);
 

@@ -14,6 +14,7 @@
 
 #include "design/AtomicFile.h"
 #include "design/JsonLocator.h"
+#include "design/MaterialLibrary.h"
 #include "design/PlainText.h"
 #include "design/RegularFile.h"
 #include "melt/MeltVariables.h"
@@ -93,7 +94,8 @@ class TReader {
         Fail(key, "unknown field");
     CheckFormat(root);
     TDesignFile file;
-    if (root.contains("material")) ReadMaterial(root.at("material"), root.contains("melt"), file);
+    if (root.contains("material"))
+      ReadMaterial(root.at("material"), root.contains("melt") ? &root.at("melt") : nullptr, file);
     ReadInputs(Required(root, "", "inputs"), file.Design.Inputs);
     if (root.contains("dies")) ReadDies(root.at("dies"), file.Design.Dies);
     if (root.contains("study")) ReadSettings(root.at("study"), file.Settings);
@@ -190,12 +192,15 @@ class TReader {
   // The library material the melt was taken from, applied before the file's
   // own values. A file that holds its melt keeps it when the library lacks
   // the grade or cannot be read; one that holds none needs the library's.
-  void ReadMaterial(const TJson& json, bool holdsMelt, TDesignFile& file) const {
+  // The name is found as the library finds a typed one, and kept as the
+  // grade's own.
+  void ReadMaterial(const TJson& json, const TJson* melt, TDesignFile& file) const {
     if (!json.is_string() || json.get<std::string>().empty())
       Fail("material", "expected a material's name, found " + Found(json));
     if (const std::optional<TTextFault> fault = FindNameFault(json.get<std::string>()))
       Fail("material", "the name " + TextFaultText(*fault));
     file.Material = json.get<std::string>();
+    const bool holdsMelt = melt != nullptr;
     std::optional<TMaterial> material;
     try {
       if (Materials_) material = Materials_(file.Material);
@@ -207,8 +212,14 @@ class TReader {
       if (holdsMelt) return;
       Fail("material", "the materials library has no material " + ShownText(Quoted(file.Material)));
     }
+    file.Material = material->Name;
+    // A file's melt with its model gives the law, whatever the grade holds.
+    TGivenValues given;
+    given.Model = holdsMelt && melt->is_object() && melt->contains("model");
     try {
-      ApplyMaterial(*material, file.Design);
+      ApplyMaterial(*material, file.Design, given);
+    } catch (const TMaterialLacks& e) {
+      Fail("material", std::string(e.what()) + ", and the file holds no \"melt\" with its model");
     } catch (const TMaterialError& e) {
       Fail("material", e.what());
     }
@@ -486,8 +497,7 @@ std::string DesignToJson(const TDesignFile& file) {
 TMaterialLookup DefaultMaterialLookup() {
   return [](const std::string& name) -> std::optional<TMaterial> {
     const TMaterialLibrary library = LoadMaterialLibrary();
-    const TMaterial* material = library.Find(name);
-    return material != nullptr ? std::optional<TMaterial>(*material) : std::nullopt;
+    return FindMaterial(library, name);
   };
 }
 

@@ -15,12 +15,13 @@
 // "melt" is written only for a melt other than the report's own (its keys
 // are the melt variables' names); a file without it has the report's melt.
 // "material" names a grade of the materials library (design/MaterialLibrary.h)
-// the melt was taken from. Reading applies the material first, then the
-// file's own inputs and "melt" values over it, so a file written after
-// picking a material (which holds the values as they stand) gives the same
-// numbers whatever the library now says, or when it no longer has the grade;
-// a file with "material" and no "melt" takes the library's values and is
-// refused when the library lacks the grade.
+// the melt was taken from. Reading applies the material first
+// (ApplyMaterial), then the file's own inputs and "melt" values over it, so
+// a file written after picking a material (which holds the values as they
+// stand) gives the same numbers whatever the library now says, or when it no
+// longer has the grade; a file with "material" and no "melt" takes the
+// library's values and is refused when the library lacks the grade or its
+// viscosity law. The name read is the grade's own once the library finds it.
 // "screw" holds the profile's zones and conditions (lengths in cm, degC,
 // W/(m2 K), kgf/cm2), each key written only when it differs from the
 // default; a file without it has the report's screw, adiabatic, from 0.
@@ -67,7 +68,9 @@ struct TDesignFile {
 // TMaterialError when the library cannot be read. Called only for a file
 // that names a material.
 using TMaterialLookup = std::function<std::optional<TMaterial>(const std::string& name)>;
-// The shipped library merged with the user's (LoadMaterialLibrary).
+// The shipped library merged with the user's (LoadMaterialLibrary), the name
+// found as a typed one is (MatchMaterial): a name that picks no
+// grade throws TMaterialNotFound, which names the candidates or the closest.
 TMaterialLookup DefaultMaterialLookup();
 
 std::string DesignToJson(const TDesignFile& file);

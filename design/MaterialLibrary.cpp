@@ -645,18 +645,25 @@ bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name
   return RemoveUserMaterials(path, {std::string(name)}).front();
 }
 
-std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const std::vector<std::string>& names) {
-  std::vector<bool> held(names.size(), false);
-  if (!std::filesystem::exists(path)) return held;
+namespace {
+
+// Removes from the user's library the materials that `match` picks for the
+// names (among the materials it holds), all or none; for each name, the match.
+template <class TMatch>
+std::vector<TMaterialMatch> RemoveMatched(const std::filesystem::path& path, const std::vector<std::string>& names,
+                                          TMatch match) {
+  std::vector<TMaterialMatch> matches(names.size());
+  if (!std::filesystem::exists(path)) return matches;
   const TLibraryLock lock(path);
   // Read as a repair: a library that the checks refuse still gives up the
   // materials named; what stays is saved with every check.
   std::vector<TMaterial> materials = ReadMaterialsFile(path, TMaterialOrigin::User, true, false, TReading::Repair);
-  const auto named = [&](const TMaterial& m) { return std::find(names.begin(), names.end(), m.Name) != names.end(); };
-  for (std::size_t i = 0; i < names.size(); ++i)
-    held[i] = std::any_of(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == names[i]; });
-  if (std::find(held.begin(), held.end(), false) != held.end()) return held;
-  materials.erase(std::remove_if(materials.begin(), materials.end(), named), materials.end());
+  for (std::size_t i = 0; i < names.size(); ++i) matches[i] = match(materials, names[i]);
+  if (std::any_of(matches.begin(), matches.end(), [](const TMaterialMatch& m) { return !m.Found(); })) return matches;
+  const auto picked = [&](const TMaterial& m) {
+    return std::any_of(matches.begin(), matches.end(), [&](const TMaterialMatch& p) { return p.Name == m.Name; });
+  };
+  materials.erase(std::remove_if(materials.begin(), materials.end(), picked), materials.end());
   for (const TMaterial& m : materials) {
     try {
       ValidateMaterial(m);
@@ -668,48 +675,104 @@ std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const s
     }
   }
   SaveUserMaterials(path, materials);
+  return matches;
+}
+
+}  // namespace
+
+std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const std::vector<std::string>& names) {
+  const std::vector<TMaterialMatch> matches =
+      RemoveMatched(path, names, [](const std::vector<TMaterial>& materials, const std::string& name) {
+        TMaterialMatch match;
+        if (std::any_of(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == name; }))
+          match.Name = name;
+        return match;
+      });
+  std::vector<bool> held(matches.size());
+  std::transform(matches.begin(), matches.end(), held.begin(), [](const TMaterialMatch& m) { return m.Found(); });
   return held;
 }
 
-void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design) {
-  if (!material.Model)
-    throw TMaterialError("The material " + ShownText(Quoted(material.Name)) +
-                         " has no viscosity model in the library (no cited one is known): give the melt with --melt "
-                         "and its options instead");
-  double newtonian = design.Inputs[TInput::Viscosity];
-  const melt::TMeltOptions options = MeltOf(material, newtonian);
-  melt::TMelt& melt = design.Melt.Melt;
-  const std::optional<double> temperature = melt.Temperature;
-  melt.Model = *material.Model;
-  // The law's own parameters; those left out of a law that shifts with the
-  // temperature are 0 (no shift), as the library documents.
-  for (const TViscosityParameter& p : ViscosityParameters(melt.Model)) {
-    if (p.Name == kNewtonianViscosityKey) continue;
-    const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(*OptionOf(p.Name));
-    option.Set(design.Melt, option.Get(options).value_or(0));
+std::vector<TMaterialMatch> RemoveUserMaterialsNamed(const std::filesystem::path& path,
+                                                     const std::vector<std::string>& names) {
+  return RemoveMatched(path, names, [](const std::vector<TMaterial>& materials, const std::string& name) {
+    return MatchMaterial(materials, name);
+  });
+}
+
+TMaterialLacks::TMaterialLacks(std::string material, TMaterialNeed need)
+    : TMaterialError("the material " + ShownText(Quoted(material)) +
+                     " has no viscosity model in the library (no cited one is known)"),
+      Material_(std::move(material)),
+      Need_(need) {}
+
+void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design, const TGivenValues& given) {
+  if (!material.Model && !given.Model) throw TMaterialLacks(material.Name, TMaterialNeed::ViscosityLaw);
+  const study::TStudyDesign before = design;
+  const TInputValues defaults = InitialInputValues();
+  const auto input = [&](TInput id, std::optional<double> value) {
+    if (!given.Inputs[id]) design.Inputs[id] = value.value_or(defaults[id]);
+  };
+  // The law stays the design's when the model given is not the material's.
+  const bool ownLaw = given.Model && (!material.Model || *material.Model != before.Melt.Melt.Model);
+  std::optional<double> newtonian;
+  if (!ownLaw) {
+    double viscosity = defaults[TInput::Viscosity];
+    const melt::TMeltOptions law = MeltOf(material, viscosity);
+    // Every other model's parameters at their defaults; the temperature is the run's.
+    melt::TMelt& melt = design.Melt.Melt;
+    melt = melt::TMelt{};
+    melt.Model = *material.Model;
+    melt.Temperature = before.Melt.Melt.Temperature;
+    // The law's own parameters; those left out of a law that shifts with the
+    // temperature are 0 (no shift), as the library documents.
+    for (const TViscosityParameter& p : ViscosityParameters(melt.Model)) {
+      if (p.Name == kNewtonianViscosityKey) continue;
+      const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(*OptionOf(p.Name));
+      option.Set(design.Melt, option.Get(law).value_or(0));
+    }
+    if (melt.Model == melt::TMeltModel::Newtonian) newtonian = viscosity;
   }
-  melt.Temperature = temperature;
-  if (melt.Model == melt::TMeltModel::Newtonian) design.Inputs[TInput::Viscosity] = newtonian;
+  input(TInput::Viscosity, newtonian);
   // kg/m3 to g/cm3, J/(kg K) to J/(g K).
-  if (const std::optional<double> density = material.Value(TMaterialField::MeltDensity))
-    design.Inputs[TInput::Density] = melt::ToLegacy(melt::TQuantity::Density, melt::TUnitSystem::Si, *density);
-  if (const std::optional<double> cp = material.Value(TMaterialField::MeltHeatCapacity))
-    design.Melt.HeatCapacity = melt::ToLegacy(melt::TQuantity::HeatCapacity, melt::TUnitSystem::Si, *cp / 1000);
-  // The data melting takes, as far as the material holds it: its bulk
-  // density is the feed's (its solid density is the pellet's own), J/kg to J/g.
-  study::TMeltingValues& m = design.Profile.Melting.Material;
-  m = {};
   const auto si = [&](TMaterialField field, melt::TQuantity quantity, double scale) -> std::optional<double> {
     const std::optional<double> v = material.Value(field);
     if (!v) return std::nullopt;
     return melt::ToLegacy(quantity, melt::TUnitSystem::Si, *v * scale);
   };
+  input(TInput::Density, si(TMaterialField::MeltDensity, melt::TQuantity::Density, 1));
+  design.Melt.HeatCapacity =
+      si(TMaterialField::MeltHeatCapacity, melt::TQuantity::HeatCapacity, 1e-3).value_or(melt::kDefaultHeatCapacity);
+  // Each melt option given stands (the temperature and the clearance are
+  // never the material's anyway).
+  for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)
+    if (given.Option(option.Id))
+      if (const std::optional<double> value = option.Get(before.Melt)) option.Set(design.Melt, *value);
+  // The data melting takes, as far as the material holds it: its bulk
+  // density is the feed's (its solid density is the pellet's own), J/kg to J/g.
+  study::TMeltingValues& m = design.Profile.Melting.Material;
+  m = {};
   m.SolidDensity = si(TMaterialField::BulkDensity, melt::TQuantity::Density, 1);
   m.MeltDensity = si(TMaterialField::MeltDensity, melt::TQuantity::Density, 1);
   m.SolidHeatCapacity = si(TMaterialField::SolidHeatCapacity, melt::TQuantity::HeatCapacity, 1e-3);
   m.MeltConductivity = si(TMaterialField::MeltThermalConductivity, melt::TQuantity::Conductivity, 1);
   m.MeltingPoint = si(TMaterialField::MeltingPoint, melt::TQuantity::Temperature, 1);
   m.HeatOfFusion = si(TMaterialField::HeatOfFusion, melt::TQuantity::SpecificEnthalpy, 1e-3);
+}
+
+bool HoldsMaterial(const TMaterial& material, const study::TStudyDesign& design) {
+  study::TStudyDesign picked = design;
+  try {
+    ApplyMaterial(material, picked);
+  } catch (const TMaterialError&) {
+    return false;
+  }
+  if (picked.Melt.Melt.Model != design.Melt.Melt.Model) return false;
+  for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)
+    if (option.Get(picked.Melt) != option.Get(design.Melt)) return false;
+  return picked.Inputs[TInput::Density] == design.Inputs[TInput::Density] &&
+         picked.Inputs[TInput::Viscosity] == design.Inputs[TInput::Viscosity] &&
+         picked.Profile.Melting.Material == design.Profile.Melting.Material;
 }
 
 }  // namespace morvane::design

@@ -37,6 +37,7 @@
 #include "melt/Melt.h"
 #include "melt/MeltVariables.h"
 #include "melt/ModelFit.h"
+#include "model/Inputs.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::design {
@@ -46,6 +47,25 @@ namespace morvane::design {
 class TMaterialError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// What a design needs of a material.
+enum class TMaterialNeed {
+  ViscosityLaw,  // the melt's model and its parameters
+};
+
+// A material that lacks what the design needs of it: the material's name
+// and the need, for each front end to say in its own words; the text is the
+// library's ("the material "PC" has no viscosity model in the library ...").
+class TMaterialLacks : public TMaterialError {
+ public:
+  TMaterialLacks(std::string material, TMaterialNeed need);
+  const std::string& Material() const { return Material_; }
+  TMaterialNeed Need() const { return Need_; }
+
+ private:
+  std::string Material_;
+  TMaterialNeed Need_;
 };
 
 // The thermal data and the processing window, one row each.
@@ -125,6 +145,57 @@ struct TMaterialLibrary {
   const TMaterial* Find(std::string_view name) const;
 };
 
+// Finding a material by a name as people type it: one rule for the command
+// line (--material, materials show and remove), design files and the
+// window's picker (design files too). In this order, the first step that
+// fits ends the search:
+//
+//   1. the name itself                                "PS Styron 678E"
+//   2. the name in any case                           "ldpe"      -> LDPE
+//   3. a family, in any case                          "pp"        -> PP homopolymer
+//   4. the beginning of a name or a family, any case  "pvc", "ps sty"
+//
+// A step that fits one material picks it; one that fits several gives them
+// as the candidates, in the library's order ("pe": LDPE, LLDPE, HDPE, PET).
+// A name that fits nothing gives the closest names instead: those that hold
+// a part within a few edits of it (a third of its letters, at least one; a
+// transposed pair is one edit; a name of one letter must be held as it is),
+// the nearest first ("LPDE": LDPE, ...). An empty name fits nothing. Case is
+// folded for ASCII letters; any other byte compares as it stands.
+
+struct TMaterialMatch {
+  std::string Name;                     // the material picked (its own name); empty when none
+  std::vector<std::string> Candidates;  // several fit: their names, in the library's order
+  std::vector<std::string> Closest;     // none fits: the nearest names, the nearest first (at most five)
+
+  bool Found() const { return !Name.empty(); }
+};
+
+TMaterialMatch MatchMaterial(const std::vector<TMaterial>& materials, std::string_view name);
+
+// Names as the library's sentences list them: "LDPE", "LLDPE".
+std::string MaterialNameList(const std::vector<std::string>& names);
+
+// The library's sentence for a name that picks no material:
+//   the materials library has no material "LPDE"; the closest: "LDPE", "LLDPE"
+//   "pe" fits several materials: "LDPE", "LLDPE", "HDPE", "PET"
+std::string MaterialMatchText(std::string_view name, const TMaterialMatch& match);
+
+// A name that picks no material, with what it found instead.
+class TMaterialNotFound : public TMaterialError {
+ public:
+  TMaterialNotFound(std::string name, TMaterialMatch match);
+  const std::string& Name() const { return Name_; }
+  const TMaterialMatch& Match() const { return Match_; }
+
+ private:
+  std::string Name_;
+  TMaterialMatch Match_;
+};
+
+// The material `name` picks in `library`; throws TMaterialNotFound.
+const TMaterial& FindMaterial(const TMaterialLibrary& library, std::string_view name);
+
 // <dir of the running program>/../share/morvane/materials.json.
 std::filesystem::path ShippedMaterialsPath();
 // $XDG_DATA_HOME/morvane/materials.json, or ~/.local/share/... when
@@ -159,6 +230,11 @@ bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name
 // up the materials named, so that the user can take out what keeps it from
 // being read; what stays is saved only when it passes every check.
 std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const std::vector<std::string>& names);
+// The same with each name found among the user's materials as MatchMaterial
+// finds a typed one (in the same lock as the removal); for each, the match.
+// Nothing is removed unless every name picks one of them.
+std::vector<TMaterialMatch> RemoveUserMaterialsNamed(const std::filesystem::path& path,
+                                                     const std::vector<std::string>& names);
 
 // A material holding the law found by a fit (melt/ModelFit.h): each fitted
 // or held parameter under the melt options' name that the library keeps it
@@ -166,12 +242,39 @@ std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const s
 // when the result is no valid material (no name, no source).
 TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::string family, std::string source);
 
-// Sets the design's melt from the material: its model, its parameters, the
-// density (from the melt density) and the heat capacity (from the melt's),
-// and the melting data it holds (the profile's Melting.Material), converted
-// once from SI to the melt's units. Whatever the material does not
-// hold stays as it was. Throws TMaterialError naming the material and what it
-// lacks when it has no viscosity law.
-void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design);
+// The values a user gave beside a material, which it leaves as the design
+// holds them: the model (the material's law is taken only when its model is
+// the one given), any of the nine inputs (by TInput: the density, a
+// Newtonian melt's viscosity) and any melt option (by melt::TMeltVariable: a
+// parameter of the law, the heat capacity).
+struct TGivenValues {
+  bool Model = false;
+  TByInput<bool> Inputs{};
+  std::array<bool, melt::kMeltVariableCount> Melt{};  // in the order of melt::kMeltVariables
+
+  bool Option(melt::TMeltVariable option) const { return Melt[static_cast<std::size_t>(option)]; }
+};
+
+// Sets every value of the design that comes from a material, converted once
+// from SI to the melt's units: the melt's model and the parameters of its
+// law (and the viscosity input for a Newtonian law), the density (from the
+// melt density), the heat capacity (from the melt's) and the melting data
+// (the profile's Melting.Material). A value the material does not hold is
+// the program's default (the initial inputs, melt::TMelt{},
+// melt::kDefaultHeatCapacity, no melting data): nothing stays from a
+// material applied before. A value in `given` stays as the design holds
+// it, and so does the whole law when the model is given and is not the
+// material's. The melt temperature and the flight clearance are never a
+// material's. Throws TMaterialLacks (ViscosityLaw) when the material has no
+// viscosity law and no model is given; the design is then as it was.
+//
+//   ApplyMaterial(ldpe, design);                   // LDPE's power law; density 1.0, c_p 2.0 (LDPE holds neither)
+//   given.Inputs[TInput::Density] = true;          // --density given: the design's density stays
+void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design, const TGivenValues& given = {});
+
+// Whether the design holds every value ApplyMaterial would give it from
+// `material`, that is, none has been edited since; false for a material
+// that ApplyMaterial refuses.
+bool HoldsMaterial(const TMaterial& material, const study::TStudyDesign& design);
 
 }  // namespace morvane::design

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "design/PlainText.h"
 #include "melt/MessageNumber.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "study/NumberFormat.h"
 #include "ui/FieldText.h"
 #include "ui/FitDialog.h"
 #include "ui/MessageColour.h"
@@ -131,6 +133,8 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
 
   connect(ModelBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::ModelChosen);
   connect(MaterialBox, &QComboBox::currentIndexChanged, this, &TMeltPanel::MaterialChosen);
+  // After the combo box's own handling: an item's text it has picked.
+  connect(MaterialBox->lineEdit(), &QLineEdit::returnPressed, this, &TMeltPanel::NameTyped);
   connect(FitButton, &QPushButton::clicked, this, &TMeltPanel::OpenFitDialog);
   connect(&State_, &TStudyState::UnitsChanged, this, &TMeltPanel::UnitsChosen);
   // A melt from elsewhere (a design opened) comes with the grade it names, if any.
@@ -368,6 +372,22 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   return options;
 }
 
+study::TStudyDesign TMeltPanel::StateDesign() const {
+  study::TStudyDesign design;
+  const TInputTexts& texts = State_.InputTexts();
+  for (std::size_t i = 0; i < kInputCount; ++i)
+    if (const std::optional<double> value = ParseNumberText(texts[i], State_.DecimalSeparator()))
+      design.Inputs[i] = *value;
+  design.Melt = State_.Melt();
+  design.Profile = State_.Profile();
+  return design;
+}
+
+void TMeltPanel::ShowMessage(const QString& message) const {
+  MessageLabel->setText(message);
+  MessageLabel->setVisible(!message.isEmpty());
+}
+
 void TMeltPanel::MaterialChosen() {
   if (Filling_) return;
   const QString name = MaterialBox->currentData().toString();
@@ -376,27 +396,60 @@ void TMeltPanel::MaterialChosen() {
     ForgetMaterial();
     return;
   }
-  // The state's melt and viscosity with the grade's values over them; the
-  // panel's own checks then take it to the state as if typed.
-  study::TStudyDesign design;
-  if (const std::optional<TInputValues> values = State_.InputValues()) design.Inputs = *values;
-  design.Melt = State_.Melt();
-  try {
-    design::ApplyMaterial(*material, design);
-  } catch (const design::TMaterialError& e) {
-    ForgetMaterial();
-    MessageLabel->setText(Utf8(e.what()));
-    MessageLabel->show();
+  Pick(*material);
+}
+
+void TMeltPanel::NameTyped() {
+  const QString typed = MaterialBox->currentText();
+  // An item's own text: the combo box has picked it.
+  if (typed.isEmpty() || MaterialBox->findText(typed, Qt::MatchFixedString) >= 0) return;
+  const std::string name = typed.toStdString();
+  const design::TMaterialMatch match = design::MatchMaterial(Library_.Materials, name);
+  if (match.Found()) {
+    const int index = MaterialBox->findData(Utf8(match.Name));
+    if (index == MaterialBox->currentIndex()) {
+      MaterialBox->setEditText(MaterialBox->itemText(index));
+      return;
+    }
+    MaterialBox->setCurrentIndex(index);
     return;
   }
-  Material_ = material->Name;
+  const QString shown = Utf8(study::Quoted(design::ShownText(name)));
+  if (!match.Candidates.empty()) {
+    ShowMessage(QStringLiteral("%1 fits several materials: %2. Type more of the name.")
+                    .arg(shown, Utf8(design::MaterialNameList(match.Candidates))));
+  } else if (!match.Closest.empty()) {
+    ShowMessage(QStringLiteral("The library has no material %1; the closest: %2.")
+                    .arg(shown, Utf8(design::MaterialNameList(match.Closest))));
+  } else {
+    ShowMessage(QStringLiteral("The library has no material %1.").arg(shown));
+  }
+}
+
+void TMeltPanel::Pick(const design::TMaterial& material) {
+  // The state's design with every value the grade gives over it.
+  const study::TStudyDesign before = StateDesign();
+  study::TStudyDesign design = before;
+  try {
+    design::ApplyMaterial(material, design);
+  } catch (const design::TMaterialLacks& e) {
+    ForgetMaterial();
+    ShowMessage(QStringLiteral("%1 has no viscosity model in the library (no cited one is known): choose a model "
+                               "and enter its values instead.")
+                    .arg(Utf8(study::Quoted(e.Material()))));
+    return;
+  } catch (const design::TMaterialError& e) {
+    ForgetMaterial();
+    ShowMessage(Utf8(e.what()));
+    return;
+  }
+  Material_ = material.Name;
   MaterialEdited_ = false;
-  State_.SetMaterial(Material_);
-  const auto source = material->Sources.find("viscosity");
-  MaterialLabel->setText(
-      QStringLiteral("From %1: %2")
-          .arg(QString::fromStdString(material->Name),
-               source == material->Sources.end() ? QString() : QString::fromStdString(source->second)));
+  const auto source = material.Sources.find("viscosity");
+  MaterialLabel->setText(QStringLiteral("From %1: %2")
+                             .arg(QString::fromStdString(material.Name), source == material.Sources.end()
+                                                                             ? QString()
+                                                                             : QString::fromStdString(source->second)));
   Form_->setRowVisible(MaterialLabel, true);
   Filling_ = true;
   ModelBox->setCurrentIndex(ModelBox->findData(Utf8(melt::MeltModelName(design.Melt.Melt.Model))));
@@ -405,7 +458,24 @@ void TMeltPanel::MaterialChosen() {
               melt::UsesVariable(Info(field), design.Melt.Melt.Model) ? Info(field).Get(design.Melt) : std::nullopt);
   Filling_ = false;
   EnableFields();
-  Push();
+  // The panel's own checks take the melt as if typed; a melt they refuse (a
+  // Cross-WLF melt without its temperature) waits in the panel, and the rest
+  // of the grade's values go to the design all the same.
+  QString message;
+  const std::optional<melt::TMeltOptions> options = Read(message);
+  ShowMessage(message);
+  SetRefused(!options);
+  TStudyParts parts;
+  TInputTexts texts = State_.InputTexts();
+  for (std::size_t i = 0; i < kInputCount; ++i)
+    if (design.Inputs[i] != before.Inputs[i]) texts[i] = FieldText(design.Inputs[i], State_.DecimalSeparator());
+  parts.Texts = texts;
+  parts.Melt = options;
+  parts.Material = Material_;
+  parts.Profile = design.Profile;
+  Pushing_ = true;
+  State_.SetParts(parts);
+  Pushing_ = false;
 }
 
 void TMeltPanel::AdoptStateMaterial() {
@@ -415,25 +485,8 @@ void TMeltPanel::AdoptStateMaterial() {
     return;
   }
   const design::TMaterial* material = Library_.Find(name);
-  bool same = false;
-  if (material != nullptr) {
-    // The grade's values over the state's melt: the same melt when every
-    // value the grade sets equals the melt's (the run's temperature and
-    // clearance are not the grade's).
-    study::TStudyDesign design;
-    if (const std::optional<TInputValues> values = State_.InputValues()) design.Inputs = *values;
-    design.Melt = State_.Melt();
-    study::TStudyDesign picked = design;
-    try {
-      design::ApplyMaterial(*material, picked);
-      same = picked.Melt.Melt.Model == design.Melt.Melt.Model;
-      for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)
-        if (melt::UsesVariable(option, picked.Melt.Melt.Model) && option.Get(picked.Melt) != option.Get(design.Melt))
-          same = false;
-    } catch (const design::TMaterialError&) {
-      same = false;
-    }
-  }
+  // The grade's own values when applying it again changes none of them.
+  const bool same = material != nullptr && design::HoldsMaterial(*material, StateDesign());
   Material_ = name;
   MaterialEdited_ = !same;
   Filling_ = true;

@@ -16,14 +16,18 @@
 // them, keeping a text that does not read as it stands.
 //
 // Above the model, a material picker lists the materials library (search by
-// name or family). Picking a grade fills the panel from it
-// (design::ApplyMaterial: model, parameters, heat capacity) and shows its
-// source; editing a value afterwards marks the melt "edited from" the grade.
-// A grade without a viscosity law is refused with the library's message. A
-// library that cannot be read leaves the picker disabled, its tool tip
-// saying why; the rest of the panel works as before. "Fit from data…" beside
-// the picker fits a law to a rheometer's file (ui/FitDialog.h) and saves it
-// to the user's library, from where the picker takes it.
+// name or family; a name typed and Enter finds the grade as the command line
+// does, design::MatchMaterial, or lists the candidates or the closest
+// names). Picking a grade sets, as one edit of the design, every value it
+// gives (design::ApplyMaterial: model and parameters, heat capacity, the
+// main window's density and viscosity, the melting data), each the grade's
+// or the program's default, and shows its source; editing a value
+// afterwards marks the melt "edited from" the grade. A grade without a
+// viscosity law is refused in the panel's words. A library that cannot be
+// read leaves the picker disabled, its tool tip saying why; the rest of the
+// panel works as before. "Fit from data…" beside the picker fits a law to a
+// rheometer's file (ui/FitDialog.h) and saves it to the user's library, from
+// where the picker takes it.
 
 #include <QGroupBox>
 #include <QString>
@@ -85,6 +89,13 @@ class TMeltPanel : public QGroupBox {
   void Reload();
   void ModelChosen();
   void MaterialChosen();
+  // A name typed into the picker and Enter: the grade it finds is picked.
+  void NameTyped();
+  void Pick(const design::TMaterial& material);
+  void ShowMessage(const QString& message) const;
+  // The state's design: each field's value that reads (else the initial
+  // one), the melt and the profile.
+  study::TStudyDesign StateDesign() const;
   void ForgetMaterial();
   // The state's grade (a design opened) shown as picked: "Edited from" when
   // the melt is not the grade's own values or the library lacks the grade.

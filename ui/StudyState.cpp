@@ -50,6 +50,23 @@ void TStudyState::SetMelt(const melt::TMeltOptions& melt) {
   emit Changed();
 }
 
+void TStudyState::SetParts(const TStudyParts& parts) {
+  const bool texts = parts.Texts && *parts.Texts != Texts_;
+  const bool melt = parts.Melt && !SameMelt(*parts.Melt, Melt_);
+  const bool material = parts.Material && *parts.Material != Material_;
+  const bool profile = parts.Profile && !(*parts.Profile == Profile_);
+  // Every part is new before anyone hears of any of them.
+  if (texts) Texts_ = *parts.Texts;
+  if (melt) Melt_ = *parts.Melt;
+  if (material) Material_ = *parts.Material;
+  if (profile) Profile_ = *parts.Profile;
+  if (texts) emit InputsChanged();
+  if (melt) emit MeltChanged();
+  if (material) emit MaterialChanged();
+  if (profile) emit ProfileChanged();
+  if (texts || melt || material || profile) emit Changed();
+}
+
 void TStudyState::SetProfile(const study::TProfileSettings& profile) {
   if (profile == Profile_) return;
   Profile_ = profile;

@@ -24,6 +24,14 @@
 
 namespace morvane::ui {
 
+// Parts of the design to set at once; each one given replaces its part.
+struct TStudyParts {
+  std::optional<TInputTexts> Texts;
+  std::optional<melt::TMeltOptions> Melt;
+  std::optional<std::string> Material;
+  std::optional<study::TProfileSettings> Profile;
+};
+
 class TStudyState : public QObject {
   Q_OBJECT
  public:
@@ -67,6 +75,11 @@ class TStudyState : public QObject {
   // it. Emits MaterialChanged when it differs.
   const std::string& Material() const { return Material_; }
   void SetMaterial(const std::string& name);
+
+  // Several parts as one edit (a grade picked sets the melt, the density
+  // field, the melting data and the grade's name): each part that differs
+  // emits its signal, and then Changed follows once.
+  void SetParts(const TStudyParts& parts);
 
   std::string Setting(const std::string& key) const;
   const std::map<std::string, std::string>& Settings() const { return Settings_; }

@@ -266,5 +266,124 @@ TEST_F(MaterialsCli, EverySubcommandWithMeltOptionsTakesMaterial) {
   }
 }
 
+// A name is found as people type it, on every command that takes one: in
+// any case, by its family, by its start; several that fit are listed, and a
+// name that fits none gives the closest.
+TEST_F(MaterialsCli, NamesAreFoundAsTyped) {
+  const std::vector<std::string> die = {"--die", "capillary:radius=0.2,length=2", "--melt-temperature", "200"};
+  const auto point = [&](const std::string& material) {
+    std::vector<std::string> args = {"point", "--material", material};
+    args.insert(args.end(), die.begin(), die.end());
+    return RunArgs(args);
+  };
+  const test::TCliRun exact = point("LDPE");
+  ASSERT_EQ(exact.Status, 0) << exact.Err;
+  for (const char* typed : {"ldpe", "pe-ld", "Ld"}) {
+    SCOPED_TRACE(typed);
+    const test::TCliRun run = point(typed);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, exact.Out);
+  }
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Says;  // on standard output for 0, else on standard error
+  };
+  const std::vector<TCase> cases = {
+      {{"materials", "show", "PP"}, 0, "PP homopolymer (PP), shipped library\n"},
+      {{"materials", "show", "ps"}, 0, "PS Styron 678E (PS), shipped library\n"},
+      {{"materials", "show", "pvc", "--json"}, 0, "\"name\": \"PVC rigid\""},
+      {{"point", "--material", "pe", "--die", "capillary:radius=0.2,length=2"},
+       1,
+       "morvane-cli: \"pe\" fits several materials: \"LDPE\", \"LLDPE\", \"HDPE\", \"PET\": give more of the name\n"},
+      {{"materials", "show", "LPDE"},
+       1,
+       "morvane-cli materials: the materials library has no material \"LPDE\"; the closest: \"LDPE\", \"LLDPE\" "
+       "('morvane-cli materials list' shows them)\n"},
+      {{"profile", "--material", "PS Styron 687E"}, 1, "the closest: \"PS Styron 678E\""},
+      {{"materials", "fit", "x.csv", "--model", "cross-wlf", "--material", "p"}, 1, "\"p\" fits several materials"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1] + " " + c.Args[2]);
+    const test::TCliRun run = RunArgs(c.Args);
+    EXPECT_EQ(run.Status, c.Status) << run.Err;
+    const std::string& text = c.Status == 0 ? run.Out : run.Err;
+    EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+  }
+  // remove finds the user's own materials the same way, and takes out none
+  // while a name fits several of them.
+  test::WriteFile("mine.json", std::string(R"({"format": "morvane-materials", "version": 1, "materials": [)") + kMine +
+                                   "," +
+                                   R"({"name": "My PS", "family": "PS", "thermal": {"melt-density": 950},
+                                       "source": {"melt-density": "our PVT"}}]})");
+  ASSERT_EQ(RunArgs({"materials", "add", "mine.json"}).Status, 0);
+  test::TCliRun run = RunArgs({"materials", "remove", "my"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("\"my\" fits several materials: \"My PP\", \"My PS\" of your library"), std::string::npos)
+      << run.Err;
+  run = RunArgs({"materials", "remove", "my pp", "ldpe"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("\"LDPE\" is a shipped material"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("nothing is removed"), std::string::npos) << run.Err;
+  run = RunArgs({"materials", "remove", "My PX"});
+  EXPECT_NE(run.Err.find("has no material \"My PX\"; the closest: \"My PP\", \"My PS\""), std::string::npos) << run.Err;
+  run = RunArgs({"materials", "remove", "my pp"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Removed \"My PP\" from " + UserLibrary().string() + "\n");
+  EXPECT_EQ(RunArgs({"materials", "show", "My PS"}).Status, 0);
+}
+
+// --material sets every value a grade gives, the grade's or the program's
+// default, over a design file's: nothing stays from the file's melt, density
+// or heat capacity, in the figures of every study. A grade without a
+// viscosity law is taken beside --melt and its options.
+TEST_F(MaterialsCli, AGradeSetsWhatItLacksToTheDefaults) {
+  test::WriteFile("d.json", R"({"format": "morvane-design", "version": 1, "inputs": {
+    "barrel-diameter": 9.0, "channel-depth": 0.28, "screw-pitch": 9.0, "flight-width": 0.9, "length-ratio": 10.0,
+    "viscosity": 3000.0, "density": 0.8, "screw-speed": 50.0, "pressure-difference": 100.0},
+    "dies": ["capillary:radius=0.2,length=2"],
+    "melt": {"model": "carreau-yasuda", "zero-shear-viscosity": 30000, "relaxation-time": 0.2, "yasuda-a": 0.7,
+             "flow-index": 0.3, "heat-capacity": 2.6}})");
+  const std::vector<std::string> common = {"--die", "capillary:radius=0.2,length=2", "--melt-temperature", "200",
+                                           "--json"};
+  for (const char* command : {"point", "profile", "analyze"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> plain = {command, "--material", "LDPE"};
+    plain.insert(plain.end(), common.begin(), common.end());
+    std::vector<std::string> over = plain;
+    over.insert(over.end(), {"--design", "d.json"});
+    const test::TCliRun a = RunArgs(plain);
+    const test::TCliRun b = RunArgs(over);
+    ASSERT_EQ(a.Status, 0) << a.Err;
+    EXPECT_EQ(b.Out, a.Out);
+  }
+  // A grade's melt density is the density (the LDPE law with 750 kg/m3).
+  test::WriteFile("ldpe75.json", R"({"name": "LDPE 0.75", "family": "PE-LD",
+    "viscosity": {"model": "power-law", "consistency": 135990, "flow-index": 0.3286, "temperature-sensitivity": 0.00863},
+    "thermal": {"melt-density": 750}, "source": {"viscosity": "Rao", "melt-density": "a PVT table"}})");
+  ASSERT_EQ(RunArgs({"materials", "add", "ldpe75.json"}).Status, 0);
+  const test::TCliRun light = RunArgs(
+      {"point", "--material", "LDPE 0.75", "--die", "capillary:radius=0.2,length=2", "--melt-temperature", "200"});
+  ASSERT_EQ(light.Status, 0) << light.Err;
+  EXPECT_NE(light.Out.find("  barrel dia., corrected           83.94        23.109           62.40\n"),
+            std::string::npos)
+      << light.Out;
+  // No law: taken with the melt given, refused without it.
+  const std::vector<std::string> law = {"--melt",       "power-law", "--consistency", "20000",
+                                        "--flow-index", "0.4",       "--die",         "capillary:radius=0.2,length=2"};
+  std::vector<std::string> hdpe = {"point", "--material", "hdpe"};
+  hdpe.insert(hdpe.end(), law.begin(), law.end());
+  std::vector<std::string> bare = {"point"};
+  bare.insert(bare.end(), law.begin(), law.end());
+  const test::TCliRun given = RunArgs(hdpe);
+  ASSERT_EQ(given.Status, 0) << given.Err;
+  EXPECT_EQ(given.Out, RunArgs(bare).Out);
+  const test::TCliRun refused = RunArgs({"point", "--material", "hdpe", "--die", "capillary:radius=0.2,length=2"});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Err,
+            "The material \"HDPE\" has no viscosity model in the library (no cited one is known): give the melt with "
+            "--melt and its options\n");
+}
+
 }  // namespace
 }  // namespace morvane::cli

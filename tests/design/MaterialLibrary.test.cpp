@@ -540,5 +540,254 @@ TEST(MaterialLibrary, ADesignFilesMaterialComesBeforeItsValues) {
   }
 }
 
+// Grades for the tests of applying one after another: each holds values the
+// others lack (melt density, melt heat capacity, melting data, a Newtonian
+// viscosity, a Carreau-Yasuda law), and one holds no law at all.
+std::vector<TMaterial> GradesToSwitch() {
+  return MaterialsFromJson(Library(kPowerLaw + R"(,
+        {"name": "Newtonian test", "viscosity": {"model": "newtonian", "viscosity": 150},
+         "thermal": {"melt-heat-capacity": 2300, "melting-point": 160, "bulk-density": 500,
+                     "solid-heat-capacity": 1800, "melt-thermal-conductivity": 0.2, "heat-of-fusion": 90000},
+         "source": {"viscosity": "p. 4", "melt-heat-capacity": "p. 5", "melting-point": "p. 6",
+                    "bulk-density": "p. 7", "solid-heat-capacity": "p. 8", "melt-thermal-conductivity": "p. 9",
+                    "heat-of-fusion": "p. 10"}},
+        {"name": "CY test", "viscosity": {"model": "carreau-yasuda", "zero-shear-viscosity": 3000,
+         "relaxation-time": 0.2, "yasuda-a": 0.7, "flow-index": 0.3, "temperature-sensitivity": 0.02,
+         "reference-temperature": 190}, "thermal": {"melt-density": 800},
+         "source": {"viscosity": "p. 11", "melt-density": "p. 12"}},
+        {"name": "Lawless", "thermal": {"melt-density": 900, "melting-point": 200},
+         "source": {"melt-density": "p. 13", "melting-point": "p. 14"}})"),
+                           TMaterialOrigin::User);
+}
+
+// What a design takes from a material is the grade's value or the program's
+// default: applying B after A gives what B alone gives on a fresh design,
+// whatever A held (its density, heat capacity, melting data, a Newtonian
+// viscosity, another law's parameters). The run's temperature and clearance
+// are never a grade's and stay.
+TEST(MaterialLibrary, PickingAnotherGradeResetsWhatItLacks) {
+  std::vector<TMaterial> grades = GradesToSwitch();
+  grades.push_back(ShippedMaterial("LDPE"));
+  grades.push_back(ShippedMaterial("PS Styron 678E"));
+  const TGivenValues model = [] {
+    TGivenValues given;
+    given.Model = true;
+    return given;
+  }();
+  for (const TMaterial& a : grades)
+    for (const TMaterial& b : grades) {
+      if (!b.Model) continue;
+      SCOPED_TRACE(a.Name + " then " + b.Name);
+      study::TStudyDesign start;
+      start.Melt.Melt.Temperature = 230;
+      start.Melt.FlightClearance = 0.01;
+      study::TStudyDesign alone = start;
+      ApplyMaterial(b, alone);
+      study::TStudyDesign both = start;
+      // A grade without a law is taken with the melt's model given.
+      ApplyMaterial(a, both, a.Model ? TGivenValues{} : model);
+      ApplyMaterial(b, both);
+      EXPECT_EQ(both.Melt.Melt.Model, alone.Melt.Melt.Model);
+      for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)
+        EXPECT_EQ(option.Get(both.Melt), option.Get(alone.Melt)) << option.Name;
+      EXPECT_EQ(both.Inputs, alone.Inputs);
+      EXPECT_EQ(both.Profile, alone.Profile);
+      EXPECT_EQ(both.Melt.Melt.Temperature, 230);
+      EXPECT_EQ(both.Melt.FlightClearance, 0.01);
+      EXPECT_TRUE(HoldsMaterial(b, both));
+    }
+  // What a grade lacks is the default: LDPE holds no melt density, no melt
+  // heat capacity, no bulk density, no conductivity and no heat of fusion.
+  study::TStudyDesign design;
+  ApplyMaterial(grades[1], design);  // Newtonian test: 150 Pa s, c_p 2.3
+  EXPECT_EQ(design.Inputs[TInput::Viscosity], 1500);
+  EXPECT_DOUBLE_EQ(design.Melt.HeatCapacity, 2.3);
+  EXPECT_DOUBLE_EQ(*design.Profile.Melting.Material.HeatOfFusion, 90);
+  ApplyMaterial(ShippedMaterial("LDPE"), design);
+  EXPECT_EQ(design.Inputs, InitialInputValues());
+  EXPECT_EQ(design.Melt.HeatCapacity, melt::kDefaultHeatCapacity);
+  EXPECT_EQ(design.Melt.Melt.ZeroShearViscosity, 0);
+  const study::TMeltingValues& m = design.Profile.Melting.Material;
+  EXPECT_EQ(m.MeltingPoint, 115);
+  EXPECT_DOUBLE_EQ(*m.SolidHeatCapacity, 2.2);
+  EXPECT_FALSE(m.SolidDensity || m.MeltDensity || m.MeltConductivity || m.HeatOfFusion);
+  // An edit since is seen.
+  design.Inputs[TInput::Density] = 0.9;
+  EXPECT_FALSE(HoldsMaterial(ShippedMaterial("LDPE"), design));
+  EXPECT_FALSE(HoldsMaterial(grades[3], design));  // no law: refused
+}
+
+// A value the user gave beside the material stands: an input, a melt option,
+// and the model with its law when it is not the grade's. A grade without a
+// viscosity law is refused, with its name and the need, unless the model is
+// given; the design is then as it was.
+TEST(MaterialLibrary, GivenValuesStandOverTheMaterial) {
+  const std::vector<TMaterial> grades = GradesToSwitch();
+  const TMaterial& pe = grades[0];  // power law, melt density 760, c_p 2.5
+  study::TStudyDesign design;
+  design.Inputs[TInput::Density] = 0.81;
+  design.Melt.HeatCapacity = 1.9;
+  design.Melt.Melt.FlowIndex = 0.55;
+  TGivenValues given;
+  given.Inputs[TInput::Density] = true;
+  given.Melt[static_cast<std::size_t>(melt::TMeltVariable::HeatCapacity)] = true;
+  given.Melt[static_cast<std::size_t>(melt::TMeltVariable::FlowIndex)] = true;
+  ApplyMaterial(pe, design, given);
+  EXPECT_EQ(design.Melt.Melt.Model, melt::TMeltModel::PowerLaw);
+  EXPECT_EQ(design.Melt.Melt.Consistency, 200000);
+  EXPECT_EQ(design.Melt.Melt.FlowIndex, 0.55);
+  EXPECT_EQ(design.Inputs[TInput::Density], 0.81);
+  EXPECT_EQ(design.Melt.HeatCapacity, 1.9);
+  // The model given and the grade's: the grade's law. Another model: the design's own.
+  TGivenValues model;
+  model.Model = true;
+  study::TStudyDesign same;
+  same.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  ApplyMaterial(pe, same, model);
+  EXPECT_EQ(same.Melt.Melt.Consistency, 200000);
+  study::TStudyDesign other;
+  other.Melt.Melt.Model = melt::TMeltModel::Newtonian;
+  other.Inputs[TInput::Viscosity] = 900;
+  model.Inputs[TInput::Viscosity] = true;
+  ApplyMaterial(pe, other, model);
+  EXPECT_EQ(other.Melt.Melt.Model, melt::TMeltModel::Newtonian);
+  EXPECT_EQ(other.Melt.Melt.Consistency, 0);
+  EXPECT_EQ(other.Inputs[TInput::Viscosity], 900);
+  EXPECT_EQ(other.Inputs[TInput::Density], 0.76);  // the rest is the grade's
+  // No law: refused without the model, the rest taken with it.
+  const TMaterial& lawless = grades[3];
+  study::TStudyDesign refused;
+  refused.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  refused.Melt.Melt.Consistency = 1e4;
+  refused.Melt.Melt.FlowIndex = 0.4;
+  const study::TStudyDesign before = refused;
+  try {
+    ApplyMaterial(lawless, refused);
+    ADD_FAILURE() << "applied";
+  } catch (const TMaterialLacks& e) {
+    EXPECT_EQ(e.Material(), "Lawless");
+    EXPECT_EQ(e.Need(), TMaterialNeed::ViscosityLaw);
+  }
+  EXPECT_EQ(refused.Inputs, before.Inputs);
+  EXPECT_EQ(refused.Profile, before.Profile);
+  EXPECT_EQ(refused.Melt.Melt.Consistency, 1e4);
+  ApplyMaterial(lawless, refused, model);
+  EXPECT_EQ(refused.Melt.Melt.Model, melt::TMeltModel::PowerLaw);
+  EXPECT_EQ(refused.Melt.Melt.Consistency, 1e4);
+  EXPECT_EQ(refused.Inputs[TInput::Density], 0.9);
+  EXPECT_EQ(refused.Profile.Melting.Material.MeltingPoint, 200);
+}
+
+// A name is found as people type it: exactly, in any case, by a family, by
+// the start of a name or family; several that fit are the candidates, and a
+// name that fits none gives the closest names.
+TEST(MaterialLibrary, NamesAreFoundAsPeopleTypeThem) {
+  std::vector<TMaterial> materials = Shipped().Materials;
+  for (TMaterial& m : GradesToSwitch()) materials.push_back(std::move(m));
+  struct TCase {
+    std::string Typed;
+    std::string Found;
+    std::vector<std::string> Candidates;
+    std::vector<std::string> Closest;
+  };
+  const std::vector<TCase> cases = {
+      {"PS Styron 678E", "PS Styron 678E", {}, {}},
+      {"ldpe", "LDPE", {}, {}},
+      {"Pc", "PC", {}, {}},
+      {"PP", "PP homopolymer", {}, {}},      // PP's family
+      {"pe-ld", "LDPE", {}, {}},             // a family in any case
+      {"pvc", "PVC rigid", {}, {}},          // the start of a name and of its family
+      {"ps sty", "PS Styron 678E", {}, {}},  // the start of a name
+      {"PS", "PS Styron 678E", {}, {}},      // a family before starts (HIPS is PS-HI)
+      {"newt", "Newtonian test", {}, {}},
+      {"pe", "PE test", {}, {}},  // the one family "PE"; four more families and PET start so
+      {"pe-", "", {"LDPE", "LLDPE", "HDPE"}, {}},
+      {"p",
+       "",
+       {"LDPE", "LLDPE", "HDPE", "PP homopolymer", "PS Styron 678E", "HIPS", "PA6", "PC", "PET", "PVC rigid",
+        "PE test"},
+       {}},
+      {"LPDE", "", {}, {"LDPE", "LLDPE"}},  // two letters swapped
+      {"HDEP", "", {}, {"HDPE"}},
+      {"PS Styron 687E", "", {}, {"PS Styron 678E"}},
+      {"homopolymer", "", {}, {"PP homopolymer"}},  // a part of a name
+      {"Unobtainium", "", {}, {}},
+      {"q", "", {}, {}},
+      {"", "", {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const TMaterialMatch match = MatchMaterial(materials, c.Typed);
+    EXPECT_EQ(match.Name, c.Found);
+    EXPECT_EQ(match.Found(), !c.Found.empty());
+    EXPECT_EQ(match.Candidates, c.Candidates);
+    EXPECT_EQ(match.Closest, c.Closest);
+  }
+  // A name in a case of its own comes before a family or a start.
+  std::vector<TMaterial> cased = materials;
+  cased.push_back(materials.front());
+  cased.back().Name = "pp";
+  EXPECT_EQ(MatchMaterial(cased, "pp").Name, "pp");
+  EXPECT_EQ(MatchMaterial(cased, "PP").Name, "pp");
+  // The sentences and the error a lookup throws.
+  EXPECT_EQ(MaterialMatchText("LPDE", MatchMaterial(materials, "LPDE")),
+            "the materials library has no material \"LPDE\"; the closest: \"LDPE\", \"LLDPE\"");
+  EXPECT_EQ(MaterialMatchText("pe-", MatchMaterial(materials, "pe-")),
+            "\"pe-\" fits several materials: \"LDPE\", \"LLDPE\", \"HDPE\"");
+  const TMaterialLibrary library = Shipped();
+  EXPECT_EQ(&FindMaterial(library, "ldpe"), library.Find("LDPE"));
+  try {
+    FindMaterial(library, "pe-");
+    ADD_FAILURE() << "found";
+  } catch (const TMaterialNotFound& e) {
+    EXPECT_EQ(e.Name(), "pe-");
+    EXPECT_EQ(e.Match().Candidates.size(), 3u);
+  }
+}
+
+// A design file's "material" is found as a typed name is and kept as the
+// grade's own; one that picks several is refused naming them; a grade
+// without a law is taken when the file's melt gives the model.
+TEST(MaterialLibrary, ADesignFilesMaterialIsFoundAsATypedName) {
+  const test::TTempDir dir;
+  // The shipped library and no user's (an empty folder of this test's own).
+  std::optional<std::string> saved;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME")) saved = xdg;
+  setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+  const std::string inputs = R"("inputs": {"barrel-diameter": 9.0, "channel-depth": 0.28, "screw-pitch": 9.0,
+    "flight-width": 0.9, "length-ratio": 10.0, "viscosity": 2000.0, "density": 1.0, "screw-speed": 50.0,
+    "pressure-difference": 100.0})";
+  const auto file = [&](const std::string& material, const std::string& melt) {
+    return R"({"format": "morvane-design", "version": 1, "material": ")" + material + "\", " + inputs + melt + "}";
+  };
+  const TDesignFile typed = DesignFromJson(file("ldpe", ""));
+  EXPECT_EQ(typed.Material, "LDPE");
+  EXPECT_EQ(typed.Design.Melt.Melt.Model, melt::TMeltModel::PowerLaw);
+  try {
+    DesignFromJson(file("pe", ""));
+    ADD_FAILURE() << "read";
+  } catch (const TDesignFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("material: \"pe\" fits several materials: \"LDPE\""), std::string::npos)
+        << e.what();
+  }
+  try {
+    DesignFromJson(file("HDPE", ""));
+    ADD_FAILURE() << "read";
+  } catch (const TDesignFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"HDPE\" has no viscosity model"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("--"), std::string::npos) << e.what();
+  }
+  const TDesignFile lawless =
+      DesignFromJson(file("HDPE", R"(, "melt": {"model": "power-law", "consistency": 20000, "flow-index": 0.4})"));
+  EXPECT_EQ(lawless.Material, "HDPE");
+  EXPECT_EQ(lawless.Design.Melt.Melt.Consistency, 20000);
+  EXPECT_EQ(lawless.Design.Profile.Melting.Material.MeltingPoint, 137);
+  if (saved) {
+    setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
 }  // namespace
 }  // namespace morvane::design
