@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "melt/Units.h"
+#include "model/StopToken.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
@@ -107,16 +108,20 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
 // Marches the design's melt along its screw. `points` rows (2 or more) are
 // spaced evenly. Throws TNoScrewError (a design that is no screw),
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
-// melt::TMeltError (bad melt), screw::TScrewError (zones, the march).
-TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
+// melt::TMeltError (bad melt), screw::TScrewError (zones, the march), and
+// TStopped once `stop` asks for it (polled at every step of the march).
+TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101,
+                          TStopToken stop = {});
 
 // With solids at the discharge, the screw speed at which they would all melt
 // before it, the flow fixed as `condition` fixes it: the speed is halved
 // (a flow that follows the screw melts sooner when slower) or doubled (a
 // given output melts sooner when faster) until the bed melts, and the edge
 // found by bisection to 1e-6 of the speed. Sets the warning's Fix; none
-// found, it stays none. Other errors of the trial marches end the search.
-void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result);
+// found, it stays none. Other errors of the trial marches end the search;
+// a stop (TStopped) comes out of it.
+void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result,
+                TStopToken stop = {});
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
@@ -137,8 +142,8 @@ struct TProfileFigures {
 // The design's profile with its default flow (the dies, or the entered
 // pressure difference), its figures alone. Throws TNoScrewError for a
 // design that is no screw, and TStudyError with the text of any other
-// refusal (ScrewErrorText for the march's).
-TProfileFigures ProfileFigures(const TStudyDesign& design);
+// refusal (ScrewErrorText for the march's); TStopped passes through.
+TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop = {});
 
 // A figure as a front end writes it, from its value in the report's units:
 // the number in the user's system with the separator, then its unit
