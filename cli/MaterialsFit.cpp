@@ -8,6 +8,7 @@
 #include "cli/ChartFile.h"
 #include "cli/CliApp.h"
 #include "cli/FitChartSvg.h"
+#include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "design/FitText.h"
@@ -15,6 +16,7 @@
 #include "design/RheometerData.h"
 #include "melt/Melt.h"
 #include "melt/ModelFit.h"
+#include "model/StopToken.h"
 
 namespace morvane::cli {
 namespace {
@@ -352,9 +354,15 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   std::vector<melt::TFitPoint> points;
   points.reserve(data.Points.size());
   for (const design::TRheometerPoint& p : data.Points) points.push_back({p.ShearRate, p.Viscosity, p.Temperature});
+  // Ctrl+C and SIGTERM stop the fit within an iteration: nothing is drawn
+  // or saved then.
+  constexpr std::string_view kStopped = "the fit is not finished; nothing is saved or drawn";
+  options.Stop = TStopToken(StopFlag());
   melt::TModelFit fit;
   try {
     fit = melt::FitModel(points, model, options);
+  } catch (const TStopped&) {
+    return Interrupted(err, kStopped);
   } catch (const melt::TModelFitError& e) {
     const int status = FitFailureStatus(e);
     return fail(status, status == kExitNoSolution ? kOutcomeNoSolution : OutcomeName(TRunOutcome::InputRejected),
@@ -363,6 +371,7 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
                 data.Points);
   }
 
+  if (StopRequested()) return Interrupted(err, kStopped);
   int status = kExitComplete;
   std::string message = kFitCompleteMessage;
   if (plotFormat) {
@@ -372,6 +381,10 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   // Saved only when everything asked before it went well: a fit whose plot
   // failed is not half-done in the library.
   std::optional<TSaved> saved;
+  // A stop that came while the plot was written: the plot stays as it was.
+  if (StopRequested())
+    return Interrupted(
+        err, plotFormat && status == kExitComplete ? "the plot is written, the material is not saved" : kStopped);
   if (save && status == kExitComplete) {
     try {
       const design::TMaterial material =
