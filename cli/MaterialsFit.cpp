@@ -235,7 +235,7 @@ void AddFitOptions(CLI::App& app, TFitArgs& a) {
       "where they are not 1/s, Pa s and degC (viscosity_P, temperature_K).\n"
       "Exit status: 0 fitted (and saved with --save); 1 bad data or option, or the material not saved; 2 or 4 the "
       "--plot file could not be opened or written (nothing is saved then); 5 the data do not determine the law; 64 "
-      "unusable command line.\n"
+      "unusable command line; 130, 143 stopped by Ctrl+C or SIGTERM (nothing is saved or drawn).\n"
       "Example: morvane-cli materials fit docs/examples/ldpe-power-law.csv --model power-law "
       "--reference-temperature 0 --plot ldpe.svg\n"
       "Example: morvane-cli materials fit my-grade.csv --model cross-wlf --material \"PS Styron 678E\" --name "

@@ -243,7 +243,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli profile"};
   app.footer(std::string(kStudyExitStatusHelp) +
              " 1 also: a zone's text, a melt that refuses; 3: a figure of the march beyond the number range; 5: no "
-             "flow meets the condition; 2: the --out file could not be opened.\n" +
+             "flow meets the condition; 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM "
+             "(nothing is written, a file named by --out is left as it was).\n" +
              kZoneHelp +
              "\nExample: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
              "--zone turns=10,depth=0.3,barrel=200 --heat-transfer 500 --output-rate 60");

@@ -77,7 +77,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dies, or else the entered pressure difference); with melting (--melting-point): melting-length (turns from "
       "where melting starts to where it ends) and solid-fraction-at-discharge (X/W).",
       "morvane-cli seek"};
-  app.footer(std::string(kStudyExitStatusHelp) +
+  app.footer(std::string(kStudyExitStatusHelp) + " 130, 143: stopped by Ctrl+C or SIGTERM (no answer)." +
              "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "
              "option, a zone's value (zone2.turns, zone3.depth) or a condition along the screw (barrel-temperature, "
              "heat-transfer, inlet-pressure).\n" +

@@ -286,7 +286,7 @@ void TFitDialog::CancelFit() {
   emit FitEnded(false);
 }
 
-void TFitDialog::ShowFitting(bool fitting) {
+void TFitDialog::ShowFitting(bool fitting) const {
   FitButton->setEnabled(!fitting);
   CancelButton->setEnabled(fitting);
   StatusLabel->setText(fitting ? QStringLiteral("Fitting %1 points\u2026").arg(Data_.Points.size()) : QString());

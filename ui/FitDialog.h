@@ -95,7 +95,7 @@ class TFitDialog : public QDialog {
   // A worker's reply for the fit `generation`.
   struct TReply;
   void Arrived(int generation, const TReply& reply);
-  void ShowFitting(bool fitting);
+  void ShowFitting(bool fitting) const;
   void ShowFit();
   void Fail(const QString& message) const;
   void Forget();

@@ -119,11 +119,12 @@ class TestMeltAnalysis : public test::TWindowTest {
   // Rheometer data that take the fit seconds: 20,000 points of a
   // Carreau-Yasuda melt at three temperatures, with a little scatter.
   QString SlowFitData() const {
-    const QString path = Dir_->FilePath(QStringLiteral("many.csv"));
+    QString path = Dir_->FilePath(QStringLiteral("many.csv"));
     QByteArray csv = "shear_rate,viscosity,temperature\n";
     for (int i = 0; i < 20000; ++i) {
       const double T = 180 + 20 * (i % 3);
-      const double rate = std::pow(10.0, -1 + 5.0 * (i / 3) / 6667.0);
+      const int step = i / 3;  // the same rate at the three temperatures
+      const double rate = std::pow(10.0, -1 + 5.0 * step / 6667.0);
       const double shift = std::exp(-0.01 * (T - 200));
       const double eta = 5000 * shift * std::pow(1 + std::pow(0.5 * shift * rate, 0.7), (0.35 - 1) / 0.7) *
                          (1 + 0.03 * std::sin(i * 0.7));
