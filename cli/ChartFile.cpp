@@ -170,7 +170,13 @@ int WriteChartFile(const std::string& svg, const std::string& name, TChartFormat
     }
     rendered = std::move(std::get<std::string>(result));
   }
-  if (!output->Write(format == TChartFormat::Svg ? svg : rendered) || !output->Close()) {
+  const bool written = output->Write(format == TChartFormat::Svg ? svg : rendered);
+  // Stopped before the chart is put in place: the file stays as it was.
+  if (written && StopRequested()) {
+    output->Abandon();
+    return StopStatus();
+  }
+  if (!written || !output->Close()) {
     output->Abandon();
     if (output->Stopped()) return StopStatus();
     err << output->Error() << '\n';

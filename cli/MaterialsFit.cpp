@@ -9,6 +9,7 @@
 #include "cli/CliApp.h"
 #include "cli/FitChartSvg.h"
 #include "cli/MaterialText.h"
+#include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "design/FitText.h"
@@ -16,6 +17,7 @@
 #include "design/RheometerData.h"
 #include "melt/Melt.h"
 #include "melt/ModelFit.h"
+#include "model/StopToken.h"
 
 namespace morvane::cli {
 namespace {
@@ -234,7 +236,7 @@ void AddFitOptions(CLI::App& app, TFitArgs& a) {
       "where they are not 1/s, Pa s and degC (viscosity_P, temperature_K).\n"
       "Exit status: 0 fitted (and saved with --save); 1 bad data or option, or the material not saved; 2 or 4 the "
       "--plot file could not be opened or written (nothing is saved then); 5 the data do not determine the law; 64 "
-      "unusable command line.\n"
+      "unusable command line; 130, 143 stopped by Ctrl+C or SIGTERM (nothing is saved or drawn).\n"
       "Example: morvane-cli materials fit docs/examples/ldpe-power-law.csv --model power-law "
       "--reference-temperature 0 --plot ldpe.svg\n"
       "Example: morvane-cli materials fit my-grade.csv --model cross-wlf --material \"PS Styron 678E\" --name "
@@ -355,9 +357,15 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   std::vector<melt::TFitPoint> points;
   points.reserve(data.Points.size());
   for (const design::TRheometerPoint& p : data.Points) points.push_back({p.ShearRate, p.Viscosity, p.Temperature});
+  // Ctrl+C and SIGTERM stop the fit within an iteration: nothing is drawn
+  // or saved then.
+  constexpr std::string_view kStopped = "the fit is not finished; nothing is saved or drawn";
+  options.Stop = TStopToken(StopFlag());
   melt::TModelFit fit;
   try {
     fit = melt::FitModel(points, model, options);
+  } catch (const TStopped&) {
+    return Interrupted(err, kStopped);
   } catch (const melt::TModelFitError& e) {
     const int status = FitFailureStatus(e);
     return fail(status, status == kExitNoSolution ? kOutcomeNoSolution : OutcomeName(TRunOutcome::InputRejected),
@@ -366,6 +374,7 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
                 data.Points);
   }
 
+  if (StopRequested()) return Interrupted(err, kStopped);
   int status = kExitComplete;
   std::string message = kFitCompleteMessage;
   if (plotFormat) {
@@ -375,6 +384,10 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   // Saved only when everything asked before it went well: a fit whose plot
   // failed is not half-done in the library.
   std::optional<TSaved> saved;
+  // A stop that came while the plot was written: the plot stays as it was.
+  if (StopRequested())
+    return Interrupted(
+        err, plotFormat && status == kExitComplete ? "the plot is written, the material is not saved" : kStopped);
   if (save && status == kExitComplete) {
     try {
       const design::TMaterial material =

@@ -16,6 +16,7 @@
 #include "melt/GeneralizedFlow.h"
 #include "melt/Units.h"
 #include "melt/Viscosity.h"
+#include "model/StopToken.h"
 #include "report/FormatFixed.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
@@ -250,7 +251,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli profile"};
   app.footer(std::string(kStudyExitStatusHelp) +
              " 1 also: a zone's text, a melt that refuses; 3: a figure of the march beyond the number range; 5: no "
-             "flow meets the condition; 2: the --out file could not be opened.\n" +
+             "flow meets the condition; 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM "
+             "(nothing is written, a file named by --out is left as it was).\n" +
              kZoneHelp +
              "\nExample: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
              "--zone turns=10,depth=0.3,barrel=200 --heat-transfer 500 --output-rate 60");
@@ -308,9 +310,14 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   else if (dischargePressure)
     condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
+  // Ctrl+C and SIGTERM stop the march within a step; nothing is written then.
+  constexpr std::string_view kStopped = "the profile is not finished; nothing is written";
+  const TStopToken stop(StopFlag());
   study::TProfileResult result;
   try {
-    result = study::RunProfile(design, condition, points);
+    result = study::RunProfile(design, condition, points, stop);
+  } catch (const TStopped&) {
+    return Interrupted(err, kStopped);
   } catch (const screw::TScrewError& e) {
     return reject(ProfileRejectionOf(e, sep, study.Units()));
   } catch (const study::TStudyError& e) {
@@ -320,7 +327,11 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
   const screw::TScrewProfile& profile = result.Profile;
   // Solids at the discharge: the speed that would melt them, one seek.
-  study::MeltingFix(design, condition, result);
+  try {
+    study::MeltingFix(design, condition, result, stop);
+  } catch (const TStopped&) {
+    return Interrupted(err, kStopped);
+  }
   // Warnings are never silent: on standard error always, in the JSON too.
   std::vector<std::string> warnings;
   for (const study::TProfileWarning& w : result.Warnings) {
@@ -340,6 +351,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
 
   // The output is opened after every check: a refused profile touches no file.
+  if (StopRequested()) return Interrupted(err, kStopped);
   int openStatus = kExitComplete;
   const std::unique_ptr<TOutput> output = OpenStudyOutput(outName, out, err, openStatus);
   if (!output) return openStatus;
@@ -356,6 +368,11 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     if (reportFailure) err << output->Error() << '\n';
     if (output->Stopped()) return StopStatus() != 0 ? StopStatus() : kExitInterrupted;
     return kExitIoError;
+  }
+  // Stopped while the rows were written: a file named by --out stays as it was.
+  if (!outName.empty() && StopRequested()) {
+    output->Abandon();
+    return Interrupted(err, kStopped);
   }
   if (!output->Close()) {
     if (reportFailure) err << output->Error() << '\n';

@@ -3,10 +3,12 @@
 
 #include "cli/CliApp.h"
 #include "cli/ProfileOptions.h"
+#include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "model/StopToken.h"
 #include "study/GoalSeek.h"
 
 namespace morvane::cli {
@@ -76,7 +78,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dies, or else the entered pressure difference); with melting (--melting-point): melting-length (turns from "
       "where melting starts to where it ends) and solid-fraction-at-discharge (X/W).",
       "morvane-cli seek"};
-  app.footer(std::string(kStudyExitStatusHelp) +
+  app.footer(std::string(kStudyExitStatusHelp) + " 130, 143: stopped by Ctrl+C or SIGTERM (no answer)." +
              "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "
              "option, a zone's value (zone2.turns, zone3.depth) or a condition along the screw (barrel-temperature, "
              "heat-transfer, inlet-pressure).\n" +
@@ -195,11 +197,14 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   const std::optional<melt::TQuantity> kind = QuantityKind(*quantity);
   const std::string_view quantityUnit = kind ? melt::UnitLabel(*kind, units) : std::string_view();
   const std::string_view variableUnit = study::VariableUnit(variable, units);
+  // Ctrl+C and SIGTERM stop the seek before its next value, and a profile's
+  // march within a step.
+  const TStopToken stop(StopFlag());
   study::TCustomQuantity custom;
   if (shownInUnits) {
     const study::TQuantity q = *quantity;
-    custom.Of = [q, kind, units](const study::TStudyDesign& d) {
-      const double value = study::QuantityOf(d, q);
+    custom.Of = [q, kind, units, stop](const study::TStudyDesign& d) {
+      const double value = study::QuantityOf(d, q, stop);
       return kind ? melt::FromLegacy(*kind, units, value) : value;
     };
     custom.Name = std::string(study::QuantityName(q));
@@ -210,11 +215,13 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TSeekResult result;
   try {
     if (shownInUnits)
-      result = seekTarget ? study::SolveFor(design, variable, custom, goal, range.first, range.second)
-                          : study::Maximize(design, variable, custom, range.first, range.second);
+      result = seekTarget ? study::SolveFor(design, variable, custom, goal, range.first, range.second, stop)
+                          : study::Maximize(design, variable, custom, range.first, range.second, stop);
     else
-      result = seekTarget ? study::SolveFor(design, variable, *quantity, goal, range.first, range.second)
-                          : study::Maximize(design, variable, *quantity, range.first, range.second);
+      result = seekTarget ? study::SolveFor(design, variable, *quantity, goal, range.first, range.second, stop)
+                          : study::Maximize(design, variable, *quantity, range.first, range.second, stop);
+  } catch (const TStopped&) {
+    return Interrupted(err, "the seek is not finished");
   } catch (const study::TStudyError& e) {
     return reject(StudyFailure(design, e.what(), kOutcomeNoSolution));
   }

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <ostream>
+
 namespace morvane::cli {
 namespace {
 
@@ -47,6 +49,11 @@ const std::atomic<bool>& StopFlag() { return gStopRequested; }
 int StopStatus() {
   const int signal = gStopSignal.load();
   return signal == 0 ? 0 : 128 + signal;
+}
+
+int Interrupted(std::ostream& err, std::string_view what) {
+  err << "Interrupted: " << what << ".\n";
+  return StopStatus() != 0 ? StopStatus() : 128 + SIGINT;
 }
 
 }  // namespace morvane::cli

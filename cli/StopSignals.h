@@ -10,6 +10,8 @@
 // thread that installed the scope, which is the one that writes.
 
 #include <atomic>
+#include <iosfwd>
+#include <string_view>
 
 namespace morvane::cli {
 
@@ -30,5 +32,10 @@ int StopSignal();
 const std::atomic<bool>& StopFlag();
 // 128 + the signal: 130 for SIGINT, 143 for SIGTERM; 0 when none came.
 int StopStatus();
+
+// How a study ends that a stop signal cut short before it had anything to
+// write (a profile's march, a seek, a fit): "Interrupted: <what>." on `err`,
+// and the signal's status (130 when none is known).
+int Interrupted(std::ostream& err, std::string_view what);
 
 }  // namespace morvane::cli

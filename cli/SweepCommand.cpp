@@ -1,5 +1,4 @@
 // morvane-cli sweep: a design over ranges of its variables, one row per design.
-#include <atomic>
 #include <memory>
 #include <ostream>
 
@@ -130,13 +129,15 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty() || rowFormat.MeltingColumns;
   std::uint64_t written = 0;
   bool writeFailed = false;
-  // Stops evaluating: a stop signal (through the sink) or a failed write.
-  std::atomic<bool> cancel{false};
+  // A failed write stops the sweep from the sink.
+  struct TWriteFailed {};
   {
     std::unique_ptr<TProgressBar> bar;
     if (IsTerminal(err)) bar = std::make_unique<TProgressBar>(err);
     study::TSweepOptions options;
-    options.Cancel = &cancel;
+    // Ctrl+C and SIGTERM stop it between rows, and inside a row's profile
+    // within a step of its march.
+    options.Cancel = &StopFlag();
     options.MeltFigures = rowFormat.MeltColumns;
     options.ProfileFigures = rowFormat.ProfileColumns;
     if (bar) options.Progress = [&](const study::TSweepProgress& p) { bar->Update(p.Done, p.Total); };
@@ -146,19 +147,13 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
         study::RunSweep(
             design, ranges,
             [&](const study::TSweepRow& row) {
-              if (writeFailed || StopRequested()) {
-                cancel.store(true);
-                return;
-              }
-              if (!output->Write(csv ? study::CsvRow(row, ranges, rowFormat)
-                                     : study::JsonLine(row, ranges, rowFormat))) {
-                writeFailed = true;
-                cancel.store(true);  // nothing more can be written
-                return;
-              }
+              if (!output->Write(csv ? study::CsvRow(row, ranges, rowFormat) : study::JsonLine(row, ranges, rowFormat)))
+                throw TWriteFailed{};  // nothing more can be written
               ++written;
             },
             options);
+      } catch (const TWriteFailed&) {
+        writeFailed = true;
       } catch (const study::TStudyError& e) {
         if (bar) bar->Finish();
         err << e.what() << '\n';

@@ -159,12 +159,13 @@ struct TGapIntegrals {
 
 class TGapProfile {
  public:
-  TGapProfile(const TFlowCurve& curve, double H, double G, double rateHint)
+  TGapProfile(const TFlowCurve& curve, double H, double G, double rateHint, TStopToken stop)
       : Curve_(curve),
         H_(H),
         Rise_(Checked(G * H, "The stress rise across the gap")),
         RootRate_(rateHint),
-        BarrelRate_(rateHint) {}
+        BarrelRate_(rateHint),
+        Stop_(stop) {}
 
   double Rise() const { return Rise_; }
 
@@ -196,6 +197,7 @@ class TGapProfile {
     const auto& weights = TRule::weights();
     double speed = 0, moment = 0;
     const auto node = [&](double s, double weight) {
+      Stop_.ThrowIfRequested();
       const double guess = RootRate_ + (BarrelRate_ - RootRate_) * s;
       const double rate = Curve_.Rate(rootStress + Rise_ * s, guess);
       speed += weight * rate;
@@ -220,7 +222,10 @@ class TGapProfile {
   // so that the law is inverted at the two ends only and no derivative of
   // the flow curve is needed.
   TGapIntegrals Wide(double rootStress, bool withMoment) const {
-    const auto phi = [&](double x) { return (Curve_.Stress(x) - rootStress) / Rise_; };
+    const auto phi = [&](double x) {
+      Stop_.ThrowIfRequested();
+      return (Curve_.Stress(x) - rootStress) / Rise_;
+    };
     TGapIntegrals result;
     result.Speed = H_ * (BarrelRate_ - IntegrateRate(phi, RootRate_, BarrelRate_));
     if (withMoment) {
@@ -256,6 +261,7 @@ class TGapProfile {
   double Rise_;
   double RootRate_;    // g(tau0) of the last call: the next call's guess
   double BarrelRate_;  // g(tau0 + G H) likewise
+  TStopToken Stop_;    // polled at every point of the integrals
 };
 
 // The root stress tau0 in [lo, hi] at which the profile meets the plate
@@ -359,7 +365,7 @@ double ShearRateAtStress(const TViscosityLaw& law, double stress, double tempera
 namespace {
 
 TPlateFlow SolvePlate(const TViscosityLaw& law, const TMasterCurve* master, double V, double H, double G, double T,
-                      std::optional<double> rootStressGuess) {
+                      std::optional<double> rootStressGuess, TStopToken stop = {}) {
   RequireFiniteInput(V, "The plate speed", " cm/s");
   // The message is made only for a bad gap: a march solves thousands of plates.
   if (!(std::isfinite(H) && H > 0)) throw TMeltError("The gap must be above 0 cm (got " + MessageNumber(H) + ")");
@@ -388,7 +394,7 @@ TPlateFlow SolvePlate(const TViscosityLaw& law, const TMasterCurve* master, doub
       return result;
     }
 
-    TGapProfile profile(curve, H, G, dragRate);
+    TGapProfile profile(curve, H, G, dragRate, stop);
     const double rise = profile.Rise();
     // The plate speed rises with the root stress; the simple-shear stress,
     // and that stress less the whole rise across the gap, bracket the root.
@@ -415,8 +421,8 @@ TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, dou
 }
 
 TPlateFlow PlateFlow(const TViscosityLaw& law, const TMasterCurve* master, double V, double H, double G, double T,
-                     std::optional<double> rootStressGuess) {
-  return SolvePlate(law, master, V, H, G, T, rootStressGuess);
+                     std::optional<double> rootStressGuess, TStopToken stop) {
+  return SolvePlate(law, master, V, H, G, T, rootStressGuess, stop);
 }
 
 double CapillaryFlow(const TViscosityLaw& law, double radius, double length, double pressureDrop, double temperature) {

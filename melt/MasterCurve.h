@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "melt/Viscosity.h"
+#include "model/StopToken.h"
 
 namespace morvane::melt {
 
@@ -81,8 +82,10 @@ class TMasterCurve {
 // The flat-plate flow of melt/Viscosity.h (PlateFlow) taken from the table
 // where it holds the plates' stresses and the shift is a number; the general
 // path where it does not, or without a table. Agrees with the general path
-// to about 1e-12 of the drag and pressure flows.
+// to about 1e-12 of the drag and pressure flows. `stop` is polled at every
+// point of the general path's integrals over the gap: a plate of a law far
+// outside its usual range can take a second or more (TStopped).
 TPlateFlow PlateFlow(const TViscosityLaw& law, const TMasterCurve* master, double V, double H, double G, double T,
-                     std::optional<double> rootStressGuess);
+                     std::optional<double> rootStressGuess, TStopToken stop = {});
 
 }  // namespace morvane::melt

@@ -212,25 +212,33 @@ double SumOfSquares(const TProblem& problem, const Eigen::VectorXd& u) {
   return r.squaredNorm();
 }
 
-// Levenberg-Marquardt from `u` (changed in place to the end point).
-void Minimise(const TProblem& problem, Eigen::VectorXd& u) {
+// Levenberg-Marquardt from `u` (changed in place to the end point), as
+// Eigen's minimize() runs it, with `stop` polled at every iteration.
+void Minimise(const TProblem& problem, Eigen::VectorXd& u, TStopToken stop) {
   TDifferentiated functor(TResidualFunctor(problem), kDifferenceEpsilon);
   Eigen::LevenbergMarquardt<TDifferentiated> lm(functor);
   lm.setMaxfev(static_cast<Eigen::Index>(400 * (problem.Size() + 1)));
   lm.setXtol(1e-12);
   lm.setFtol(1e-14);
-  lm.minimize(u);
+  Eigen::LevenbergMarquardtSpace::Status status = lm.minimizeInit(u);
+  if (status == Eigen::LevenbergMarquardtSpace::ImproperInputParameters) return;
+  do {
+    stop.ThrowIfRequested();
+    status = lm.minimizeOneStep(u);
+  } while (status == Eigen::LevenbergMarquardtSpace::Running);
 }
 
 // The best of the starts: the smallest sum of squares that is finite.
-Eigen::VectorXd BestOfStarts(const TProblem& problem, const std::vector<std::vector<double>>& starts, int& tried) {
+Eigen::VectorXd BestOfStarts(const TProblem& problem, const std::vector<std::vector<double>>& starts, int& tried,
+                             TStopToken stop) {
   Eigen::VectorXd best;
   double bestSum = std::numeric_limits<double>::infinity();
   for (const std::vector<double>& start : starts) {
+    stop.ThrowIfRequested();
     Eigen::VectorXd u = problem.UnboundedOf(start);
     if (!u.allFinite()) continue;
     ++tried;
-    Minimise(problem, u);
+    Minimise(problem, u, stop);
     const double sum = SumOfSquares(problem, u);
     if (u.allFinite() && std::isfinite(sum) && sum < bestSum) {
       bestSum = sum;
@@ -463,7 +471,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
   fit.Temperatures = temperatures;
 
   auto problem = std::make_unique<TProblem>(model, parameters, slots, points);
-  Eigen::VectorXd u = BestOfStarts(*problem, starts, fit.Starts);
+  Eigen::VectorXd u = BestOfStarts(*problem, starts, fit.Starts, options.Stop);
 
   // A flow index that ran into its bound is held at n = 1 and the rest fitted again.
   for (std::size_t j = 0; j < slots.size(); ++j) {
@@ -474,7 +482,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
     roles[slots[j].Index] = TFitRole::AtBound;
     slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(j));
     problem = std::make_unique<TProblem>(model, held, slots, points);
-    u = BestOfStarts(*problem, {held}, fit.Starts);
+    u = BestOfStarts(*problem, {held}, fit.Starts, options.Stop);
     break;
   }
   const std::vector<double> best = problem->ParametersAt(u);

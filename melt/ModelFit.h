@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/StopToken.h"
+
 namespace morvane::melt {
 
 enum class TFitModel { PowerLaw, CarreauYasuda, CrossWlf };
@@ -80,6 +82,9 @@ struct TFitOptions {
   std::optional<double> WlfD2;
   double WlfA2 = kUniversalWlfA2;
   std::optional<double> WlfA1;
+  // Polled at every start and every Levenberg-Marquardt iteration: a stop
+  // throws TStopped.
+  TStopToken Stop;
 };
 
 enum class TFitRole {
@@ -133,7 +138,8 @@ class TModelFitError : public std::runtime_error {
   double Value = 0;                          // BadOption's value, BelowWlfD2's D2 (K)
 };
 
-// Fits `model` to `points`. Throws TModelFitError.
+// Fits `model` to `points`. Throws TModelFitError; TStopped once
+// options.Stop asks for it.
 TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const TFitOptions& options);
 
 // The fitted law's viscosity at a shear rate (1/s) and temperature (degC),

@@ -123,7 +123,8 @@ TPlate TPowerLawChannelMelt::Solved(double plateSpeed, double gap, double pressu
   }
 }
 
-TLawChannelMelt::TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law) : Law_(std::move(law)) {
+TLawChannelMelt::TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law, TStopToken stop)
+    : Law_(std::move(law)), Stop_(stop) {
   if (!Law_) throw TScrewError(TScrewErrorKind::Input, "The channel melt needs a viscosity law", "melt");
   Master_ = melt::TMasterCurve::Shared(*Law_);
 }
@@ -153,7 +154,7 @@ TPlate TLawChannelMelt::Solved(double plateSpeed, double gap, double pressureGra
                                std::optional<double> rootStressGuess) const {
   try {
     const melt::TPlateFlow flow =
-        melt::PlateFlow(*Law_, Master_.get(), plateSpeed, gap, pressureGradient, temperature, rootStressGuess);
+        melt::PlateFlow(*Law_, Master_.get(), plateSpeed, gap, pressureGradient, temperature, rootStressGuess, Stop_);
     return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.BarrelStress});
   } catch (const melt::TMeltError&) {
     TScrewError error(TScrewErrorKind::Melt, "The melt's channel flow has no answer for these conditions",
@@ -163,7 +164,7 @@ TPlate TLawChannelMelt::Solved(double plateSpeed, double gap, double pressureGra
   }
 }
 
-std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double newtonianViscosity) {
+std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double newtonianViscosity, TStopToken stop) {
   if (melt.Temperature) {
     RequireInput(std::isfinite(*melt.Temperature), "The melt temperature must be a finite number", "temperature",
                  *melt.Temperature);
@@ -177,7 +178,7 @@ std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double ne
     case melt::TMeltModel::CarreauYasuda:
     case melt::TMeltModel::CrossWlf:
       try {
-        return std::make_unique<TLawChannelMelt>(melt::MakeViscosityLaw(melt, newtonianViscosity));
+        return std::make_unique<TLawChannelMelt>(melt::MakeViscosityLaw(melt, newtonianViscosity), stop);
       } catch (const melt::TMeltError& e) {
         throw TScrewError(TScrewErrorKind::Melt, e.what(), "melt");
       }

@@ -97,8 +97,10 @@ class TPowerLawChannelMelt final : public TChannelMelt {
 // TScrewError (kind Melt).
 class TLawChannelMelt final : public TChannelMelt {
  public:
-  // Throws TScrewError (kind Input) without a law.
-  explicit TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law);
+  // Throws TScrewError (kind Input) without a law. A plate polls `stop`
+  // inside its integrals (TStopped): one of a law far outside its usual
+  // range can take a second or more.
+  explicit TLawChannelMelt(std::shared_ptr<const melt::TViscosityLaw> law, TStopToken stop = {});
   double Viscosity(double shearRate, double temperature) const override;
   TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const override;
   // Started from the nearby plate's root stress.
@@ -113,6 +115,7 @@ class TLawChannelMelt final : public TChannelMelt {
   // The law's flow curve tabulated once for every temperature, when the law
   // superposes: the plates of a march then cost table lookups.
   std::shared_ptr<const melt::TMasterCurve> Master_;
+  TStopToken Stop_;
 };
 
 // The channel melt of the melt layer's description: a Newtonian melt takes
@@ -121,7 +124,8 @@ class TLawChannelMelt final : public TChannelMelt {
 // or Cross-WLF melt is a TLawChannelMelt of melt::MakeViscosityLaw. The melt's own
 // temperature is not used here: it is the inlet temperature of a march
 // (InletTemperatureOf). Throws TScrewError (kind Melt) for bad melt data.
-std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double newtonianViscosity);
+// `stop` goes to a TLawChannelMelt's plates.
+std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double newtonianViscosity, TStopToken stop = {});
 
 // The melt's temperature where it enters the screw: its temperature T, or
 // its reference T0 when it has none. A Cross-WLF melt has no reference: one

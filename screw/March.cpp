@@ -382,6 +382,7 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   const double H = depth;
   const double drag = Width_ * DownSpeed_ * H / 2;
   const auto residual = [&](double G) {
+    Options_.Stop.ThrowIfRequested();  // a plate of a slow melt can take long
     const TPlate plate = PlateAt(H, G, temperature);
     return factors.Drag * drag - factors.Pressure * (drag - Width_ * plate.Flow) - volumetricFlow -
            leakageCoefficient * G;
@@ -588,6 +589,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     stepper.initialize(state, start, (zone.End - start) / 16);
     try {
       while (zone.End - stepper.current_time() > done) {
+        Options_.Stop.ThrowIfRequested();
         const double remaining = zone.End - stepper.current_time();
         if (stepper.current_time_step() > remaining) {
           stepper.initialize(stepper.current_state(), stepper.current_time(), remaining);
@@ -684,7 +686,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   }
   TSolidBed bed;
   try {
-    bed = MarchSolidBed(data, Melt_, path, Width_, massFlow, bedRows);
+    bed = MarchSolidBed(data, Melt_, path, Width_, massFlow, bedRows, Options_.Stop);
   } catch (TScrewError& error) {
     if (error.Position()) error.AtPosition(xs + *error.Position() * Sin_);
     throw;
@@ -863,6 +865,7 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
   const TMarch march(design, zones.empty() ? std::span<const TZone>(reportZones) : zones, melt, options);
   std::size_t marches = 0;
   const auto run = [&](double massFlow, bool withRows) {
+    options.Stop.ThrowIfRequested();
     ++marches;
     return march.Run(massFlow, withRows);
   };

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "model/Inputs.h"
+#include "model/StopToken.h"
 #include "screw/ChannelMelt.h"
 #include "screw/Melting.h"
 #include "screw/Zones.h"
@@ -101,6 +102,9 @@ struct TMarchOptions {
   std::size_t ProfilePoints = 101;         // evenly spaced rows over the screw, both ends included (2 or more)
   std::size_t MaxSteps = 5000;             // the most steps one march may take over the whole screw
   std::optional<TMeltingOptions> Melting;  // none: the screw is fed with melt at the inlet temperature
+  // Polled at every step of the solid bed and of the melt, and before every
+  // march a flow condition tries: a stop throws TStopped within a step.
+  TStopToken Stop;
 };
 
 // The three ways to fix the flow. For a discharge pressure or dies the flow
@@ -192,8 +196,9 @@ struct TScrewProfile {
 // the report's screw (DefaultZones of the design). Throws TScrewError:
 // bad design, zones or options (Input, Zone), a melt that refuses (Melt), a
 // figure leaving the number range (NotFinite), no flow meeting the condition
-// (NoSolution), a march needing more than MaxSteps steps (StepLimit). No
-// figure it returns is a NaN or an infinity.
+// (NoSolution), a march needing more than MaxSteps steps (StepLimit); throws
+// TStopped once options.Stop asks for it. No figure it returns is a NaN or an
+// infinity.
 TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
                          const TMarchOptions& options, const TFlowCondition& condition);
 

@@ -139,18 +139,18 @@ TFilm FilmAt(const TMeltingData& d, const TChannelMelt& melt, const TMeltingSect
 }
 
 TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::span<const TBedStretch> path, double W,
-                        double massFlow, std::size_t points) {
+                        double massFlow, std::size_t points, TStopToken stop) {
   double total = 0;
   for (const TBedStretch& p : path) total += p.Length;
   points = std::max<std::size_t>(points, 2);
   std::vector<double> positions(points);
   for (std::size_t k = 0; k < points; ++k)
     positions[k] = total * static_cast<double>(k) / static_cast<double>(points - 1);
-  return MarchSolidBed(d, melt, path, W, massFlow, positions);
+  return MarchSolidBed(d, melt, path, W, massFlow, positions, stop);
 }
 
 TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::span<const TBedStretch> path, double W,
-                        double massFlow, std::span<const double> rowPositions) {
+                        double massFlow, std::span<const double> rowPositions, TStopToken stop) {
   ValidateMeltingData(d);
   RequireData(!path.empty(), "Melting needs a path", "path", 0);
   RequireData(std::isfinite(W) && W > 0, "The channel width must be above 0", "channel width", W);
@@ -261,6 +261,7 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
       }
     };
     while (t < p.Length) {
+      stop.ThrowIfRequested();
       if (++steps > kMaxSteps) {
         throw TScrewError(TScrewErrorKind::StepLimit, "The solid bed's march needs too many steps", "position")
             .AtPosition(z + t);

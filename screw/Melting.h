@@ -27,6 +27,7 @@
 #include <span>
 #include <vector>
 
+#include "model/StopToken.h"
 #include "screw/ChannelMelt.h"
 
 namespace morvane::screw {
@@ -135,12 +136,14 @@ struct TSolidBed {
 // moving at V_sz = mdot / (rho_s W H1), H1 the first stretch's start depth; stops
 // where melting is complete. `points` evenly spaced rows over the path, its
 // ends included. Throws TScrewError for bad data or stretches (Input), a film
-// without a fixed point (NoSolution), a step limit (StepLimit).
+// without a fixed point (NoSolution), a step limit (StepLimit); TStopped
+// once `stop` asks for it, polled at every step.
 TSolidBed MarchSolidBed(const TMeltingData& data, const TChannelMelt& melt, std::span<const TBedStretch> path,
-                        double channelWidth, double massFlow, std::size_t points = 101);
+                        double channelWidth, double massFlow, std::size_t points = 101, TStopToken stop = {});
 // The same with a row at each of `rowPositions` (z from the path's start,
 // ascending, within the path) up to the end of melting, and one there.
 TSolidBed MarchSolidBed(const TMeltingData& data, const TChannelMelt& melt, std::span<const TBedStretch> path,
-                        double channelWidth, double massFlow, std::span<const double> rowPositions);
+                        double channelWidth, double massFlow, std::span<const double> rowPositions,
+                        TStopToken stop = {});
 
 }  // namespace morvane::screw

@@ -80,9 +80,9 @@ double MeltOutput(const TStudyDesign& design, bool mean) {
   }
 }
 
-TCustomQuantity Custom(TQuantity quantity) {
-  return {[quantity](const TStudyDesign& d) { return QuantityOf(d, quantity); }, std::string(QuantityName(quantity)),
-          std::string(QuantityUnit(quantity))};
+TCustomQuantity Custom(TQuantity quantity, TStopToken stop) {
+  return {[quantity, stop](const TStudyDesign& d) { return QuantityOf(d, quantity, stop); },
+          std::string(QuantityName(quantity)), std::string(QuantityUnit(quantity))};
 }
 
 // The quantity at one value of the variable; nothing where the design has none.
@@ -93,10 +93,11 @@ struct TSample {
 
 class TProbe {
  public:
-  TProbe(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity)
-      : Design_(design), Variable_(variable), Quantity_(quantity) {}
+  TProbe(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity, TStopToken stop)
+      : Design_(design), Variable_(variable), Quantity_(quantity), Stop_(stop) {}
 
   TSample operator()(double x) {
+    Stop_.ThrowIfRequested();
     TStudyDesign d = Design_;
     try {
       SetVariable(d, Variable_, x);
@@ -115,6 +116,7 @@ class TProbe {
   const TStudyDesign& Design_;
   const TVariable& Variable_;
   const TCustomQuantity& Quantity_;
+  TStopToken Stop_;
   std::string FirstError_;
 };
 
@@ -240,6 +242,8 @@ class TRootFinder {
         a = first;
         b = second;
       }
+    } catch (const TStopped&) {
+      throw;
     } catch (const std::exception&) {  // a gap or an overflow on its way: bisect the whole bracket
     }
     for (int i = 0; i < kMaxBisections; ++i) {
@@ -291,7 +295,7 @@ std::string_view QuantityUnit(TQuantity quantity) {
   return "";
 }
 
-double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
+double QuantityOf(const TStudyDesign& design, TQuantity quantity, TStopToken stop) {
   RequireScrew(design.Inputs);  // a design that is no screw is a gap in the scan
   const bool meltOutput =
       (quantity == TQuantity::Output || quantity == TQuantity::MeanOutput) && !design.Melt.IsReportModel();
@@ -308,16 +312,16 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
     case TQuantity::OperatingOutput:
       return OperatingPoint(design).Barrel.Output;
     case TQuantity::DischargeTemperature:
-      return ProfileFigures(design).DischargeTemperature;
+      return ProfileFigures(design, stop).DischargeTemperature;
     case TQuantity::DischargePressure:
-      return ProfileFigures(design).DischargePressure;
+      return ProfileFigures(design, stop).DischargePressure;
     case TQuantity::PeakTemperature:
-      return ProfileFigures(design).PeakTemperature;
+      return ProfileFigures(design, stop).PeakTemperature;
     case TQuantity::ProfileOutput:
-      return ProfileFigures(design).Output;
+      return ProfileFigures(design, stop).Output;
     case TQuantity::MeltingLength:
     case TQuantity::SolidFractionAtDischarge: {
-      const TProfileFigures f = ProfileFigures(design);
+      const TProfileFigures f = ProfileFigures(design, stop);
       if (!f.Melting)
         throw TStudyError("The profile is fed with melt: melting needs a melting point (--melting-point).");
       return quantity == TQuantity::MeltingLength ? f.MeltingLength : f.SolidFractionAtDischarge;
@@ -327,17 +331,17 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity) {
 }
 
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double target,
-                     double from, double to) {
-  return SolveFor(design, variable, Custom(quantity), target, from, to);
+                     double from, double to, TStopToken stop) {
+  return SolveFor(design, variable, Custom(quantity, stop), target, from, to, stop);
 }
 
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
-                     double target, double from, double to) {
+                     double target, double from, double to, TStopToken stop) {
   const auto [lo, hi] = CheckedRange(design, variable, from, to);
   if (!std::isfinite(target))
     throw TStudyError("The target of " + quantity.Name + " must be a finite number, not " + MessageNumber(target) +
                       ".");
-  TProbe probe(design, variable, quantity);
+  TProbe probe(design, variable, quantity, stop);
   const auto answer = [&, lo = lo, hi = hi](TSeekOutcome outcome, const TSample& at) {
     return Answer(outcome, at.X, *at.Q, lo, hi);
   };
@@ -408,21 +412,23 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
           return answer(TSeekOutcome::Solved, crossing->Point);
       if (s.Q && std::abs(*s.Q - target) < std::abs(*nearest.Q - target)) nearest = s;
     }
+  } catch (const TStopped&) {
+    throw;
   } catch (const std::exception&) {  // keep the scan's point
   }
   if (std::abs(*nearest.Q - target) <= kMetFraction * step) return answer(TSeekOutcome::Solved, nearest);
   return answer(TSeekOutcome::OutOfReach, nearest);
 }
 
-TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from,
-                     double to) {
-  return Maximize(design, variable, Custom(quantity), from, to);
+TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to,
+                     TStopToken stop) {
+  return Maximize(design, variable, Custom(quantity, stop), from, to, stop);
 }
 
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
-                     double from, double to) {
+                     double from, double to, TStopToken stop) {
   const auto [lo, hi] = CheckedRange(design, variable, from, to);
-  TProbe probe(design, variable, quantity);
+  TProbe probe(design, variable, quantity, stop);
   std::vector<TSample> samples;
   std::optional<std::size_t> best;
   for (const double x : ScanPoints(lo, hi)) {
@@ -451,6 +457,8 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
         q = *s.Q;
       }
     }
+  } catch (const TStopped&) {
+    throw;
   } catch (const std::exception&) {  // keep the scan's point
   }
   TSeekResult r = Answer(TSeekOutcome::Maximum, x, q, lo, hi);
@@ -460,7 +468,7 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
 
 std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
                         const TNumberText& number, const TNumberText& variableText) {
-  return SeekMessage(result, variable, Custom(quantity), number, variableText);
+  return SeekMessage(result, variable, Custom(quantity, {}), number, variableText);
 }
 
 std::string SeekMessage(const TSeekResult& r, const TVariable& variable, const TCustomQuantity& quantity,

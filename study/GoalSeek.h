@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/StopToken.h"
 #include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
 
@@ -52,7 +53,8 @@ std::string_view QuantityUnit(TQuantity quantity);
 //                        melting to its end (to the discharge when solids
 //                        reach it); needs melting (a melting point)
 //   solid-fraction-at-discharge   X / W at the discharge, 0 when all melts
-double QuantityOf(const TStudyDesign& design, TQuantity quantity);
+// A profile's march polls `stop` at every step (TStopped).
+double QuantityOf(const TStudyDesign& design, TQuantity quantity, TStopToken stop = {});
 
 // Writes a number in a message: MessageNumber (six significant digits, ".")
 // by default; a front end passes its own (another decimal separator, say).
@@ -125,18 +127,24 @@ std::string SeekMessage(const TSeekResult& result, const TVariable& variable, co
 // solved without overflow; a root is found where the scan has a value beside
 // it. Throws TStudyError for a range or target that is not finite, or a
 // variable the design does not have.
+//
+// `stop` is polled before every value of the variable is tried, and by a
+// profile's march at every step; a stop comes out as TStopped, never as an
+// answer. A custom quantity's own computation polls the token it holds.
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double target,
-                     double from, double to);
+                     double from, double to, TStopToken stop = {});
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
-                     double target, double from, double to);
+                     double target, double from, double to, TStopToken stop = {});
 
 // Finds the `variable` in [from, to] that maximises `quantity`: the best
 // point of the scan, refined by Brent's method between its neighbours (to
 // about half the digits of a double, as for any minimum). A maximum at an
 // end of the range is found too (AtEnd): its message says it may lie beyond.
-TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to);
+// `stop` as for SolveFor.
+TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to,
+                     TStopToken stop = {});
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
-                     double from, double to);
+                     double from, double to, TStopToken stop = {});
 
 // The range a seek uses when none is given: a sensible bracket around the
 // variable's current value v (or the input's initial value when v is 0):

@@ -139,7 +139,8 @@ void ValidateProfileSettings(const TProfileSettings& s) {
   ValidateGivenMeltingData(s.Melting.Given);
 }
 
-TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points) {
+TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points,
+                          TStopToken stop) {
   RequireScrew(design.Inputs);
   melt::ValidateMeltOptions(design.Melt);
   ValidateProfileSettings(design.Profile);
@@ -178,8 +179,11 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   }
 
   const std::unique_ptr<screw::TChannelMelt> melt =
-      screw::MakeChannelMelt(design.Melt.Melt, design.Inputs[TInput::Viscosity]);
-  r.Profile = screw::MarchScrew(screw::ScrewDesignOf(design.Inputs), r.Zones, *melt, options, flow);
+      screw::MakeChannelMelt(design.Melt.Melt, design.Inputs[TInput::Viscosity], stop);
+  // The token is this run's alone: the result's options keep none.
+  screw::TMarchOptions marching = options;
+  marching.Stop = stop;
+  r.Profile = screw::MarchScrew(screw::ScrewDesignOf(design.Inputs), r.Zones, *melt, marching, flow);
   r.Flow = r.Profile.MassFlow / design.Inputs[TInput::Density];
   r.SpecificEnergy = r.Profile.ShaftPower / 1000 / r.Profile.Output;
 
@@ -242,7 +246,8 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   return r;
 }
 
-void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result) {
+void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result,
+                TStopToken stop) {
   TProfileWarning* solids = nullptr;
   for (TProfileWarning& w : result.Warnings)
     if (w.Kind == TProfileWarningKind::Solids) solids = &w;
@@ -254,8 +259,10 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
     TStudyDesign trial = design;
     trial.Inputs[TInput::ScrewSpeed] = n;
     try {
-      const TProfileResult r = RunProfile(trial, condition, 2);
+      const TProfileResult r = RunProfile(trial, condition, 2, stop);
       return r.Profile.Melting && r.Profile.Melting->CompleteAt.has_value();
+    } catch (const TStopped&) {
+      throw;  // not a refusal of this speed: the caller asked to stop
     } catch (const std::exception&) {
       return std::nullopt;
     }
@@ -368,9 +375,9 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
   return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
 }
 
-TProfileFigures ProfileFigures(const TStudyDesign& design) {
+TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
   try {
-    const TProfileResult r = RunProfile(design, {}, 2);
+    const TProfileResult r = RunProfile(design, {}, 2, stop);
     TProfileFigures f;
     f.Output = r.Profile.Output;
     f.DischargePressure = r.Profile.DischargePressure;

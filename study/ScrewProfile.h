@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "melt/Units.h"
+#include "model/StopToken.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
@@ -127,16 +128,20 @@ void ValidateProfileSettings(const TProfileSettings& settings);
 // spaced evenly. Throws TNoScrewError (a design that is no screw),
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
 // melt::TMeltError (bad melt), screw::TScrewError (the settings, zones, the
+// march), and TStopped once `stop` asks for it (polled at every step of the
 // march).
-TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
+TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101,
+                          TStopToken stop = {});
 
 // With solids at the discharge, the screw speed at which they would all melt
 // before it, the flow fixed as `condition` fixes it: the speed is halved
 // (a flow that follows the screw melts sooner when slower) or doubled (a
 // given output melts sooner when faster) until the bed melts, and the edge
 // found by bisection to 1e-6 of the speed. Sets the warning's Fix; none
-// found, it stays none. Other errors of the trial marches end the search.
-void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result);
+// found, it stays none. Other errors of the trial marches end the search;
+// a stop (TStopped) comes out of it.
+void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result,
+                TStopToken stop = {});
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
@@ -175,8 +180,9 @@ class TProfileError : public TStudyError {
 // pressure difference), its figures alone. Throws TNoScrewError for a
 // design that is no screw, and TProfileError with the text and the outcome
 // of any other refusal (ScrewErrorText and ScrewErrorOutcome for the
-// march's; a fault of the number range, a die or the melt refused).
-TProfileFigures ProfileFigures(const TStudyDesign& design);
+// march's; a fault of the number range, a die or the melt refused);
+// TStopped passes through.
+TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop = {});
 
 // A figure as a front end writes it, from its value in the report's units:
 // the number in the user's system with the separator, then its unit

@@ -255,9 +255,16 @@ std::uint64_t RunInline(const TStudyDesign& base, const std::vector<TRange>& ran
   TOdometer odometer(ranges, 0);
   TStudyDesign design = base;
   std::uint64_t done = 0;
+  const TStopToken stop(options.Cancel);
   for (; done < total && !Cancelled(options); ++done, odometer.Advance()) {
     odometer.Apply(design);
-    sink(EvaluateRow(design, done, options.MeltFigures, options.ProfileFigures));
+    TSweepRow row;
+    try {
+      row = EvaluateRow(design, done, options.MeltFigures, options.ProfileFigures, stop);
+    } catch (const TStopped&) {
+      break;  // cancelled half-way through the row: it is not handed
+    }
+    sink(row);
     progress.Row(done + 1);
   }
   progress.Report(done);
@@ -279,6 +286,7 @@ class TParallelSweep {
     TProgressReporter progress(options, Total_);
     MeltFigures_ = options.MeltFigures;
     ProfileFigures_ = options.ProfileFigures;
+    Cancel_ = TStopToken(options.Cancel);
     std::uint64_t done = 0;
     {
       std::vector<std::jthread> threads;
@@ -290,8 +298,9 @@ class TParallelSweep {
         TSlot& slot = Slots_[chunk % Slots_.size()];
         {
           std::unique_lock lock(Mutex_);
-          RowsReady_.wait(lock, [&] { return Error_ || (slot.Ready && slot.Chunk == chunk); });
+          RowsReady_.wait(lock, [&] { return Error_ || Halted_ || (slot.Ready && slot.Chunk == chunk); });
           if (Error_) std::rethrow_exception(Error_);
+          if (Halted_) break;  // a worker saw the cancel inside a row
         }
         // The slot is the sink's until it is handed back: no worker writes it.
         for (const TSweepRow& row : slot.Rows) {
@@ -353,8 +362,17 @@ class TParallelSweep {
         TOdometer odometer(Ranges_, first);
         for (std::uint64_t i = 0; i < count; ++i, odometer.Advance()) {
           odometer.Apply(design);
-          slot.Rows[i] = EvaluateRow(design, first + i, MeltFigures_, ProfileFigures_);
+          slot.Rows[i] = EvaluateRow(design, first + i, MeltFigures_, ProfileFigures_, Cancel_);
         }
+      } catch (const TStopped&) {
+        {
+          const std::lock_guard lock(Mutex_);
+          Halted_ = true;
+          Stop_ = true;
+        }
+        RowsReady_.notify_all();
+        SlotFree_.notify_all();
+        return;
       } catch (...) {
         {
           const std::lock_guard lock(Mutex_);
@@ -380,6 +398,7 @@ class TParallelSweep {
   std::uint64_t ChunkRows_ = 1;
   bool MeltFigures_ = false;
   bool ProfileFigures_ = false;
+  TStopToken Cancel_;  // the sweep's Cancel, polled inside each row
   std::uint64_t Chunks_ = 0;
   std::vector<TSlot> Slots_;
 
@@ -389,6 +408,7 @@ class TParallelSweep {
   std::uint64_t Next_ = 0;             // the next chunk a worker takes
   std::uint64_t Consumed_ = 0;         // the chunks handed to the sink
   bool Stop_ = false;
+  bool Halted_ = false;  // a row saw the cancel half-way: nothing more is handed
   std::exception_ptr Error_;
 };
 
@@ -435,7 +455,8 @@ std::uint64_t CheckSweep(const TStudyDesign& base, const std::vector<TRange>& ra
   return RowCount(ranges);
 }
 
-TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures, bool profileFigures) {
+TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool meltFigures, bool profileFigures,
+                      TStopToken stop) {
   std::string noScrew = NoScrewMessage(design.Inputs);
   if (!noScrew.empty()) {
     TSweepRow row{.Index = index,
@@ -478,7 +499,7 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
                 .ProfileOutcome = TStudyOutcome::Complete};
   if (profileFigures) {
     try {
-      row.Profile = ProfileFigures(design);
+      row.Profile = ProfileFigures(design, stop);
     } catch (const TProfileError& e) {
       row.ProfileMessage = e.what();
       row.ProfileOutcome = e.Outcome();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "model/Evaluation.h"
+#include "model/StopToken.h"
 #include "study/OperatingPoint.h"
 #include "study/StudyDesign.h"
 #include "study/StudyOutcome.h"
@@ -97,7 +98,9 @@ struct TSweepProgress {
 struct TSweepOptions {
   // 0: all cores. 1: the calling thread evaluates every row itself.
   int Threads = 0;
-  // Checked before each row is handed: the rows handed are always a prefix.
+  // Checked before each row is handed, and polled inside each row's profile
+  // (at every step of its march), so that a slow row stops too: the rows
+  // handed are always a prefix, and a row stopped half-way is never handed.
   const std::atomic<bool>* Cancel = nullptr;
   // Called on the sink's thread with Done 0 first, then about ten times a
   // second, and last with the rows handed.
@@ -131,9 +134,10 @@ std::uint64_t CheckSweep(const TStudyDesign& base, const std::vector<TRange>& ra
 std::uint64_t RunSweep(const TStudyDesign& base, const std::vector<TRange>& ranges,
                        const std::function<void(const TSweepRow&)>& sink, const TSweepOptions& options = {});
 
-// One row alone, as the sweep makes it.
+// One row alone, as the sweep makes it. Its profile's march polls `stop`
+// at every step: a stop throws TStopped, never a row with a message.
 TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0, bool meltFigures = false,
-                      bool profileFigures = false);
+                      bool profileFigures = false, TStopToken stop = {});
 
 // Whether a range varies a zone or a condition of the profile: a sweep whose
 // rows need the profile's figures.

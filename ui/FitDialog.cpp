@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -27,6 +28,7 @@
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
+#include "ui/WorkerRun.h"
 
 namespace morvane::ui {
 namespace {
@@ -87,7 +89,16 @@ QColor TemperatureColour(std::size_t index, std::size_t count) {
 
 }  // namespace
 
-TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2, QWidget* parent) : QDialog(parent) {
+// What a fit's worker sends back: the fit, or why the data do not allow it,
+// or the text of another failure; nothing when it stopped.
+struct TFitDialog::TReply {
+  std::optional<melt::TModelFit> Fit;
+  std::optional<melt::TModelFitError> Error;
+  std::string Failure;
+};
+
+TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2, QWidget* parent)
+    : QDialog(parent), Address_(std::make_shared<TReturnAddress>(this)) {
   setObjectName(QStringLiteral("FitDialog"));
   setWindowTitle(QStringLiteral("Fit from data"));
   auto* layout = new QVBoxLayout(this);
@@ -137,9 +148,16 @@ TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2,
   FitButton = new QPushButton(QStringLiteral("Fit"));
   FitButton->setObjectName(QStringLiteral("FitButton"));
   FitButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"));
+  CancelButton->setObjectName(QStringLiteral("FitCancel"));
+  CancelButton->setToolTip(QStringLiteral("Stop the fit on its way"));
+  CancelButton->setEnabled(false);
+  StatusLabel = new QLabel;
+  StatusLabel->setObjectName(QStringLiteral("FitStatus"));
   auto* fitRow = new QHBoxLayout;
-  fitRow->addStretch(1);
+  fitRow->addWidget(StatusLabel, 1);
   fitRow->addWidget(FitButton);
+  fitRow->addWidget(CancelButton);
   layout->addLayout(fitRow);
 
   MessageLabel = new QLabel;
@@ -203,6 +221,7 @@ TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2,
 
   connect(BrowseButton, &QPushButton::clicked, this, &TFitDialog::Browse);
   connect(FitButton, &QPushButton::clicked, this, &TFitDialog::Fit);
+  connect(CancelButton, &QPushButton::clicked, this, &TFitDialog::CancelFit);
   connect(SaveButton, &QPushButton::clicked, this, &TFitDialog::Save);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(ModelBox, &QComboBox::currentIndexChanged, this, &TFitDialog::ModelChosen);
@@ -215,6 +234,16 @@ TFitDialog::TFitDialog(std::optional<double> wlfD2, std::optional<double> wlfA2,
           [this] { SaveButton->setEnabled(Fit_.has_value() && !NameEdit->text().trimmed().isEmpty()); });
   ModelChosen();
   resize(900, 620);
+}
+
+TFitDialog::~TFitDialog() {
+  Address_->Close();
+  if (Run_) Run_->Stop.store(true);
+}
+
+void TFitDialog::done(int result) {
+  CancelFit();
+  QDialog::done(result);
 }
 
 melt::TFitModel TFitDialog::ChosenModel() const {
@@ -242,9 +271,26 @@ void TFitDialog::Fail(const QString& message) const {
 }
 
 void TFitDialog::Forget() {
+  CancelFit();
   Fit_.reset();
   SaveButton->setEnabled(false);
   SavedLabel->hide();
+}
+
+void TFitDialog::CancelFit() {
+  if (!Run_) return;
+  Run_->Stop.store(true);
+  Run_.reset();
+  ++Generation_;
+  ShowFitting(false);
+  StatusLabel->setText(QStringLiteral("The fit is cancelled."));
+  emit FitEnded(false);
+}
+
+void TFitDialog::ShowFitting(bool fitting) const {
+  FitButton->setEnabled(!fitting);
+  CancelButton->setEnabled(fitting);
+  StatusLabel->setText(fitting ? QStringLiteral("Fitting %1 points\u2026").arg(Data_.Points.size()) : QString());
 }
 
 bool TFitDialog::Fit() {
@@ -294,16 +340,52 @@ bool TFitDialog::Fit() {
   std::vector<melt::TFitPoint> points;
   points.reserve(Data_.Points.size());
   for (const design::TRheometerPoint& p : Data_.Points) points.push_back({p.ShearRate, p.Viscosity, p.Temperature});
-  try {
-    Fit_ = melt::FitModel(points, model, options);
-  } catch (const melt::TModelFitError& e) {
-    Fail(Utf8(design::FitErrorText(e, model, path, Data_.Points, design::TFitWording::Window)));
-    return false;
-  }
-  FittedFile_ = file;
-  ShowFit();
-  SaveButton->setEnabled(!NameEdit->text().trimmed().isEmpty());
+
+  // On a worker: the dialog stays at hand, and the fit stops within an
+  // iteration when it is cancelled or the dialog closes.
+  const int generation = ++Generation_;
+  FittingFile_ = file;
+  FittingModel_ = model;
+  Run_ = std::make_shared<TWorkerRun>();
+  LastRun_ = Run_;
+  ShowFitting(true);
+  QThreadPool::globalInstance()->start(
+      [this, address = Address_, run = Run_, generation, points = std::move(points), model, options]() mutable {
+        run->Begun.store(true);
+        options.Stop = TStopToken(run->Stop);
+        std::optional<TReply> reply(std::in_place);
+        try {
+          reply->Fit = melt::FitModel(points, model, options);
+        } catch (const TStopped&) {
+          reply.reset();
+        } catch (const melt::TModelFitError& e) {
+          reply->Error = e;
+        } catch (const std::exception& e) {
+          reply->Failure = e.what();
+        }
+        run->Stopped.store(!reply);
+        if (reply) address->Post([this, generation, reply = std::move(*reply)] { Arrived(generation, reply); });
+        run->Ended.store(true);
+      });
   return true;
+}
+
+void TFitDialog::Arrived(int generation, const TReply& reply) {
+  if (generation != Generation_ || !Run_) return;  // cancelled, or overtaken by another
+  Run_.reset();
+  ShowFitting(false);
+  const std::string path = FittingFile_.toStdString();
+  if (reply.Error) {
+    Fail(Utf8(design::FitErrorText(*reply.Error, FittingModel_, path, Data_.Points, design::TFitWording::Window)));
+  } else if (!reply.Fit) {
+    Fail(QStringLiteral("The fit failed: %1").arg(Utf8(reply.Failure)));
+  } else {
+    Fit_ = reply.Fit;
+    FittedFile_ = FittingFile_;
+    ShowFit();
+    SaveButton->setEnabled(!NameEdit->text().trimmed().isEmpty());
+  }
+  emit FitEnded(Fit_.has_value());
 }
 
 void TFitDialog::ShowFit() {

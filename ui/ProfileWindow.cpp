@@ -35,6 +35,7 @@
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
+#include "ui/WorkerRun.h"
 
 namespace morvane::ui {
 namespace {
@@ -167,7 +168,8 @@ const TFigureInfo kFigures[] = {
 }  // namespace
 
 TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
-                               const study::TProfileCondition& condition, char separator, TUnitSystem units) {
+                               const study::TProfileCondition& condition, char separator, TUnitSystem units,
+                               TStopToken stop) {
   TProfileOutcome outcome;
   if (!design) {
     outcome.Error = unreadable;
@@ -175,7 +177,9 @@ TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design,
   }
   outcome.Pitch = design->Inputs[TInput::ScrewPitch];
   try {
-    outcome.Result = study::RunProfile(*design, condition, kPoints);
+    outcome.Result = study::RunProfile(*design, condition, kPoints, stop);
+  } catch (const TStopped&) {
+    throw;  // no outcome: nothing of it is shown
   } catch (const screw::TScrewError& error) {
     outcome.Error = ScrewErrorText(error, separator, units);
   } catch (const TFloatFault& error) {
@@ -191,14 +195,12 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
     : QWidget(parent, Qt::Window),
       State_(state),
       Presenter_(presenter),
-      Pool_(std::make_unique<QThreadPool>()),
-      Latest_(std::make_shared<std::atomic<int>>(0)) {
+      Address_(std::make_shared<TReturnAddress>(this)) {
   setObjectName(QStringLiteral("ProfileWindow"));
   setWindowTitle(QStringLiteral("Screw profile"));
   // A 1366 x 768 screen holds the whole window: the inputs scroll beside
   // the charts when the height is short.
   resize(1180, 690);
-  Pool_->setMaxThreadCount(1);
 
   // The unit system, as last chosen (shared with the Characteristics window).
   if (const std::optional<TUnitSystem> saved =
@@ -461,11 +463,11 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   Display();
 }
 
-// A profile still on its way is dropped: the worker is waited for before
-// the widgets it would report to go away.
+// A profile still on its way is dropped and its worker told to stop; it
+// stops at its next step and finds no window to report to.
 TProfileWindow::~TProfileWindow() {
-  Latest_->store(-1);
-  Pool_->waitForDone();
+  Address_->Close();
+  if (Run_) Run_->Stop.store(true);
 }
 
 QLabel* TProfileWindow::Figure(const QString& name) const {
@@ -696,7 +698,8 @@ void TProfileWindow::showEvent(QShowEvent* event) {
 // Every change overtakes what is on its way: a result is shown only for the
 // state as it stands.
 void TProfileWindow::Schedule() {
-  Latest_->store(++Generation_);
+  ++Generation_;
+  if (Run_) Run_->Stop.store(true);
   Stale_ = true;
   if (!isVisible()) return;
   Debounce_.start();
@@ -715,22 +718,32 @@ void TProfileWindow::Start() {
   const char sep = State_.DecimalSeparator();
   const TUnitSystem units = State_.Units();
   ++Running_;
-  const std::shared_ptr<std::atomic<int>> latest = Latest_;
-  Pool_->start([this, latest, generation, design, unreadable, condition, sep, units] {
-    // Overtaken before it began: nothing to compute.
-    if (latest->load() != generation) {
-      QMetaObject::invokeMethod(
-          this, [this] { --Running_; }, Qt::QueuedConnection);
-      return;
-    }
-    TProfileOutcome outcome = ComputeProfile(design, unreadable, condition, sep, units);
-    QMetaObject::invokeMethod(
-        this, [this, generation, outcome = std::move(outcome)] { Apply(generation, outcome); }, Qt::QueuedConnection);
-  });
+  if (Run_) Run_->Stop.store(true);
+  Run_ = std::make_shared<TWorkerRun>();
+  // The worker holds what it needs, the window's cancel and its way back to
+  // the window: the window may go before it ends.
+  QThreadPool::globalInstance()->start(
+      [this, address = Address_, run = Run_, generation, design, unreadable, condition, sep, units] {
+        run->Begun.store(true);
+        std::optional<TProfileOutcome> outcome;
+        if (!run->Stop.load()) {  // overtaken before it began: nothing to compute
+          try {
+            outcome = ComputeProfile(design, unreadable, condition, sep, units, TStopToken(run->Stop));
+          } catch (const TStopped&) {  // overtaken, or the window closed, half-way
+          }
+        }
+        run->Stopped.store(!outcome);
+        address->Post([this, generation, outcome = std::move(outcome)] { Arrived(generation, outcome); });
+        run->Ended.store(true);
+      });
+}
+
+void TProfileWindow::Arrived(int generation, const std::optional<TProfileOutcome>& outcome) {
+  --Running_;
+  if (outcome) Apply(generation, *outcome);
 }
 
 void TProfileWindow::Apply(int generation, const TProfileOutcome& outcome) {
-  --Running_;
   if (generation != Generation_) return;
   Last_ = outcome;
   Display();

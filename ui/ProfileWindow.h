@@ -11,7 +11,9 @@
 // Every edit of the table, the conditions, the main window's fields, the
 // dies or the melt restarts a short wait, after which the profile is
 // computed on a worker thread and shown when it arrives, unless a newer
-// edit has overtaken it. A cell or condition that does not read is named
+// edit has overtaken it: an overtaken computation, like one still on its
+// way when the window closes, is told to stop and does at its next step;
+// the window never waits for it. A cell or condition that does not read is named
 // under the table and keeps the profile at the last entries that read.
 // Lengths, temperatures, pressures and outputs are entered and shown in the
 // state's unit system; the state and the design keep the report's units.
@@ -20,13 +22,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "melt/Units.h"
+#include "model/StopToken.h"
 #include "study/ScrewProfile.h"
 #include "ui/ChartExport.h"
 
@@ -35,14 +37,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QThreadPool;
 
 namespace morvane::ui {
 
 class TDialogPresenter;
 class TBedChart;
 class TProfileChart;
+class TReturnAddress;
 class TStudyState;
+struct TWorkerRun;
 
 // The zone table's columns.
 enum class TZoneColumn { Turns, StartDepth, EndDepth, Barrel };
@@ -99,6 +102,8 @@ class TProfileWindow : public QWidget {
   // True while a computation is waiting or running.
   bool Pending() const { return Running_ > 0 || Debounce_.isActive(); }
   int Shown() const { return Shown_; }
+  // The latest computation started (nothing before the first).
+  std::shared_ptr<const TWorkerRun> CurrentRun() const { return Run_; }
 
  signals:
   void Updated();
@@ -109,6 +114,8 @@ class TProfileWindow : public QWidget {
  private:
   void Schedule();
   void Start();
+  // A worker's reply: its outcome, none when it stopped unfinished.
+  void Arrived(int generation, const std::optional<TProfileOutcome>& outcome);
   void Apply(int generation, const TProfileOutcome& outcome);
   void Display();
   // Table and conditions from the state, in the state's units.
@@ -136,8 +143,8 @@ class TProfileWindow : public QWidget {
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   TProfileOutcome Last_;
   QTimer Debounce_;
-  std::unique_ptr<QThreadPool> Pool_;
-  std::shared_ptr<std::atomic<int>> Latest_;
+  std::shared_ptr<TReturnAddress> Address_;
+  std::shared_ptr<TWorkerRun> Run_;
   int Generation_ = 0;
   int Running_ = 0;
   int Shown_ = 0;
@@ -149,9 +156,10 @@ class TProfileWindow : public QWidget {
 };
 
 // The profile of `design` for `condition` (nothing: a field does not read,
-// with `unreadable` the message). Never throws; errors become the window's
-// text in `units` with `separator`.
+// with `unreadable` the message). Errors become the window's text in `units`
+// with `separator`; it throws only TStopped, once `stop` asks for it.
 TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
-                               const study::TProfileCondition& condition, char separator, melt::TUnitSystem units);
+                               const study::TProfileCondition& condition, char separator, melt::TUnitSystem units,
+                               TStopToken stop = {});
 
 }  // namespace morvane::ui

@@ -1,6 +1,8 @@
 // The sweep as a process: Ctrl+C stops it at a row boundary with a valid
 // file, and nothing but the outcome goes to a standard error that is not a
-// terminal.
+// terminal. A slow profile, seek or fit stopped by a signal: it ends with
+// the signal's status, writes no file and leaves an old one and the
+// materials library as they were.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,7 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -169,7 +173,9 @@ struct TStart {
   std::string ErrFile = "err.txt";
   bool CloseStandardOutput = false;
   rlim_t FileSizeLimit = RLIM_INFINITY;
-  std::string TmpDir;  // TMPDIR, when set
+  std::string TmpDir;    // TMPDIR, when set
+  std::string OutFile;   // standard output into this file, when set
+  std::string DataHome;  // XDG_DATA_HOME, when set
 };
 
 pid_t Start(const TStart& start) {
@@ -181,8 +187,11 @@ pid_t Start(const TStart& start) {
   argv.push_back(nullptr);
   std::vector<std::string> envStrings;
   for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("TMPDIR=", 0) != 0) envStrings.emplace_back(*e);
+    if (std::string(*e).rfind("TMPDIR=", 0) != 0 &&
+        (start.DataHome.empty() || std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0))
+      envStrings.emplace_back(*e);
   if (!start.TmpDir.empty()) envStrings.push_back("TMPDIR=" + start.TmpDir);
+  if (!start.DataHome.empty()) envStrings.push_back("XDG_DATA_HOME=" + start.DataHome);
   std::vector<char*> envp;
   envp.reserve(envStrings.size() + 1);
   for (std::string& e : envStrings) envp.push_back(e.data());
@@ -190,12 +199,15 @@ pid_t Start(const TStart& start) {
   // Everything the child needs is made before fork: it only calls
   // async-signal-safe functions before exec.
   const int err = ::open(start.ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out =
+      start.OutFile.empty() ? -1 : ::open(start.OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(err, STDERR_FILENO);
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     if (start.CloseStandardOutput) ::close(STDOUT_FILENO);
+    if (out >= 0) ::dup2(out, STDOUT_FILENO);
     if (start.FileSizeLimit != RLIM_INFINITY) {
       const struct rlimit limit { start.FileSizeLimit, start.FileSizeLimit };
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -204,6 +216,7 @@ pid_t Start(const TStart& start) {
     ::_exit(127);
   }
   ::close(err);
+  if (out >= 0) ::close(out);
   return pid;
 }
 
@@ -354,6 +367,179 @@ TEST(SweepProcess, AClosedStandardOutputIsAnInputOutputError) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitAtMost(pid, 60), kExitIoError) << ReadFile("err.txt");
     EXPECT_NE(ReadFile("err.txt").find("standard output"), std::string::npos) << ReadFile("err.txt");
+  }
+}
+
+// The processor time `pid` has used, in clock ticks; none once it has ended
+// (a zombie) or is gone.
+std::optional<long> CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t name = text.rfind(')');
+  if (name == std::string::npos) return std::nullopt;
+  // After the name: the state (field 3), ..., utime and stime (fields 14, 15).
+  std::istringstream fields(text.substr(name + 2));
+  std::vector<std::string> f;
+  for (std::string field; f.size() < 13 && fields >> field;) f.push_back(field);
+  if (f.size() < 13 || f[0] == "Z") return std::nullopt;
+  return std::stol(f[11]) + std::stol(f[12]);
+}
+
+// Until `pid` has computed for a fifth of a second: past its options and
+// files, well into its work.
+bool Computing(pid_t pid) {
+  const long ticks = std::max(1L, ::sysconf(_SC_CLK_TCK) / 5);
+  for (int i = 0; i < 3000; ++i) {
+    const std::optional<long> used = CpuTicks(pid);
+    if (!used) return false;
+    if (*used >= ticks) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A profile that takes minutes: a Carreau-Yasuda melt with an infinite-shear
+// viscosity (every plate by quadrature), fed with solids through a short
+// screw into a narrow die.
+std::vector<std::string> SlowProfile(std::vector<std::string> args) {
+  for (const char* a : {"--zone",
+                        "turns=2,depth=0.8",
+                        "--zone",
+                        "turns=1,depth=0.8",
+                        "--barrel-temperature",
+                        "200",
+                        "--heat-transfer",
+                        "500",
+                        "--die",
+                        "capillary:radius=0.1,length=3",
+                        "--melting-point",
+                        "110",
+                        "--solid-density",
+                        "0.5",
+                        "--solid-temperature",
+                        "25",
+                        "--heat-of-fusion",
+                        "130",
+                        "--solid-heat-capacity",
+                        "2.3",
+                        "--melt-conductivity",
+                        "0.25",
+                        "--melt",
+                        "carreau-yasuda",
+                        "--zero-shear-viscosity",
+                        "50000",
+                        "--relaxation-time",
+                        "0.5",
+                        "--yasuda-a",
+                        "0.7",
+                        "--flow-index",
+                        "0.35",
+                        "--infinite-shear-viscosity",
+                        "10",
+                        "--melt-temperature",
+                        "190",
+                        "--reference-temperature",
+                        "200",
+                        "--temperature-sensitivity",
+                        "0.01"})
+    args.emplace_back(a);
+  return args;
+}
+
+// Rheometer data that take a fit seconds: 20,000 points of a
+// Carreau-Yasuda melt at three temperatures, with a little scatter.
+void WriteSlowFitData(const std::string& name) {
+  std::string csv = "shear_rate,viscosity,temperature\n";
+  for (int i = 0; i < 20000; ++i) {
+    const double T = 180 + 20 * (i % 3);
+    const int step = i / 3;  // the same rate at the three temperatures
+    const double rate = std::pow(10.0, -1 + 5.0 * step / 6667.0);
+    const double shift = std::exp(-0.01 * (T - 200));
+    const double eta = 5000 * shift * std::pow(1 + std::pow(0.5 * shift * rate, 0.7), (0.35 - 1) / 0.7) *
+                       (1 + 0.03 * std::sin(i * 0.7));
+    csv += std::to_string(rate) + ',' + std::to_string(eta) + ',' + std::to_string(T) + '\n';
+  }
+  test::WriteFile(name, csv);
+}
+
+// The names in the current directory, sorted, the data folder's files too.
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+    if (!entry.is_directory()) names.push_back(std::filesystem::relative(entry.path(), ".").string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Ctrl+C or SIGTERM while a slow profile, a seek over profiles, a fit or a
+// sweep of slow rows computes: the run ends with the signal's status (a
+// generous bound only guards against a hang), prints nothing on standard
+// output, writes no --out or --plot file, leaves an old --out file and the
+// materials library as they were, and says so.
+TEST(SweepProcess, AStopSignalEndsASlowComputationWritingNothing) {
+  const std::string ldpe = MORVANE_SOURCE_DIR "/docs/examples/ldpe-power-law.csv";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::vector<std::string> Files;  // besides err.txt, out.txt, the fit's data and the library
+    const char* Says;
+  } cases[] = {
+      {"profile into an old file",
+       SlowProfile({"profile", "--out", "old.csv"}),
+       {"old.csv"},
+       "the profile is not finished"},
+      {"profile into a new file",
+       SlowProfile({"profile", "--format", "jsonl", "--out", "new.jsonl"}),
+       {},
+       "the profile is not finished"},
+      {"profile as JSON", SlowProfile({"profile", "--json"}), {}, "the profile is not finished"},
+      {"seek over profiles",
+       SlowProfile(
+           {"seek", "--json", "--solve", "screw-speed", "--target", "discharge-temperature=230", "--within", "5:300"}),
+       {},
+       "the seek is not finished"},
+      {"fit, saved and drawn",
+       {"materials", "fit", "many.csv", "--model", "carreau-yasuda", "--name", "Slow", "--save", "--plot", "fit.svg"},
+       {},
+       "the fit is not finished; nothing is saved or drawn"},
+      {"sweep of slow rows",
+       SlowProfile({"sweep", "--vary", "die1.radius=0.1,0.09", "--out", "rows.csv"}),
+       {"rows.csv"},
+       "0 of 2 rows written to rows.csv"},
+  };
+  for (const auto& k : cases) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(k.Name) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));
+      TTempDir dir;
+      const std::string data = (dir.Path() / "data").string();
+      WriteSlowFitData("many.csv");
+      // The library holds a material before: it must stay byte for byte.
+      const pid_t kept = Start({.Args = {"materials", "fit", ldpe, "--model", "power-law", "--reference-temperature",
+                                         "0", "--name", "Kept", "--save"},
+                                .OutFile = "out.txt",
+                                .DataHome = data});
+      ASSERT_EQ(WaitAtMost(kept, 60), kExitComplete) << ReadFile("err.txt");
+      const std::string library = ReadFile(data + "/morvane/materials.json");
+      test::WriteFile("old.csv", "precious\r\n");
+      const std::vector<std::string> before = Names();
+
+      const pid_t pid = Start({.Args = k.Args, .OutFile = "out.txt", .DataHome = data});
+      ASSERT_GT(pid, 0);
+      ASSERT_TRUE(Computing(pid)) << ReadFile("err.txt");
+      ::kill(pid, signal);
+      EXPECT_EQ(WaitAtMost(pid, 30), 128 + signal) << ReadFile("err.txt");
+      EXPECT_EQ(ReadFile("out.txt"), "");
+      EXPECT_EQ(ReadFile("old.csv"), "precious\r\n");
+      EXPECT_EQ(ReadFile(data + "/morvane/materials.json"), library);
+      std::vector<std::string> expected = before;
+      for (const std::string& file : k.Files)
+        if (std::find(expected.begin(), expected.end(), file) == expected.end()) expected.push_back(file);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(Names(), expected);
+      const std::string err = ReadFile("err.txt");
+      EXPECT_NE(err.find(k.Says), std::string::npos) << err;
+    }
   }
 }
 

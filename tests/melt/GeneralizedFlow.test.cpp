@@ -4,6 +4,7 @@
 // Units cgs: cm, cm/s, dyn/cm2, dyn/cm3, P, degC.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/math/quadrature/tanh_sinh.hpp>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "melt/GeneralizedFlow.h"
+#include "melt/MasterCurve.h"
 #include "melt/Melt.h"
 #include "melt/MessageNumber.h"
 #include "melt/PowerLawChannel.h"
@@ -365,6 +367,24 @@ TEST(GeneralizedPlateFlow, FlowFallsAsThePressureGradientRises) {
       EXPECT_GT(flow.BarrelStress, previousStress);
       previous = flow.Flow;
       previousStress = flow.BarrelStress;
+    }
+  }
+}
+
+// The general path polls a stop at every point of the plate's integrals (a
+// plate of a law far outside its usual range can take seconds): asked with
+// the token set, every channel's plate ends with TStopped, and without it
+// the same plate is solved.
+TEST(GeneralizedPlateFlow, AStopEndsAPlateOfTheGeneralPath) {
+  const TCarreauYasudaLaw carreau = Polyolefin();
+  const TCrossWlfLaw cross = Styron678E();
+  const std::atomic<bool> stop{true};
+  for (const TChannelCase& c : kChannels) {
+    for (const TViscosityLaw* law :
+         {static_cast<const TViscosityLaw*>(&carreau), static_cast<const TViscosityLaw*>(&cross)}) {
+      SCOPED_TRACE(std::string(c.Name) + (law == &carreau ? ", Carreau-Yasuda" : ", Cross-WLF"));
+      EXPECT_THROW(PlateFlow(*law, nullptr, c.V, c.H, c.G, 230, std::nullopt, TStopToken(stop)), TStopped);
+      EXPECT_NO_THROW(PlateFlow(*law, nullptr, c.V, c.H, c.G, 230, std::nullopt, TStopToken()));
     }
   }
 }

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morvane::melt {
@@ -324,6 +328,37 @@ TEST(ModelFit, DataThatCannotFixTheModelIsRefused) {
       }
     }
   }
+}
+
+// A stop is polled at every start and every iteration: asked before the
+// fit, every model ends with TStopped; asked while a fit of many points
+// runs on another thread, it ends that fit too, long before its end.
+TEST(ModelFit, AStopEndsTheFit) {
+  const std::vector<TFitPoint> few = Sample(CarreauYasuda(3000, 0.4, 0.8, 0.35, 0.01, 200), {180, 200, 220});
+  std::atomic<bool> stop{true};
+  for (const TFitModel model : kFitModels) {
+    SCOPED_TRACE(std::string(FitModelName(model)));
+    TFitOptions options = Wlf(kPsD2, kPsA2);
+    options.Stop = TStopToken(stop);
+    EXPECT_THROW(FitModel(few, model, options), TStopped);
+  }
+
+  std::vector<TFitPoint> many;
+  std::mt19937 random(7);
+  std::normal_distribution<double> scatter(0, 0.03);
+  for (int i = 0; i < 20000; ++i) {
+    const TFitPoint p = few[static_cast<std::size_t>(i) % few.size()];
+    many.push_back({p.ShearRate * (1 + 1e-4 * i), p.Viscosity * std::exp(scatter(random)), p.Temperature});
+  }
+  stop.store(false);
+  TFitOptions options;
+  options.Stop = TStopToken(stop);
+  std::future<TModelFit> fit =
+      std::async(std::launch::async, [&] { return FitModel(many, TFitModel::CarreauYasuda, options); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stop.store(true);
+  ASSERT_EQ(fit.wait_for(std::chrono::seconds(60)), std::future_status::ready);  // a guard against a hang
+  EXPECT_THROW(fit.get(), TStopped);
 }
 
 TEST(ModelFit, ModelNamesAreTheMeltModels) {

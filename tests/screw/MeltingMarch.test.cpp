@@ -5,12 +5,14 @@
 // temperature shift keeps Phi constant, so the closed forms hold.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <vector>
 
 #include "model/Inputs.h"
+#include "model/StopToken.h"
 #include "screw/March.h"
 #include "screw/Melting.h"
 #include "screw/ScrewError.h"
@@ -197,6 +199,112 @@ TEST(MeltingMarch, ADischargePressureFindsTheFlowThroughTheMeltingZone) {
   EXPECT_NEAR(p.DischargePressure, 50, 1e-9 * 50);
   const TScrewProfile again = MarchScrew(c.Design, zones, melt, Options(Melting()), TGivenOutput{p.Output});
   EXPECT_NEAR(again.DischargePressure, 50, 1e-8 * 50);
+}
+
+// A Newtonian melt that asks to stop once it has been asked `after` times
+// for a viscosity or a plate, and counts the questions that come later.
+class TStoppingMelt final : public TChannelMelt {
+ public:
+  TStoppingMelt(std::atomic<bool>& flag, int after) : Flag_(flag), After_(after) {}
+  double Viscosity(double shearRate, double temperature) const override {
+    Count();
+    return Melt_.Viscosity(shearRate, temperature);
+  }
+  TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const override {
+    Count();
+    return Melt_.Plate(plateSpeed, gap, pressureGradient, temperature);
+  }
+  int Calls() const { return Calls_; }
+  int Late() const { return Late_; }
+
+ private:
+  void Count() const {
+    if (Flag_.load())
+      ++Late_;
+    else if (++Calls_ >= After_)
+      Flag_.store(true);
+  }
+
+  TNewtonianChannelMelt Melt_{kViscosity, 200, 0.015};
+  std::atomic<bool>& Flag_;
+  int After_;
+  mutable int Calls_ = 0;
+  mutable int Late_ = 0;
+};
+
+// A stop asked for at the march's first question to the melt or at any
+// point of it, in the solid bed or the melt, under each flow condition, ends
+// it with TStopped within the step it came in: a few more questions to the
+// melt at most (a bed's step asks for the film's viscosity many times),
+// never the rest of a march.
+TEST(MeltingMarch, AStopEndsTheMarchWithinAStep) {
+  const TChannel c;
+  const std::vector<TZone> zones = {{4, 0.6, 0.6, 220.0}, {16, 0.6, 0.6, 220.0}};
+  const TDiesPressureDrop die = [](double flow, double) { return flow / 2; };
+  const struct {
+    const char* Name;
+    TFlowCondition Condition;
+  } conditions[] = {
+      {"an output", TGivenOutput{30}},
+      {"a discharge pressure", TGivenDischargePressure{50}},
+      {"dies", TGivenDies{die}},
+  };
+  for (const bool melting : {false, true}) {
+    for (const auto& k : conditions) {
+      // The whole march's questions, to stop at points all through it.
+      std::atomic<bool> never{false};
+      TStoppingMelt counting(never, 1 << 30);
+      const std::optional<TMeltingOptions> m = melting ? std::optional(Melting()) : std::nullopt;
+      const TScrewProfile whole = MarchScrew(c.Design, zones, counting, Options(m), k.Condition);
+      ASSERT_TRUE(!melting || whole.Melting);
+      const int perMarch = counting.Calls() / static_cast<int>(whole.Marches);
+      for (const double share : {0.0, 0.01, 0.3, 0.6, 0.99}) {
+        SCOPED_TRACE(std::string(k.Name) + (melting ? ", melting, " : ", ") + std::to_string(share));
+        std::atomic<bool> stop{false};
+        const TStoppingMelt melt(stop, std::max(1, static_cast<int>(share * counting.Calls())));
+        TMarchOptions options = Options(m);
+        options.Stop = TStopToken(stop);
+        EXPECT_THROW(MarchScrew(c.Design, zones, melt, options, k.Condition), TStopped);
+        EXPECT_TRUE(stop.load());
+        EXPECT_LT(melt.Late(), perMarch / 4);
+      }
+    }
+  }
+}
+
+// Dies whose drop asks to stop: the flow's search tries no further march.
+TEST(MeltingMarch, AStopAskedByTheDiesEndsTheFlowsSearch) {
+  const TChannel c;
+  const TNewtonianChannelMelt melt(kViscosity, 0, 0);
+  const std::vector<TZone> zones = {{4, 0.6, 0.6, 220.0}, {16, 0.6, 0.6, 220.0}};
+  for (const bool melting : {false, true}) {
+    SCOPED_TRACE(melting ? "melting" : "fed with melt");
+    std::atomic<bool> stop{false};
+    int drops = 0;
+    TMarchOptions options = Options(melting ? std::optional(Melting()) : std::nullopt);
+    options.Stop = TStopToken(stop);
+    const TDiesPressureDrop die = [&](double flow, double) {
+      ++drops;
+      stop.store(true);
+      return flow / 2;
+    };
+    EXPECT_THROW(MarchScrew(c.Design, zones, melt, options, TGivenDies{die}), TStopped);
+    EXPECT_EQ(drops, 1);
+  }
+}
+
+// The solid bed alone polls its token at every step.
+TEST(MeltingMarch, AStopEndsTheSolidBedsMarch) {
+  const TChannel c;
+  const TMeltingOptions m = Melting();
+  const TBedStretch stretch{.Length = 400, .StartDepth = 0.6, .EndDepth = 0.6, .Section = {c.Vb, c.Phi, 220.0}};
+  for (const int after : {1, 50, 500}) {
+    SCOPED_TRACE(after);
+    std::atomic<bool> stop{false};
+    const TStoppingMelt melt(stop, after);
+    EXPECT_THROW(MarchSolidBed(m.Data, melt, {&stretch, 1}, c.Width, 15, 101, TStopToken(stop)), TStopped);
+    EXPECT_TRUE(stop.load());
+  }
 }
 
 }  // namespace

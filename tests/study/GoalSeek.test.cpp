@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "melt/Analysis.h"
 #include "model/Evaluation.h"
+#include "model/StopToken.h"
 #include "study/OperatingPoint.h"
 
 namespace morvane::study {
@@ -330,6 +333,61 @@ TEST(GoalSeekTest, MaximumAtTheEndOfTheRangeSaysSo) {
   EXPECT_EQ(SeekMessage(r, speed, TQuantity::Output),
             "The maximum of output is 164.711 kg/hr at screw-speed = 100, at the end of the range (10 to 100): it may "
             "lie beyond.");
+}
+
+// A stop at any value a seek tries, while it scans, closes in on a root or
+// refines its best point, ends it with TStopped, never an answer or "no
+// solution": the seek's token is polled before every value, so no value is
+// tried after it; a quantity whose own computation stops (a profile's
+// march) throws TStopped, which passes every catch of the seek.
+TEST(GoalSeekTest, AStopEndsTheSeekWhereverItComes) {
+  const TVariable depth = ParseVariable("channel-depth");
+  const double reachable = kUncorrectedFlow.Of(With(TStudyDesign{}, depth, 0.3));
+  using TSeek = std::function<TSeekResult(const TCustomQuantity&, TStopToken)>;
+  const struct {
+    const char* Name;
+    TSeek Run;
+  } seeks[] = {
+      {"a root", [&](const TCustomQuantity& q,
+                     TStopToken stop) { return SolveFor(TStudyDesign{}, depth, q, reachable, 0.05, 4, stop); }},
+      {"out of reach", [&](const TCustomQuantity& q,
+                           TStopToken stop) { return SolveFor(TStudyDesign{}, depth, q, 1e9, 0.05, 4, stop); }},
+      {"a maximum",
+       [&](const TCustomQuantity& q, TStopToken stop) { return Maximize(TStudyDesign{}, depth, q, 0.05, 4, stop); }},
+  };
+  for (const auto& seek : seeks) {
+    int values = 0;
+    const TCustomQuantity counted{[&](const TStudyDesign& d) {
+                                    ++values;
+                                    return kUncorrectedFlow.Of(d);
+                                  },
+                                  "Qd - Qp", "cm3/s"};
+    seek.Run(counted, {});
+    const int all = values;
+    ASSERT_GT(all, 70) << seek.Name << ": the scan and more";
+    for (int at = 1; at <= all; ++at) {
+      SCOPED_TRACE(std::string(seek.Name) + ", at value " + std::to_string(at) + " of " + std::to_string(all));
+      std::atomic<bool> stop{false};
+      int tried = 0;
+      const TCustomQuantity asks{[&](const TStudyDesign& d) {
+                                   if (++tried == at) stop.store(true);
+                                   return kUncorrectedFlow.Of(d);
+                                 },
+                                 "Qd - Qp", "cm3/s"};
+      // Asked for at the last value, the seek has nothing left to stop.
+      if (at < all) {
+        EXPECT_THROW(seek.Run(asks, TStopToken(stop)), TStopped);
+        EXPECT_EQ(tried, at);
+      }
+      tried = 0;
+      const TCustomQuantity stops{[&](const TStudyDesign& d) {
+                                    if (++tried == at) throw TStopped();
+                                    return kUncorrectedFlow.Of(d);
+                                  },
+                                  "Qd - Qp", "cm3/s"};
+      EXPECT_THROW(seek.Run(stops, {}), TStopped);
+    }
+  }
 }
 
 TEST(GoalSeekTest, BadRequestsAreErrors) {

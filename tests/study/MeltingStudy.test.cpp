@@ -1,15 +1,21 @@
 // Melting as the studies take it: which data make a profile melt (given
 // over a material's), what it lacks named by its datum, the warning and the
 // speed that melts the solids that reach the discharge, a seek on the
-// melting length, and a sweep's melting columns.
+// melting length, a sweep's melting columns, and a stop asked for in any of
+// them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "model/StopToken.h"
 #include "screw/ScrewError.h"
 #include "study/GoalSeek.h"
 #include "study/MeltingSettings.h"
@@ -36,6 +42,36 @@ TStudyDesign Melting() {
   m.SolidHeatCapacity = 2.3;
   m.MeltConductivity = 0.25;
   return d;
+}
+
+// A profile that takes minutes: a Carreau-Yasuda melt with an
+// infinite-shear viscosity (no table: every plate by quadrature), fed with
+// solids through a short screw into a narrow die, where the march's trial
+// stages reach temperatures at which a plate alone takes a second.
+TStudyDesign SlowProfile() {
+  TStudyDesign d = Melting();
+  d.Profile.Zones = {{2, 0.8, 0.8, {}}, {1, 0.8, 0.8, {}}};
+  d.Profile.HeatTransfer = 500;
+  d.Profile.Melting.Given.SolidDensity = 0.5;
+  melt::TMelt& m = d.Melt.Melt;
+  m.Model = melt::TMeltModel::CarreauYasuda;
+  m.ZeroShearViscosity = 50000;
+  m.RelaxationTime = 0.5;
+  m.YasudaA = 0.7;
+  m.FlowIndex = 0.35;
+  m.InfiniteShearViscosity = 10;
+  m.Temperature = 190;
+  m.ReferenceTemperature = 200;
+  m.TemperatureSensitivity = 0.01;
+  d.Dies = {ParseDieText("capillary:radius=0.1,length=3")};
+  return d;
+}
+
+// Waits for `work` with a generous bound: a guard against a hang, never a
+// measure of its time.
+template <class T>
+bool Finishes(std::future<T>& work) {
+  return work.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
 }
 
 TEST(MeltingStudy, AMeltingPointMakesTheProfileMeltAndAMaterialsAloneDoesNot) {
@@ -285,6 +321,72 @@ TEST(MeltingStudy, ASweepVariesAMeltingDatumAndShowsTheMeltingColumns) {
   ASSERT_TRUE(rows[0].Profile && rows[1].Profile);
   EXPECT_LT(rows[0].Profile->MeltingLength, rows[1].Profile->MeltingLength) << "more heat to melt, longer melting";
   EXPECT_FALSE(HasMelting(TStudyDesign{}, {}));
+}
+
+// A stop is no answer anywhere: the profile, its figures, a seek's quantity,
+// the speed that would melt the solids and a sweep's row all end with
+// TStopped, never a refusal, a gap, a fix not found or a row with a message.
+TEST(MeltingStudy, AStopIsNeverARefusalAFailedRowOrNoFix) {
+  const TStudyDesign d = Melting();
+  const TProfileCondition unmelted{TProfileFlow::Output, 300};
+  const std::atomic<bool> set{true};
+  const TStopToken stop(set);
+  EXPECT_THROW(RunProfile(d, {}, 101, stop), TStopped);
+  EXPECT_THROW(ProfileFigures(d, stop), TStopped);
+  EXPECT_THROW(QuantityOf(d, TQuantity::MeltingLength, stop), TStopped);
+  EXPECT_THROW(SolveFor(d, ParseVariable("screw-speed"), TQuantity::MeltingLength, 8, 10, 150, stop), TStopped);
+  EXPECT_THROW(Maximize(d, ParseVariable("screw-speed"), TQuantity::ProfileOutput, 10, 150, stop), TStopped);
+  EXPECT_THROW(EvaluateRow(d, 0, false, true, stop), TStopped);
+  TProfileResult r = RunProfile(d, unmelted);
+  ASSERT_FALSE(r.Profile.Melting->CompleteAt);
+  EXPECT_THROW(MeltingFix(d, unmelted, r, stop), TStopped);
+  for (const TProfileWarning& w : r.Warnings) EXPECT_FALSE(w.Fix);
+}
+
+// A sweep cancelled while a row's profile is on its way: the row stops
+// within a step of its march and is not handed, on one thread or several.
+TEST(MeltingStudy, ACancelStopsASweepsSlowRow) {
+  const TStudyDesign d = SlowProfile();
+  {
+    SCOPED_TRACE("one thread, cancelled during the row");
+    std::atomic<bool> cancel{false};
+    std::vector<TSweepRow> rows;
+    TSweepOptions options;
+    options.Threads = 1;
+    options.ProfileFigures = true;
+    options.Cancel = &cancel;
+    std::future<std::uint64_t> sweep = std::async(std::launch::async, [&] {
+      return RunSweep(
+          d, {ParseRange("die1.radius=0.1")}, [&](const TSweepRow& row) { rows.push_back(row); }, options);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel.store(true);
+    ASSERT_TRUE(Finishes(sweep));
+    EXPECT_EQ(sweep.get(), 0u);
+    EXPECT_TRUE(rows.empty());
+  }
+  {
+    SCOPED_TRACE("two threads, cancelled by the first row while the second is on its way");
+    std::atomic<bool> cancel{false};
+    std::vector<TSweepRow> rows;
+    TSweepOptions options;
+    options.Threads = 2;
+    options.ProfileFigures = true;
+    options.Cancel = &cancel;
+    std::future<std::uint64_t> sweep = std::async(std::launch::async, [&] {
+      return RunSweep(
+          d, {ParseRange("die1.radius=0.5,0.1")},
+          [&](const TSweepRow& row) {
+            rows.push_back(row);
+            cancel.store(true);
+          },
+          options);
+    });
+    ASSERT_TRUE(Finishes(sweep));
+    EXPECT_EQ(sweep.get(), 1u);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].Profile) << rows[0].ProfileMessage;
+  }
 }
 
 }  // namespace

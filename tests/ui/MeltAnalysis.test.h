@@ -14,10 +14,13 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <cmath>
+#include <memory>
 #include <tuple>
 
 #include "design/DesignFile.h"
@@ -43,6 +46,7 @@
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/StudyWindowsBuiltIn.h"
+#include "ui/WorkerRun.h"
 
 using namespace morvane;
 using namespace morvane::ui;
@@ -96,6 +100,39 @@ class TestMeltAnalysis : public test::TWindowTest {
   // Waits until the Analysis tab shows the state as it stands.
   static bool Settled(TAnalysisTab& tab) {
     return QTest::qWaitFor([&] { return !tab.Pending(); }, 10000);
+  }
+
+  // Waits (bounded: a guard against a hang) until the fit on its way has
+  // arrived or was refused.
+  static bool FitArrived(TFitDialog& dialog) {
+    return QTest::qWaitFor([&] { return !dialog.Fitting(); }, 60000);
+  }
+
+  // Fit() and its outcome: whether it gave a fit.
+  static bool Fitted(TFitDialog& dialog) { return dialog.Fit() && FitArrived(dialog) && dialog.Result().has_value(); }
+
+  // Waits (bounded) until the worker is done with `run`.
+  static bool Ended(const std::shared_ptr<const TWorkerRun>& run) {
+    return QTest::qWaitFor([&] { return run->Ended.load(); }, 60000);
+  }
+
+  // Rheometer data that take the fit seconds: 20,000 points of a
+  // Carreau-Yasuda melt at three temperatures, with a little scatter.
+  QString SlowFitData() const {
+    QString path = Dir_->FilePath(QStringLiteral("many.csv"));
+    QByteArray csv = "shear_rate,viscosity,temperature\n";
+    for (int i = 0; i < 20000; ++i) {
+      const double T = 180 + 20 * (i % 3);
+      const int step = i / 3;  // the same rate at the three temperatures
+      const double rate = std::pow(10.0, -1 + 5.0 * step / 6667.0);
+      const double shift = std::exp(-0.01 * (T - 200));
+      const double eta = 5000 * shift * std::pow(1 + std::pow(0.5 * shift * rate, 0.7), (0.35 - 1) / 0.7) *
+                         (1 + 0.03 * std::sin(i * 0.7));
+      csv +=
+          QByteArray::number(rate, 'g', 8) + ',' + QByteArray::number(eta, 'g', 8) + ',' + QByteArray::number(T) + '\n';
+    }
+    test::WriteFile(path, csv);
+    return path;
   }
 
   // The power-law melt the tests use: m = 20000 P s^(n-1), n = 0.4, at 220 degC
@@ -181,6 +218,7 @@ class TestMeltAnalysis : public test::TWindowTest {
     dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(QStringLiteral("power-law")));
     Type(dialog->ReferenceEdit, QStringLiteral("0"));
     QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QVERIFY(FitArrived(*dialog));
     QVERIFY2(dialog->Result().has_value(), qPrintable(dialog->MessageLabel->text()));
     QCOMPARE(dialog->ParameterTable->rowCount(), 4);
     QCOMPARE(dialog->ParameterTable->item(0, 0)->text(), QStringLiteral("m"));
@@ -232,7 +270,7 @@ class TestMeltAnalysis : public test::TWindowTest {
       dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(c.Model));
       dialog->FileEdit->setText(c.File);
       dialog->WlfD2Edit->setText(c.D2);
-      QVERIFY(!dialog->Fit());
+      QVERIFY(!Fitted(*dialog));
       QVERIFY2(dialog->MessageLabel->text().contains(c.Message), qPrintable(dialog->MessageLabel->text()));
       QVERIFY(!dialog->MessageLabel->text().contains(QStringLiteral("--")));
       QVERIFY(!dialog->SaveButton->isEnabled());
@@ -241,7 +279,7 @@ class TestMeltAnalysis : public test::TWindowTest {
     dialog->FileEdit->setText(ps);
     dialog->WlfD2Edit->setText(QStringLiteral("100"));
     dialog->NameEdit->setText(QStringLiteral("PS refit"));
-    QVERIFY(dialog->Fit());
+    QVERIFY(Fitted(*dialog));
     QVERIFY(dialog->SaveButton->isEnabled());
     Type(dialog->FileEdit, bad);
     QVERIFY(!dialog->Result().has_value());
@@ -262,7 +300,7 @@ class TestMeltAnalysis : public test::TWindowTest {
     dialog->FileEdit->setText(QStringLiteral(MORVANE_SOURCE_DIR "/docs/examples/ldpe-power-law.csv"));
     dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(QStringLiteral("power-law")));
     Type(dialog->ReferenceEdit, QStringLiteral("0"));
-    QVERIFY(dialog->Fit());
+    QVERIFY(Fitted(*dialog));
     struct TCase {
       QString Name;
       QString Family;
@@ -282,6 +320,51 @@ class TestMeltAnalysis : public test::TWindowTest {
     Paste(dialog->NameEdit, QStringLiteral("LDPE refit"));
     QVERIFY2(dialog->Save(), qPrintable(dialog->MessageLabel->text()));
     QVERIFY(QFileInfo::exists(Dir_->FilePath(QStringLiteral("morvane/materials.json"))));
+  }
+
+  // The fit runs off the window's thread: Fit() comes back with the fit on
+  // its way, the dialog says so and answers events; Cancel drops the fit at
+  // once and its worker, told to stop, ends unfinished. Closing the dialog
+  // while a fit runs does the same, and the dialog goes at once.
+  void aFitCanBeCancelledAndClosingCancelsIt() {
+    TCharacteristicsWindow& window = OpenWindow();
+    QPointer<TFitDialog> dialog = window.Melt->OpenFitDialog();
+    dialog->FileEdit->setText(SlowFitData());
+    dialog->ModelBox->setCurrentIndex(dialog->ModelBox->findData(QStringLiteral("carreau-yasuda")));
+    dialog->NameEdit->setText(QStringLiteral("Never saved"));
+    QVERIFY(dialog->Fit());
+    QVERIFY(dialog->Fitting());
+    QVERIFY(dialog->CancelButton->isEnabled());
+    QVERIFY(!dialog->FitButton->isEnabled());
+    QVERIFY2(dialog->StatusLabel->text().startsWith(QStringLiteral("Fitting 20000 points")),
+             qPrintable(dialog->StatusLabel->text()));
+    bool answered = false;
+    QTimer::singleShot(0, dialog, [&] { answered = true; });
+    QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
+    const std::shared_ptr<const TWorkerRun> cancelled = dialog->CurrentRun();
+    QVERIFY(cancelled && cancelled->Begun.load());
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    QVERIFY(!dialog->Fitting());
+    QVERIFY(cancelled->Stop.load());
+    QCOMPARE(dialog->StatusLabel->text(), QStringLiteral("The fit is cancelled."));
+    QVERIFY(dialog->FitButton->isEnabled());
+    QVERIFY(!dialog->CancelButton->isEnabled());
+    QVERIFY(Ended(cancelled));
+    QVERIFY(cancelled->Stopped.load());
+    QCoreApplication::processEvents();
+    QVERIFY(!dialog->Result().has_value());
+    QVERIFY(!dialog->SaveButton->isEnabled());
+    QVERIFY(dialog->MessageLabel->isHidden());
+
+    QVERIFY(dialog->Fit());
+    const std::shared_ptr<const TWorkerRun> closed = dialog->CurrentRun();
+    QVERIFY(closed != cancelled);
+    QVERIFY(QTest::qWaitFor([&] { return closed->Begun.load(); }, 10000));
+    dialog->close();
+    QVERIFY(closed->Stop.load());
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(Ended(closed));
+    QVERIFY(closed->Stopped.load());
   }
 
   // A design saved after picking a grade keeps its name with the values as

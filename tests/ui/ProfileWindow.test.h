@@ -2,7 +2,9 @@
 // The Screw profile window: zones edited in its table reach the study state
 // and a design file and come back from it; it follows the main window's
 // fields; a cell that does not read is named and loses nothing; the
-// profile's warnings and refusals are shown as the command line words them.
+// profile's warnings and refusals are shown as the command line words them;
+// a slow profile overtaken by an edit, or on its way when the window closes,
+// is told to stop and the window never waits for it.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <memory>
 
 #include "model/NumberReader.h"
 #include "report/FormatFixed.h"
@@ -28,6 +31,7 @@
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/StudyWindowsBuiltIn.h"
+#include "ui/WorkerRun.h"
 
 using namespace morvane;
 using namespace morvane::ui;
@@ -65,6 +69,53 @@ class TestProfileWindow : public test::TWindowTest {
 
   static std::vector<screw::TZone> ThreeZones() {
     return {{6, 0.8, 0.8, std::nullopt}, {6, 0.8, 0.3, std::nullopt}, {8, 0.3, 0.3, 210.0}};
+  }
+
+  // A profile that takes minutes: a Carreau-Yasuda melt with an
+  // infinite-shear viscosity (every plate by quadrature), fed with solids
+  // through a short screw into a narrow die.
+  void EnterSlowProfile() {
+    melt::TMeltOptions m = State().Melt();
+    m.Melt.Model = melt::TMeltModel::CarreauYasuda;
+    m.Melt.ZeroShearViscosity = 50000;
+    m.Melt.RelaxationTime = 0.5;
+    m.Melt.YasudaA = 0.7;
+    m.Melt.FlowIndex = 0.35;
+    m.Melt.InfiniteShearViscosity = 10;
+    m.Melt.Temperature = 190;
+    m.Melt.ReferenceTemperature = 200;
+    m.Melt.TemperatureSensitivity = 0.01;
+    State().SetMelt(m);
+    State().SetDies({study::ParseDieText("capillary:radius=0.1,length=3")});
+    study::TProfileSettings p = State().Profile();
+    p.Zones = {{2, 0.8, 0.8, std::nullopt}, {1, 0.8, 0.8, std::nullopt}};
+    p.BarrelTemperature = 200;
+    p.HeatTransfer = 500;
+    study::TMeltingValues& v = p.Melting.Given;
+    v.SolidDensity = 0.5;
+    v.SolidTemperature = 25;
+    v.MeltingPoint = 110;
+    v.HeatOfFusion = 130;
+    v.SolidHeatCapacity = 2.3;
+    v.MeltConductivity = 0.25;
+    State().SetProfile(p);
+  }
+
+  // Waits until a computation other than `before` has begun.
+  static std::shared_ptr<const TWorkerRun> NextRun(TProfileWindow& w, const std::shared_ptr<const TWorkerRun>& before) {
+    if (!QTest::qWaitFor(
+            [&] {
+              const std::shared_ptr<const TWorkerRun> run = w.CurrentRun();
+              return run && run != before && run->Begun.load();
+            },
+            20000))
+      return nullptr;
+    return w.CurrentRun();
+  }
+
+  // Waits (bounded: a guard against a hang) until the worker is done with `run`.
+  static bool Ended(const std::shared_ptr<const TWorkerRun>& run) {
+    return QTest::qWaitFor([&] { return run->Ended.load(); }, 60000);
   }
 
  private slots:
@@ -380,6 +431,35 @@ class TestProfileWindow : public test::TWindowTest {
       const QString cut = test::WhatIsCut(*view);
       QVERIFY2(cut.isEmpty(), qPrintable(view->objectName() + QStringLiteral(": ") + cut));
     }
+  }
+
+  // A slow profile overtaken by an edit is told to stop and ends unfinished;
+  // closing the window while the next one runs returns with its worker told
+  // to stop, without waiting for it, and the worker stops within a step and
+  // reports to no window.
+  void aSlowProfileStopsWhenOvertakenOrClosed() {
+    TProfileWindow& w = OpenWindow();
+    QVERIFY(Settled(w));
+    const std::shared_ptr<const TWorkerRun> first = w.CurrentRun();
+    EnterSlowProfile();
+    const std::shared_ptr<const TWorkerRun> overtaken = NextRun(w, first);
+    QVERIFY(overtaken);
+    QVERIFY(!overtaken->Ended.load());
+    w.HeatTransferEdit->setText(QStringLiteral("400"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    QVERIFY(overtaken->Stop.load());
+    QVERIFY(Ended(overtaken));
+    QVERIFY(overtaken->Stopped.load());
+
+    const std::shared_ptr<const TWorkerRun> running = NextRun(w, overtaken);
+    QVERIFY(running);
+    QVERIFY(!running->Ended.load());
+    QVERIFY(w.Pending());
+    delete &w;
+    QVERIFY(running->Stop.load());
+    QVERIFY(Ended(running));
+    QVERIFY(running->Stopped.load());
+    QCoreApplication::processEvents();  // nothing arrives for the window that went
   }
 
   // A limit passed is a warning, one line each, as the command line says it;
