@@ -16,6 +16,7 @@
 //                 Q_L G the leakage's dissipation over the flights
 //   shaft power   W tau_b Vz - (1 - f_d) Q0 G + E_x + E_f
 //
+// (the power terms: melt::ChannelPowers, as the melt's analysis takes them)
 // with dz = dx / sin(phi); q and tau_b the flat plate's flow and barrel
 // stress (TChannelMelt). f_d, f_p: the report's Fde Fdc and Fpe Fpc at the
 // local depth, the exact series Fd(H/W) Fdc and Fp(H/W) Fpc, or none (1, 1).
