@@ -2,12 +2,19 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 #include "melt/PowerLawChannel.h"
 #include "model/FloatFault.h"
 #include "model/OutputRate.h"
 
 namespace morvane::melt {
+namespace {
+
+constexpr double kErgPerSecondPerWatt = 1e7;
+
+}  // namespace
 
 void ValidateMeltOptions(const TMeltOptions& options) {
   ValidateMelt(options.Melt);
@@ -56,8 +63,9 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
     };
     ChannelViscosity_ = apparent(plateSpeed / inputs[TInput::ChannelDepth]);
     ClearanceViscosity_ = clearance > 0 ? apparent(pi * diameter * revsPerSecond / clearance) : ChannelViscosity_;
-    if (!std::isfinite(ChannelViscosity_) || !(ChannelViscosity_ > 0) || !std::isfinite(ClearanceViscosity_) ||
-        !(ClearanceViscosity_ > 0)) {
+    CrossViscosity_ = apparent(pi * diameter * revsPerSecond / inputs[TInput::ChannelDepth]);
+    const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    if (!positive(ChannelViscosity_) || !positive(ClearanceViscosity_) || !positive(CrossViscosity_)) {
       throw TMeltError(
           "The melt's apparent viscosity has no finite value above 0 for this design (a screw speed "
           "or channel depth of 0?)");
@@ -65,6 +73,7 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   } else {
     ChannelViscosity_ = Consistency_;
     ClearanceViscosity_ = Consistency_;
+    CrossViscosity_ = Consistency_;
   }
 
   TInputValues values = inputs;
@@ -78,6 +87,16 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   DragFlow_ = d.Qdr;
   PlateSpeed_ = pi * d.BarrelDiameter * d.RevsPerSecond * std::cos(d.HelixAngle);
   HelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.HelixAngle);
+  const double barrelSpeed = pi * d.BarrelDiameter * d.RevsPerSecond;
+  Section_ = TChannelSection{.Width = d.ChannelWidth,
+                             .Depth = d.ChannelDepth,
+                             .BarrelSpeed = barrelSpeed,
+                             .DownSpeed = PlateSpeed_,
+                             .CrossSpeed = barrelSpeed * std::sin(d.HelixAngle),
+                             .FlightWidth = d.FlightWidth,
+                             .CosHelix = std::cos(d.HelixAngle),
+                             .DragFactor = DragFactor_,
+                             .PressureFactor = PressureFactor_};
   MeanPlateSpeed_ = pi * d.MeanDiameter * d.RevsPerSecond * std::cos(d.MeanHelixAngle);
   MeanWidth_ = std::cos(d.MeanHelixAngle) * (d.ScrewPitch - d.FlightWidth);
   MeanHelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.MeanHelixAngle);
@@ -115,6 +134,25 @@ double TMeltScrew::PlateFlowPerWidth(double plateSpeed, double gradient) const {
   return PlateFlow(*Law_, plateSpeed, depth, KgfToDyn(gradient), Temperature_).Flow;
 }
 
+TPlateFlow TMeltScrew::ChannelPlate(double pressure) const {
+  const double depth = Evaluation_.Data.ChannelDepth;
+  const double gradient = pressure / HelicalLength_;  // kgf/cm3
+  switch (Options_.Melt.Model) {
+    case TMeltModel::Newtonian:
+      return NewtonianPlateFlow(Consistency_, PlateSpeed_, depth, KgfToDyn(gradient));
+    case TMeltModel::PowerLaw: {
+      // In kgf units, as the channel's flow (NetFlow): its stress runs tau0 +
+      // G y from the root (y = 0) to the barrel (y = H).
+      const TFlatPlateFlow flow = SolveFlatPlateFlow(PlateSpeed_, depth, gradient, ConsistencyKgf_, FlowIndex_);
+      return {.Flow = flow.Flow, .BarrelStress = KgfToDyn(flow.RootStress + gradient * depth)};
+    }
+    case TMeltModel::CarreauYasuda:
+    case TMeltModel::CrossWlf:
+      break;
+  }
+  return PlateFlow(*Law_, PlateSpeed_, depth, KgfToDyn(gradient), Temperature_);
+}
+
 double TMeltScrew::LeakageFlow(double pressure) const { return LeakagePerPressure_ * pressure; }
 
 TMeltFlows TMeltScrew::FlowsAt(double pressure) const {
@@ -133,6 +171,46 @@ TMeltFlows TMeltScrew::FlowsAt(double pressure) const {
   return f;
 }
 
+TPowerFigures TMeltScrew::PowersAt(double pressure) const {
+  const TCalcData& d = Evaluation_.Data;
+  const TPlateFlow plate = ChannelPlate(pressure);
+  const double leakage = LeakageFlow(pressure);
+  const double flow = Flow(pressure);  // cm3/s, what leaves the screw
+  const TChannelPowers powers = ChannelPowers(Section_, TChannelPoint{.PlateFlow = plate.Flow,
+                                                                      .BarrelStress = plate.BarrelStress,
+                                                                      .Gradient = KgfToDyn(pressure / HelicalLength_),
+                                                                      .CrossViscosity = CrossViscosity_,
+                                                                      .Clearance = Options_.FlightClearance,
+                                                                      .ClearanceViscosity = ClearanceViscosity_,
+                                                                      .Leakage = leakage});
+  // Every figure is checked by its value as it is formed, and by the fault
+  // flags from there on: one beyond the number range (a clearance or heat
+  // capacity far outside a real machine's) is a fault naming it. (The
+  // plate's root-finder raises flags that are no faults of ours.)
+  constexpr std::string_view kStep = "the power and melt temperature figures";
+  const TFaultScope scope(kStep);
+  const auto store = [&](double value, std::string_view quantity) {
+    if (!std::isfinite(value)) {
+      throw TFloatFault(std::isnan(value) ? TFaultKind::InvalidOperation : TFaultKind::Overflow, std::string(kStep),
+                        std::string(quantity));
+    }
+    return scope.Store(value, quantity);
+  };
+  // One zone at one gradient: the terms per unit length over the helical length, erg/s to W.
+  const double scale = HelicalLength_ / kErgPerSecondPerWatt;
+  TPowerFigures f;
+  f.Shaft = store((powers.DownShaft + powers.Cross) * scale, "ShaftPower");
+  f.Dissipation = store((powers.DownHeat + powers.Cross + powers.Leakage) * scale, "Dissipation");
+  f.PressureWork = store(f.Shaft - f.Dissipation, "PressureWork");
+  f.Clearance = store(powers.Clearance * scale, "ClearancePower");
+  if (flow > 0) {
+    const double massFlow = store(d.Density * flow, "MassFlow");  // g/s
+    f.TemperatureRise = store((f.Dissipation + f.Clearance) / (massFlow * Options_.HeatCapacity), "TemperatureRise");
+    f.SpecificEnergy = store((f.Shaft + f.Clearance) / 1000 / OutputRate(flow, d.Density), "SpecificEnergy");
+  }
+  return f;
+}
+
 TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options) {
   const TMeltScrew screw(inputs, options);
   TMeltAnalysis a;
@@ -141,7 +219,7 @@ TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& opti
   a.ChannelViscosity = screw.ChannelViscosity();
   a.ClearanceViscosity = screw.ClearanceViscosity();
   a.Flow = screw.FlowsAt(d.PressureDifference);
-  a.Power = PowerFigures(d, a.ChannelViscosity, a.ClearanceViscosity, options.FlightClearance, options.HeatCapacity);
+  a.Power = screw.PowersAt(d.PressureDifference);
   a.Audit = AuditDesign(d);
   return a;
 }

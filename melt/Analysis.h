@@ -13,9 +13,15 @@
 // its closed forms (melt/PowerLawChannel.h), for Carreau-Yasuda and Cross-WLF
 // from PlateFlow of the melt's law (melt/Viscosity.h) in cgs units, G
 // converted from kgf/cm2 with the report's factor. The leakage subtracts from
-// it; output = 3.6 (Q - Q_L) rho. The power figures use the design's
-// uncorrected barrel flows for the melt's viscosity (beyond the Newtonian:
-// its apparent viscosity at V/H, and at pi D N / delta in the clearance).
+// it; output = 3.6 (Q - Q_L) rho. The powers are the channel's power terms
+// (melt/Power.h, the screw's march takes the same) over the helical length Z
+// at the one gradient dP / Z, the melt at its own temperature throughout: the
+// flat plate's flow and barrel stress there (cgs), the cross-channel flow at
+// eta(pi D N / H), the clearance at eta(pi D N / delta). The temperature rise
+// is the heat (channel, leakage, clearance) over mdot c_p, the specific
+// energy the shaft and clearance power over mdot, mdot the output: with a
+// viscosity that does not depend on temperature these are what a one-zone
+// adiabatic profile at the same pressure rise gives.
 //
 // A Newtonian melt with no temperature and no clearance gives the report's
 // own figures: Q = Qdr - Qpr and the report's output, bit for bit.
@@ -93,8 +99,15 @@ class TMeltScrew {
   // naming it. (The functions above return what the arithmetic gives, for
   // root-finders that may probe far out.)
   TMeltFlows FlowsAt(double pressure) const;
+  // The powers, temperature rise and specific energy at a pressure
+  // difference. Throws TFloatFault naming a figure beyond the number range,
+  // TMeltError where the channel's flat plate has no answer.
+  TPowerFigures PowersAt(double pressure) const;
 
  private:
+  // The flat plate of the channel (cgs) at a pressure difference (kgf/cm2).
+  TPlateFlow ChannelPlate(double pressure) const;
+
   // q per unit width of the channel's flat plates at a plate speed and a
   // gradient (kgf/cm3).
   double PlateFlowPerWidth(double plateSpeed, double gradient) const;
@@ -103,6 +116,8 @@ class TMeltScrew {
   TEvaluation Evaluation_;
   double ChannelViscosity_ = 0;
   double ClearanceViscosity_ = 0;
+  double CrossViscosity_ = 0;  // poise, at pi D N / H
+  TChannelSection Section_;
   double Consistency_ = 0;
   double FlowIndex_ = 1;
   double DragFlow_ = 0;

@@ -412,6 +412,10 @@ TPlateFlow SolvePlate(const TViscosityLaw& law, const TMasterCurve* master, doub
 
 }  // namespace
 
+TPlateFlow NewtonianPlateFlow(double mu, double V, double H, double G) {
+  return {.Flow = V * H / 2 - H * H * H * G / (12 * mu), .BarrelStress = mu * V / H + G * H / 2};
+}
+
 TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T) {
   return SolvePlate(law, nullptr, V, H, G, T, std::nullopt);
 }

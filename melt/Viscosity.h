@@ -77,6 +77,10 @@ TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, dou
 // steps.
 TPlateFlow PlateFlow(const TViscosityLaw& law, double V, double H, double G, double T, double rootStressGuess);
 
+// The same for a Newtonian melt of viscosity mu (P), in closed form:
+// q = V H / 2 - H^3 G / (12 mu), BarrelStress = mu V / H + G H / 2.
+TPlateFlow NewtonianPlateFlow(double mu, double V, double H, double G);
+
 // eta = mu0 exp(-b (T - T0)).
 class TNewtonianLaw final : public TViscosityLaw {
  public:

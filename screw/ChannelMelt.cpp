@@ -64,11 +64,9 @@ double TNewtonianChannelMelt::Viscosity(double shearRate, double temperature) co
 }
 
 TPlate TNewtonianChannelMelt::Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const {
-  const double eta = Viscosity(plateSpeed / gap, temperature);
-  const double V = plateSpeed;
-  const double H = gap;
-  const double G = pressureGradient;
-  return CheckedPlate({.Flow = V * H / 2 - H * H * H * G / (12 * eta), .BarrelStress = eta * V / H + G * H / 2});
+  const melt::TPlateFlow flow =
+      melt::NewtonianPlateFlow(Viscosity(plateSpeed / gap, temperature), plateSpeed, gap, pressureGradient);
+  return CheckedPlate({.Flow = flow.Flow, .BarrelStress = flow.BarrelStress});
 }
 
 TPowerLawChannelMelt::TPowerLawChannelMelt(double consistency, double flowIndex, double referenceTemperature,

@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "melt/Power.h"
 #include "melt/Units.h"
 #include "model/ChannelFlows.h"
 #include "model/CorrectionFactors.h"
@@ -484,13 +485,27 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
     const TPlate plate = PlateAt(H, G, T);
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
 
-    const double downChannel = Width_ * (plate.BarrelStress * DownSpeed_ - plate.Flow * G);
-    const double crossChannel = 4 * eta * Width_ * CrossSpeed_ * CrossSpeed_ / H;
-    const double clearance =
-        delta > 0 ? clearanceViscosity * BarrelSpeed_ * BarrelSpeed_ * FlightWidth_ * Cos_ / delta : 0;
+    // The channel's power terms (melt/Power.h), as the melt's analysis takes them.
+    const melt::TChannelPowers powers =
+        melt::ChannelPowers(melt::TChannelSection{.Width = Width_,
+                                                  .Depth = H,
+                                                  .BarrelSpeed = BarrelSpeed_,
+                                                  .DownSpeed = DownSpeed_,
+                                                  .CrossSpeed = CrossSpeed_,
+                                                  .FlightWidth = FlightWidth_,
+                                                  .CosHelix = Cos_,
+                                                  .DragFactor = factors.Drag,
+                                                  .PressureFactor = factors.Pressure},
+                            melt::TChannelPoint{.PlateFlow = plate.Flow,
+                                                .BarrelStress = plate.BarrelStress,
+                                                .Gradient = G,
+                                                .CrossViscosity = eta,
+                                                .Clearance = delta,
+                                                .ClearanceViscosity = clearanceViscosity,
+                                                .Leakage = leakage * G});
     const double heat = zone.BarrelTemperature ? HeatTransfer_ * Width_ * (*zone.BarrelTemperature - T) : 0;
-    const double dissipation = downChannel + crossChannel + clearance;
-    const double shaft = Width_ * plate.BarrelStress * DownSpeed_ + crossChannel + clearance;
+    const double dissipation = powers.Heat();
+    const double shaft = powers.Shaft();
 
     // Per unit axial length: dz = dx / sin(phi).
     ds[kPressure] = Finite(G / Sin_, "pressure gradient");

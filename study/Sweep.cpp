@@ -239,8 +239,7 @@ TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
   TMeltRowFigures figures;
   figures.Leakage = flows.Leakage;
   figures.Output = flows.Output;
-  figures.Power = melt::PowerFigures(d, screw.ChannelViscosity(), screw.ClearanceViscosity(),
-                                     design.Melt.FlightClearance, design.Melt.HeatCapacity);
+  figures.Power = screw.PowersAt(pressure);
   return figures;
 }
 

@@ -143,20 +143,26 @@ TEST(MeltAnalysis, LeakageGrowsWithTheCubeOfTheClearanceAndLowersTheOutput) {
 
 TEST(MeltAnalysis, ShaftPowerLessDissipationIsThePressureWork) {
   for (const TDesignCase& c : kDesigns) {
-    for (const TMeltOptions& options : {TMeltOptions{}, PowerLaw(30000, 0.4), PowerLaw(500, 1.3)}) {
-      SCOPED_TRACE(std::string(c.Name) + ", " + std::string(MeltModelName(options.Melt.Model)));
-      const TMeltAnalysis a = AnalyzeDesign(c.Inputs, options);
-      const TCalcData& d = a.Evaluation.Data;
-      // Q dP in W: the uncorrected barrel flow, the pressure in dyn/cm2 by the
-      // same conversion the flows were computed with.
-      const double pressure = d.PressureDifference * (d.Viscosity / d.ViscosityKgf);
-      const double work = (d.Qd - d.Qp) * pressure / 1e7;
-      // (The shaft power turns negative when the pressure drives the melt
-      // forward hard enough: the melt then drives the screw.)
-      const double scale = std::abs(a.Power.Shaft) + a.Power.Dissipation;
-      EXPECT_NEAR(a.Power.Shaft - a.Power.Dissipation, work, 1e-13 * scale);
-      EXPECT_NEAR(a.Power.PressureWork, work, 1e-13 * scale);
-      EXPECT_GT(a.Power.Dissipation, 0.0);
+    for (const TMeltOptions& melt : {TMeltOptions{}, PowerLaw(30000, 0.4), PowerLaw(500, 1.3)}) {
+      for (const double clearance : {0.0, 0.02}) {
+        TMeltOptions options = melt;
+        options.FlightClearance = clearance;
+        SCOPED_TRACE(std::string(c.Name) + ", " + std::string(MeltModelName(options.Melt.Model)) + ", clearance " +
+                     std::to_string(clearance));
+        const TMeltAnalysis a = AnalyzeDesign(c.Inputs, options);
+        const TCalcData& d = a.Evaluation.Data;
+        // (Q - Q_L) dP in W: the output's flow with the shape factors, the
+        // pressure in dyn/cm2 by the same conversion the flows were computed
+        // with; the leakage's own work is heat over the flights.
+        const double pressure = d.PressureDifference * (d.Viscosity / d.ViscosityKgf);
+        const double work = (a.Flow.Net - a.Flow.Leakage) * pressure / 1e7;
+        // (The shaft power turns negative when the pressure drives the melt
+        // forward hard enough: the melt then drives the screw.)
+        const double scale = std::abs(a.Power.Shaft) + a.Power.Dissipation;
+        EXPECT_NEAR(a.Power.Shaft - a.Power.Dissipation, work, 1e-13 * scale);
+        EXPECT_NEAR(a.Power.PressureWork, work, 1e-13 * scale);
+        EXPECT_GT(a.Power.Dissipation, 0.0);
+      }
     }
   }
 }
