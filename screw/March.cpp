@@ -171,7 +171,9 @@ class TMarch {
   // and with rows the rows beyond `from` and the peak, into `p`; the state at
   // the end.
   TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const;
-  void Finish(const TState& state, double massFlow, TScrewProfile& p) const;
+  // The profile's figures from the march's end state, the melt having
+  // entered the march at `start` degC.
+  void Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const;
 
   const TChannelMelt& Melt_;
   TMarchOptions Options_;
@@ -572,13 +574,25 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   p.PeakPosition = 0;
   if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow));
   state = MarchMelt(massFlow, withRows, 0, state, p);
-  Finish(state, massFlow, p);
+  Finish(state, Options_.InletTemperature, massFlow, p);
   return p;
 }
 
-void TMarch::Finish(const TState& state, double massFlow, TScrewProfile& p) const {
+void TMarch::Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const {
   p.DischargePressure = Finite(state[kPressure] / kDynPerKgf, "pressure");
   p.DischargeTemperature = Finite(state[kTemperature], "melt temperature");
+  // The melt's rise is the heat it took up over mdot c_p: the march keeps
+  // that balance to its rounding, unless the temperature is so large that
+  // its rise is lost in it (a melt at 1e300 degC stays at 1e300 whatever
+  // heat it takes up). Such a profile is no answer.
+  const double heatRise =
+      Finite((state[kDissipation] + state[kBarrelHeat]) / (massFlow * HeatCapacity_), "melt temperature");
+  if (!(std::abs(state[kTemperature] - start - heatRise) <= 1e-6 * (std::abs(heatRise) + 1))) {
+    throw TScrewError(TScrewErrorKind::NotFinite,
+                      "The melt temperature is too large for its rise along the screw to be resolved",
+                      "melt temperature")
+        .WithValue(start);
+  }
   p.ShaftPower = Finite(state[kShaft] / kErgPerJoule, "shaft power");
   p.Dissipation = Finite(state[kDissipation] / kErgPerJoule, "dissipation");
   p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
@@ -773,7 +787,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     melting.SolidFractionAtDischarge = bed.SolidFractionAtEnd;
     melting.FilmTemperature = filmTemperature(Zones_[pathZones.back()]);
     const TState state{inlet, melting.FilmTemperature, 0, 0, 0};
-    Finish(state, massFlow, p);
+    Finish(state, melting.FilmTemperature, massFlow, p);
     return p;
   }
   const double xc = std::min(reached, Length_);
@@ -788,7 +802,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     p.Rows.push_back(end);
   }
   state = MarchMelt(massFlow, withRows, xc, state, p);
-  Finish(state, massFlow, p);
+  Finish(state, melting.FilmTemperature, massFlow, p);
   return p;
 }
 

@@ -300,6 +300,31 @@ TEST(March, ProfileRowsSpanTheScrewWithEveryZoneBoundary) {
   EXPECT_EQ(p.Rows.back().Pressure, p.DischargePressure);
 }
 
+// A melt so hot that the heat it takes up is lost in the rounding of its
+// temperature breaks the march's energy balance: no answer, whatever the
+// inlet's value. At an ordinary temperature the same screw balances.
+TEST(March, AMeltTooHotToResolveItsRiseIsNoAnswer) {
+  const TInputValues v = InitialInputValues();
+  const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+  for (const double inlet : {1e300, 1e200, 1e20}) {
+    SCOPED_TRACE(inlet);
+    TMarchOptions options;
+    options.InletTemperature = inlet;
+    try {
+      MarchScrew(ScrewDesignOf(v), {}, melt, options, TGivenOutput{60});
+      ADD_FAILURE() << "the march answered";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Kind(), TScrewErrorKind::NotFinite);
+      EXPECT_EQ(e.Quantity(), "melt temperature");
+      EXPECT_EQ(e.Value(), inlet);
+    }
+  }
+  TMarchOptions options;
+  options.InletTemperature = 1e6;
+  const TScrewProfile p = MarchScrew(ScrewDesignOf(v), {}, melt, options, TGivenOutput{60});
+  EXPECT_GT(p.DischargeTemperature, 1e6);
+}
+
 TEST(March, RefusesWhatItCannotMarch) {
   const TInputValues v = InitialInputValues();
   const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
