@@ -133,7 +133,8 @@ void PrintAnalysisTable(const melt::TMeltAnalysis& a, const study::TAnalysisPres
 
 int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "The real-melt analysis at the entered pressure difference, beside the report's figures: the channel flow of "
+      "The real-melt analysis at the entered pressure difference (with dies: at their operating point), beside the "
+      "report's figures: the channel flow of "
       "the melt (Newtonian or power law, at its temperature), the leakage over the flight clearance, shaft power, "
       "dissipation, clearance power, adiabatic melt temperature rise and specific energy, and the audit of the "
       "report's fits (exact shape factors, converged WATS). The report itself is not written.",
@@ -145,7 +146,8 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study.AddTo(app);
   bool json = false;
   app.add_flag("--json", json,
-               "Print {outcome, message, units, flow: {drag, net, leakage, output}, power: {shaft, dissipation, "
+               "Print {outcome, message, units, (with dies) pressure_difference, entered_pressure_difference, flow: "
+               "{drag, net, leakage, output}, power: {shaft, dissipation, "
                "pressure_work, clearance, temperature_rise, specific_energy}, audit: {...}} in the report's units "
                "(cm3/s, kg/hr, W, K, kWh/kg)");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;

@@ -13,6 +13,7 @@
 #include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "design/DesignFile.h"
 #include "melt/GeneralizedFlow.h"
 #include "melt/Units.h"
 #include "melt/Viscosity.h"
@@ -302,11 +303,22 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (rejected) return reject(*rejected);
   const char sep = study.Separator();
 
+  // The flow as the command line fixes it (--die fixes it by the dies),
+  // else as the design file keeps it.
   study::TProfileCondition condition;
-  if (outputRate)
+  if (outputRate) {
     condition = {study::TProfileFlow::Output, *outputRate};
-  else if (dischargePressure)
+  } else if (dischargePressure) {
     condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
+  } else if (dieOption->count() == 0) {
+    const std::optional<study::TProfileCondition> kept = design::ProfileFlowSetting(study.Settings());
+    if (!kept)
+      return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                     "The design file's profile flow cannot be read: " + std::string(design::kProfileFlowSetting) +
+                         " must be output or discharge-pressure, with a number in " + design::kProfileFlowValueSetting +
+                         "."});
+    condition = *kept;
+  }
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
   study::TProfileResult result;
   try {
