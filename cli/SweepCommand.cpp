@@ -9,6 +9,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
 #include "study/Sweep.h"
 
 namespace morvane::cli {
@@ -34,7 +35,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dimension and a melt option in the --units system.\n" +
       std::string(kZoneHelp) +
       "\n"
-      "With zones (--zone or a design file's), a varied zone or condition, or --profile-columns, the rows end in "
+      "With zones or a condition along the screw (given or a design file's), a varied zone or condition, or "
+      "--profile-columns, the rows end in "
       "ProfileOutput, DischargePressure, "
       "DischargeTemperature, PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W: the march along "
       "the screw, its flow fixed by the dies or else the entered dP) and profile_message; with melting "
@@ -89,6 +91,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   try {
     for (const std::string& vary : varies) {
       study::TRange range = study::ParseRange(vary);
+      // A varied option's own value would be passed over for the range's.
+      if (const auto given = UnusedOptionRejection(app, "sweep", "--" + vary.substr(0, vary.find('=')),
+                                                   "--vary gives it its values")) {
+        err << given->Message << '\n';
+        return given->Status;
+      }
       // A die the design does not have is named here; a zone the screw lacks, where the sweep is checked.
       if (range.Variable.Kind != study::TVariable::TKind::Zone &&
           range.Variable.Kind != study::TVariable::TKind::Profile)
@@ -126,8 +134,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   rowFormat.MeltingColumns = study::HasMelting(design, ranges);
-  rowFormat.ProfileColumns =
-      profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty() || rowFormat.MeltingColumns;
+  // The screw's zones or any condition along it (the melting data count
+  // with a melting point only) are the profile's to use.
+  study::TProfileSettings conditions = design.Profile;
+  conditions.Melting = {};
+  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges) ||
+                             conditions != study::TProfileSettings{} || rowFormat.MeltingColumns;
   std::uint64_t written = 0;
   bool writeFailed = false;
   // Stops evaluating: a stop signal (through the sink) or a failed write.
