@@ -316,8 +316,9 @@ TEST_F(AnalyzeCliTest, StudySubcommandsTakeTheMelt) {
   EXPECT_NE(nlohmann::json::parse(thinning.Out)["barrel"]["output"],
             nlohmann::json::parse(newtonian.Out)["barrel"]["output"]);
 
+  // The flow index varied, not given: a sweep refuses a varied option given too.
   std::vector<std::string> sweep = {"sweep", "--die", kDie, "--vary", "flow-index=0.3:1:3", "--format", "jsonl"};
-  sweep.insert(sweep.end(), powerLaw.begin(), powerLaw.end());
+  sweep.insert(sweep.end(), powerLaw.begin(), powerLaw.end() - 2);
   const TCliRun rows = RunArgs(sweep);
   ASSERT_EQ(rows.Status, kExitComplete) << rows.Err;
   EXPECT_EQ(std::count(rows.Out.begin(), rows.Out.end(), '\n'), 3);
