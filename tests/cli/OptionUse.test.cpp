@@ -275,7 +275,9 @@ TEST_F(OptionUseTest, EveryOptionChangesTheAnswerOrIsRefused) {
     ASSERT_TRUE(kBaselines.count(command) != 0 || names.empty()) << command << " has no baseline";
     const TArgs& baseline = kBaselines.at(command);
     for (const std::string& name : names) {
-      SCOPED_TRACE(command + " " + name);
+      std::string trace = command;
+      trace.append(" ").append(name);
+      SCOPED_TRACE(trace);
       if (kExempt.count(name) != 0) continue;
       const auto own = kOwnProbes.find({command, name});
       const auto shared = kProbes.find(name);
