@@ -162,6 +162,13 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return rejected->Status;
   }
 
+  if (!design.Dies.empty()) {
+    if (const auto unused = UnusedOptionRejection(app, "analyze", "--pressure-difference",
+                                                  "with dies the screw works where it meets them")) {
+      err << unused->Message << '\n';
+      return unused->Status;
+    }
+  }
   // With dies the screw works where it meets them; dies it does not meet
   // are refused as point refuses them, never passed over for the entered
   // pressure difference.

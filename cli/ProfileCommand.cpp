@@ -319,6 +319,13 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                          "."});
     condition = *kept;
   }
+  // The entered pressure difference fixes the flow only when nothing else does.
+  if (condition.Flow != study::TProfileFlow::Default || !design.Dies.empty()) {
+    if (const auto unused = UnusedOptionRejection(app, "profile", "--pressure-difference",
+                                                  "the flow is fixed by the output rate, the discharge pressure or "
+                                                  "the dies"))
+      return reject(*unused);
+  }
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
   study::TProfileResult result;
   try {
