@@ -1,5 +1,6 @@
 // morvane-cli analyze: the real-melt analysis of a design at its entered
-// pressure difference, beside the report's figures: the flows with the
+// pressure difference, or with dies at their operating point (as the
+// window's Analysis tab takes it), beside the report's figures: the flows with the
 // melt's model and the leakage, the power and melt temperature figures, and
 // the audit of the report's approximations.
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "melt/Units.h"
 #include "model/FloatFault.h"
 #include "report/FormatFixed.h"
+#include "study/AnalysisPressure.h"
+#include "study/Die.h"
+#include "study/NumberFormat.h"
 
 namespace morvane::cli {
 namespace {
@@ -28,11 +32,16 @@ nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
 }
 
 void PrintAnalysisJson(const std::string& outcome, const std::string& message, const melt::TMeltAnalysis* a,
-                       std::ostream& out) {
+                       const study::TAnalysisPressure* pressure, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
   doc["units"] = "legacy";
+  // With dies: where the figures were taken, and the entered pressure they replace.
+  if (pressure != nullptr && pressure->AtOperatingPoint) {
+    doc["pressure_difference"] = pressure->Used;
+    doc["entered_pressure_difference"] = pressure->Entered;
+  }
   if (a == nullptr) {
     doc["flow"] = nullptr;
     doc["power"] = nullptr;
@@ -65,7 +74,8 @@ void PrintAnalysisJson(const std::string& outcome, const std::string& message, c
   PrintJsonDocument(doc, out);
 }
 
-void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, char sep, std::ostream& out) {
+void PrintAnalysisTable(const melt::TMeltAnalysis& a, const study::TAnalysisPressure& pressure, melt::TUnitSystem units,
+                        char sep, std::ostream& out) {
   using melt::TQuantity;
   const auto number = [&](double value, int decimals) { return Pad(FormatFixed(value, 12, decimals, sep), 16); };
   const auto line = [&](const std::string& label, const std::string& value, std::string_view unit) {
@@ -74,9 +84,15 @@ void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, c
   const auto shown = [&](TQuantity quantity, double value) { return melt::FromLegacy(quantity, units, value); };
   const auto unit = [&](TQuantity quantity) { return melt::UnitLabel(quantity, units); };
   const double rho = a.Evaluation.Data.Density;
-  out << "Real-melt analysis at dP = "
-      << FormatFixed(shown(TQuantity::Pressure, a.Evaluation.Data.PressureDifference), 9, 2, sep) << ' '
-      << unit(TQuantity::Pressure) << " (beside the report; the report is unchanged)\n";
+  const auto pressureText = [&](double legacy) {
+    return FormatFixed(shown(TQuantity::Pressure, legacy), 9, 2, sep) + ' ' + std::string(unit(TQuantity::Pressure));
+  };
+  out << "Real-melt analysis at " << (pressure.AtOperatingPoint ? "the dies' operating point, " : "")
+      << "dP = " << pressureText(a.Evaluation.Data.PressureDifference)
+      << " (beside the report; the report is unchanged)\n";
+  if (pressure.AtOperatingPoint)
+    out << "  (the entered dP of " << study::Trim(pressureText(pressure.Entered))
+        << " is not used: with dies the screw works where it meets them)\n";
   // A group's figures in the table's order; figures the analysis has none of
   // (no forward flow) are named together on one line.
   const auto group = [&](const char* title, melt::TAnalysisGroup which) {
@@ -117,7 +133,8 @@ void PrintAnalysisTable(const melt::TMeltAnalysis& a, melt::TUnitSystem units, c
 
 int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "The real-melt analysis at the entered pressure difference, beside the report's figures: the channel flow of "
+      "The real-melt analysis at the entered pressure difference (with dies: at their operating point), beside the "
+      "report's figures: the channel flow of "
       "the melt (Newtonian or power law, at its temperature), the leakage over the flight clearance, shaft power, "
       "dissipation, clearance power, adiabatic melt temperature rise and specific energy, and the audit of the "
       "report's fits (exact shape factors, converged WATS). The report itself is not written.",
@@ -129,7 +146,8 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study.AddTo(app);
   bool json = false;
   app.add_flag("--json", json,
-               "Print {outcome, message, units, flow: {drag, net, leakage, output}, power: {shaft, dissipation, "
+               "Print {outcome, message, units, (with dies) pressure_difference, entered_pressure_difference, flow: "
+               "{drag, net, leakage, output}, power: {shaft, dissipation, "
                "pressure_work, clearance, temperature_rise, specific_energy}, audit: {...}} in the report's units "
                "(cm3/s, kg/hr, W, K, kWh/kg)");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
@@ -139,26 +157,47 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (!rejected) rejected = NoScrewRejection(design);  // a design that is no screw has no melt analysis
   if (rejected) {
     err << rejected->Message << '\n';
-    if (json && rejected->Status != kExitUsage) PrintAnalysisJson(rejected->Outcome, rejected->Message, nullptr, out);
+    if (json && rejected->Status != kExitUsage)
+      PrintAnalysisJson(rejected->Outcome, rejected->Message, nullptr, nullptr, out);
     return rejected->Status;
   }
 
+  if (!design.Dies.empty()) {
+    if (const auto unused = UnusedOptionRejection(app, "analyze", "--pressure-difference",
+                                                  "with dies the screw works where it meets them")) {
+      err << unused->Message << '\n';
+      return unused->Status;
+    }
+  }
+  // With dies the screw works where it meets them; dies it does not meet
+  // are refused as point refuses them, never passed over for the entered
+  // pressure difference.
+  const study::TAnalysisPressure pressure = study::AnalysisPressure(design);
+  if (!design.Dies.empty() && !pressure.AtOperatingPoint) {
+    const std::string why =
+        pressure.DieRefusal ? study::DieRefusalText(*pressure.DieRefusal, study.Units()) : pressure.PointNote;
+    const TRejection failure =
+        StudyFailure(design, "No operating point with the dies: " + why, kOutcomeNoOperatingPoint);
+    err << failure.Message << '\n';
+    if (json) PrintAnalysisJson(failure.Outcome, failure.Message, nullptr, nullptr, out);
+    return failure.Status;
+  }
   melt::TMeltAnalysis analysis;
   try {
-    analysis = melt::AnalyzeDesign(design.Inputs, design.Melt);
+    analysis = study::AnalyzeAt(design, pressure);
   } catch (const TFloatFault& e) {
     err << e.what() << '\n';
-    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, out);
+    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, nullptr, out);
     return kExitFloatFault;
   } catch (const melt::TMeltError& e) {
     err << e.what() << '\n';
-    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, out);
+    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, nullptr, out);
     return kExitInputRejected;
   }
   if (json)
-    PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kAnalysisCompleteMessage, &analysis, out);
+    PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kAnalysisCompleteMessage, &analysis, &pressure, out);
   else
-    PrintAnalysisTable(analysis, study.Units(), study.Separator(), out);
+    PrintAnalysisTable(analysis, pressure, study.Units(), study.Separator(), out);
   return kExitComplete;
 }
 

@@ -91,6 +91,10 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   std::string outName;
   app.add_option("--out", outName, "The chart file: .svg, .png or .pdf")->option_text("FILE")->required();
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+  if (const auto unused = OperatingPointUnusedRejection(app, "chart")) {
+    err << unused->Message << '\n';
+    return unused->Status;
+  }
   const std::optional<TChartFormat> format = ChartFormatOf(outName);
   if (!format) {
     err << "morvane-cli chart: --out must name an .svg, .png or .pdf file, not \"" << outName

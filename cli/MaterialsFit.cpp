@@ -310,6 +310,25 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
         << "Run 'morvane-cli materials fit --help' for more.\n";
     return kExitUsage;
   }
+  // A constant of another law, or a family that nothing keeps, would change nothing.
+  const auto refuse = [&](const std::string& why) {
+    err << "morvane-cli materials fit: " << why << "\n"
+        << "Run 'morvane-cli materials fit --help' for more.\n";
+    return kExitUsage;
+  };
+  if (model != melt::TFitModel::CrossWlf) {
+    for (const CLI::Option* wlf : {d2Option, a2Option, static_cast<const CLI::Option*>(a.A1Option)})
+      if (wlf->count() != 0)
+        return refuse(wlf->get_name() + " is a constant of the Cross-WLF law; a " + modelName + " fit has none");
+  } else if (a.ReferenceOption->count() != 0) {
+    return refuse(
+        "--reference-temperature is T0 of the power law and Carreau-Yasuda; a cross-wlf fit has none (its "
+        "temperature dependence is D2 and A2)");
+  }
+  if (materialOption->count() != 0 && d2Option->count() != 0 && a2Option->count() != 0)
+    return refuse("--material gives the fit its WLF D2 and A2, and --wlf-d2 and --wlf-a2 give both");
+  if (!save && !family.empty())
+    return refuse("--family is the family the material is saved with: add --save (and --name)");
   if (materialOption->count() != 0) {
     try {
       const design::TMaterialLibrary library = design::LoadMaterialLibrary();

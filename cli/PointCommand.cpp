@@ -66,6 +66,10 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                "Print {outcome, message, units, die_conductance, barrel: {pressure_difference, flow, output}, mean: "
                "{...}} in the report's units (cm3, kgf/cm2, cm3/s, kg/hr)");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
+  if (const auto unused = OperatingPointUnusedRejection(app, "point")) {
+    err << unused->Message << '\n';
+    return unused->Status;
+  }
 
   study::TStudyDesign design;
   if (const auto rejected = study.Resolve(design)) {

@@ -13,6 +13,7 @@
 #include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "design/DesignFile.h"
 #include "melt/GeneralizedFlow.h"
 #include "melt/Units.h"
 #include "melt/Viscosity.h"
@@ -304,11 +305,29 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (rejected) return reject(*rejected);
   const char sep = study.Separator();
 
+  // The flow as the command line fixes it (--die fixes it by the dies),
+  // else as the design file keeps it.
   study::TProfileCondition condition;
-  if (outputRate)
+  if (outputRate) {
     condition = {study::TProfileFlow::Output, *outputRate};
-  else if (dischargePressure)
+  } else if (dischargePressure) {
     condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
+  } else if (dieOption->count() == 0) {
+    const std::optional<study::TProfileCondition> kept = design::ProfileFlowSetting(study.Settings());
+    if (!kept)
+      return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                     "The design file's profile flow cannot be read: " + std::string(design::kProfileFlowSetting) +
+                         " must be output or discharge-pressure, with a number in " + design::kProfileFlowValueSetting +
+                         "."});
+    condition = *kept;
+  }
+  // The entered pressure difference fixes the flow only when nothing else does.
+  if (condition.Flow != study::TProfileFlow::Default || !design.Dies.empty()) {
+    if (const auto unused = UnusedOptionRejection(app, "profile", "--pressure-difference",
+                                                  "the flow is fixed by the output rate, the discharge pressure or "
+                                                  "the dies"))
+      return reject(*unused);
+  }
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
   // Ctrl+C and SIGTERM stop the march within a step; nothing is written then.
   constexpr std::string_view kStopped = "the profile is not finished; nothing is written";

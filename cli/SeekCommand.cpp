@@ -117,6 +117,14 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   };
   if (targetOption->count() == 0 && maximizeOption->count() == 0)
     return usage("give --target QUANTITY=VALUE or --maximize QUANTITY");
+  // The limits are the profile's warnings, which a seek's answer has none of.
+  for (const char* limit : {"--temperature-limit", "--pressure-limit"})
+    if (const auto unused = UnusedOptionRejection(
+            app, "seek", limit,
+            "a limit is a warning of the profile ('morvane-cli profile'), which a seek gives none of")) {
+      err << unused->Message << '\n';
+      return unused->Status;
+    }
 
   study::TStudyDesign design;
   const auto reject = [&](const TRejection& r) {

@@ -46,4 +46,22 @@ TRejection StudyFailure(const study::TStudyDesign& design, const std::string& me
   return TRejection{kExitNoSolution, outcome, message};
 }
 
+std::optional<TRejection> UnusedOptionRejection(const CLI::App& app, std::string_view command, std::string_view option,
+                                                std::string_view why) {
+  const CLI::Option* given = app.get_option_no_throw(std::string(option));
+  if (given == nullptr || given->count() == 0) return std::nullopt;
+  return TRejection{kExitUsage, OutcomeName(TRunOutcome::InputRejected),
+                    "morvane-cli " + std::string(command) + ": " + std::string(option) + " is not used: " +
+                        std::string(why) + "\nRun 'morvane-cli " + std::string(command) + " --help' for more."};
+}
+
+std::optional<TRejection> OperatingPointUnusedRejection(const CLI::App& app, std::string_view command) {
+  if (auto r = UnusedOptionRejection(app, command, "--pressure-difference",
+                                     "the screw's lines run over every pressure, and it works where it meets the dies"))
+    return r;
+  return UnusedOptionRejection(app, command, "--heat-capacity",
+                               "it sets the melt's temperature rise (analyze, profile), not where the screw meets the "
+                               "dies");
+}
+
 }  // namespace morvane::cli

@@ -41,4 +41,15 @@ TRejection StudyFailure(const study::TStudyDesign& design, const std::string& me
 // screw. With `varied`, only what varying it cannot mend counts (a seek).
 std::optional<TRejection> NoScrewRejection(const study::TStudyDesign& design, const study::TVariable* varied = nullptr);
 
+// An option given on `app`'s command line that `command` does not use is
+// refused, never passed over: status 64 and "morvane-cli point:
+// --heat-capacity is not used: why". None when it was not given.
+std::optional<TRejection> UnusedOptionRejection(const CLI::App& app, std::string_view command, std::string_view option,
+                                                std::string_view why);
+
+// The operating point's subcommands (point, chart) use neither the entered
+// pressure difference nor the melt's heat capacity: the first given of them
+// refused so.
+std::optional<TRejection> OperatingPointUnusedRejection(const CLI::App& app, std::string_view command);
+
 }  // namespace morvane::cli

@@ -8,6 +8,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/StopSignals.h"
 #include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
 #include "study/Sweep.h"
 
 namespace morvane::cli {
@@ -33,7 +34,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dimension and a melt option in the --units system.\n" +
       std::string(kZoneHelp) +
       "\n"
-      "With zones (--zone or a design file's), a varied zone or condition, or --profile-columns, the rows end in "
+      "With zones or a condition along the screw (given or a design file's), a varied zone or condition, or "
+      "--profile-columns, the rows end in "
       "ProfileOutput, DischargePressure, "
       "DischargeTemperature, PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W: the march along "
       "the screw, its flow fixed by the dies or else the entered dP) and profile_message; with melting "
@@ -43,7 +45,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
       "that system, the unit ending the column's name (OperatingPressure_bar); the report's fields keep their "
       "names and units. With a melt beyond the report's (--melt power-law, --melt-temperature, "
-      "--flight-clearance, or such a design file), a varied melt option or --melt-columns, the rows end in "
+      "--flight-clearance, --heat-capacity, or such a design file), a varied melt option or --melt-columns, the rows "
+      "end in "
       "LeakageFlow, MeltOutput, ShaftPower, ClearancePower, TemperatureRise, SpecificEnergy (cm3/s, kg/hr, W, W, "
       "K, kWh/kg at the entered dP) and melt_message. JSON Lines rows are in the report's units (with --units they say "
       "\"units\": "
@@ -88,6 +91,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   try {
     for (const std::string& vary : varies) {
       study::TRange range = study::ParseRange(vary);
+      // A varied option's own value would be passed over for the range's.
+      if (const auto given = UnusedOptionRejection(app, "sweep", "--" + vary.substr(0, vary.find('=')),
+                                                   "--vary gives it its values")) {
+        err << given->Message << '\n';
+        return given->Status;
+      }
       // A die the design does not have is named here; a zone the screw lacks, where the sweep is checked.
       if (range.Variable.Kind != study::TVariable::TKind::Zone &&
           range.Variable.Kind != study::TVariable::TKind::Profile)
@@ -125,8 +134,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   rowFormat.MeltingColumns = study::HasMelting(design, ranges);
-  rowFormat.ProfileColumns =
-      profileColumns || study::HasProfileVariable(ranges) || !design.Profile.Zones.empty() || rowFormat.MeltingColumns;
+  // The screw's zones or any condition along it (the melting data count
+  // with a melting point only) are the profile's to use.
+  study::TProfileSettings conditions = design.Profile;
+  conditions.Melting = {};
+  rowFormat.ProfileColumns = profileColumns || study::HasProfileVariable(ranges) ||
+                             conditions != study::TProfileSettings{} || rowFormat.MeltingColumns;
   std::uint64_t written = 0;
   bool writeFailed = false;
   // A failed write stops the sweep from the sink.

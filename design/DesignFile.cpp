@@ -18,6 +18,7 @@
 #include "design/PlainText.h"
 #include "design/RegularFile.h"
 #include "melt/MeltVariables.h"
+#include "model/NumberReader.h"
 #include "screw/ScrewError.h"
 #include "study/MeltingSettings.h"
 #include "study/NumberFormat.h"
@@ -542,6 +543,24 @@ void SaveDesign(const TDesignFile& file, const std::filesystem::path& path) {
   TAtomicFile target;
   if (!target.Open(path) || !target.Write(text) || !target.Commit())
     SaveFailed(path, target.FailedStep(), target.Error());
+}
+
+std::optional<study::TProfileCondition> ProfileFlowSetting(const std::map<std::string, std::string>& settings) {
+  const auto flow = settings.find(kProfileFlowSetting);
+  if (flow == settings.end() || flow->second.empty()) return study::TProfileCondition{};
+  study::TProfileCondition condition;
+  if (flow->second == "output")
+    condition.Flow = study::TProfileFlow::Output;
+  else if (flow->second == "discharge-pressure")
+    condition.Flow = study::TProfileFlow::DischargePressure;
+  else
+    return std::nullopt;
+  const auto value = settings.find(kProfileFlowValueSetting);
+  if (value == settings.end()) return std::nullopt;
+  const TNumberReading read = ReadNumber(value->second);
+  if (!read) return std::nullopt;
+  condition.Value = read.Value;
+  return condition;
 }
 
 }  // namespace morvane::design

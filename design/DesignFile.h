@@ -46,6 +46,7 @@
 #include <string>
 
 #include "design/MaterialLibrary.h"
+#include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::design {
@@ -63,6 +64,16 @@ struct TDesignFile {
   // The library material the melt was taken from; empty for none.
   std::string Material;
 };
+
+// How the design's profile fixes its flow, kept with its study settings:
+// kProfileFlowSetting "output" or "discharge-pressure" with the number in
+// kProfileFlowValueSetting, in the report's units (kg/hr, kgf/cm2) as its
+// shortest text; without the setting, the default (the dies, else the
+// entered pressure difference). None when the setting names another way or
+// its number does not read.
+inline constexpr const char* kProfileFlowSetting = "profile-flow";
+inline constexpr const char* kProfileFlowValueSetting = "profile-flow-value";
+std::optional<study::TProfileCondition> ProfileFlowSetting(const std::map<std::string, std::string>& settings);
 
 // The material of a name, none when the library has no such grade; throws
 // TMaterialError when the library cannot be read. Called only for a file

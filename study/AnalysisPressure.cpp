@@ -48,4 +48,10 @@ TAnalysisPressure AnalysisPressure(const TStudyDesign& design) {
   return pressure;
 }
 
+melt::TMeltAnalysis AnalyzeAt(const TStudyDesign& design, const TAnalysisPressure& pressure) {
+  TInputValues inputs = design.Inputs;
+  inputs[TInput::PressureDifference] = pressure.Used;
+  return melt::AnalyzeDesign(inputs, design.Melt);
+}
+
 }  // namespace morvane::study

@@ -5,11 +5,12 @@
 // pressure, beyond which an entered pressure would drive the melt backwards.
 //
 //   const TAnalysisPressure p = AnalysisPressure(design);
-//   design.Inputs[TInput::PressureDifference] = p.Used;
+//   const melt::TMeltAnalysis a = AnalyzeAt(design, p);  // at p.Used
 
 #include <optional>
 #include <string>
 
+#include "melt/Analysis.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -31,5 +32,10 @@ struct TAnalysisPressure {
 // Never throws: what cannot be found is left out, with PointNote saying why
 // for the operating point.
 TAnalysisPressure AnalysisPressure(const TStudyDesign& design);
+
+// The real-melt analysis of the design at the pressure difference `pressure`
+// puts it at (Used): the window's Analysis tab and morvane-cli analyze both
+// take it so. Throws what melt::AnalyzeDesign throws.
+melt::TMeltAnalysis AnalyzeAt(const TStudyDesign& design, const TAnalysisPressure& pressure);
 
 }  // namespace morvane::study

@@ -553,7 +553,8 @@ TStudyOutcome RowOutcome(const TSweepRow& row) { return WorstPart(row).first; }
 std::string RowMessage(const TSweepRow& row) { return WorstPart(row).second; }
 
 bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ranges) {
-  if (!base.Melt.IsReportModel()) return true;
+  // The heat capacity sets the melt's temperature rise, a column of its own.
+  if (!base.Melt.IsReportModel() || base.Melt.HeatCapacity != melt::TMeltOptions{}.HeatCapacity) return true;
   return std::any_of(ranges.begin(), ranges.end(),
                      [](const TRange& range) { return range.Variable.Kind == TVariable::TKind::Melt; });
 }

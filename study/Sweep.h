@@ -144,8 +144,8 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index = 0, bool 
 bool HasProfileVariable(const std::vector<TRange>& ranges);
 
 // Whether a sweep's rows are worth the melt's figures: the design's melt goes
-// beyond the report's (a power law, a temperature, a clearance), or a range
-// varies one of the melt's options.
+// beyond the report's (a power law, a temperature, a clearance) or has a heat
+// capacity of its own, or a range varies one of the melt's options.
 bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ranges);
 
 // Row streams, one string per row ending in its line end. CSV: RFC 4180

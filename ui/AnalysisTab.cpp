@@ -51,9 +51,7 @@ TAnalysisOutcome AnalyzeForTab(const std::optional<study::TStudyDesign>& design,
   }
   outcome.Pressure = study::AnalysisPressure(*design);
   try {
-    TInputValues inputs = design->Inputs;
-    inputs[TInput::PressureDifference] = outcome.Pressure->Used;
-    outcome.Analysis = melt::AnalyzeDesign(inputs, design->Melt);
+    outcome.Analysis = study::AnalyzeAt(*design, *outcome.Pressure);
   } catch (const TFloatFault& error) {
     outcome.Message = error.what();
   } catch (const std::exception& error) {

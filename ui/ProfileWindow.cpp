@@ -19,6 +19,7 @@
 #include <functional>
 #include <utility>
 
+#include "design/DesignFile.h"
 #include "model/FloatFault.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
@@ -50,8 +51,8 @@ constexpr std::size_t kPoints = 101;
 
 // How the flow is fixed, kept with the design's study settings in the
 // report's units: "output" or "discharge-pressure" (none: the default).
-const std::string kFlowSetting = "profile-flow";
-const std::string kFlowValueSetting = "profile-flow-value";
+const std::string kFlowSetting = design::kProfileFlowSetting;
+const std::string kFlowValueSetting = design::kProfileFlowValueSetting;
 const QString kUnitsKey = QStringLiteral("Units");
 constexpr std::array<TUnitSystem, 3> kUnitSystems = {TUnitSystem::Legacy, TUnitSystem::Si, TUnitSystem::Us};
 
@@ -682,12 +683,8 @@ void TProfileWindow::MoveZone(int by) {
 }
 
 std::optional<study::TProfileCondition> TProfileWindow::Condition() const {
-  const std::string flow = State_.Setting(kFlowSetting);
-  if (flow.empty()) return study::TProfileCondition{};
-  const std::optional<double> value = SettingNumber(State_.Setting(kFlowValueSetting));
-  if (!value) return std::nullopt;
-  return study::TProfileCondition{
-      flow == "output" ? study::TProfileFlow::Output : study::TProfileFlow::DischargePressure, *value};
+  return design::ProfileFlowSetting(
+      {{kFlowSetting, State_.Setting(kFlowSetting)}, {kFlowValueSetting, State_.Setting(kFlowValueSetting)}});
 }
 
 void TProfileWindow::showEvent(QShowEvent* event) {

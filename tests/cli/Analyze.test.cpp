@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/CliApp.h"
+#include "design/DesignFile.h"
+#include "study/AnalysisPressure.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -314,8 +316,9 @@ TEST_F(AnalyzeCliTest, StudySubcommandsTakeTheMelt) {
   EXPECT_NE(nlohmann::json::parse(thinning.Out)["barrel"]["output"],
             nlohmann::json::parse(newtonian.Out)["barrel"]["output"]);
 
+  // The flow index varied, not given: a sweep refuses a varied option given too.
   std::vector<std::string> sweep = {"sweep", "--die", kDie, "--vary", "flow-index=0.3:1:3", "--format", "jsonl"};
-  sweep.insert(sweep.end(), powerLaw.begin(), powerLaw.end());
+  sweep.insert(sweep.end(), powerLaw.begin(), powerLaw.end() - 2);
   const TCliRun rows = RunArgs(sweep);
   ASSERT_EQ(rows.Status, kExitComplete) << rows.Err;
   EXPECT_EQ(std::count(rows.Out.begin(), rows.Out.end(), '\n'), 3);
@@ -363,6 +366,59 @@ TEST_F(AnalyzeCliTest, SweepAddsTheMeltsColumnsWhenThereIsAMelt) {
   EXPECT_EQ(row["fields"]["ShaftPower"], a["power"]["shaft"]);
   EXPECT_EQ(row["fields"]["TemperatureRise"], a["power"]["temperature_rise"]);
   EXPECT_EQ(row["fields"]["SpecificEnergy"], a["power"]["specific_energy"]);
+}
+
+// With dies the analysis is taken where the screw meets them, as the
+// window's Analysis tab takes it (study::AnalyzeAt at study::AnalysisPressure),
+// and says so; dies the screw meets nowhere are refused as point refuses them.
+TEST_F(AnalyzeCliTest, WithDiesTheFiguresAreThoseAtTheDiesOperatingPoint) {
+  const std::vector<std::string> melt = {"--melt",       "power-law", "--consistency",      "20000",
+                                         "--flow-index", "0.4",       "--flight-clearance", "0.02"};
+  std::vector<std::string> args = {"analyze", "--json", "--die", "capillary:radius=0.2,length=2"};
+  args.insert(args.end(), melt.begin(), melt.end());
+  const TCliRun withDie = RunArgs(args);
+  ASSERT_EQ(withDie.Status, kExitComplete) << withDie.Err;
+  const nlohmann::json a = nlohmann::json::parse(withDie.Out);
+
+  // The same design through the study's function.
+  nlohmann::json file = nlohmann::json::parse(design::DesignToJson(design::TDesignFile{}));
+  file["dies"] = {"capillary:radius=0.2,length=2"};
+  file["melt"] = {{"model", "power-law"}, {"consistency", 20000}, {"flow-index", 0.4}, {"flight-clearance", 0.02}};
+  test::WriteFile("die.json", file.dump());
+  const study::TStudyDesign design = design::LoadDesign("die.json").Design;
+  const study::TAnalysisPressure pressure = study::AnalysisPressure(design);
+  ASSERT_TRUE(pressure.AtOperatingPoint) << pressure.PointNote;
+  const melt::TMeltAnalysis expected = study::AnalyzeAt(design, pressure);
+  EXPECT_EQ(a["pressure_difference"].get<double>(), pressure.Used);
+  EXPECT_EQ(a["entered_pressure_difference"].get<double>(), 100.0);
+  EXPECT_EQ(a["flow"]["output"].get<double>(), expected.Flow.Output);
+  EXPECT_EQ(a["flow"]["leakage"].get<double>(), expected.Flow.Leakage);
+  EXPECT_EQ(a["power"]["shaft"].get<double>(), expected.Power.Shaft);
+  EXPECT_EQ(a["audit"]["wats_converged"].get<double>(), expected.Audit.WatsConverged);
+  // The design file gives the same figures as the options.
+  const TCliRun fromFile = RunArgs({"analyze", "--json", "--design", "die.json"});
+  EXPECT_EQ(fromFile.Out, withDie.Out);
+
+  // The die changes the answer: without it the figures are at the entered 100.
+  args.erase(args.begin() + 2, args.begin() + 4);
+  const nlohmann::json entered = nlohmann::json::parse(RunArgs(args).Out);
+  EXPECT_NE(entered["flow"]["output"], a["flow"]["output"]);
+  EXPECT_FALSE(entered.contains("pressure_difference"));
+
+  // The table says where it was taken.
+  const TCliRun table = RunArgs({"analyze", "--die", "capillary:radius=0.2,length=2"});
+  ASSERT_EQ(table.Status, kExitComplete) << table.Err;
+  EXPECT_EQ(table.Out.substr(0, table.Out.find("Flows")),
+            "Real-melt analysis at the dies' operating point, dP = 135.52 kgf/cm2 (beside the report; the report is "
+            "unchanged)\n  (the entered dP of 100.00 kgf/cm2 is not used: with dies the screw works where it meets "
+            "them)\n");
+
+  // A Cross-WLF melt through a die given by its conductance has no operating
+  // point: refused as point refuses it.
+  const TCliRun refused = RunArgs(CrossWlf({"analyze", "--die", "conductance:K=0.001", "--melt-temperature", "230"}));
+  EXPECT_EQ(refused.Status, kExitNoSolution) << refused.Err;
+  EXPECT_NE(refused.Err.find("a die given by its conductance has no Cross-WLF form"), std::string::npos) << refused.Err;
+  EXPECT_EQ(refused.Out, "");
 }
 
 }  // namespace

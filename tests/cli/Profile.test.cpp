@@ -12,6 +12,7 @@
 #include "design/DesignFile.h"
 #include "melt/GeneralizedFlow.h"
 #include "screw/March.h"
+#include "study/Die.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -129,6 +130,53 @@ TEST_F(ProfileCliTest, ADesignFilesZonesAndConditionsAreUsedUnlessGiven) {
   ASSERT_EQ(q["zones"].size(), 1u);
   EXPECT_EQ(q["zones"][0]["barrel_temperature"].get<double>(), 200);
   EXPECT_EQ(q["power"]["barrel_heat"].get<double>(), 0);
+}
+
+// A design file keeps how the profile's flow is fixed (the window's "Flow
+// fixed by"): the profile takes it over the file's dies; a flow option given
+// on the command line, or dies given there, wins over it.
+TEST_F(ProfileCliTest, ADesignFilesWayOfFixingTheFlowIsUsedUnlessOneIsGiven) {
+  const auto save = [](const char* name, const std::string& flow, const std::string& value) {
+    design::TDesignFile file;
+    file.Design.Dies = {study::ParseDieText("capillary:radius=0.2,length=2")};
+    if (!flow.empty()) file.Settings[design::kProfileFlowSetting] = flow;
+    if (!value.empty()) file.Settings[design::kProfileFlowValueSetting] = value;
+    design::SaveDesign(file, name);
+  };
+  const auto profile = [](std::vector<std::string> args) {
+    args.insert(args.begin(), {"profile", "--json", "--points", "2"});
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, kExitComplete) << r.Err;
+    return r.Status == kExitComplete ? nlohmann::json::parse(r.Out) : nlohmann::json();
+  };
+  save("output.json", "output", "50");
+  save("pressure.json", "discharge-pressure", "40");
+  save("dies.json", "", "");
+  const nlohmann::json byDies = profile({"--design", "dies.json"});
+  const nlohmann::json byOutput = profile({"--design", "output.json"});
+  const nlohmann::json byPressure = profile({"--design", "pressure.json"});
+  ASSERT_FALSE(byDies.is_null() || byOutput.is_null() || byPressure.is_null());
+  EXPECT_NEAR(byOutput["output"].get<double>(), 50, 1e-9);
+  EXPECT_NE(byDies["output"], byOutput["output"]);
+  EXPECT_NEAR(byPressure["discharge"]["pressure"].get<double>() - byPressure["inlet"]["pressure"].get<double>(), 40,
+              1e-9);
+  // The command line's flow wins: its output, its pressure, its dies.
+  EXPECT_NEAR(profile({"--design", "output.json", "--output-rate", "60"})["output"].get<double>(), 60, 1e-9);
+  const nlohmann::json given = profile({"--design", "output.json", "--discharge-pressure", "40"});
+  EXPECT_EQ(given["output"], byPressure["output"]);
+  EXPECT_EQ(profile({"--design", "output.json", "--die", "capillary:radius=0.2,length=2"})["output"], byDies["output"]);
+  // A way the profile does not know, or a number that does not read, is refused.
+  save("unknown.json", "screw-speed", "50");
+  save("unread.json", "output", "fifty");
+  for (const char* name : {"unknown.json", "unread.json"}) {
+    SCOPED_TRACE(name);
+    const TCliRun r = RunArgs({"profile", "--points", "2", "--design", name});
+    EXPECT_EQ(r.Status, kExitInputRejected);
+    EXPECT_EQ(r.Err,
+              "The design file's profile flow cannot be read: profile-flow must be output or discharge-pressure, with "
+              "a number in profile-flow-value.\n");
+    EXPECT_EQ(r.Out, "");
+  }
 }
 
 TEST_F(ProfileCliTest, DiesSetTheDischargePressureAtTheDischargeTemperature) {

@@ -63,19 +63,24 @@ TEST_F(UnitsCliTest, EnteredInAnySystemTheDesignIsTheSame) {
   for (const TSameDesign& d : kSameDesign) {
     SCOPED_TRACE(d.Units);
     const std::vector<std::string> options = Joined(Joined(melt, d.Options), {"--units", d.Units, "--json"});
-    const TCliRun point = RunArgs(Joined({"point"}, options));
+    // The command line without an option and its value.
+    const auto without = [&](std::vector<std::string> line, const std::string& name) {
+      for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == name) {
+          ++i;
+          continue;
+        }
+        line.push_back(options[i]);
+      }
+      return line;
+    };
+    // point has no use for the heat capacity (it refuses it)
+    const TCliRun point = RunArgs(without({"point"}, "--heat-capacity"));
     ASSERT_EQ(point.Status, kExitComplete) << point.Err;
     points.push_back(nlohmann::json::parse(point.Out));
     EXPECT_EQ(points.back()["units"], "legacy");
-    // analyze takes no die
-    std::vector<std::string> analyze = {"analyze"};
-    for (std::size_t i = 0; i < options.size(); ++i) {
-      if (options[i] == "--die") {
-        ++i;
-        continue;
-      }
-      analyze.push_back(options[i]);
-    }
+    // analyze without the die: at the entered pressure difference
+    const std::vector<std::string> analyze = without({"analyze"}, "--die");
     const TCliRun a = RunArgs(analyze);
     ASSERT_EQ(a.Status, kExitComplete) << a.Err;
     analyses.push_back(nlohmann::json::parse(a.Out));
