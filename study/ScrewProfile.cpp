@@ -47,6 +47,11 @@ std::vector<screw::TZone> ProfileZones(const TStudyDesign& design) {
 
 namespace {
 
+// The quantity of the error that names the largest output a screw conveys.
+constexpr const char* kLargestOutput = "largest output";
+// Relative to the pressures along the screw.
+constexpr double kPressureTolerance = 1e-9;
+
 // One die at the discharge, as the march asks for its pressure drop.
 struct TProfileDie {
   std::optional<melt::TPowerLawDie> Shape;  // none: the die's Newtonian conductance alone
@@ -75,6 +80,39 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
     w->Value = std::max(w->Value, p.PeakTemperature);
   }
   if (w) warnings.push_back(*w);
+}
+
+// A pressure below 0 beyond what the march's tolerance leaves of the
+// pressures' scale: an inlet given as 0 keeps its exact 0, a discharge
+// pressure met at 0 its root.
+bool BelowZero(const screw::TScrewProfile& p) {
+  double scale = 1;  // kgf/cm2
+  for (const screw::TProfileRow& row : p.Rows) scale = std::max(scale, std::abs(row.Pressure));
+  return p.LowestPressure < -kPressureTolerance * scale;
+}
+
+// The largest output (kg/hr) the screw conveys with its pressure nowhere
+// below 0, everything else as it is: bisection between no flow and `output`,
+// which falls below, to 1e-6 of it; a trial the march refuses counts as
+// falling below. None when no output above 0 was found.
+std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesign,
+                                            const std::vector<screw::TZone>& zones, const screw::TChannelMelt& melt,
+                                            screw::TMarchOptions options, double output) {
+  options.ProfilePoints = 2;  // every step's end counts, the rows are the ends
+  double conveyed = 0;
+  double falls = output;
+  while (falls - conveyed > 1e-6 * output) {
+    const double mid = conveyed + (falls - conveyed) / 2;
+    bool below = true;
+    try {
+      below = BelowZero(screw::MarchScrew(screwDesign, zones, melt, options, screw::TGivenOutput{mid}));
+    } catch (const screw::TScrewError&) {
+    } catch (const TFloatFault&) {
+    }
+    (below ? falls : conveyed) = mid;
+  }
+  if (!(conveyed > 0)) return std::nullopt;
+  return conveyed;
 }
 
 }  // namespace
@@ -139,7 +177,13 @@ void ValidateProfileSettings(const TProfileSettings& s) {
   ValidateGivenMeltingData(s.Melting.Given);
 }
 
-TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points) {
+namespace {
+
+// The profile; with `conveyed`, a pressure below 0 anywhere along the screw
+// is refused (RunProfile), without it kept (the trials of MeltingFix, which
+// look for where the bed melts whatever the pressure).
+TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points,
+                            bool conveyed) {
   RequireScrew(design.Inputs);
   melt::ValidateMeltOptions(design.Melt);
   ValidateProfileSettings(design.Profile);
@@ -179,7 +223,25 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
 
   const std::unique_ptr<screw::TChannelMelt> melt =
       screw::MakeChannelMelt(design.Melt.Melt, design.Inputs[TInput::Viscosity]);
-  r.Profile = screw::MarchScrew(screw::ScrewDesignOf(design.Inputs), r.Zones, *melt, options, flow);
+  const screw::TScrewDesign screwDesign = screw::ScrewDesignOf(design.Inputs);
+  r.Profile = screw::MarchScrew(screwDesign, r.Zones, *melt, options, flow);
+  // A flood-fed screw runs with its melt pressure nowhere below 0: a flow
+  // that would need less is more than the screw conveys at this condition.
+  if (conveyed && BelowZero(r.Profile)) {
+    const std::optional<double> largest = LargestConveyedOutput(screwDesign, r.Zones, *melt, options, r.Profile.Output);
+    if (!largest)
+      throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
+                               "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
+                               "no output keeps it at 0 or above at this condition",
+                               "pressure")
+          .WithValue(r.Profile.LowestPressure)
+          .AtPosition(r.Profile.LowestPressureAt);
+    throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
+                             "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: at this "
+                             "condition it conveys at most the largest output",
+                             kLargestOutput)
+        .WithValue(*largest);
+  }
   r.Flow = r.Profile.MassFlow / design.Inputs[TInput::Density];
   r.SpecificEnergy = r.Profile.ShaftPower / 1000 / r.Profile.Output;
 
@@ -242,6 +304,12 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   return r;
 }
 
+}  // namespace
+
+TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points) {
+  return MarchProfile(design, condition, points, true);
+}
+
 void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result) {
   TProfileWarning* solids = nullptr;
   for (TProfileWarning& w : result.Warnings)
@@ -254,7 +322,7 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
     TStudyDesign trial = design;
     trial.Inputs[TInput::ScrewSpeed] = n;
     try {
-      const TProfileResult r = RunProfile(trial, condition, 2);
+      const TProfileResult r = MarchProfile(trial, condition, 2, false);
       return r.Profile.Melting && r.Profile.Melting->CompleteAt.has_value();
     } catch (const std::exception&) {
       return std::nullopt;
@@ -306,6 +374,10 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
     std::string value;
     if (depth && length)
       value = length(melt::TQuantity::Length, *error.Value());
+    else if (quantity == kLargestOutput && figure)
+      value = figure(melt::TQuantity::MassFlow, *error.Value());
+    else if (quantity == "pressure" && error.Kind() == screw::TScrewErrorKind::NoSolution && figure)
+      value = figure(melt::TQuantity::Pressure, *error.Value());
     else if (temperature && figure)
       value = figure(melt::TQuantity::Temperature, *error.Value());
     else if (datum != nullptr && datum->Quantity && figure)

@@ -127,7 +127,12 @@ void ValidateProfileSettings(const TProfileSettings& settings);
 // spaced evenly. Throws TNoScrewError (a design that is no screw),
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
 // melt::TMeltError (bad melt), screw::TScrewError (the settings, zones, the
-// march).
+// march). A melt pressure below 0 anywhere along the screw (beyond 1e-9 of
+// its largest pressure) is no profile of a flood-fed screw: a
+// screw::TScrewError of kind NoSolution whose quantity "largest output"
+// carries the largest output (kg/hr) the screw conveys at the same
+// condition with its pressure nowhere below 0, found by bisection of the
+// output to 1e-6 of the one run (none when no output above 0 keeps it).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101);
 
 // With solids at the discharge, the screw speed at which they would all melt

@@ -192,6 +192,14 @@ TEST_F(ProfileCliTest, RefusalsNameTheProblemAndTouchNoFile) {
       {{"--points", "1"}, kExitUsage, "--points"},
       {{"--channel-depth", "-0.35"}, kExitInputRejected, "describes no screw"},
       {{"--discharge-pressure", "1e6"}, kExitNoSolution, "does not build this pressure"},
+      // A melt pressure below 0 is no profile: the largest output the screw
+      // conveys at the condition, in the user's units.
+      {{"--output-rate", "250"}, kExitNoSolution, "falls below 0 along the screw"},
+      {{"--material", "LDPE", "--output-rate", "250"},
+       kExitNoSolution,
+       "at most the largest output (largest output = 86.56"},
+      {{"--discharge-pressure", "-10"}, kExitNoSolution, "(largest output = 86.56"},
+      {{"--units", "us", "--output-rate", "250"}, kExitNoSolution, "(largest output = 190.8"},
       {{"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4", "--die", "conductance:K=0.001"},
        kExitInputRejected,
        "conductance has no power-law form"},

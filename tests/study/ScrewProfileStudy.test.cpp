@@ -228,5 +228,70 @@ TEST(ProfileStudyTest, SeekFindsTheSpeedForADischargeTemperature) {
     EXPECT_EQ(QuantityByName(QuantityName(q)), q);
 }
 
+// A flood-fed screw never runs with its melt pressure below 0: such a
+// profile has no solution, and its error names the largest output the
+// screw conveys at the same condition, the edge where the lowest pressure
+// along the screw is 0.
+TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargestOutput) {
+  struct TCase {
+    const char* Name;
+    TStudyDesign Design;
+    TProfileCondition Condition;
+  };
+  TStudyDesign inlet;
+  inlet.Profile.InletPressure = 50;
+  TStudyDesign dip;  // the shallow feed conveys less than the deep zone after it
+  dip.Profile.Zones = {{5, 0.15, 0.15, {}}, {5, 0.5, 0.5, {}}};
+  TStudyDesign powerLaw;
+  powerLaw.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  powerLaw.Melt.Melt.Consistency = 20000;
+  powerLaw.Melt.Melt.FlowIndex = 0.4;
+  const TCase cases[] = {
+      {"an output above the drag flow", TStudyDesign{}, {TProfileFlow::Output, 250}},
+      {"a discharge pressure below 0", TStudyDesign{}, {TProfileFlow::DischargePressure, -10}},
+      {"the inlet's pressure spent", inlet, {TProfileFlow::Output, 100}},
+      {"a dip inside, the discharge above 0", dip, {TProfileFlow::DischargePressure, 20}},
+      {"a power-law melt", powerLaw, {TProfileFlow::Output, 250}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    double largest = 0;
+    try {
+      (void)RunProfile(c.Design, c.Condition);
+      ADD_FAILURE() << "a pressure below 0 is reported as a profile";
+      continue;
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::NoSolution) << e.what();
+      EXPECT_EQ(ScrewErrorOutcome(e), TStudyOutcome::NoSolution);
+      ASSERT_EQ(e.Quantity(), "largest output") << e.what();
+      ASSERT_TRUE(e.Value());
+      largest = *e.Value();
+      EXPECT_NE(ScrewErrorText(e).find("(largest output = "), std::string::npos) << ScrewErrorText(e);
+    }
+    // Just below the edge the screw conveys it, pressure nowhere below 0;
+    // just above it does not.
+    const TProfileResult below = RunProfile(c.Design, {TProfileFlow::Output, largest * (1 - 1e-5)});
+    EXPECT_GE(below.Profile.LowestPressure, 0);
+    for (const screw::TProfileRow& row : below.Profile.Rows) EXPECT_GE(row.Pressure, 0);
+    EXPECT_THROW((void)RunProfile(c.Design, {TProfileFlow::Output, largest * (1 + 1e-4)}), screw::TScrewError);
+  }
+
+  // An inlet at 0 is no pressure below it, nor a discharge pressure met at 0.
+  for (const TProfileCondition& fine : {TProfileCondition{TProfileFlow::Output, 50},
+                                        TProfileCondition{TProfileFlow::DischargePressure, 0}, TProfileCondition{}}) {
+    SCOPED_TRACE(fine.Value);
+    const TProfileResult r = RunProfile(TStudyDesign{}, fine);
+    EXPECT_EQ(r.Profile.Rows.front().Pressure, 0);
+  }
+
+  // A sweep's row: the profile's part has no solution, with the sentence.
+  TStudyDesign negative;
+  negative.Inputs[TInput::PressureDifference] = -10;
+  const TSweepRow row = EvaluateRow(negative, 0, false, true);
+  EXPECT_FALSE(row.Profile);
+  EXPECT_EQ(row.ProfileOutcome, TStudyOutcome::NoSolution);
+  EXPECT_NE(row.ProfileMessage.find("largest output"), std::string::npos) << row.ProfileMessage;
+}
+
 }  // namespace
 }  // namespace morvane::study
