@@ -178,12 +178,16 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   }
 
   // The texts in reading order, the first one that breaks the rule rejects
-  // the design with the run's own message.
+  // the design with the run's own message, then the option and why.
   for (std::size_t i = 0; i < kInputCount; ++i) {
     if (InputOptions_[i]->count() == 0) continue;
     const std::optional<double> value = ParseNumberText(Texts_[i], Separator_);
     if (!value) {
-      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::string(kInputMessage)};
+      const TNumberReading read = ReadNumber(Texts_[i], Separator_);
+      const std::string why = read ? "is not a number the report reads" : std::string(NumberFaultText(*read.Fault));
+      return TRejection{
+          kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+          std::string(kInputMessage) + " " + kInputOptions[i].Name + ": " + study::Quoted(Texts_[i]) + " " + why + "."};
     }
     design.Inputs[i] = *value;
   }
