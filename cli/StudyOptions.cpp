@@ -163,6 +163,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   }
 
   // The material first: the inputs and melt options given here replace its values.
+  bool materialReference = false;  // the material's law names its T0
   if (MaterialOption_->count() != 0) {
     try {
       const design::TMaterialLibrary library = design::LoadMaterialLibrary();
@@ -172,6 +173,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
                           "morvane-cli: the materials library has no material " + study::Quoted(Material_) +
                               " ('morvane-cli materials list' shows them)"};
       design::ApplyMaterial(*material, design);
+      materialReference = material->Viscosity.count("reference-temperature") != 0;
     } catch (const design::TMaterialError& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
     }
@@ -223,6 +225,22 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     meltVariable.Kind = study::TVariable::TKind::Melt;
     meltVariable.MeltOption = option.Id;
     option.Set(design.Melt, study::VariableToLegacy(meltVariable, Units(), MeltValues_[i]));
+  }
+  // A sensitivity shifts the viscosity from a reference temperature that
+  // someone stated: --reference-temperature, the material's law or the
+  // design file's melt; never an unstated 0 degC.
+  const melt::TMelt& melt = design.Melt.Melt;
+  const auto given = [&](melt::TMeltVariable id) {
+    for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i)
+      if (melt::kMeltVariables[i].Id == id) return MeltOptions_[i]->count() != 0;
+    return false;
+  };
+  if (melt.Model != melt::TMeltModel::CrossWlf && melt.TemperatureSensitivity != 0 &&
+      !given(melt::TMeltVariable::ReferenceTemperature) && !materialReference &&
+      (DesignFile_.empty() || given(melt::TMeltVariable::TemperatureSensitivity))) {
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                      "--temperature-sensitivity needs a reference temperature: give --reference-temperature, the "
+                      "temperature T0 at which the melt has its given viscosity or consistency (no 0 degC is assumed)"};
   }
   try {
     melt::ValidateMeltOptions(design.Melt);
