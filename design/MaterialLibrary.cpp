@@ -697,6 +697,7 @@ void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design) {
     design.Melt.HeatCapacity = melt::ToLegacy(melt::TQuantity::HeatCapacity, melt::TUnitSystem::Si, *cp / 1000);
   // The data melting takes, as far as the material holds it: its bulk
   // density is the feed's (its solid density is the pellet's own), J/kg to J/g.
+  design.Profile.DegradationLimit = material.Value(TMaterialField::DegradationLimit);
   study::TMeltingValues& m = design.Profile.Melting.Material;
   m = {};
   const auto si = [&](TMaterialField field, melt::TQuantity quantity, double scale) -> std::optional<double> {

@@ -31,6 +31,8 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "thick-film";
     case TProfileWarningKind::ColdBarrel:
       return "cold-barrel";
+    case TProfileWarningKind::Degradation:
+      return "degradation";
   }
   return "temperature-limit";
 }
@@ -71,7 +73,8 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
     w->EndZone = row.Zone;
   }
   // A peak between rows is still a peak.
-  if (kind == TProfileWarningKind::Temperature && p.PeakTemperature > *limit) {
+  const bool temperature = kind == TProfileWarningKind::Temperature || kind == TProfileWarningKind::Degradation;
+  if (temperature && p.PeakTemperature > *limit) {
     if (!w) {
       w = TProfileWarning{kind, p.PeakTemperature, *limit, p.PeakPosition, p.PeakPosition, 0, 0, std::nullopt};
       for (const screw::TProfileRow& row : p.Rows)
@@ -116,6 +119,14 @@ std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesi
 }
 
 }  // namespace
+
+bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone>& zones,
+                         const screw::TMarchOptions& options) {
+  if (options.Melting || melt.Temperature || melt.Model == melt::TMeltModel::CrossWlf ||
+      melt.TemperatureSensitivity != 0)
+    return false;
+  return std::none_of(zones.begin(), zones.end(), [](const screw::TZone& z) { return z.BarrelTemperature; });
+}
 
 screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
   const melt::TMelt& m = design.Melt.Melt;
@@ -201,6 +212,8 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
   // melt enters the march where melting is complete.
   options.InletTemperature =
       options.Melting ? options.Melting->Data.SolidTemperature : screw::InletTemperatureOf(design.Melt.Melt);
+  r.TemperatureRise = TemperatureRiseOnly(design.Melt.Melt, r.Zones, options);
+  if (r.TemperatureRise) options.InletTemperature = 0;
   options.ProfilePoints = points;
 
   screw::TFlowCondition flow;
@@ -248,6 +261,14 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
   LimitWarning(
       r.Profile, TProfileWarningKind::Temperature, design.Profile.TemperatureLimit,
       [](const screw::TProfileRow& row) { return row.Temperature; }, r.Warnings);
+  // Rises above an inlet of no stated temperature say nothing of degradation.
+  if (!r.TemperatureRise) {
+    LimitWarning(
+        r.Profile, TProfileWarningKind::Degradation, design.Profile.DegradationLimit.value_or(kNoMeltSurvives),
+        [](const screw::TProfileRow& row) { return row.Temperature; }, r.Warnings);
+    if (!r.Warnings.empty() && r.Warnings.back().Kind == TProfileWarningKind::Degradation)
+      r.Warnings.back().MaterialLimit = design.Profile.DegradationLimit.has_value();
+  }
   LimitWarning(
       r.Profile, TProfileWarningKind::Pressure, design.Profile.PressureLimit,
       [](const screw::TProfileRow& row) { return row.Pressure; }, r.Warnings);
@@ -423,6 +444,11 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
       return limit("the melt temperature", TQuantity::Temperature);
     case TProfileWarningKind::Pressure:
       return limit("the pressure", TQuantity::Pressure);
+    case TProfileWarningKind::Degradation:
+      return "Warning: the melt temperature reaches " + figure(TQuantity::Temperature, w.Value) + ", above " +
+             (w.MaterialLimit ? "the material's degradation limit of " + figure(TQuantity::Temperature, w.Bound)
+                              : figure(TQuantity::Temperature, w.Bound) + ", where no common polymer melt survives") +
+             ", " + where + ".";
     case TProfileWarningKind::ColdBarrel:
       return "Warning: the barrel at " + figure(TQuantity::Temperature, w.Value) +
              " is at or below the melting point of " + figure(TQuantity::Temperature, w.Bound) + " " + where +

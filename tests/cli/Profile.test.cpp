@@ -315,6 +315,43 @@ TEST_F(ProfileCliTest, WarningsGoToStandardErrorAndTheJsonInTheUsersUnits) {
   EXPECT_NE(u.Err.find("above its limit of 383 degF"), std::string::npos) << u.Err;
 }
 
+// The material's degradation limit, or 450 degC without a material, is a
+// warning on standard error and in the JSON, in the user's units.
+TEST_F(ProfileCliTest, AMeltAboveItsDegradationLimitWarns) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Says;  // nullptr: no degradation warning
+  } cases[] = {
+      {{"--material", "LDPE", "--melt-temperature", "330", "--output-rate", "50"},
+       "above the material's degradation limit of 335 degC, "},
+      {{"--material", "LDPE", "--melt-temperature", "626", "--units", "us", "--output-rate", "50"},
+       "above the material's degradation limit of 635 degF, "},
+      {{"--melt-temperature", "440"}, "above 450 degC, where no common polymer melt survives"},
+      {{"--material", "LDPE", "--melt-temperature", "200", "--output-rate", "80"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string named;
+    for (const std::string& a : c.Args) named += a + " ";
+    SCOPED_TRACE(named);
+    std::vector<std::string> args = {"profile", "--json", "--points", "5"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun r = RunArgs(args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    nlohmann::json found;
+    if (doc.contains("warnings"))
+      for (const nlohmann::json& w : doc["warnings"])
+        if (w["kind"] == "degradation") found = w;
+    if (c.Says == nullptr) {
+      EXPECT_TRUE(found.is_null()) << r.Out;
+      continue;
+    }
+    ASSERT_FALSE(found.is_null()) << r.Err;
+    EXPECT_NE(found["message"].get<std::string>().find(c.Says), std::string::npos) << found;
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+  }
+}
+
 TEST_F(ProfileCliTest, SweepAndSeekTakeTheZonesAndTheProfilesFigures) {
   std::vector<std::string> sweep = {"sweep", "--vary", "zone3.turns=8,12", "--format", "jsonl"};
   sweep.insert(sweep.end(), kThreeZones.begin(), kThreeZones.end());

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "screw/Zones.h"
 #include "study/GoalSeek.h"
+#include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
 #include "study/Sweep.h"
 
@@ -291,6 +293,78 @@ TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargest
   EXPECT_FALSE(row.Profile);
   EXPECT_EQ(row.ProfileOutcome, TStudyOutcome::NoSolution);
   EXPECT_NE(row.ProfileMessage.find("largest output"), std::string::npos) << row.ProfileMessage;
+}
+
+// A melt hotter than its material's degradation limit, or without a
+// material hotter than 450 degC, is a warning wherever the profile is; a
+// profile that states no temperature has rises, which say nothing of it.
+TEST(ProfileWarningTest, AMeltAboveItsDegradationLimitWarns) {
+  const TFigureText figure = [](melt::TQuantity, double v) { return MessageNumber(v) + " degC"; };
+  const struct {
+    const char* Name;
+    std::optional<double> Temperature;
+    std::optional<double> Limit;
+    bool Warns;
+    const char* Says;
+  } cases[] = {
+      {"the material's limit passed", 330, 335, true, "above the material's degradation limit of 335 degC, "},
+      {"no material, above 450 degC", 440, std::nullopt, true, "above 450 degC, where no common polymer melt survives"},
+      {"the material's limit kept", 200, 335, false, ""},
+      {"no material, below 450 degC", 300, std::nullopt, false, ""},
+      {"above the material's, below 450 degC", 300, 250, true, "degradation limit of 250 degC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStudyDesign d;
+    d.Melt.Melt.Temperature = c.Temperature;
+    d.Profile.DegradationLimit = c.Limit;
+    const TProfileResult r = RunProfile(d, {});
+    EXPECT_FALSE(r.TemperatureRise);
+    const auto w = std::find_if(r.Warnings.begin(), r.Warnings.end(),
+                                [](const TProfileWarning& x) { return x.Kind == TProfileWarningKind::Degradation; });
+    ASSERT_EQ(w != r.Warnings.end(), c.Warns);
+    if (!c.Warns) continue;
+    EXPECT_EQ(w->Value, r.Profile.PeakTemperature);
+    EXPECT_EQ(w->Bound, c.Limit.value_or(kNoMeltSurvives));
+    EXPECT_EQ(w->MaterialLimit, c.Limit.has_value());
+    EXPECT_EQ(w->End, r.Profile.Length);
+    const std::string text = ProfileWarningText(*w, figure);
+    EXPECT_EQ(text.rfind("Warning: the melt temperature reaches ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+  }
+  EXPECT_EQ(ProfileWarningKindName(TProfileWarningKind::Degradation), "degradation");
+
+  // No temperature stated: rises above an inlet of 0, however high.
+  TStudyDesign rise;
+  rise.Inputs[TInput::Viscosity] = 200000;
+  const TProfileResult r = RunProfile(rise, {TProfileFlow::Output, 40});
+  EXPECT_TRUE(r.TemperatureRise);
+  EXPECT_EQ(r.Profile.Rows.front().Temperature, 0);
+  EXPECT_GT(r.Profile.PeakTemperature, kNoMeltSurvives);
+  for (const TProfileWarning& w : r.Warnings) EXPECT_NE(w.Kind, TProfileWarningKind::Degradation);
+}
+
+// A profile states a temperature by a melt temperature, a sensitivity (its
+// reference), a Cross-WLF melt, a barrel or melting; without any its
+// temperatures are rises above an inlet of 0, whatever T0 holds.
+TEST(ProfileStudyTest, AProfileWithoutAnyTemperatureHasRisesAboveTheInlet) {
+  TStudyDesign none;
+  none.Melt.Melt.ReferenceTemperature = 150;  // no sensitivity: no shift from it
+  const TProfileResult r = RunProfile(none, {});
+  EXPECT_TRUE(r.TemperatureRise);
+  EXPECT_EQ(r.Options.InletTemperature, 0);
+  EXPECT_EQ(r.Profile.Rows.front().Temperature, 0);
+  TStudyDesign melt = none;
+  melt.Melt.Melt.Temperature = 200;
+  TStudyDesign shifted = none;
+  shifted.Melt.Melt.TemperatureSensitivity = 0.01;
+  TStudyDesign barrel = none;
+  barrel.Profile.BarrelTemperature = 200;
+  for (const TStudyDesign& d : {melt, shifted, barrel}) {
+    const TProfileResult stated = RunProfile(d, {});
+    EXPECT_FALSE(stated.TemperatureRise);
+    EXPECT_NE(stated.Profile.Rows.front().Temperature, 0);
+  }
 }
 
 }  // namespace
