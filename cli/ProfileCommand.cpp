@@ -180,9 +180,7 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
   // inlet, shown as a difference (K, or degF with us).
   const TQuantity temperature = r.TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
   out << "Screw profile\n";
-  if (r.TemperatureRise)
-    out << "  Temperatures are rises above the inlet: no melt temperature, barrel temperature or melting was "
-           "given.\n";
+  if (r.TemperatureRise) out << "  " << study::kTemperatureRiseText << '\n';
   line("Output", number(shown(TQuantity::MassFlow, p.Output), 3), unit(TQuantity::MassFlow));
   line("Flow", number(shown(TQuantity::VolumetricFlow, flow), 4), std::string(FlowUnit(units)));
   line("Discharge pressure", number(shown(TQuantity::Pressure, p.DischargePressure), 3), unit(TQuantity::Pressure));

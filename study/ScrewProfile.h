@@ -114,6 +114,10 @@ struct TProfileResult {
   bool TemperatureRise = false;
 };
 
+// What a front end says of a profile whose temperatures are rises.
+inline constexpr std::string_view kTemperatureRiseText =
+    "Temperatures are rises above the inlet: no melt temperature, barrel temperature or melting was given.";
+
 // Whether a profile states no temperature at all: a melt without a melt
 // temperature whose viscosity does not depend on it (no sensitivity, not
 // Cross-WLF), no barrel temperature over any zone, no melting. Its

@@ -164,6 +164,25 @@ class TestProfileWindow : public test::TWindowTest {
     QCOMPARE(w.Chart->Pressure()->count(), qsizetype{0});
   }
 
+  // A profile that states no temperature says its temperatures are rises
+  // above the inlet; a melt temperature makes them temperatures.
+  void temperaturesWithoutAnyGivenAreRises() {
+    TProfileWindow& w = OpenWindow();
+    QVERIFY(Settled(w));
+    const QString note = QString::fromUtf8(study::kTemperatureRiseText.data(),
+                                           static_cast<qsizetype>(study::kTemperatureRiseText.size()));
+    for (const char* name : {"discharge-temperature", "peak-temperature"})
+      QCOMPARE(w.Figure(QString::fromLatin1(name))->toolTip(), note);
+    const study::TProfileResult rise = study::RunProfile(*State().Design(), {});
+    QCOMPARE(w.Figure(QStringLiteral("discharge-temperature"))->text(),
+             QString::fromStdString(FormatFixed(rise.Profile.DischargeTemperature, 12, 2)));
+    melt::TMeltOptions melt = State().Melt();
+    melt.Melt.Temperature = 200;
+    State().SetMelt(melt);
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Figure(QStringLiteral("discharge-temperature"))->toolTip(), QString());
+  }
+
   // A melt pressure below 0 along the screw is no profile: the window says
   // so with the largest output the screw conveys, as the command line does.
   void aPressureBelowZeroIsNoProfile() {
