@@ -278,7 +278,7 @@ TEST_F(ProfileCliTest, RowsReadBackAsCsvAndJsonLines) {
     const nlohmann::json doc = nlohmann::json::parse(j.Out);
     EXPECT_EQ(doc["temperature_basis"], rise ? "rise" : "absolute");
     EXPECT_EQ(doc["inlet"]["temperature"], rise ? 0.0 : 200.0);
-    const nlohmann::json profile = doc["profile"];
+    const nlohmann::json& profile = doc["profile"];
     ASSERT_EQ(profile.size(), points + boundaries);
 
     ASSERT_EQ(RunArgs(csv).Status, kExitComplete);
