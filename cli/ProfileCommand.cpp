@@ -45,14 +45,18 @@ TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep, melt::TUnit
 
 // A row; with melting also its solid fraction and melting rate, and no
 // viscosity where the channel holds solids alone.
-nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone, bool melting) {
+// A row's temperature by its name: a rise above the inlet where the
+// profile states no temperature (TProfileResult::TemperatureRise).
+const char* TemperatureKey(bool rise) { return rise ? "temperature_rise" : "temperature"; }
+
+nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone, bool melting, bool rise) {
   nlohmann::ordered_json r;
   r["position"] = row.Position;
   r["turn"] = row.Turn;
   if (withZone) r["zone"] = row.Zone + 1;
   r["depth"] = row.Depth;
   r["pressure"] = row.Pressure;
-  r["temperature"] = row.Temperature;
+  r[TemperatureKey(rise)] = row.Temperature;
   r["shear_rate"] = row.ShearRate;
   r["viscosity"] = row.HasMelt ? nlohmann::ordered_json(row.Viscosity) : nullptr;
   if (melting) {
@@ -115,6 +119,8 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   const std::vector<screw::TZone>& zones = r->Zones;
   const double flow = r->Flow;
   doc["units"] = "legacy";
+  // "rise": no temperature was stated, each one is a rise above the inlet's 0, K.
+  doc["temperature_basis"] = r->TemperatureRise ? "rise" : "absolute";
   doc["output"] = p->Output;
   doc["flow"] = flow;
   doc["inlet"] = {{"pressure", options.InletPressure}, {"temperature", options.InletTemperature}};
@@ -143,7 +149,8 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   }
   doc["zones"] = std::move(zs);
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const screw::TProfileRow& row : p->Rows) rows.push_back(ProfileJsonRow(row, false, p->Melting.has_value()));
+  for (const screw::TProfileRow& row : p->Rows)
+    rows.push_back(ProfileJsonRow(row, false, p->Melting.has_value(), r->TemperatureRise));
   doc["profile"] = std::move(rows);
   nlohmann::ordered_json ws = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < r->Warnings.size(); ++i) ws.push_back(ProfileJsonWarning(r->Warnings[i], warnings[i]));
@@ -171,15 +178,19 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
     l.resize(24, ' ');
     out << "  " << l << value << "  " << u << '\n';
   };
+  // Without a stated temperature every temperature is a rise above the
+  // inlet, shown as a difference (K, or degF with us).
+  const TQuantity temperature = r.TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
   out << "Screw profile\n";
+  if (r.TemperatureRise) out << "  " << study::kTemperatureRiseText << '\n';
   line("Output", number(shown(TQuantity::MassFlow, p.Output), 3), unit(TQuantity::MassFlow));
   line("Flow", number(shown(TQuantity::VolumetricFlow, flow), 4), std::string(FlowUnit(units)));
   line("Discharge pressure", number(shown(TQuantity::Pressure, p.DischargePressure), 3), unit(TQuantity::Pressure));
-  line("Discharge temperature", number(shown(TQuantity::Temperature, p.DischargeTemperature), 2),
-       unit(TQuantity::Temperature));
-  out << "  Peak temperature        " << number(shown(TQuantity::Temperature, p.PeakTemperature), 2) << "  "
-      << unit(TQuantity::Temperature) << " at " << FormatFixed(shown(TQuantity::Length, p.PeakPosition), 9, 2, sep)
-      << ' ' << unit(TQuantity::Length) << '\n';
+  line(r.TemperatureRise ? "Discharge temp. rise" : "Discharge temperature",
+       number(shown(temperature, p.DischargeTemperature), 2), unit(temperature));
+  out << (r.TemperatureRise ? "  Peak temp. rise         " : "  Peak temperature        ")
+      << number(shown(temperature, p.PeakTemperature), 2) << "  " << unit(temperature) << " at "
+      << FormatFixed(shown(TQuantity::Length, p.PeakPosition), 9, 2, sep) << ' ' << unit(TQuantity::Length) << '\n';
   line("Shaft power", number(shown(TQuantity::Power, p.ShaftPower), 2), unit(TQuantity::Power));
   line("Dissipation", number(shown(TQuantity::Power, p.Dissipation), 2), unit(TQuantity::Power));
   line("Pressure work", number(shown(TQuantity::Power, p.PressureWork), 2), unit(TQuantity::Power));
@@ -207,9 +218,10 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
     }
     line("Thickest melt film", number(shown(TQuantity::Length, m.FilmMax), 5), unit(TQuantity::Length));
   }
-  const TQuantity columns[] = {TQuantity::Length,      TQuantity::Length,    TQuantity::Pressure,
-                               TQuantity::Temperature, TQuantity::ShearRate, TQuantity::Viscosity};
-  const char* names[] = {"position", "depth", "pressure", "temperature", "shear rate", "viscosity"};
+  const TQuantity columns[] = {TQuantity::Length, TQuantity::Length,    TQuantity::Pressure,
+                               temperature,       TQuantity::ShearRate, TQuantity::Viscosity};
+  const char* names[] = {"position",   "depth",    "pressure", r.TemperatureRise ? "temp. rise" : "temperature",
+                         "shear rate", "viscosity"};
   out << "\n" << Pad("turn", 9) << Pad("zone", 6);
   for (const char* name : names) out << Pad(name, 14);
   if (melting) out << Pad("solids", 10) << Pad("melting rate", 14);
@@ -280,7 +292,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   bool json = false;
   CLI::Option* jsonOption = app.add_flag(
       "--json", json,
-      "Print {outcome, message, units, output, flow, inlet, discharge, peak_temperature, power, specific_energy, "
+      "Print {outcome, message, units, temperature_basis, output, flow, inlet, discharge, peak_temperature, power, "
+      "specific_energy, "
       "residence_time, melting (with melting), zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, degC, "
       "W, kWh/kg, s, cm; a melting rate in g/(cm s))");
   std::string format;
@@ -376,11 +389,12 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (!output) return openStatus;
   const bool csv = format != "jsonl";
   const bool melting = profile.Melting.has_value();
-  bool ok = !csv || output->Write(std::string("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity") +
-                                  (melting ? ",solid_fraction,melting_rate" : "") + "\r\n");
+  bool ok =
+      !csv || output->Write(std::string("position,turn,zone,depth,pressure,") + TemperatureKey(result.TemperatureRise) +
+                            ",shear_rate,viscosity" + (melting ? ",solid_fraction,melting_rate" : "") + "\r\n");
   for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)
     ok = output->Write(csv ? ProfileCsvRow(profile.Rows[i], melting)
-                           : ProfileJsonRow(profile.Rows[i], true, melting).dump() + "\n");
+                           : ProfileJsonRow(profile.Rows[i], true, melting, result.TemperatureRise).dump() + "\n");
   const bool reportFailure = !outName.empty() || !out.fail();
   if (!ok) {
     output->Abandon();

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "MorvaneVersion.h"
@@ -92,11 +94,17 @@ void FollowReportOnStandardOutput(const std::string& reportName) {
 }  // namespace
 
 int RunCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
+  // Every subcommand but the run itself, as the dispatcher knows them.
+  std::string studies;
+  for (const std::string_view name : SubcommandNames()) {
+    if (name == "run") continue;
+    studies += (studies.empty() ? "" : " | ") + std::string(name);
+  }
   CLI::App app{
       "Sizes the metering section of a single-screw extruder conveying a Newtonian melt and writes the "
       "33-line result report.\nEach TEXT is read exactly as if typed into the window's field.\n"
-      "This is the run, also `morvane-cli run`. Studies: morvane-cli point | sweep | seek | chart | analyze, each with "
-      "--help.",
+      "This is the run, also `morvane-cli run`. Studies and the material library: morvane-cli " +
+          studies + ", each with --help.",
       "morvane-cli"};
   app.set_version_flag("--version", std::string("morvane-cli ") + MORVANE_VERSION + " (" + MORVANE_RELEASE_DATE + ")");
   app.footer(

@@ -168,6 +168,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   // what it lacks is the program's default, and the inputs and melt options
   // given here stand over it. A --melt given beside it is the melt's model
   // (a grade without a viscosity law then gives the rest).
+  bool materialReference = false;  // the material's law names its T0
   if (MaterialOption_->count() != 0) {
     design::TGivenValues given;
     given.Model = MeltModelOption_->count() != 0;
@@ -180,7 +181,9 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       if (!match.Found())
         return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
                           "morvane-cli: " + MaterialMatchMessage(Material_, match)};
-      design::ApplyMaterial(*library.Find(match.Name), design, given);
+      const design::TMaterial& material = *library.Find(match.Name);
+      design::ApplyMaterial(material, design, given);
+      materialReference = material.Viscosity.count("reference-temperature") != 0;
     } catch (const design::TMaterialLacks& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), MaterialLacksMessage(e)};
     } catch (const design::TMaterialError& e) {
@@ -189,12 +192,16 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   }
 
   // The texts in reading order, the first one that breaks the rule rejects
-  // the design with the run's own message.
+  // the design with the run's own message, then the option and why.
   for (std::size_t i = 0; i < kInputCount; ++i) {
     if (InputOptions_[i]->count() == 0) continue;
     const std::optional<double> value = ParseNumberText(Texts_[i], Separator_);
     if (!value) {
-      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::string(kInputMessage)};
+      const TNumberReading read = ReadNumber(Texts_[i], Separator_);
+      const std::string why = read ? "is not a number the report reads" : std::string(NumberFaultText(*read.Fault));
+      return TRejection{
+          kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+          std::string(kInputMessage) + " " + kInputOptions[i].Name + ": " + study::Quoted(Texts_[i]) + " " + why + "."};
     }
     design.Inputs[i] = *value;
   }
@@ -230,6 +237,22 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     meltVariable.Kind = study::TVariable::TKind::Melt;
     meltVariable.MeltOption = option.Id;
     option.Set(design.Melt, study::VariableToLegacy(meltVariable, Units(), MeltValues_[i]));
+  }
+  // A sensitivity shifts the viscosity from a reference temperature that
+  // someone stated: --reference-temperature, the material's law or the
+  // design file's melt; never an unstated 0 degC.
+  const melt::TMelt& melt = design.Melt.Melt;
+  const auto given = [&](melt::TMeltVariable id) {
+    for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i)
+      if (melt::kMeltVariables[i].Id == id) return MeltOptions_[i]->count() != 0;
+    return false;
+  };
+  if (melt.Model != melt::TMeltModel::CrossWlf && melt.TemperatureSensitivity != 0 &&
+      !given(melt::TMeltVariable::ReferenceTemperature) && !materialReference &&
+      (DesignFile_.empty() || given(melt::TMeltVariable::TemperatureSensitivity))) {
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+                      "--temperature-sensitivity needs a reference temperature: give --reference-temperature, the "
+                      "temperature T0 at which the melt has its given viscosity or consistency (no 0 degC is assumed)"};
   }
   try {
     melt::ValidateMeltOptions(design.Melt);

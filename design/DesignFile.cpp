@@ -372,6 +372,7 @@ TOrderedJson ScrewToJson(const study::TProfileSettings& profile) {
   // A material's melting data come with the material, not with the design.
   study::TProfileSettings own = profile;
   own.Melting.Material = {};
+  own.DegradationLimit = {};
   if (own == defaults) return nullptr;
   const auto finite = [](const std::string& key, double value) {
     if (!std::isfinite(value)) throw TDesignFileError("screw." + key + " is not a finite number");

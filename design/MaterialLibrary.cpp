@@ -743,6 +743,8 @@ void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design, const
   input(TInput::Density, si(TMaterialField::MeltDensity, melt::TQuantity::Density, 1));
   design.Melt.HeatCapacity =
       si(TMaterialField::MeltHeatCapacity, melt::TQuantity::HeatCapacity, 1e-3).value_or(melt::kDefaultHeatCapacity);
+  // The melt's degradation limit, a profile's warning: the grade's, or none.
+  design.Profile.DegradationLimit = material.Value(TMaterialField::DegradationLimit);
   // Each melt option given stands (the temperature and the clearance are
   // never the material's anyway).
   for (const melt::TMeltVariableInfo& option : melt::kMeltVariables)

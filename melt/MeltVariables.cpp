@@ -59,7 +59,8 @@ const std::array<TMeltVariableInfo, kMeltVariableCount> kMeltVariables = {{
     {TMeltVariable::ReferenceTemperature, "reference-temperature", "--reference-temperature", TQuantity::Temperature,
      [](const TMeltOptions& o) -> std::optional<double> { return o.Melt.ReferenceTemperature; },
      [](TMeltOptions& o, double v) { o.Melt.ReferenceTemperature = v; }, false, kShifted,
-     "Reference temperature T0 of the viscosity or consistency, degC or degF (us) (default 0 degC)",
+     "Reference temperature T0 of the viscosity or consistency, degC or degF (us): a temperature sensitivity needs "
+     "it (or a material's or design file's)",
      "Reference temp. T₀", "the reference temperature T0",
      "The temperature at which the viscosity or consistency is given."},
     {TMeltVariable::TemperatureSensitivity, "temperature-sensitivity", "--temperature-sensitivity",

@@ -109,6 +109,15 @@ void TakeRowsIntoPeak(TScrewProfile& p) {
   }
 }
 
+// The lowest pressure met so far (kgf/cm2 from dyn/cm2), and where.
+void TakeLowestPressure(double pressure, double at, TScrewProfile& p) {
+  const double kgf = pressure / kDynPerKgf;
+  if (kgf < p.LowestPressure) {
+    p.LowestPressure = kgf;
+    p.LowestPressureAt = at;
+  }
+}
+
 TScrewError InputError(const char* message, const char* quantity, double value) {
   TScrewError error(TScrewErrorKind::Input, message, quantity);
   if (std::isfinite(value)) error.WithValue(value);
@@ -572,6 +581,7 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   TState state{Options_.InletPressure * kDynPerKgf, Options_.InletTemperature, 0, 0, 0};
   p.PeakTemperature = state[kTemperature];
   p.PeakPosition = 0;
+  p.LowestPressure = Options_.InletPressure;
   if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow));
   state = MarchMelt(massFlow, withRows, 0, state, p);
   Finish(state, Options_.InletTemperature, massFlow, p);
@@ -649,7 +659,10 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           stepper.calc_state(zone.Rows[next], between);
           p.Rows.push_back(Row(i, zone, zone.Rows[next], between, massFlow));
         }
-        if (withRows) TakeStepPeak(stepper, p);
+        if (withRows) {
+          TakeStepPeak(stepper, p);
+          TakeLowestPressure(stepper.current_state()[kPressure], to, p);
+        }
       }
     } catch (const odeint::odeint_error&) {
       throw TScrewError(TScrewErrorKind::StepLimit, "The march cannot find a step small enough", "steps")
@@ -726,6 +739,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   p.MassFlow = massFlow;
   p.Output = Finite(KgPerHour(massFlow), "output");
   p.Length = Length_;
+  p.LowestPressure = Options_.InletPressure;
   TMeltingProfile& melting = p.Melting.emplace();
   melting.Start = xs;
   melting.FilmMax = bed.FilmMax;
@@ -926,6 +940,7 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
       condition);
   TScrewProfile profile = run(massFlow, true);
   TakeRowsIntoPeak(profile);
+  for (const TProfileRow& row : profile.Rows) TakeLowestPressure(row.Pressure * kDynPerKgf, row.Position, profile);
   profile.Marches = marches;
   return profile;
 }

@@ -186,6 +186,8 @@ struct TScrewProfile {
   double PeakPosition = 0;          // cm
   double DischargePressure = 0;     // P(X), kgf/cm2
   double DischargeTemperature = 0;  // T(X), degC
+  double LowestPressure = 0;        // kgf/cm2: the lowest over the inlet, every step's end and every row
+  double LowestPressureAt = 0;      // cm
   double ResidenceTime = 0;         // s: the channel's volume over the volumetric flow
   double Length = 0;                // X, cm
   std::size_t Steps = 0;            // steps of the last march

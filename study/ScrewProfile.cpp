@@ -31,6 +31,8 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "thick-film";
     case TProfileWarningKind::ColdBarrel:
       return "cold-barrel";
+    case TProfileWarningKind::Degradation:
+      return "degradation";
   }
   return "temperature-limit";
 }
@@ -46,6 +48,11 @@ std::vector<screw::TZone> ProfileZones(const TStudyDesign& design) {
 }
 
 namespace {
+
+// The quantity of the error that names the largest output a screw conveys.
+constexpr const char* kLargestOutput = "largest output";
+// Relative to the pressures along the screw.
+constexpr double kPressureTolerance = 1e-9;
 
 // One die at the discharge, as the march asks for its pressure drop.
 struct TProfileDie {
@@ -66,7 +73,8 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
     w->EndZone = row.Zone;
   }
   // A peak between rows is still a peak.
-  if (kind == TProfileWarningKind::Temperature && p.PeakTemperature > *limit) {
+  const bool temperature = kind == TProfileWarningKind::Temperature || kind == TProfileWarningKind::Degradation;
+  if (temperature && p.PeakTemperature > *limit) {
     if (!w) {
       w = TProfileWarning{kind, p.PeakTemperature, *limit, p.PeakPosition, p.PeakPosition, 0, 0, std::nullopt};
       for (const screw::TProfileRow& row : p.Rows)
@@ -77,7 +85,48 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
   if (w) warnings.push_back(*w);
 }
 
+// A pressure below 0 beyond what the march's tolerance leaves of the
+// pressures' scale: an inlet given as 0 keeps its exact 0, a discharge
+// pressure met at 0 its root.
+bool BelowZero(const screw::TScrewProfile& p) {
+  double scale = 1;  // kgf/cm2
+  for (const screw::TProfileRow& row : p.Rows) scale = std::max(scale, std::abs(row.Pressure));
+  return p.LowestPressure < -kPressureTolerance * scale;
+}
+
+// The largest output (kg/hr) the screw conveys with its pressure nowhere
+// below 0, everything else as it is: bisection between no flow and `output`,
+// which falls below, to 1e-6 of it; a trial the march refuses counts as
+// falling below. None when no output above 0 was found.
+std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesign,
+                                            const std::vector<screw::TZone>& zones, const screw::TChannelMelt& melt,
+                                            screw::TMarchOptions options, double output) {
+  options.ProfilePoints = 2;  // every step's end counts, the rows are the ends
+  double conveyed = 0;
+  double falls = output;
+  while (falls - conveyed > 1e-6 * output) {
+    const double mid = conveyed + (falls - conveyed) / 2;
+    bool below = true;
+    try {
+      below = BelowZero(screw::MarchScrew(screwDesign, zones, melt, options, screw::TGivenOutput{mid}));
+    } catch (const screw::TScrewError&) {
+    } catch (const TFloatFault&) {
+    }
+    (below ? falls : conveyed) = mid;
+  }
+  if (!(conveyed > 0)) return std::nullopt;
+  return conveyed;
+}
+
 }  // namespace
+
+bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone>& zones,
+                         const screw::TMarchOptions& options) {
+  if (options.Melting || melt.Temperature || melt.Model == melt::TMeltModel::CrossWlf ||
+      melt.TemperatureSensitivity != 0)
+    return false;
+  return std::none_of(zones.begin(), zones.end(), [](const screw::TZone& z) { return z.BarrelTemperature; });
+}
 
 screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
   const melt::TMelt& m = design.Melt.Melt;
@@ -139,8 +188,13 @@ void ValidateProfileSettings(const TProfileSettings& s) {
   ValidateGivenMeltingData(s.Melting.Given);
 }
 
-TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points,
-                          TStopToken stop) {
+namespace {
+
+// The profile; with `conveyed`, a pressure below 0 anywhere along the screw
+// is refused (RunProfile), without it kept (the trials of MeltingFix, which
+// look for where the bed melts whatever the pressure).
+TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points,
+                            bool conveyed, TStopToken stop) {
   RequireScrew(design.Inputs);
   melt::ValidateMeltOptions(design.Melt);
   ValidateProfileSettings(design.Profile);
@@ -158,6 +212,8 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   // melt enters the march where melting is complete.
   options.InletTemperature =
       options.Melting ? options.Melting->Data.SolidTemperature : screw::InletTemperatureOf(design.Melt.Melt);
+  r.TemperatureRise = TemperatureRiseOnly(design.Melt.Melt, r.Zones, options);
+  if (r.TemperatureRise) options.InletTemperature = 0;
   options.ProfilePoints = points;
 
   screw::TFlowCondition flow;
@@ -183,13 +239,40 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   // The token is this run's alone: the result's options keep none.
   screw::TMarchOptions marching = options;
   marching.Stop = stop;
-  r.Profile = screw::MarchScrew(screw::ScrewDesignOf(design.Inputs), r.Zones, *melt, marching, flow);
+  const screw::TScrewDesign screwDesign = screw::ScrewDesignOf(design.Inputs);
+  r.Profile = screw::MarchScrew(screwDesign, r.Zones, *melt, marching, flow);
+  // A flood-fed screw runs with its melt pressure nowhere below 0: a flow
+  // that would need less is more than the screw conveys at this condition.
+  if (conveyed && BelowZero(r.Profile)) {
+    const std::optional<double> largest =
+        LargestConveyedOutput(screwDesign, r.Zones, *melt, marching, r.Profile.Output);
+    if (!largest)
+      throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
+                               "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
+                               "no output keeps it at 0 or above at this condition",
+                               "pressure")
+          .WithValue(r.Profile.LowestPressure)
+          .AtPosition(r.Profile.LowestPressureAt);
+    throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
+                             "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: at this "
+                             "condition it conveys at most the largest output",
+                             kLargestOutput)
+        .WithValue(*largest);
+  }
   r.Flow = r.Profile.MassFlow / design.Inputs[TInput::Density];
   r.SpecificEnergy = r.Profile.ShaftPower / 1000 / r.Profile.Output;
 
   LimitWarning(
       r.Profile, TProfileWarningKind::Temperature, design.Profile.TemperatureLimit,
       [](const screw::TProfileRow& row) { return row.Temperature; }, r.Warnings);
+  // Rises above an inlet of no stated temperature say nothing of degradation.
+  if (!r.TemperatureRise) {
+    LimitWarning(
+        r.Profile, TProfileWarningKind::Degradation, design.Profile.DegradationLimit.value_or(kNoMeltSurvives),
+        [](const screw::TProfileRow& row) { return row.Temperature; }, r.Warnings);
+    if (!r.Warnings.empty() && r.Warnings.back().Kind == TProfileWarningKind::Degradation)
+      r.Warnings.back().MaterialLimit = design.Profile.DegradationLimit.has_value();
+  }
   LimitWarning(
       r.Profile, TProfileWarningKind::Pressure, design.Profile.PressureLimit,
       [](const screw::TProfileRow& row) { return row.Pressure; }, r.Warnings);
@@ -246,6 +329,13 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
   return r;
 }
 
+}  // namespace
+
+TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points,
+                          TStopToken stop) {
+  return MarchProfile(design, condition, points, true, stop);
+}
+
 void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result,
                 TStopToken stop) {
   TProfileWarning* solids = nullptr;
@@ -259,7 +349,7 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
     TStudyDesign trial = design;
     trial.Inputs[TInput::ScrewSpeed] = n;
     try {
-      const TProfileResult r = RunProfile(trial, condition, 2, stop);
+      const TProfileResult r = MarchProfile(trial, condition, 2, false, stop);
       return r.Profile.Melting && r.Profile.Melting->CompleteAt.has_value();
     } catch (const TStopped&) {
       throw;  // not a refusal of this speed: the caller asked to stop
@@ -313,6 +403,10 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
     std::string value;
     if (depth && length)
       value = length(melt::TQuantity::Length, *error.Value());
+    else if (quantity == kLargestOutput && figure)
+      value = figure(melt::TQuantity::MassFlow, *error.Value());
+    else if (quantity == "pressure" && error.Kind() == screw::TScrewErrorKind::NoSolution && figure)
+      value = figure(melt::TQuantity::Pressure, *error.Value());
     else if (temperature && figure)
       value = figure(melt::TQuantity::Temperature, *error.Value());
     else if (datum != nullptr && datum->Quantity && figure)
@@ -358,6 +452,11 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
       return limit("the melt temperature", TQuantity::Temperature);
     case TProfileWarningKind::Pressure:
       return limit("the pressure", TQuantity::Pressure);
+    case TProfileWarningKind::Degradation:
+      return "Warning: the melt temperature reaches " + figure(TQuantity::Temperature, w.Value) + ", above " +
+             (w.MaterialLimit ? "the material's degradation limit of " + figure(TQuantity::Temperature, w.Bound)
+                              : figure(TQuantity::Temperature, w.Bound) + ", where no common polymer melt survives") +
+             ", " + where + ".";
     case TProfileWarningKind::ColdBarrel:
       return "Warning: the barrel at " + figure(TQuantity::Temperature, w.Value) +
              " is at or below the melting point of " + figure(TQuantity::Temperature, w.Bound) + " " + where +

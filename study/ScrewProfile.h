@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "melt/Melt.h"
 #include "melt/Units.h"
 #include "model/StopToken.h"
 #include "screw/March.h"
@@ -43,10 +44,17 @@ struct TProfileSettings {
   screw::TFactorSet Factors = screw::TFactorSet::Report;
   std::optional<double> TemperatureLimit;  // degC: a melt above it is a warning
   std::optional<double> PressureLimit;     // kgf/cm2: a pressure above it is a warning
-  TMeltingSettings Melting;                // no melting point: the screw is fed with melt
+  // degC, the material's (kept with it, not in a design file): a melt above
+  // it is a warning; none: kNoMeltSurvives is.
+  std::optional<double> DegradationLimit;
+  TMeltingSettings Melting;  // no melting point: the screw is fed with melt
 
   bool operator==(const TProfileSettings&) const = default;
 };
+
+// degC: above it no common polymer melt survives; the degradation warning's
+// limit for a melt without a material's own.
+inline constexpr double kNoMeltSurvives = 450;
 
 // How the profile's flow is fixed. Default: the dies at the discharge when
 // the design has any, else the entered pressure difference as the
@@ -66,10 +74,11 @@ enum class TProfileWarningKind {
   Squeezed,     // a taper squeezes the bed wider than the channel: Value is the widest X / W
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
   ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
+  Degradation,  // the melt above the material's degradation limit, or above kNoMeltSurvives without one
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel".
+// "cold-barrel", "degradation".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -86,6 +95,8 @@ struct TProfileWarning {
   // Solids at the discharge: the screw speed (rpm) at which they would all
   // melt before it, when MeltingFix found one; Bound then is the speed run.
   std::optional<double> Fix;
+  // Degradation: Bound is the material's own limit (else kNoMeltSurvives).
+  bool MaterialLimit = false;
 };
 
 struct TProfileResult {
@@ -98,7 +109,22 @@ struct TProfileResult {
   // Melting data given that the profile does not use (UnusedMeltingData):
   // each front end warns of them by its own name for them.
   std::vector<TMeltingVariable> Unused;
+  // No temperature was stated (TemperatureRiseOnly): the inlet is 0 and every
+  // temperature of the profile is a rise above it, in K, which the front
+  // ends say.
+  bool TemperatureRise = false;
 };
+
+// What a front end says of a profile whose temperatures are rises.
+inline constexpr std::string_view kTemperatureRiseText =
+    "Temperatures are rises above the inlet: no melt temperature, barrel temperature or melting was given.";
+
+// Whether a profile states no temperature at all: a melt without a melt
+// temperature whose viscosity does not depend on it (no sensitivity, not
+// Cross-WLF), no barrel temperature over any zone, no melting. Its
+// temperatures are rises above the inlet.
+bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone>& zones,
+                         const screw::TMarchOptions& options);
 
 // The zones a design's profile marches: its own, or the report's screw,
 // with the default barrel temperature given to zones that name none.
@@ -129,7 +155,12 @@ void ValidateProfileSettings(const TProfileSettings& settings);
 // TStudyError (no die for TProfileFlow::Dies, a die without a form),
 // melt::TMeltError (bad melt), screw::TScrewError (the settings, zones, the
 // march), and TStopped once `stop` asks for it (polled at every step of the
-// march).
+// march). A melt pressure below 0 anywhere along the screw (beyond 1e-9 of
+// its largest pressure) is no profile of a flood-fed screw: a
+// screw::TScrewError of kind NoSolution whose quantity "largest output"
+// carries the largest output (kg/hr) the screw conveys at the same
+// condition with its pressure nowhere below 0, found by bisection of the
+// output to 1e-6 of the one run (none when no output above 0 keeps it).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101,
                           TStopToken stop = {});
 
@@ -208,6 +239,10 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', cons
 //    to 55.8 cm along the screw (zone 2): melting is shown as the model gives it, not cut to the channel."
 //   "Warning: the barrel at 100 degC is at or below the melting point of 115 degC from 45 cm to 90 cm along
 //    the screw (zone 2): the barrel does not melt the bed there."
+//   "Warning: the melt temperature reaches 341.2 degC, above the material's degradation limit of 335 degC,
+//    from 120 cm to 180 cm along the screw (zones 2 to 3)."
+//   "Warning: the melt temperature reaches 462 degC, above 450 degC, where no common polymer melt survives,
+//    at 180 cm along the screw (zone 3)."
 //   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
 //    (now 50 rpm). The profile is computed all the same."
 // The solid fraction X / W and a screw speed are written with `sep`.

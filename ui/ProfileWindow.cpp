@@ -770,10 +770,17 @@ void TProfileWindow::Display() {
     show("output", TQuantity::MassFlow, p.Output, 3);
     show("flow", TQuantity::VolumetricFlow, r->Flow, 4);
     show("discharge-pressure", TQuantity::Pressure, p.DischargePressure, 3);
-    show("discharge-temperature", TQuantity::Temperature, p.DischargeTemperature, 2);
-    show("peak-temperature", TQuantity::Temperature, p.PeakTemperature, 2);
+    // No temperature stated: rises above the inlet, as differences.
+    const TQuantity temperature = r->TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
+    show("discharge-temperature", temperature, p.DischargeTemperature, 2);
+    show("peak-temperature", temperature, p.PeakTemperature, 2);
+    const QString above = r->TemperatureRise ? QStringLiteral(" above the inlet") : QString();
+    const QString note = r->TemperatureRise ? Utf8(std::string(study::kTemperatureRiseText)) : QString();
+    for (const char* name : {"discharge-temperature", "peak-temperature"})
+      Figure(QString::fromLatin1(name))->setToolTip(note);
+    UnitLabels_[3]->setText(Symbol(temperature, units) + above);
     UnitLabels_[4]->setText(QStringLiteral("%1 at %2 %3")
-                                .arg(Symbol(TQuantity::Temperature, units),
+                                .arg(Symbol(temperature, units) + above,
                                      QString::fromStdString(FormatFixed(
                                          melt::FromLegacy(TQuantity::Length, units, p.PeakPosition), 9, 2, sep)),
                                      Symbol(TQuantity::Length, units)));

@@ -225,7 +225,8 @@ TEST_F(ChartCliTest, AMeltsCurvesAndPointsArePointsOwn) {
   } cases[] = {
       {"power law with a clearance",
        {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4", "--flight-clearance", "0.02"}},
-      {"Newtonian at a temperature", {"--melt-temperature", "230", "--temperature-sensitivity", "0.02"}},
+      {"Newtonian at a temperature",
+       {"--melt-temperature", "230", "--reference-temperature", "0", "--temperature-sensitivity", "0.02"}},
       {"in US units",
        {"--units", "us", "--melt", "power-law", "--consistency", "0.29", "--flow-index", "0.5", "--flight-clearance",
         "0.008"}},

@@ -41,6 +41,27 @@ TEST(CliDescribe, EverySubcommandHandsOverItsCommandLineAndRunsNothing) {
   }
 }
 
+// The top-level help names every subcommand the dispatcher runs, each as
+// "morvane-cli <name>" or in the list of studies after it.
+TEST(CliDescribe, TopLevelHelpListsEverySubcommand) {
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCli({"--help"}, out, err), kExitComplete) << err.str();
+  const std::string help = out.str();
+  const std::size_t list = help.find("morvane-cli point");
+  ASSERT_NE(list, std::string::npos) << help;
+  const std::string listed = help.substr(list, help.find('\n', list) - list);
+  for (const std::string_view name : SubcommandNames()) {
+    SCOPED_TRACE(std::string(name));
+    if (name == "run") {
+      EXPECT_NE(help.find("morvane-cli run"), std::string::npos);
+      continue;
+    }
+    const bool named = listed.find(" " + std::string(name) + " ") != std::string::npos ||
+                       listed.find(" " + std::string(name) + ",") != std::string::npos;
+    EXPECT_TRUE(named) << listed;
+  }
+}
+
 TEST(CliDescribe, UnknownNameIsNoSubcommand) {
   bool visited = false;
   EXPECT_FALSE(DescribeSubcommand("--barrel-diameter", [&](CLI::App&) { visited = true; }));

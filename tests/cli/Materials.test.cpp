@@ -359,7 +359,8 @@ TEST_F(MaterialsCli, AGradeSetsWhatItLacksToTheDefaults) {
   }
   // A grade's melt density is the density (the LDPE law with 750 kg/m3).
   test::WriteFile("ldpe75.json", R"({"name": "LDPE 0.75", "family": "PE-LD",
-    "viscosity": {"model": "power-law", "consistency": 135990, "flow-index": 0.3286, "temperature-sensitivity": 0.00863},
+    "viscosity": {"model": "power-law", "consistency": 135990, "flow-index": 0.3286, "temperature-sensitivity": 0.00863,
+                  "reference-temperature": 0},
     "thermal": {"melt-density": 750}, "source": {"viscosity": "Rao", "melt-density": "a PVT table"}})");
   ASSERT_EQ(RunArgs({"materials", "add", "ldpe75.json"}).Status, 0);
   const test::TCliRun light = RunArgs(

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
+#include "cli/StudyOptions.h"
 #include "model/NumberReader.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
@@ -126,6 +127,42 @@ TEST(NumberOptionsTest, EveryNumberOptionRefusesWhatTheReaderRefusesNamingItself
                 std::string::npos)
           << r.Err;
       EXPECT_EQ(r.Out, "");
+    }
+  }
+}
+
+// The nine report inputs take the report's texts: one that breaks its rule
+// rejects the input (status 1) with the run's message, then the option
+// that holds it and why, in every study subcommand.
+TEST(NumberOptionsTest, AReportInputThatDoesNotReadNamesItsOption) {
+  const test::TTempDir dir;
+  const std::vector<std::vector<std::string>> commands = {
+      {"point", "--die", "capillary:radius=0.2,length=2"},
+      {"sweep", "--vary", "screw-speed=10,20"},
+      {"seek", "--solve", "screw-speed", "--target", "output=60"},
+      {"chart", "--out", "chart.svg"},
+      {"analyze"},
+      {"profile", "--points", "2"},
+  };
+  const struct {
+    const char* Text;
+    const char* Why;
+  } texts[] = {{"abc", "is not a number"}, {"", "is empty"}, {"2 0", "has a blank in it"}};
+  for (const std::vector<std::string>& command : commands) {
+    for (const TInputOption& input : kInputOptions) {
+      // point and chart refuse a pressure difference as not used, whatever its text.
+      if ((command.front() == "point" || command.front() == "chart") &&
+          std::string_view(input.Name) == "--pressure-difference")
+        continue;
+      for (const auto& t : texts) {
+        SCOPED_TRACE(command.front() + " " + input.Name + "=\"" + t.Text + "\"");
+        const TCliRun r = RunArgs(Args(command, {std::string(input.Name) + "=" + t.Text}));
+        EXPECT_EQ(r.Status, kExitInputRejected) << r.Err;
+        EXPECT_NE(r.Err.find("Input data is not proper, change and try again! " + std::string(input.Name) + ": \"" +
+                             t.Text + "\" " + t.Why + "."),
+                  std::string::npos)
+            << r.Err;
+      }
     }
   }
 }

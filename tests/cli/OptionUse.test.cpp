@@ -114,11 +114,12 @@ const std::map<std::string, TProbe> kProbes = {
     {"--flow-index", {"0.5", kPowerLaw}},
     {"--consistency", {"15000", kPowerLaw}},
     // A temperature means something to a melt whose viscosity it shifts.
-    {"--melt-temperature", {"20", {{"--temperature-sensitivity", "0.01"}}}},
-    {"--reference-temperature", {"10", {{"--melt-temperature", "20"}, {"--temperature-sensitivity", "0.01"}}}},
-    {"--temperature-sensitivity", {"0.005", {{"--melt-temperature", "20"}}}},
+    {"--melt-temperature", {"20", {{"--temperature-sensitivity", "0.01"}, {"--reference-temperature", "0"}}}},
+    // A sensitivity needs its reference: the material's law gives one to replace.
+    {"--reference-temperature", {"10", {{"--material", "LDPE"}, {"--melt-temperature", "20"}}}},
+    {"--temperature-sensitivity", {"0.005", {{"--melt-temperature", "20"}, {"--reference-temperature", "0"}}}},
     {"--flight-clearance", {"0.02", {}}},
-    {"--heat-capacity", {"2.5", {{"--temperature-sensitivity", "0.01"}}}},
+    {"--heat-capacity", {"2.5", {{"--temperature-sensitivity", "0.01"}, {"--reference-temperature", "0"}}}},
     {"--zero-shear-viscosity", {"40000", kCarreauYasuda}},
     {"--relaxation-time", {"0.8", kCarreauYasuda}},
     {"--yasuda-a", {"1.5", kCarreauYasuda}},

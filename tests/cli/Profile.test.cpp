@@ -240,6 +240,14 @@ TEST_F(ProfileCliTest, RefusalsNameTheProblemAndTouchNoFile) {
       {{"--points", "1"}, kExitUsage, "--points"},
       {{"--channel-depth", "-0.35"}, kExitInputRejected, "describes no screw"},
       {{"--discharge-pressure", "1e6"}, kExitNoSolution, "does not build this pressure"},
+      // A melt pressure below 0 is no profile: the largest output the screw
+      // conveys at the condition, in the user's units.
+      {{"--output-rate", "250"}, kExitNoSolution, "falls below 0 along the screw"},
+      {{"--material", "LDPE", "--output-rate", "250"},
+       kExitNoSolution,
+       "at most the largest output (largest output = 86.56"},
+      {{"--discharge-pressure", "-10"}, kExitNoSolution, "(largest output = 86.56"},
+      {{"--units", "us", "--output-rate", "250"}, kExitNoSolution, "(largest output = 190.8"},
       {{"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4", "--die", "conductance:K=0.001"},
        kExitInputRejected,
        "conductance has no power-law form"},
@@ -264,62 +272,99 @@ TEST_F(ProfileCliTest, RefusalsNameTheProblemAndTouchNoFile) {
   }
 }
 
+// A profile that states no temperature says its temperatures are rises
+// above the inlet and shows them as differences in the user's units.
+TEST_F(ProfileCliTest, TheTableSaysItsTemperaturesAreRisesWhenNoneWasGiven) {
+  const struct {
+    std::vector<std::string> Args;
+    bool Rise;
+    const char* Discharge;
+  } cases[] = {
+      {{}, true, "  Discharge temp. rise             27.22  K\n"},
+      {{"--units", "us"}, true, "  Discharge temp. rise             49.00  degF\n"},
+      {{"--melt-temperature", "200"}, false, "  Discharge temperature           227.22  degC\n"},
+      {{"--barrel-temperature", "200", "--melt-temperature", "190"}, false, "  Discharge temperature  "},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"profile", "--points", "3"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(c.Discharge);
+    const TCliRun r = RunArgs(args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    EXPECT_EQ(r.Out.find("Temperatures are rises above the inlet") != std::string::npos, c.Rise) << r.Out;
+    EXPECT_EQ(r.Out.find("temp. rise") != std::string::npos, c.Rise) << r.Out;
+    EXPECT_NE(r.Out.find(c.Discharge), std::string::npos) << r.Out;
+  }
+}
+
+// The rows of a profile that states no temperature carry rises above the
+// inlet under their own name; with a melt temperature, temperatures.
 TEST_F(ProfileCliTest, RowsReadBackAsCsvAndJsonLines) {
-  const std::size_t points = 12;
-  const std::size_t boundaries = 2;  // the two inner zone boundaries fall between the even rows
-  std::vector<std::string> args = {"profile",
-                                   "--output-rate",
-                                   "60",
-                                   "--points",
-                                   std::to_string(points),
-                                   "--zone",
-                                   "turns=3,depth=0.8",
-                                   "--zone",
-                                   "turns=4,depth=0.8:0.3",
-                                   "--zone",
-                                   "turns=3,depth=0.3"};
-  std::vector<std::string> csv = args, jsonl = args, json = args;
-  csv.insert(csv.end(), {"--format", "csv", "--out", "rows.csv"});
-  jsonl.insert(jsonl.end(), {"--format", "jsonl", "--out", "rows.jsonl"});
-  json.push_back("--json");
-  const TCliRun j = RunArgs(json);
-  ASSERT_EQ(j.Status, kExitComplete) << j.Err;
-  const nlohmann::json profile = nlohmann::json::parse(j.Out)["profile"];
-  ASSERT_EQ(profile.size(), points + boundaries);
+  for (const bool rise : {true, false}) {
+    SCOPED_TRACE(rise ? "rises" : "temperatures");
+    const std::string temperature = rise ? "temperature_rise" : "temperature";
+    const std::size_t points = 12;
+    const std::size_t boundaries = 2;  // the two inner zone boundaries fall between the even rows
+    std::vector<std::string> args = {"profile",
+                                     "--output-rate",
+                                     "60",
+                                     "--points",
+                                     std::to_string(points),
+                                     "--zone",
+                                     "turns=3,depth=0.8",
+                                     "--zone",
+                                     "turns=4,depth=0.8:0.3",
+                                     "--zone",
+                                     "turns=3,depth=0.3"};
+    if (!rise) args.insert(args.end(), {"--melt-temperature", "200"});
+    std::vector<std::string> csv = args, jsonl = args, json = args;
+    csv.insert(csv.end(), {"--format", "csv", "--out", "rows.csv"});
+    jsonl.insert(jsonl.end(), {"--format", "jsonl", "--out", "rows.jsonl"});
+    json.push_back("--json");
+    const TCliRun j = RunArgs(json);
+    ASSERT_EQ(j.Status, kExitComplete) << j.Err;
+    const nlohmann::json doc = nlohmann::json::parse(j.Out);
+    EXPECT_EQ(doc["temperature_basis"], rise ? "rise" : "absolute");
+    EXPECT_EQ(doc["inlet"]["temperature"], rise ? 0.0 : 200.0);
+    const nlohmann::json& profile = doc["profile"];
+    ASSERT_EQ(profile.size(), points + boundaries);
 
-  ASSERT_EQ(RunArgs(csv).Status, kExitComplete);
-  std::istringstream lines(ReadFile("rows.csv"));
-  std::string line;
-  ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r");
-  std::size_t rows = 0;
-  while (std::getline(lines, line)) {
-    ASSERT_LT(rows, profile.size());
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.back(), '\r');
-    std::istringstream cells(line.substr(0, line.size() - 1));
-    std::vector<std::string> cell;
-    for (std::string c; std::getline(cells, c, ',');) cell.push_back(c);
-    ASSERT_EQ(cell.size(), 8u);
-    EXPECT_EQ(std::stod(cell[0]), profile[rows]["position"].get<double>());
-    EXPECT_EQ(std::stod(cell[4]), profile[rows]["pressure"].get<double>());
-    EXPECT_EQ(std::stod(cell[5]), profile[rows]["temperature"].get<double>());
-    ++rows;
-  }
-  EXPECT_EQ(rows, profile.size());
+    ASSERT_EQ(RunArgs(csv).Status, kExitComplete);
+    std::istringstream lines(ReadFile("rows.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "position,turn,zone,depth,pressure," + temperature + ",shear_rate,viscosity\r");
+    std::size_t rows = 0;
+    while (std::getline(lines, line)) {
+      ASSERT_LT(rows, profile.size());
+      ASSERT_FALSE(line.empty());
+      EXPECT_EQ(line.back(), '\r');
+      std::istringstream cells(line.substr(0, line.size() - 1));
+      std::vector<std::string> cell;
+      for (std::string c; std::getline(cells, c, ',');) cell.push_back(c);
+      ASSERT_EQ(cell.size(), 8u);
+      EXPECT_EQ(std::stod(cell[0]), profile[rows]["position"].get<double>());
+      EXPECT_EQ(std::stod(cell[4]), profile[rows]["pressure"].get<double>());
+      EXPECT_EQ(std::stod(cell[5]), profile[rows][temperature].get<double>());
+      ++rows;
+    }
+    EXPECT_EQ(rows, profile.size());
 
-  ASSERT_EQ(RunArgs(jsonl).Status, kExitComplete);
-  std::istringstream jlines(ReadFile("rows.jsonl"));
-  rows = 0;
-  while (std::getline(jlines, line)) {
-    ASSERT_LT(rows, profile.size());
-    const nlohmann::json row = nlohmann::json::parse(line);
-    EXPECT_EQ(row["depth"].get<double>(), profile[rows]["depth"].get<double>());
-    EXPECT_EQ(row["viscosity"].get<double>(), profile[rows]["viscosity"].get<double>());
-    EXPECT_GE(row["zone"].get<int>(), 1);
-    ++rows;
+    ASSERT_EQ(RunArgs(jsonl).Status, kExitComplete);
+    std::istringstream jlines(ReadFile("rows.jsonl"));
+    rows = 0;
+    while (std::getline(jlines, line)) {
+      ASSERT_LT(rows, profile.size());
+      const nlohmann::json row = nlohmann::json::parse(line);
+      EXPECT_EQ(row["depth"].get<double>(), profile[rows]["depth"].get<double>());
+      EXPECT_EQ(row["viscosity"].get<double>(), profile[rows]["viscosity"].get<double>());
+      EXPECT_EQ(row[temperature].get<double>(), profile[rows][temperature].get<double>());
+      EXPECT_EQ(row.contains(rise ? "temperature" : "temperature_rise"), false);
+      EXPECT_GE(row["zone"].get<int>(), 1);
+      ++rows;
+    }
+    EXPECT_EQ(rows, profile.size());
   }
-  EXPECT_EQ(rows, profile.size());
 }
 
 }  // namespace
@@ -353,6 +398,43 @@ TEST_F(ProfileCliTest, WarningsGoToStandardErrorAndTheJsonInTheUsersUnits) {
   const TCliRun u = RunArgs(us);
   ASSERT_EQ(u.Status, kExitComplete) << u.Err;
   EXPECT_NE(u.Err.find("above its limit of 383 degF"), std::string::npos) << u.Err;
+}
+
+// The material's degradation limit, or 450 degC without a material, is a
+// warning on standard error and in the JSON, in the user's units.
+TEST_F(ProfileCliTest, AMeltAboveItsDegradationLimitWarns) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Says;  // nullptr: no degradation warning
+  } cases[] = {
+      {{"--material", "LDPE", "--melt-temperature", "330", "--output-rate", "50"},
+       "above the material's degradation limit of 335 degC, "},
+      {{"--material", "LDPE", "--melt-temperature", "626", "--units", "us", "--output-rate", "50"},
+       "above the material's degradation limit of 635 degF, "},
+      {{"--melt-temperature", "440"}, "above 450 degC, where no common polymer melt survives"},
+      {{"--material", "LDPE", "--melt-temperature", "200", "--output-rate", "80"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string named;
+    for (const std::string& a : c.Args) named += a + " ";
+    SCOPED_TRACE(named);
+    std::vector<std::string> args = {"profile", "--json", "--points", "5"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun r = RunArgs(args);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const nlohmann::json doc = nlohmann::json::parse(r.Out);
+    nlohmann::json found;
+    if (doc.contains("warnings"))
+      for (const nlohmann::json& w : doc["warnings"])
+        if (w["kind"] == "degradation") found = w;
+    if (c.Says == nullptr) {
+      EXPECT_TRUE(found.is_null()) << r.Out;
+      continue;
+    }
+    ASSERT_FALSE(found.is_null()) << r.Err;
+    EXPECT_NE(found["message"].get<std::string>().find(c.Says), std::string::npos) << found;
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+  }
 }
 
 TEST_F(ProfileCliTest, SweepAndSeekTakeTheZonesAndTheProfilesFigures) {

@@ -109,11 +109,13 @@ TEST(ProfileMeltingCli, SolidsAtTheDischargeWarnWithTheSpeedThatMeltsThemAndExit
   EXPECT_NE(r.Err.find(message), std::string::npos) << "on standard error too";
   EXPECT_NE(message.find("the run completes"), std::string::npos) << message;
 
-  // At that speed they melt.
-  const TCliRun fixed = RunArgs(Args(Args({"profile", "--json", "--points", "2", "--output-rate", "300",
-                                           "--screw-speed", std::to_string(solids["fix_screw_speed"].get<double>())},
-                                          kScrew),
-                                     kLegacy));
+  // At that speed they melt (the pressure at the hopper keeps the short
+  // melt stretch above 0; melting does not depend on it).
+  const TCliRun fixed =
+      RunArgs(Args(Args({"profile", "--json", "--points", "2", "--output-rate", "300", "--inlet-pressure", "10",
+                         "--screw-speed", std::to_string(solids["fix_screw_speed"].get<double>())},
+                        kScrew),
+                   kLegacy));
   ASSERT_EQ(fixed.Status, kExitComplete) << fixed.Err;
   EXPECT_TRUE(nlohmann::json::parse(fixed.Out)["melting"]["complete_at"].is_number());
 }

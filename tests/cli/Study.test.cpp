@@ -498,5 +498,55 @@ TEST_F(StudyCliTest, EverySubcommandHasHelp) {
   }
 }
 
+// A temperature sensitivity shifts the viscosity from a stated reference
+// temperature: given, the material's or the design file's. Without one the
+// input is rejected with the reason, never computed from 0 degC.
+TEST_F(StudyCliTest, ATemperatureSensitivityNeedsAStatedReferenceTemperature) {
+  const std::vector<std::string> powerLaw = {"--melt",
+                                             "power-law",
+                                             "--consistency",
+                                             "20000",
+                                             "--flow-index",
+                                             "0.4",
+                                             "--melt-temperature",
+                                             "220",
+                                             "--temperature-sensitivity",
+                                             "0.015"};
+  const std::string die = "capillary:radius=0.2,length=2";
+  design::TDesignFile file;
+  file.Design.Dies = {study::ParseDieText(die)};
+  file.Design.Melt.Melt.Temperature = 230;
+  file.Design.Melt.Melt.ReferenceTemperature = 200;
+  file.Design.Melt.Melt.TemperatureSensitivity = 0.02;
+  design::SaveDesign(file, "b.json");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+  } cases[] = {
+      {"point, power law", {"point", "--die", die}, kExitInputRejected},
+      {"analyze", {"analyze"}, kExitInputRejected},
+      {"profile", {"profile", "--points", "2"}, kExitInputRejected},
+      {"sweep", {"sweep", "--vary", "screw-speed=20,40"}, kExitInputRejected},
+      {"given", {"point", "--die", die, "--reference-temperature", "220"}, kExitComplete},
+      {"the material's", {"point", "--die", die, "--material", "LDPE"}, kExitComplete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), powerLaw.begin(), powerLaw.end());
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    const bool refused = r.Err.find(
+                             "--temperature-sensitivity needs a reference temperature: give "
+                             "--reference-temperature") != std::string::npos;
+    EXPECT_EQ(refused, c.Status != kExitComplete) << r.Err;
+  }
+  // A Newtonian melt alike; a design file's melt keeps its own T0.
+  EXPECT_EQ(RunArgs({"point", "--die", die, "--melt-temperature", "230", "--temperature-sensitivity", "0.02"}).Status,
+            kExitInputRejected);
+  EXPECT_EQ(RunArgs({"point", "--design", "b.json"}).Status, kExitComplete);
+}
+
 }  // namespace
 }  // namespace morvane::cli

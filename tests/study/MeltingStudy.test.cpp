@@ -249,7 +249,10 @@ TEST(MeltingStudy, ABarrelAtOrBelowTheMeltingPointWhereTheBedMeltsIsAWarning) {
 
 TEST(MeltingStudy, SolidsAtTheDischargeWarnAndTheFixIsTheEdgeOfMelting) {
   // 300 kg/hr through this screw at 50 rpm: the bed reaches the discharge.
-  const TStudyDesign d = Melting();
+  // The pressure at the hopper keeps the short melt stretch at the edge of
+  // melting above 0, which melting itself does not depend on.
+  TStudyDesign d = Melting();
+  d.Profile.InletPressure = 10;
   const TProfileCondition condition{TProfileFlow::Output, 300};
   const TProfileResult r = RunProfile(d, condition);
   ASSERT_TRUE(r.Profile.Melting);

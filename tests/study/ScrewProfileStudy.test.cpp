@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "screw/Zones.h"
 #include "study/GoalSeek.h"
+#include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
 #include "study/Sweep.h"
 
@@ -226,6 +228,143 @@ TEST(ProfileStudyTest, SeekFindsTheSpeedForADischargeTemperature) {
   for (const TQuantity q : {TQuantity::DischargeTemperature, TQuantity::DischargePressure, TQuantity::PeakTemperature,
                             TQuantity::ProfileOutput})
     EXPECT_EQ(QuantityByName(QuantityName(q)), q);
+}
+
+// A flood-fed screw never runs with its melt pressure below 0: such a
+// profile has no solution, and its error names the largest output the
+// screw conveys at the same condition, the edge where the lowest pressure
+// along the screw is 0.
+TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargestOutput) {
+  struct TCase {
+    const char* Name;
+    TStudyDesign Design;
+    TProfileCondition Condition;
+  };
+  TStudyDesign inlet;
+  inlet.Profile.InletPressure = 50;
+  TStudyDesign dip;  // the shallow feed conveys less than the deep zone after it
+  dip.Profile.Zones = {{5, 0.15, 0.15, {}}, {5, 0.5, 0.5, {}}};
+  TStudyDesign powerLaw;
+  powerLaw.Melt.Melt.Model = melt::TMeltModel::PowerLaw;
+  powerLaw.Melt.Melt.Consistency = 20000;
+  powerLaw.Melt.Melt.FlowIndex = 0.4;
+  const TCase cases[] = {
+      {"an output above the drag flow", TStudyDesign{}, {TProfileFlow::Output, 250}},
+      {"a discharge pressure below 0", TStudyDesign{}, {TProfileFlow::DischargePressure, -10}},
+      {"the inlet's pressure spent", inlet, {TProfileFlow::Output, 100}},
+      {"a dip inside, the discharge above 0", dip, {TProfileFlow::DischargePressure, 20}},
+      {"a power-law melt", powerLaw, {TProfileFlow::Output, 250}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    double largest = 0;
+    try {
+      (void)RunProfile(c.Design, c.Condition);
+      ADD_FAILURE() << "a pressure below 0 is reported as a profile";
+      continue;
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::NoSolution) << e.what();
+      EXPECT_EQ(ScrewErrorOutcome(e), TStudyOutcome::NoSolution);
+      ASSERT_EQ(e.Quantity(), "largest output") << e.what();
+      ASSERT_TRUE(e.Value());
+      largest = *e.Value();
+      EXPECT_NE(ScrewErrorText(e).find("(largest output = "), std::string::npos) << ScrewErrorText(e);
+    }
+    // Just below the edge the screw conveys it, pressure nowhere below 0;
+    // just above it does not.
+    const TProfileResult below = RunProfile(c.Design, {TProfileFlow::Output, largest * (1 - 1e-5)});
+    EXPECT_GE(below.Profile.LowestPressure, 0);
+    for (const screw::TProfileRow& row : below.Profile.Rows) EXPECT_GE(row.Pressure, 0);
+    EXPECT_THROW((void)RunProfile(c.Design, {TProfileFlow::Output, largest * (1 + 1e-4)}), screw::TScrewError);
+  }
+
+  // An inlet at 0 is no pressure below it, nor a discharge pressure met at 0.
+  for (const TProfileCondition& fine : {TProfileCondition{TProfileFlow::Output, 50},
+                                        TProfileCondition{TProfileFlow::DischargePressure, 0}, TProfileCondition{}}) {
+    SCOPED_TRACE(fine.Value);
+    const TProfileResult r = RunProfile(TStudyDesign{}, fine);
+    EXPECT_EQ(r.Profile.Rows.front().Pressure, 0);
+  }
+
+  // A sweep's row: the profile's part has no solution, with the sentence.
+  TStudyDesign negative;
+  negative.Inputs[TInput::PressureDifference] = -10;
+  const TSweepRow row = EvaluateRow(negative, 0, false, true);
+  EXPECT_FALSE(row.Profile);
+  EXPECT_EQ(row.ProfileOutcome, TStudyOutcome::NoSolution);
+  EXPECT_NE(row.ProfileMessage.find("largest output"), std::string::npos) << row.ProfileMessage;
+}
+
+// A melt hotter than its material's degradation limit, or without a
+// material hotter than 450 degC, is a warning wherever the profile is; a
+// profile that states no temperature has rises, which say nothing of it.
+TEST(ProfileWarningTest, AMeltAboveItsDegradationLimitWarns) {
+  const TFigureText figure = [](melt::TQuantity, double v) { return MessageNumber(v) + " degC"; };
+  const struct {
+    const char* Name;
+    std::optional<double> Temperature;
+    std::optional<double> Limit;
+    bool Warns;
+    const char* Says;
+  } cases[] = {
+      {"the material's limit passed", 330, 335, true, "above the material's degradation limit of 335 degC, "},
+      {"no material, above 450 degC", 440, std::nullopt, true, "above 450 degC, where no common polymer melt survives"},
+      {"the material's limit kept", 200, 335, false, ""},
+      {"no material, below 450 degC", 300, std::nullopt, false, ""},
+      {"above the material's, below 450 degC", 300, 250, true, "degradation limit of 250 degC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStudyDesign d;
+    d.Melt.Melt.Temperature = c.Temperature;
+    d.Profile.DegradationLimit = c.Limit;
+    const TProfileResult r = RunProfile(d, {});
+    EXPECT_FALSE(r.TemperatureRise);
+    const auto w = std::find_if(r.Warnings.begin(), r.Warnings.end(),
+                                [](const TProfileWarning& x) { return x.Kind == TProfileWarningKind::Degradation; });
+    ASSERT_EQ(w != r.Warnings.end(), c.Warns);
+    if (!c.Warns) continue;
+    EXPECT_EQ(w->Value, r.Profile.PeakTemperature);
+    EXPECT_EQ(w->Bound, c.Limit.value_or(kNoMeltSurvives));
+    EXPECT_EQ(w->MaterialLimit, c.Limit.has_value());
+    EXPECT_EQ(w->End, r.Profile.Length);
+    const std::string text = ProfileWarningText(*w, figure);
+    EXPECT_EQ(text.rfind("Warning: the melt temperature reaches ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+  }
+  EXPECT_EQ(ProfileWarningKindName(TProfileWarningKind::Degradation), "degradation");
+
+  // No temperature stated: rises above an inlet of 0, however high.
+  TStudyDesign rise;
+  rise.Inputs[TInput::Viscosity] = 200000;
+  const TProfileResult r = RunProfile(rise, {TProfileFlow::Output, 40});
+  EXPECT_TRUE(r.TemperatureRise);
+  EXPECT_EQ(r.Profile.Rows.front().Temperature, 0);
+  EXPECT_GT(r.Profile.PeakTemperature, kNoMeltSurvives);
+  for (const TProfileWarning& w : r.Warnings) EXPECT_NE(w.Kind, TProfileWarningKind::Degradation);
+}
+
+// A profile states a temperature by a melt temperature, a sensitivity (its
+// reference), a Cross-WLF melt, a barrel or melting; without any its
+// temperatures are rises above an inlet of 0, whatever T0 holds.
+TEST(ProfileStudyTest, AProfileWithoutAnyTemperatureHasRisesAboveTheInlet) {
+  TStudyDesign none;
+  none.Melt.Melt.ReferenceTemperature = 150;  // no sensitivity: no shift from it
+  const TProfileResult r = RunProfile(none, {});
+  EXPECT_TRUE(r.TemperatureRise);
+  EXPECT_EQ(r.Options.InletTemperature, 0);
+  EXPECT_EQ(r.Profile.Rows.front().Temperature, 0);
+  TStudyDesign melt = none;
+  melt.Melt.Melt.Temperature = 200;
+  TStudyDesign shifted = none;
+  shifted.Melt.Melt.TemperatureSensitivity = 0.01;
+  TStudyDesign barrel = none;
+  barrel.Profile.BarrelTemperature = 200;
+  for (const TStudyDesign& d : {melt, shifted, barrel}) {
+    const TProfileResult stated = RunProfile(d, {});
+    EXPECT_FALSE(stated.TemperatureRise);
+    EXPECT_NE(stated.Profile.Rows.front().Temperature, 0);
+  }
 }
 
 }  // namespace

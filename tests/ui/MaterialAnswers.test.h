@@ -45,7 +45,7 @@ namespace {
 const char* const kUserGrades = R"({"format": "morvane-materials", "version": 1, "materials": [
   {"name": "LDPE 0.75", "family": "PE-LD",
    "viscosity": {"model": "power-law", "consistency": 135990, "flow-index": 0.3286,
-                 "temperature-sensitivity": 0.00863},
+                 "temperature-sensitivity": 0.00863, "reference-temperature": 0},
    "thermal": {"melt-density": 750, "melt-heat-capacity": 2300},
    "source": {"viscosity": "test", "melt-density": "test", "melt-heat-capacity": "test"}},
   {"name": "Melting grade", "family": "PX",

@@ -215,6 +215,38 @@ class TestProfileWindow : public test::TWindowTest {
     QCOMPARE(w.Chart->Pressure()->count(), qsizetype{0});
   }
 
+  // A profile that states no temperature says its temperatures are rises
+  // above the inlet; a melt temperature makes them temperatures.
+  void temperaturesWithoutAnyGivenAreRises() {
+    TProfileWindow& w = OpenWindow();
+    QVERIFY(Settled(w));
+    const QString note = QString::fromUtf8(study::kTemperatureRiseText.data(),
+                                           static_cast<qsizetype>(study::kTemperatureRiseText.size()));
+    for (const char* name : {"discharge-temperature", "peak-temperature"})
+      QCOMPARE(w.Figure(QString::fromLatin1(name))->toolTip(), note);
+    const study::TProfileResult rise = study::RunProfile(*State().Design(), {});
+    QCOMPARE(w.Figure(QStringLiteral("discharge-temperature"))->text(),
+             QString::fromStdString(FormatFixed(rise.Profile.DischargeTemperature, 12, 2)));
+    melt::TMeltOptions melt = State().Melt();
+    melt.Melt.Temperature = 200;
+    State().SetMelt(melt);
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Figure(QStringLiteral("discharge-temperature"))->toolTip(), QString());
+  }
+
+  // A melt pressure below 0 along the screw is no profile: the window says
+  // so with the largest output the screw conveys, as the command line does.
+  void aPressureBelowZeroIsNoProfile() {
+    TProfileWindow& w = OpenWindow();
+    QVERIFY(Settled(w));
+    Form_->Edit9->setText(QStringLiteral("-10"));
+    QVERIFY(Settled(w));
+    QVERIFY2(w.Error().contains(QStringLiteral("falls below 0 along the screw")), qPrintable(w.Error()));
+    QVERIFY2(w.Error().contains(QStringLiteral("(largest output = 86.56")), qPrintable(w.Error()));
+    QCOMPARE(w.Figure(QStringLiteral("output"))->text(), QStringLiteral("–"));
+    QCOMPARE(w.Chart->Pressure()->count(), qsizetype{0});
+  }
+
   // A cell that does not read is named under the table; the table keeps the
   // text and the state its last zones. A zone that reads but is refused is
   // the profile's error, in the command line's words.
