@@ -6,7 +6,6 @@
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint/stepper/generation.hpp>
 #include <boost/numeric/odeint/stepper/runge_kutta_dopri5.hpp>
-#include <boost/numeric/odeint/util/odeint_error.hpp>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -52,6 +51,15 @@ constexpr int kFlowExpansions = 60;
 constexpr int kFlowReductions = 40;
 constexpr std::uintmax_t kFlowIterations = 60;
 constexpr double kFlowTolerance = 1e-13;
+
+// The melt's plate from `solve`, a numeric library's failure in it the march's own.
+template <class F>
+TPlate GuardedPlate(F solve) {
+  return melt::GuardNumeric(solve, [](melt::TNumericFailure failure) {
+    return NumericScrewError(failure, "The melt's channel flow has no answer for these conditions",
+                             "pressure gradient");
+  });
+}
 
 TScrewError InputError(const char* message, const char* quantity, double value) {
   TScrewError error(TScrewErrorKind::Input, message, quantity);
@@ -395,8 +403,11 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   const auto close = [&](double a, double b) {
     return bestResidual <= tolerance || std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
   };
-  const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(tracked, lo, hi, flo, fhi, close, iterations);
+  const std::pair<double, double> root = melt::GuardNumeric(
+      [&] { return boost::math::tools::toms748_solve(tracked, lo, hi, flo, fhi, close, iterations); },
+      [](melt::TNumericFailure failure) {
+        return NumericScrewError(failure, "No pressure gradient carries this flow", "pressure gradient");
+      });
   LastGradient_ = bestResidual <= tolerance ? best : root.first + (root.second - root.first) / 2;
   return LastGradient_;
 }
@@ -406,9 +417,11 @@ TPlate TMarch::PlateAt(double depth, double gradient, double temperature) const 
     return LastPlate_.Plate;
   // Started from the last plate solved, when there is one: the gradient
   // solve's tries and the march's stages lie close together.
-  const TPlate plate = LastPlate_.Depth > 0 ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature,
-                                                              LastPlate_.Plate, LastPlate_.Gradient, LastPlate_.Depth)
-                                            : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+  const TPlate plate = GuardedPlate([&] {
+    return LastPlate_.Depth > 0 ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature, LastPlate_.Plate,
+                                                  LastPlate_.Gradient, LastPlate_.Depth)
+                                : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+  });
   LastPlate_ = {depth, temperature, gradient, plate};
   return plate;
 }
@@ -467,7 +480,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
     const double delta = Options_.FlightClearance;
     const double leakage = delta > 0 ? LeakageScale_ / Melt_.Viscosity(BarrelSpeed_ / delta, row.Temperature) : 0;
     const double G = SolveGradient(row.Depth, row.Temperature, massFlow / Density_, factors, leakage);
-    const TPlate plate = Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature);
+    const TPlate plate = GuardedPlate([&] { return Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature); });
     row.PressureGradient = Finite(G / Sin_ / kDynPerKgf, "pressure gradient");
     // The stress at the root is the barrel's less G H: below 0 the melt
     // there runs back towards the hopper.
@@ -582,9 +595,12 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           p.PeakPosition = to;
         }
       }
-    } catch (const odeint::odeint_error&) {
-      throw TScrewError(TScrewErrorKind::StepLimit, "The march cannot find a step small enough", "steps")
-          .AtPosition(stepper.current_time());
+    } catch (const std::exception& error) {
+      // A numeric library's failure on the way (the stepper without a step
+      // small enough) is the march's own.
+      const std::optional<melt::TNumericFailure> failure = melt::NumericFailureOf(error);
+      if (!failure) throw;
+      throw NumericScrewError(*failure, "The march cannot go on", "steps").AtPosition(stepper.current_time());
     }
     state = stepper.current_state();
     for (; withRows && next < zone.Rows.size(); ++next)
@@ -765,8 +781,11 @@ double SolveMassFlow(const Residual& residual, double start) {
   if (fhi == 0) return hi;
   std::uintmax_t iterations = kFlowIterations;
   const auto close = [](double a, double b) { return std::abs(b - a) <= kFlowTolerance * std::max(a, b); };
-  const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations);
+  const std::pair<double, double> root = melt::GuardNumeric(
+      [&] { return boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations); },
+      [](melt::TNumericFailure failure) {
+        return NumericScrewError(failure, "No output of this screw meets the condition", "output");
+      });
   return root.first + (root.second - root.first) / 2;
 }
 

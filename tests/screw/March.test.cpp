@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -288,6 +290,53 @@ TEST(March, RefusesWhatItCannotMarch) {
     EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
     EXPECT_EQ(e.Zone(), 1u);
     EXPECT_EQ(e.Value(), 1e-20);
+  }
+}
+
+// A melt whose plate fails inside a numeric library (a root finder given
+// ends without a root between them) is the march's own fault with a
+// sentence and the place along the screw, never the library's exception; a
+// flow index whose reciprocal leaves the number range is refused as a melt.
+TEST(March, ANumericLibrarysFailureIsTheMarchsOwnFault) {
+  struct TFailingMelt final : TChannelMelt {
+    double Viscosity(double, double) const override { return 2000; }
+    TPlate Plate(double, double, double, double) const override {
+      std::uintmax_t iterations = 20;
+      const auto noRoot = [](double x) { return x * x + 1; };
+      (void)boost::math::tools::toms748_solve(noRoot, 0.0, 1.0, boost::math::tools::eps_tolerance<double>(40),
+                                              iterations);
+      return {};
+    }
+  };
+  const TInputValues v = InitialInputValues();
+  const TFailingMelt failing;
+  const TFlowCondition conditions[] = {TGivenOutput{50}, TGivenDischargePressure{100}};
+  for (const TFlowCondition& condition : conditions) {
+    SCOPED_TRACE(condition.index());
+    try {
+      MarchScrew(ScrewDesignOf(v), DefaultZones(v), failing, {}, condition);
+      ADD_FAILURE() << "accepted";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Kind(), TScrewErrorKind::NoSolution);
+      EXPECT_EQ(std::string(e.what()),
+                "The melt's channel flow has no answer for these conditions: its search meets no root between its "
+                "ends, or a value that is not a number");
+      EXPECT_EQ(e.Position(), 0.0);
+    }
+  }
+
+  melt::TMelt subnormal;
+  subnormal.Model = melt::TMeltModel::PowerLaw;
+  subnormal.Consistency = 20000;
+  subnormal.FlowIndex = 1e-320;
+  try {
+    const std::unique_ptr<TChannelMelt> m = MakeChannelMelt(subnormal, 2000);
+    MarchScrew(ScrewDesignOf(v), DefaultZones(v), *m, {}, TGivenOutput{100});
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Kind(), TScrewErrorKind::Melt);
+    EXPECT_EQ(std::string(e.what()), "The flow index is too small: 1/n leaves the number range");
+    EXPECT_EQ(e.Value(), 1e-320);
   }
 }
 
