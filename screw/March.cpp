@@ -439,13 +439,28 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
     const TPlate plate = PlateAt(H, G, T);
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
 
-    const double downChannel = Width_ * (plate.BarrelStress * DownSpeed_ - plate.Flow * G);
+    // The down-channel powers with the side walls' factors where the
+    // gradient works: with the drag flow Q0 and the plate's pressure-flow
+    // deficit dQ = Q0 - W q, the channel carries Q = f_d Q0 - f_p dQ, the
+    // barrel puts in W tau_b Vz - (1 - f_d) Q0 G and the melt dissipates
+    // W (tau_b Vz - q G) - (1 - f_p) dQ G, so that the two differ by Q G.
+    // (A Newtonian rectangular channel splits so: the pressure flow adds
+    // f_d Q0 G to the barrel's power and dissipates f_p W H^3 G^2 / (12 mu).)
+    // The leakage Q_L = c_L G back over the flights dissipates Q_L G there,
+    // which leaves (mdot / rho) G as the pressure work. Factors of 1 and no
+    // clearance give the flat plate's own powers.
+    const double drag = Width_ * DownSpeed_ * H / 2;
+    const double deficit = drag - Width_ * plate.Flow;
+    const double downShaft = Width_ * plate.BarrelStress * DownSpeed_ - (1 - factors.Drag) * drag * G;
+    const double downChannel =
+        Width_ * (plate.BarrelStress * DownSpeed_ - plate.Flow * G) - (1 - factors.Pressure) * deficit * G;
     const double crossChannel = 4 * eta * Width_ * CrossSpeed_ * CrossSpeed_ / H;
     const double clearance =
         delta > 0 ? clearanceViscosity * BarrelSpeed_ * BarrelSpeed_ * FlightWidth_ * Cos_ / delta : 0;
+    const double backLeakage = leakage * G * G;
     const double heat = zone.BarrelTemperature ? HeatTransfer_ * Width_ * (*zone.BarrelTemperature - T) : 0;
-    const double dissipation = downChannel + crossChannel + clearance;
-    const double shaft = Width_ * plate.BarrelStress * DownSpeed_ + crossChannel + clearance;
+    const double dissipation = downChannel + crossChannel + clearance + backLeakage;
+    const double shaft = downShaft + crossChannel + clearance;
 
     // Per unit axial length: dz = dx / sin(phi).
     ds[kPressure] = Finite(G / Sin_, "pressure gradient");

@@ -10,9 +10,11 @@
 //   leakage       Q_L  = c_L G,  c_L = pi^2 D^2 delta^3 tan(phi) / (12 mu_f e sin(phi)),
 //                 mu_f the viscosity at Vb / delta
 //   gradient      G = dP/dz solves Q(G) = mdot / rho + Q_L(G)   (bracketing, TOMS 748)
-//   energy        mdot c_p dT/dz = E_z + E_x + E_f + h W (T_b - T)
-//                 E_z = W (tau_b Vz - q G), E_x = 4 eta(Vb/H) W Vx^2 / H,
-//                 E_f = eta(Vb/delta) Vb^2 e cos(phi) / delta (0 without a clearance)
+//   energy        mdot c_p dT/dz = E_z + E_x + E_f + Q_L G + h W (T_b - T)
+//                 E_z = W (tau_b Vz - q G) - (1 - f_p) (Q0 - W q) G, E_x = 4 eta(Vb/H) W Vx^2 / H,
+//                 E_f = eta(Vb/delta) Vb^2 e cos(phi) / delta (0 without a clearance),
+//                 Q_L G the leakage's dissipation over the flights
+//   shaft power   W tau_b Vz - (1 - f_d) Q0 G + E_x + E_f
 //
 // with dz = dx / sin(phi); q and tau_b the flat plate's flow and barrel
 // stress (TChannelMelt). f_d, f_p: the report's Fde Fdc and Fpe Fpc at the
@@ -21,7 +23,10 @@
 // Dormand-Prince 5(4) stepper (Boost.Odeint, relative tolerance 1e-10),
 // restarted at every zone boundary, with a bounded number of steps. Pressure
 // work does not heat the melt: the shaft power is the dissipation plus the
-// plates' pressure work W q G.
+// pressure work (mdot / rho) G, whatever the factors. With f_d = f_p = 1 the
+// powers are the flat plate's; the factors split them as a Newtonian
+// rectangular channel does (the gradient adds f_d Q0 G to the barrel's power,
+// the pressure flow dissipates f_p W H^3 G^2 / (12 mu)).
 //
 // Inside, everything is cgs (poise, cm, dyn/cm2, erg/s); what comes in and
 // goes out is in the report's units: pressures kgf/cm2 (1 kgf/cm2 =
@@ -169,7 +174,7 @@ struct TScrewProfile {
   std::vector<TProfileRow> Rows;
   double ShaftPower = 0;            // W: the barrel's drag over the channel, the cross-channel flow, the clearance
   double Dissipation = 0;           // W
-  double PressureWork = 0;          // W: shaft power less dissipation
+  double PressureWork = 0;          // W: shaft power less dissipation, the flow times the pressure rise
   double BarrelHeat = 0;            // W: into the melt through the barrel (negative: out)
   double PeakTemperature = 0;       // degC
   double PeakPosition = 0;          // cm

@@ -169,14 +169,24 @@ struct TEnergyCase {
   double Output;  // kg/hr
 };
 
+// Every factor set, with and without the clearance's leakage: the
+// dissipation and the barrel's heat warm the melt, and the shaft power is
+// the dissipation plus the pressure work, which is the flow times the
+// pressure rise.
 TEST(March, EveryMarchBalancesItsEnergy) {
   const std::vector<TZone> threeZones = {{4, 0.9, 0.9, 180.0}, {6, 0.9, 0.28, 220.0}, {10, 0.28, 0.28, 200.0}};
+  const std::vector<TZone> twoZones = {{10, 0.8, 0.8, std::nullopt}, {10, 0.3, 0.3, std::nullopt}};
   const TEnergyCase cases[] = {
       {"report's screw, adiabatic", {ReportZone(10, 0.28)}, TFactorSet::None, 0, 0, false, 60},
       {"three zones, heated barrel", threeZones, TFactorSet::None, 0, 500, false, 70},
       {"three zones, power law, heated", threeZones, TFactorSet::None, 0, 300, true, 50},
       {"report factors, clearance", threeZones, TFactorSet::Report, 0.02, 200, false, 60},
       {"exact factors, power law, clearance", threeZones, TFactorSet::Exact, 0.01, 0, true, 40},
+      {"report factors, two depths", twoZones, TFactorSet::Report, 0, 0, false, 90},
+      {"exact factors, two depths", twoZones, TFactorSet::Exact, 0, 0, false, 90},
+      {"no factors, clearance", twoZones, TFactorSet::None, 0.02, 0, false, 90},
+      {"report factors, power law, tapers", threeZones, TFactorSet::Report, 0, 300, true, 50},
+      {"report factors, power law, clearance", twoZones, TFactorSet::Report, 0.02, 0, true, 70},
   };
   const TInputValues v = InitialInputValues();
   const double rho = v[TInput::Density];
@@ -195,15 +205,50 @@ TEST(March, EveryMarchBalancesItsEnergy) {
     const double heating = p.MassFlow * options.HeatCapacity * (p.DischargeTemperature - 190);  // W
     EXPECT_NEAR(p.Dissipation + p.BarrelHeat, heating, 1e-8 * std::abs(heating));
     EXPECT_GT(p.Dissipation, 0);
-    if (k.Factors == TFactorSet::None && k.Clearance == 0) {
-      const double pressureWork = p.MassFlow / rho * (p.DischargePressure - 5) * kDynPerKgf / kErgPerJoule;
-      EXPECT_NEAR(p.ShaftPower, heating - p.BarrelHeat + pressureWork, 1e-8 * p.ShaftPower);
-    }
+    const double pressureWork = p.MassFlow / rho * (p.DischargePressure - 5) * kDynPerKgf / kErgPerJoule;
+    EXPECT_NEAR(p.PressureWork, pressureWork, 1e-8 * p.ShaftPower);
+    EXPECT_NEAR(p.ShaftPower, p.Dissipation + p.PressureWork, 1e-12 * p.ShaftPower);
+    EXPECT_NEAR(p.ShaftPower, heating - p.BarrelHeat + pressureWork, 1e-8 * p.ShaftPower);
     if (k.HeatTransfer == 0) {
       EXPECT_EQ(p.BarrelHeat, 0);
     }
     EXPECT_GE(p.PeakTemperature, std::max(190.0, p.DischargeTemperature));
     EXPECT_GT(p.ResidenceTime, 0);
+  }
+}
+
+// A Newtonian melt in one zone of constant depth, isothermal: the factors
+// split the powers as a rectangular channel does. The pressure flow adds
+// f_d Q0 G to the barrel's power (its stress at the barrel, integrated, is
+// G Q_d / V) and dissipates f_p W H^3 G^2 / (12 mu); the drag flow's power
+// stays the flat plate's, and the two flows dissipate nothing together.
+TEST(March, ShapeFactorsSplitThePowersAsARectangularChannel) {
+  for (const double pressure : {100.0, 300.0, -50.0}) {
+    for (const TFactorSet factors : {TFactorSet::Report, TFactorSet::None}) {
+      SCOPED_TRACE(std::to_string(pressure) + " kgf/cm2, " + std::string(FactorSetName(factors)));
+      const TInputValues v = Inputs(0.28, 50, pressure);
+      const TEvaluation report = EvaluateDesign(v);
+      ASSERT_TRUE(report.Complete());
+      const TCalcData& d = report.Data;
+      const double fd = factors == TFactorSet::None ? 1 : d.Fde * d.Fdc;
+      const double fp = factors == TFactorSet::None ? 1 : d.Fpe * d.Fpc;
+      const TChannel c(v);
+      const double mu = v[TInput::Viscosity];
+      const double H = v[TInput::ChannelDepth];
+      TMarchOptions options;
+      options.Factors = factors;
+      const TScrewProfile p =
+          MarchScrew(ScrewDesignOf(v), {}, TNewtonianChannelMelt(mu, 0, 0), options, TGivenDischargePressure{pressure});
+      const double Z = p.Length / c.Sin;
+      const double G = pressure * kDynPerKgf / Z;
+      const double drag = c.Width * mu * c.Vz * c.Vz / H;
+      const double cross = 4 * mu * c.Width * c.Vx * c.Vx / H;
+      const double q0 = c.Width * c.Vz * H / 2;
+      const double shaft = Z * (drag + fd * q0 * G + cross) / kErgPerJoule;
+      const double dissipation = Z * (drag + fp * c.Width * H * H * H * G * G / (12 * mu) + cross) / kErgPerJoule;
+      EXPECT_NEAR(p.ShaftPower, shaft, 1e-9 * shaft);
+      EXPECT_NEAR(p.Dissipation, dissipation, 1e-9 * dissipation);
+    }
   }
 }
 
