@@ -52,6 +52,35 @@ constexpr int kFlowReductions = 40;
 constexpr std::uintmax_t kFlowIterations = 60;
 constexpr double kFlowTolerance = 1e-13;
 
+// A march that stalls is stopped long before its budget of steps runs out,
+// each of its steps costing milliseconds where the melt's law is solved by
+// quadrature. A stiff melt, the barrel's heat settling its temperature over
+// far less than the zone, holds the explicit stepper at its stability limit
+// (about 3.3 / lambda for a temperature pulled towards the barrel's at the
+// rate lambda per cm): the march stops as soon as the steps taken and the
+// fewest that this limit leaves for the rest of the screw pass the budget.
+// A step too short to move the march (below kStepFloor of its position)
+// stops it too. Neither stops a march that ends within its budget, not even
+// one that takes the whole of it. (A floor relative to the zone would: a
+// trickle of melt heated a thousand kelvin takes its first steps at 1e-13
+// of the zone, and then they grow.)
+constexpr double kStepFloor = 64 * kEpsilon;
+// Dormand-Prince 5(4) is stable for steps up to 3.307 / lambda; at 3.5 /
+// lambda an error grows by 1.42 a step, so that no run of accepted steps
+// averages more: a length L takes at least L lambda / 3.5 steps, less the
+// few that single steps up to 3.8 / lambda and the last, cut to the zone's
+// end, may save (kStepSlack).
+constexpr double kStabilityLimit = 3.5;
+constexpr double kStepSlack = 16;
+// A step of 2 / lambda or more is held short by the barrel's heat.
+constexpr double kHeldStep = 2;
+
+enum class TStall {
+  Stiff,    // the steps held short by the barrel's heat
+  Closing,  // the steps shrinking where the channel's depth closes
+  Stuck,    // a step too short to move the march
+};
+
 // The melt's plate from `solve`, a numeric library's failure in it the march's own.
 template <class F>
 TPlate GuardedPlate(F solve) {
@@ -121,6 +150,14 @@ class TMarch {
   // The melt marched from `from` (cm) in `state` to the discharge: the rows
   // beyond `from`, the steps and the peak into `p`; the state at the end.
   TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const;
+  // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
+  // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
+  // thins as it heats (at `depth` and `temperature`): its dissipation then
+  // falls as it heats and only adds to the pull. 0 for a melt that thickens
+  // as it heats, and without heat transfer.
+  double BarrelDecay(double massFlow, double depth, double temperature) const;
+  // The stall at `x` after a step of `step` cm, why in its message.
+  static TScrewError Stall(TStall why, double x, double step);
   void Finish(const TState& state, double massFlow, TScrewProfile& p) const;
 
   const TChannelMelt& Melt_;
@@ -541,6 +578,38 @@ void TMarch::Finish(const TState& state, double massFlow, TScrewProfile& p) cons
   p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
 }
 
+double TMarch::BarrelDecay(double massFlow, double depth, double temperature) const {
+  if (HeatTransfer_ == 0) return 0;
+  try {
+    const double shearRate = BarrelSpeed_ / depth;
+    if (Melt_.Viscosity(shearRate, temperature + 1) > Melt_.Viscosity(shearRate, temperature)) return 0;
+  } catch (const TScrewError&) {
+    return 0;
+  }
+  return HeatTransfer_ * Width_ / (massFlow * HeatCapacity_ * Sin_);
+}
+
+TScrewError TMarch::Stall(TStall why, double x, double step) {
+  const char* message = "";
+  switch (why) {
+    case TStall::Stiff:
+      message =
+          "The march stalls in a stiff melt: the barrel's heat settles the melt's temperature over less than a step "
+          "may cross, so that its steps stay far shorter than the zone, and the screw needs more steps than the march "
+          "is allowed";
+      break;
+    case TStall::Closing:
+      message =
+          "The march stalls where the channel's depth closes: its steps shrink far below the zone's length, and the "
+          "screw needs more steps than the march is allowed";
+      break;
+    case TStall::Stuck:
+      message = "The march stalls: its steps have become too short to move it along the screw";
+      break;
+  }
+  return TScrewError(TScrewErrorKind::StepLimit, message, "step").WithValue(step).AtPosition(x);
+}
+
 TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const {
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
@@ -556,6 +625,11 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     std::size_t next = 0;
     while (next < zone.Rows.size() && zone.Rows[next] <= from) ++next;
     int retries = 0;
+    bool held = false;  // the last step held short by the barrel's heat
+    const double decay = BarrelDecay(massFlow, DepthAt(zone, start), state[kTemperature]);
+    double heatedAfter = 0;  // cm under a barrel temperature in the zones after this one
+    for (std::size_t j = i + 1; j < Zones_.size(); ++j)
+      if (Zones_[j].BarrelTemperature) heatedAfter += Zones_[j].End - Zones_[j].Start;
     stepper.initialize(state, start, (zone.End - start) / 16);
     try {
       while (zone.End - stepper.current_time() > done) {
@@ -564,8 +638,17 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           stepper.initialize(stepper.current_state(), stepper.current_time(), remaining);
         }
         if (++p.Steps > Options_.MaxSteps) {
+          // Why: steps held short by the barrel's heat, or too short for
+          // the zone where its depth has fallen to a tenth and less.
+          const double x = stepper.current_time();
+          const double step = stepper.current_time_step();
+          if (held) throw Stall(TStall::Stiff, x, step);
+          if (zone.EndDepth < zone.StartDepth && DepthAt(zone, x) < zone.StartDepth / 10 &&
+              step * static_cast<double>(Options_.MaxSteps) < zone.End - zone.Start) {
+            throw Stall(TStall::Closing, x, step);
+          }
           throw TScrewError(TScrewErrorKind::StepLimit, "The march needs more steps than it is allowed", "steps")
-              .AtPosition(stepper.current_time());
+              .AtPosition(x);
         }
         try {
           stepper.do_step(system);
@@ -574,7 +657,10 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           // explicit stage far beyond any temperature the melt reaches):
           // retry the step shorter. An error that stays however short the
           // step is the march's own.
-          if (++retries > kStepRetries) throw;
+          if (++retries > kStepRetries ||
+              stepper.current_time_step() / 10 < kStepFloor * std::abs(stepper.current_time())) {
+            throw;
+          }
           // The trial stages' gradients are no guide to the next solve.
           LastGradient_ = 0;
           LastSlope_ = 0;
@@ -585,6 +671,15 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
         retries = 0;
         const double stepFrom = stepper.previous_time();
         const double to = stepper.current_time();
+        if (zone.End - to > done) {
+          const double step = to - stepFrom;
+          // The fewest steps the barrel's heat leaves for the rest of this zone and the zones after it.
+          const double heated = (zone.BarrelTemperature ? zone.End - to : 0) + heatedAfter;
+          held = zone.BarrelTemperature && step * decay >= kHeldStep;
+          if (static_cast<double>(p.Steps) + heated * decay / kStabilityLimit > Options_.MaxSteps + kStepSlack)
+            throw Stall(TStall::Stiff, to, step);
+          if (step < kStepFloor * std::abs(to)) throw Stall(TStall::Stuck, to, step);
+        }
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
           stepper.calc_state(zone.Rows[next], between);

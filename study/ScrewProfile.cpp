@@ -257,7 +257,7 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
   text += error.what();
   if (error.Value()) {
-    const bool depth = error.Quantity() == "depth";
+    const bool depth = error.Quantity() == "depth" || error.Quantity() == "step";
     const TMeltingVariableInfo* datum = MeltingVariableNamed(error.Quantity());
     std::string value;
     if (depth && length)
