@@ -2,8 +2,10 @@
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
+#include <string>
 
 #include "melt/Melt.h"
+#include "melt/NumericFailure.h"
 
 namespace morvane::melt {
 namespace {
@@ -43,8 +45,15 @@ double ConvergedWats(double axialLength, double channelDepth, double qd, double 
     return numerator / divisor * share2u;
   };
   double error = 0;
-  const double wats = boost::math::quadrature::gauss_kronrod<double, 31>::integrate(integrand, 0.0, 1 / std::sqrt(3.0),
-                                                                                    15, 1e-12, &error);
+  const double wats = GuardNumeric(
+      [&] {
+        return boost::math::quadrature::gauss_kronrod<double, 31>::integrate(integrand, 0.0, 1 / std::sqrt(3.0), 15,
+                                                                             1e-12, &error);
+      },
+      [](TNumericFailure failure) {
+        return TMeltError("The converged strain has no finite value for this design: " +
+                          std::string(NumericFailureText(failure)));
+      });
   if (!std::isfinite(wats)) throw TMeltError("The converged strain has no finite value for this design");
   return wats;
 }

@@ -10,7 +10,6 @@
 #include <limits>
 #include <numbers>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -18,6 +17,7 @@
 #include "melt/MasterCurve.h"
 #include "melt/Melt.h"
 #include "melt/MessageNumber.h"
+#include "melt/NumericFailure.h"
 
 namespace morvane::melt {
 namespace {
@@ -296,21 +296,14 @@ double SolveRootStress(TGapProfile& profile, double V, double dragStress, double
   return x;
 }
 
-// Converts Boost's own errors (a bracket lost to rounding, a quadrature that
-// met a value out of range) into the melt's, so callers see one kind.
+// Runs a solve of the melt flow with the numeric libraries' failures (a
+// bracket lost to rounding, a quadrature that met a value out of range) as
+// the melt's own, so callers see one kind.
 template <class F>
 auto Guarded(F f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const TMeltError&) {
-    throw;
-  } catch (const std::domain_error& e) {
-    throw TMeltError(std::string("The melt flow has no answer for these conditions (") + e.what() + ")");
-  } catch (const boost::math::evaluation_error& e) {
-    throw TMeltError(std::string("The melt flow has no answer for these conditions (") + e.what() + ")");
-  } catch (const std::overflow_error& e) {
-    throw TMeltError(std::string("The melt flow is beyond the number range for these conditions (") + e.what() + ")");
-  }
+  return GuardNumeric(f, [](TNumericFailure failure) {
+    return TMeltError("The melt flow has no answer for these conditions: " + std::string(NumericFailureText(failure)));
+  });
 }
 
 void RequireDimension(double value, const char* die, const char* dimension) {

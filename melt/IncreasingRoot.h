@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "melt/Melt.h"
+#include "melt/NumericFailure.h"
 
 namespace morvane::melt::detail {
 
@@ -41,8 +42,8 @@ inline double Middle(double a, double b) { return a + (b - a) / 2; }
 // > 0: a bracket grown from `guess` by steps that square, narrowed in the
 // logarithms while it is wide (a power law is a straight line there), then
 // TOMS 748 in the value itself to a relative 2^-51. `what()` names the
-// unknown for the error when it passes the number range (made only then:
-// the solve runs for every node of a quadrature).
+// unknown for the error when it passes the number range or the root finder
+// fails (made only then: the solve runs for every node of a quadrature).
 template <class F, class W>
 double SolveIncreasing(F f, double target, double guess, double step, W what) {
   const auto bracket = [&](double x, double firstStep, double& lo, double& hi, double& flo, double& fhi) {
@@ -83,6 +84,9 @@ double SolveIncreasing(F f, double target, double guess, double step, W what) {
     }
   };
 
+  const auto failed = [&](TNumericFailure failure) {
+    return TMeltError(what() + " has no answer: " + std::string(NumericFailureText(failure)));
+  };
   double lo = 0, hi = 0, flo = 0, fhi = 0;
   bracket(guess, step, lo, hi, flo, fhi);
   if (flo == target) return lo;
@@ -98,8 +102,12 @@ double SolveIncreasing(F f, double target, double guess, double step, W what) {
     std::uintmax_t iterations = kMaxIterations;
     const auto close = [](double a, double b) { return std::abs(b - a) <= kLogTolerance; };
     const double flogLo = flo > 0 ? std::log(flo) - logTarget : kLogFloor;
-    const std::pair<double, double> logBracket = boost::math::tools::toms748_solve(
-        logF, std::log(lo), std::log(hi), flogLo, std::log(fhi) - logTarget, close, iterations);
+    const std::pair<double, double> logBracket = GuardNumeric(
+        [&] {
+          return boost::math::tools::toms748_solve(logF, std::log(lo), std::log(hi), flogLo, std::log(fhi) - logTarget,
+                                                   close, iterations);
+        },
+        failed);
     // A fresh bracket in x around the logarithmic root.
     bracket(std::exp(Middle(logBracket.first, logBracket.second)), 1 + 2 * kLogTolerance, lo, hi, flo, fhi);
     if (flo == target) return lo;
@@ -111,8 +119,9 @@ double SolveIncreasing(F f, double target, double guess, double step, W what) {
     return std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
   };
   const auto error = [&](double x) { return f(x) - target; };
-  const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(error, lo, hi, flo - target, fhi - target, close, iterations);
+  const std::pair<double, double> root = GuardNumeric(
+      [&] { return boost::math::tools::toms748_solve(error, lo, hi, flo - target, fhi - target, close, iterations); },
+      failed);
   return Middle(root.first, root.second);
 }
 

@@ -57,9 +57,7 @@ void RequireTemperature(double value, std::string_view what) {
 
 void RequireFlowIndex(double n) {
   RequireFinite(n, "The melt's flow index");
-  if (n <= 0 || n > kMaxFlowIndex) {
-    throw TMeltError("The melt's flow index must lie in (0, 1.5] (got " + MessageNumber(n) + ")");
-  }
+  if (!IsFlowIndex(n)) throw TMeltError(FlowIndexRefusal("The melt's flow index", n));
 }
 
 void ValidateCrossWlf(const TMelt& melt) {
@@ -83,6 +81,14 @@ void ValidateCrossWlf(const TMelt& melt) {
 }
 
 }  // namespace
+
+std::string FlowIndexRefusal(std::string_view what, double n) {
+  std::string text(what);
+  text +=
+      n > 0 && n <= kMaxFlowIndex ? " is too small: 1/n leaves the number range (got " : " must lie in (0, 1.5] (got ";
+  text += MessageNumber(n);
+  return text + ")";
+}
 
 TMeltError::TMeltError(const TMeltRefusal& refusal)
     : std::runtime_error(RefusalText(refusal, TUnitSystem::Legacy)), Refusal_(refusal) {}

@@ -18,6 +18,7 @@
 //   melt.Temperature = 220; melt.ReferenceTemperature = 200; melt.TemperatureSensitivity = 0.01;
 //   ShiftedConsistency(melt, 0) == 20000 * exp(-0.2)
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,17 @@ std::optional<TMeltModel> MeltModelByName(std::string_view name);
 
 // The flow index a power-law melt may have: 0 < n <= 1.5.
 inline constexpr double kMaxFlowIndex = 1.5;
+
+// Whether n may be a melt's flow index: 0 < n <= 1.5 with 1/n a finite
+// number. The flow formulas raise to the power 1/n; an n below 1/DBL_MAX
+// (a subnormal 1e-320) has no reciprocal in the number range.
+inline bool IsFlowIndex(double n) { return n > 0 && n <= kMaxFlowIndex && std::isfinite(1 / n); }
+
+// The refusal of a flow index that is not one, named `what`:
+//   FlowIndexRefusal("The flow index", 2)       "The flow index must lie in (0, 1.5] (got 2)"
+//   FlowIndexRefusal("The flow index", 1e-320)  "The flow index is too small: 1/n leaves the number range
+//                                                (got 9.9998886718268301e-321)"
+std::string FlowIndexRefusal(std::string_view what, double n);
 // Default specific heat capacity, J/(g K).
 inline constexpr double kDefaultHeatCapacity = 2.0;
 
@@ -97,12 +109,12 @@ struct TMelt {
 };
 
 // Throws TMeltError naming the first bad value: a power-law melt needs a
-// finite consistency > 0 and a flow index in (0, 1.5]; a Carreau-Yasuda melt
-// eta0 > 0, lambda > 0, a > 0, n in (0, 1.5] and etaInf >= 0; a Cross-WLF
-// melt n in (0, 1.5], tau* > 0, D1 > 0, D2 given, A1 > 0, A2 > 0 and, when a
-// melt temperature is given, one above D2 (with A2 + T - D2 > 0); the
-// temperatures (T, T0, D2) above absolute zero (AboveAbsoluteZero) and b
-// finite.
+// finite consistency > 0 and a flow index (IsFlowIndex); a Carreau-Yasuda
+// melt eta0 > 0, lambda > 0, a > 0, a flow index and etaInf >= 0; a
+// Cross-WLF melt a flow index, tau* > 0, D1 > 0, D2 given, A1 > 0, A2 > 0
+// and, when a melt temperature is given, one above D2 (with A2 + T - D2 >
+// 0); the temperatures (T, T0, D2) above absolute zero (AboveAbsoluteZero)
+// and b finite.
 void ValidateMelt(const TMelt& melt);
 
 // The temperature the melt flows at, degC: T, or T0 when it has none. A

@@ -10,6 +10,7 @@
 
 #include "melt/Melt.h"
 #include "melt/MessageNumber.h"
+#include "melt/NumericFailure.h"
 
 namespace morvane::melt {
 namespace {
@@ -90,8 +91,7 @@ void ValidateArguments(double plateSpeed, double gap, double pressureGradient, d
   if (!(std::isfinite(gap) && gap > 0)) throw TMeltError("The gap must be above 0 (got " + MessageNumber(gap) + ")");
   if (!(std::isfinite(consistency) && consistency > 0))
     throw TMeltError("The consistency must be above 0 (got " + MessageNumber(consistency) + ")");
-  if (!(std::isfinite(flowIndex) && flowIndex > 0 && flowIndex <= kMaxFlowIndex))
-    throw TMeltError("The flow index must lie in (0, 1.5] (got " + MessageNumber(flowIndex) + ")");
+  if (!IsFlowIndex(flowIndex)) throw TMeltError(FlowIndexRefusal("The flow index", flowIndex));
 }
 
 }  // namespace
@@ -173,8 +173,12 @@ TFlatPlateFlow SolvePlate(double plateSpeed, double gap, double pressureGradient
       const auto close = [](double x, double y) {
         return std::abs(y - x) <= 4 * kEpsilon * std::max({std::abs(x), std::abs(y), 1.0});
       };
-      const std::pair<double, double> bracket =
-          boost::math::tools::toms748_solve(speedError, lo, hi, flo, fhi, close, iterations);
+      const std::pair<double, double> bracket = GuardNumeric(
+          [&] { return boost::math::tools::toms748_solve(speedError, lo, hi, flo, fhi, close, iterations); },
+          [](TNumericFailure failure) {
+            return TMeltError("The melt's root stress between the plates has no answer: " +
+                              std::string(NumericFailureText(failure)));
+          });
       rootStress = bracket.first + (bracket.second - bracket.first) / 2;
       result.Iterations = static_cast<int>(iterations);
     }

@@ -26,8 +26,9 @@ struct TFlatPlateFlow {
   int Iterations = 0;     // root-finder iterations (0: closed form)
 };
 
-// Throws TMeltError for H <= 0, m <= 0, n outside (0, 1.5], a value that is
-// not finite, or a flow beyond the number range.
+// Throws TMeltError for H <= 0, m <= 0, an n that is no flow index
+// (IsFlowIndex), a value that is not finite, or a flow beyond the number
+// range.
 TFlatPlateFlow SolveFlatPlateFlow(double plateSpeed, double gap, double pressureGradient, double consistency,
                                   double flowIndex);
 

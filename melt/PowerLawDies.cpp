@@ -21,9 +21,7 @@ void ValidateFlowIndex(double consistency, double flowIndex) {
   if (!std::isfinite(consistency) || consistency <= 0) {
     throw TMeltError("The consistency must be above 0 (got " + MessageNumber(consistency) + ")");
   }
-  if (!std::isfinite(flowIndex) || flowIndex <= 0 || flowIndex > kMaxFlowIndex) {
-    throw TMeltError("The flow index must lie in (0, 1.5] (got " + MessageNumber(flowIndex) + ")");
-  }
+  if (!IsFlowIndex(flowIndex)) throw TMeltError(FlowIndexRefusal("The flow index", flowIndex));
 }
 
 // A die as Q = f(n) C (S dP / m)^(1/n): C and S from the geometry alone,

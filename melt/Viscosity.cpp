@@ -24,10 +24,7 @@ void RequirePositive(double value, const char* law, const char* parameter, const
 }
 
 void RequireFlowIndex(double n, const char* law) {
-  if (!std::isfinite(n) || n <= 0 || n > kMaxFlowIndex) {
-    throw TMeltError(std::string("The ") + law + " law's flow index n must lie in (0, 1.5] (got " + MessageNumber(n) +
-                     ")");
-  }
+  if (!IsFlowIndex(n)) throw TMeltError(FlowIndexRefusal(std::string("The ") + law + " law's flow index n", n));
 }
 
 // The magnitude of a shear rate; a rate that is not a number is an error.

@@ -77,8 +77,10 @@ TPowerLawChannelMelt::TPowerLawChannelMelt(double consistency, double flowIndex,
       TemperatureSensitivity_(temperatureSensitivity) {
   RequireInput(std::isfinite(consistency) && consistency > 0, "The consistency must be above 0", "consistency",
                consistency);
-  RequireInput(std::isfinite(flowIndex) && flowIndex > 0 && flowIndex <= melt::kMaxFlowIndex,
-               "The flow index must lie in (0, 1.5]", "flow index", flowIndex);
+  RequireInput(flowIndex > 0 && flowIndex <= melt::kMaxFlowIndex, "The flow index must lie in (0, 1.5]", "flow index",
+               flowIndex);
+  RequireInput(melt::IsFlowIndex(flowIndex), "The flow index is too small: 1/n leaves the number range", "flow index",
+               flowIndex);
   RequireInput(std::isfinite(referenceTemperature), "The reference temperature must be a finite number",
                "reference temperature", referenceTemperature);
   RequireInput(std::isfinite(temperatureSensitivity), "The temperature sensitivity must be a finite number",

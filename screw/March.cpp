@@ -6,7 +6,6 @@
 #include <boost/math/tools/roots.hpp>
 #include <boost/numeric/odeint/stepper/generation.hpp>
 #include <boost/numeric/odeint/stepper/runge_kutta_dopri5.hpp>
-#include <boost/numeric/odeint/util/odeint_error.hpp>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -118,6 +117,44 @@ void TakeLowestPressure(double pressure, double at, TScrewProfile& p) {
   }
 }
 
+// A march that stalls is stopped long before its budget of steps runs out,
+// each of its steps costing milliseconds where the melt's law is solved by
+// quadrature. A stiff melt, the barrel's heat settling its temperature over
+// far less than the zone, holds the explicit stepper at its stability limit
+// (about 3.3 / lambda for a temperature pulled towards the barrel's at the
+// rate lambda per cm): the march stops as soon as the steps taken and the
+// fewest that this limit leaves for the rest of the screw pass the budget.
+// A step too short to move the march (below kStepFloor of its position)
+// stops it too. Neither stops a march that ends within its budget, not even
+// one that takes the whole of it. (A floor relative to the zone would: a
+// trickle of melt heated a thousand kelvin takes its first steps at 1e-13
+// of the zone, and then they grow.)
+constexpr double kStepFloor = 64 * kEpsilon;
+// Dormand-Prince 5(4) is stable for steps up to 3.307 / lambda; at 3.5 /
+// lambda an error grows by 1.42 a step, so that no run of accepted steps
+// averages more: a length L takes at least L lambda / 3.5 steps, less the
+// few that single steps up to 3.8 / lambda and the last, cut to the zone's
+// end, may save (kStepSlack).
+constexpr double kStabilityLimit = 3.5;
+constexpr double kStepSlack = 16;
+// A step of 2 / lambda or more is held short by the barrel's heat.
+constexpr double kHeldStep = 2;
+
+enum class TStall {
+  Stiff,    // the steps held short by the barrel's heat
+  Closing,  // the steps shrinking where the channel's depth closes
+  Stuck,    // a step too short to move the march
+};
+
+// The melt's plate from `solve`, a numeric library's failure in it the march's own.
+template <class F>
+TPlate GuardedPlate(F solve) {
+  return melt::GuardNumeric(solve, [](melt::TNumericFailure failure) {
+    return NumericScrewError(failure, "The melt's channel flow has no answer for these conditions",
+                             "pressure gradient");
+  });
+}
+
 TScrewError InputError(const char* message, const char* quantity, double value) {
   TScrewError error(TScrewErrorKind::Input, message, quantity);
   if (std::isfinite(value)) error.WithValue(value);
@@ -180,6 +217,14 @@ class TMarch {
   // and with rows the rows beyond `from` and the peak, into `p`; the state at
   // the end.
   TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const;
+  // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
+  // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
+  // thins as it heats (at `depth` and `temperature`): its dissipation then
+  // falls as it heats and only adds to the pull. 0 for a melt that thickens
+  // as it heats, and without heat transfer.
+  double BarrelDecay(double massFlow, double depth, double temperature) const;
+  // The stall at `x` after a step of `step` cm, why in its message.
+  static TScrewError Stall(TStall why, double x, double step);
   // The profile's figures from the march's end state, the melt having
   // entered the march at `start` degC.
   void Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const;
@@ -465,8 +510,11 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   const auto close = [&](double a, double b) {
     return bestResidual <= tolerance || std::abs(b - a) <= 4 * kEpsilon * std::max(std::abs(a), std::abs(b));
   };
-  const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(tracked, lo, hi, flo, fhi, close, iterations);
+  const std::pair<double, double> root = melt::GuardNumeric(
+      [&] { return boost::math::tools::toms748_solve(tracked, lo, hi, flo, fhi, close, iterations); },
+      [](melt::TNumericFailure failure) {
+        return NumericScrewError(failure, "No pressure gradient carries this flow", "pressure gradient");
+      });
   LastGradient_ = bestResidual <= tolerance ? best : root.first + (root.second - root.first) / 2;
   return LastGradient_;
 }
@@ -476,9 +524,11 @@ TPlate TMarch::PlateAt(double depth, double gradient, double temperature) const 
     return LastPlate_.Plate;
   // Started from the last plate solved, when there is one: the gradient
   // solve's tries and the march's stages lie close together.
-  const TPlate plate = LastPlate_.Depth > 0 ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature,
-                                                              LastPlate_.Plate, LastPlate_.Gradient, LastPlate_.Depth)
-                                            : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+  const TPlate plate = GuardedPlate([&] {
+    return LastPlate_.Depth > 0 ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature, LastPlate_.Plate,
+                                                  LastPlate_.Gradient, LastPlate_.Depth)
+                                : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+  });
   LastPlate_ = {depth, temperature, gradient, plate};
   return plate;
 }
@@ -551,7 +601,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
     const double delta = Options_.FlightClearance;
     const double leakage = delta > 0 ? LeakageScale_ / Melt_.Viscosity(BarrelSpeed_ / delta, row.Temperature) : 0;
     const double G = SolveGradient(row.Depth, row.Temperature, massFlow / Density_, factors, leakage);
-    const TPlate plate = Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature);
+    const TPlate plate = GuardedPlate([&] { return Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature); });
     row.PressureGradient = Finite(G / Sin_ / kDynPerKgf, "pressure gradient");
     // The stress at the root is the barrel's less G H: below 0 the melt
     // there runs back towards the hopper.
@@ -610,6 +660,38 @@ void TMarch::Finish(const TState& state, double start, double massFlow, TScrewPr
   p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
 }
 
+double TMarch::BarrelDecay(double massFlow, double depth, double temperature) const {
+  if (HeatTransfer_ == 0) return 0;
+  try {
+    const double shearRate = BarrelSpeed_ / depth;
+    if (Melt_.Viscosity(shearRate, temperature + 1) > Melt_.Viscosity(shearRate, temperature)) return 0;
+  } catch (const TScrewError&) {
+    return 0;
+  }
+  return HeatTransfer_ * Width_ / (massFlow * HeatCapacity_ * Sin_);
+}
+
+TScrewError TMarch::Stall(TStall why, double x, double step) {
+  const char* message = "";
+  switch (why) {
+    case TStall::Stiff:
+      message =
+          "The march stalls in a stiff melt: the barrel's heat settles the melt's temperature over less than a step "
+          "may cross, so that its steps stay far shorter than the zone, and the screw needs more steps than the march "
+          "is allowed";
+      break;
+    case TStall::Closing:
+      message =
+          "The march stalls where the channel's depth closes: its steps shrink far below the zone's length, and the "
+          "screw needs more steps than the march is allowed";
+      break;
+    case TStall::Stuck:
+      message = "The march stalls: its steps have become too short to move it along the screw";
+      break;
+  }
+  return TScrewError(TScrewErrorKind::StepLimit, message, "step").WithValue(step).AtPosition(x);
+}
+
 TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const {
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
@@ -625,6 +707,11 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     std::size_t next = 0;
     while (next < zone.Rows.size() && zone.Rows[next] <= from) ++next;
     int retries = 0;
+    bool held = false;  // the last step held short by the barrel's heat
+    const double decay = BarrelDecay(massFlow, DepthAt(zone, start), state[kTemperature]);
+    double heatedAfter = 0;  // cm under a barrel temperature in the zones after this one
+    for (std::size_t j = i + 1; j < Zones_.size(); ++j)
+      if (Zones_[j].BarrelTemperature) heatedAfter += Zones_[j].End - Zones_[j].Start;
     stepper.initialize(state, start, (zone.End - start) / 16);
     try {
       while (zone.End - stepper.current_time() > done) {
@@ -634,8 +721,17 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           stepper.initialize(stepper.current_state(), stepper.current_time(), remaining);
         }
         if (++p.Steps > Options_.MaxSteps) {
+          // Why: steps held short by the barrel's heat, or too short for
+          // the zone where its depth has fallen to a tenth and less.
+          const double x = stepper.current_time();
+          const double step = stepper.current_time_step();
+          if (held) throw Stall(TStall::Stiff, x, step);
+          if (zone.EndDepth < zone.StartDepth && DepthAt(zone, x) < zone.StartDepth / 10 &&
+              step * static_cast<double>(Options_.MaxSteps) < zone.End - zone.Start) {
+            throw Stall(TStall::Closing, x, step);
+          }
           throw TScrewError(TScrewErrorKind::StepLimit, "The march needs more steps than it is allowed", "steps")
-              .AtPosition(stepper.current_time());
+              .AtPosition(x);
         }
         try {
           stepper.do_step(system);
@@ -644,7 +740,10 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           // explicit stage far beyond any temperature the melt reaches):
           // retry the step shorter. An error that stays however short the
           // step is the march's own.
-          if (++retries > kStepRetries) throw;
+          if (++retries > kStepRetries ||
+              stepper.current_time_step() / 10 < kStepFloor * std::abs(stepper.current_time())) {
+            throw;
+          }
           // The trial stages' gradients are no guide to the next solve.
           LastGradient_ = 0;
           LastSlope_ = 0;
@@ -653,7 +752,18 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           continue;
         }
         retries = 0;
+        const double stepFrom = stepper.previous_time();
         const double to = stepper.current_time();
+        if (zone.End - to > done) {
+          const double step = to - stepFrom;
+          // The fewest steps the barrel's heat leaves for the rest of this zone and the zones after it.
+          const double heated = (zone.BarrelTemperature ? zone.End - to : 0) + heatedAfter;
+          held = zone.BarrelTemperature && step * decay >= kHeldStep;
+          if (static_cast<double>(p.Steps) + heated * decay / kStabilityLimit >
+              static_cast<double>(Options_.MaxSteps) + kStepSlack)
+            throw Stall(TStall::Stiff, to, step);
+          if (step < kStepFloor * std::abs(to)) throw Stall(TStall::Stuck, to, step);
+        }
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
           stepper.calc_state(zone.Rows[next], between);
@@ -664,9 +774,12 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           TakeLowestPressure(stepper.current_state()[kPressure], to, p);
         }
       }
-    } catch (const odeint::odeint_error&) {
-      throw TScrewError(TScrewErrorKind::StepLimit, "The march cannot find a step small enough", "steps")
-          .AtPosition(stepper.current_time());
+    } catch (const std::exception& error) {
+      // A numeric library's failure on the way (the stepper without a step
+      // small enough) is the march's own.
+      const std::optional<melt::TNumericFailure> failure = melt::NumericFailureOf(error);
+      if (!failure) throw;
+      throw NumericScrewError(*failure, "The march cannot go on", "steps").AtPosition(stepper.current_time());
     }
     state = stepper.current_state();
     for (; withRows && next < zone.Rows.size(); ++next)
@@ -855,8 +968,11 @@ double SolveMassFlow(const Residual& residual, double start) {
   if (fhi == 0) return hi;
   std::uintmax_t iterations = kFlowIterations;
   const auto close = [](double a, double b) { return std::abs(b - a) <= kFlowTolerance * std::max(a, b); };
-  const std::pair<double, double> root =
-      boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations);
+  const std::pair<double, double> root = melt::GuardNumeric(
+      [&] { return boost::math::tools::toms748_solve(residual, lo, hi, flo, fhi, close, iterations); },
+      [](melt::TNumericFailure failure) {
+        return NumericScrewError(failure, "No output of this screw meets the condition", "output");
+      });
   return root.first + (root.second - root.first) / 2;
 }
 

@@ -106,7 +106,8 @@ struct TMarchOptions {
   double InletPressure = 0;                // P_in, kgf/cm2
   double InletTemperature = 0;             // T_in, degC (from the melt: InletTemperatureOf)
   std::size_t ProfilePoints = 101;         // evenly spaced rows over the screw, both ends included (2 or more)
-  std::size_t MaxSteps = 5000;             // the most steps one march may take over the whole screw
+  std::size_t MaxSteps = 5000;             // the most steps one march may take over the whole screw (one that
+                                           // cannot end within them, a stiff melt's, stops as soon as that is sure)
   std::optional<TMeltingOptions> Melting;  // none: the screw is fed with melt at the inlet temperature
   // Polled at every step of the solid bed and of the melt, and before every
   // march a flow condition tries: a stop throws TStopped within a step.
@@ -204,9 +205,10 @@ struct TScrewProfile {
 // the report's screw (DefaultZones of the design). Throws TScrewError:
 // bad design, zones or options (Input, Zone), a melt that refuses (Melt), a
 // figure leaving the number range (NotFinite), no flow meeting the condition
-// (NoSolution), a march needing more than MaxSteps steps (StepLimit); throws
-// TStopped once options.Stop asks for it. No figure it returns is a NaN or an
-// infinity.
+// (NoSolution), a march needing more than MaxSteps steps or stalling, its
+// message saying why (StepLimit, the quantity "step" with the step's length
+// where it stalled); throws TStopped once options.Stop asks for it. No
+// figure it returns is a NaN or an infinity.
 TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
                          const TMarchOptions& options, const TFlowCondition& condition);
 

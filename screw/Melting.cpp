@@ -279,7 +279,11 @@ TSolidBed MarchSolidBed(const TMeltingData& d, const TChannelMelt& melt, std::sp
         std::uintmax_t iterations = 100;
         const auto yAt = [&](double length) { return stepFrom(x, t, length)[0]; };
         const auto close = [&](double a, double b) { return std::abs(b - a) <= 1e-15 * (z + t + std::abs(b)); };
-        const auto root = boost::math::tools::toms748_solve(yAt, 0.0, tTrial - t, x[0], trial[0], close, iterations);
+        const auto root = melt::GuardNumeric(
+            [&] { return boost::math::tools::toms748_solve(yAt, 0.0, tTrial - t, x[0], trial[0], close, iterations); },
+            [&](melt::TNumericFailure failure) {
+              return NumericScrewError(failure, "The end of melting cannot be found", "position").AtPosition(z + t);
+            });
         const double length = root.first + (root.second - root.first) / 2;
         emitUpTo(t, x, t + length, false);
         TBedState atEnd = stepFrom(x, t, length);

@@ -23,4 +23,13 @@ std::string_view ScrewErrorKindName(TScrewErrorKind kind) {
   return "unknown";
 }
 
+TScrewError NumericScrewError(melt::TNumericFailure failure, std::string_view what, std::string_view quantity) {
+  std::string message(what);
+  message += ": ";
+  message += melt::NumericFailureText(failure);
+  return TScrewError(
+      failure == melt::TNumericFailure::Integrator ? TScrewErrorKind::StepLimit : TScrewErrorKind::NoSolution, message,
+      quantity);
+}
+
 }  // namespace morvane::screw

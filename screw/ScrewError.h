@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "melt/NumericFailure.h"
+
 namespace morvane::screw {
 
 enum class TScrewErrorKind {
@@ -68,5 +70,12 @@ class TScrewError : public std::runtime_error {
 
 // "zone", "input", "melt", "not-finite", "no-solution", "step-limit".
 std::string_view ScrewErrorKindName(TScrewErrorKind kind);
+
+// A numeric library's failure in one of the screw's solves as the screw's
+// own error: an integrator without a step small enough is StepLimit, any
+// other failure NoSolution. The message is `what` and the failure's words:
+//   NumericScrewError(TNumericFailure::NoConvergence, "No pressure gradient carries this flow", "pressure gradient")
+//   what() == "No pressure gradient carries this flow: its search does not converge"
+TScrewError NumericScrewError(melt::TNumericFailure failure, std::string_view what, std::string_view quantity);
 
 }  // namespace morvane::screw

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "melt/GeneralizedFlow.h"
+#include "melt/NumericFailure.h"
 #include "model/FloatFault.h"
 #include "model/OutputRate.h"
 #include "study/NumberFormat.h"
@@ -31,7 +33,12 @@ TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TMelt
       const auto close = [](double a, double b) {
         return std::abs(b - a) <= 4 * std::numeric_limits<double>::epsilon() * std::max(std::abs(a), std::abs(b));
       };
-      const auto bracket = boost::math::tools::toms748_solve(excess, 0.0, open, open, high, close, iterations);
+      const auto bracket = melt::GuardNumeric(
+          [&] { return boost::math::tools::toms748_solve(excess, 0.0, open, open, high, close, iterations); },
+          [&](melt::TNumericFailure failure) {
+            return TStudyError(
+                where + "the search for the flow fails: " + std::string(melt::NumericFailureText(failure)) + ".");
+          });
       flow = bracket.first + (bracket.second - bracket.first) / 2;
     }
     point.Flow = flow;

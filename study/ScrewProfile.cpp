@@ -396,7 +396,7 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
   text += error.what();
   if (error.Value()) {
     const std::string& quantity = error.Quantity();
-    const bool depth = quantity == "depth";
+    const bool depth = quantity == "depth" || quantity == "step";
     const bool temperature = quantity == "barrel" || quantity == "barrel temperature" ||
                              quantity == "temperature limit" || quantity == "inlet temperature";
     const TMeltingVariableInfo* datum = MeltingVariableNamed(quantity);

@@ -222,8 +222,8 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 
 // The text of a screw error, made from its fields: the zone counted from 1
 // at the hopper, the character from 1, numbers with `sep` as the decimal
-// separator. A depth and the position along the screw are written by
-// `length` when given (in the user's unit), else as cm.
+// separator. A depth, a step of the march and the position along the screw
+// are written by `length` when given (in the user's unit), else as cm.
 //   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
 // A melting datum's value and a temperature (a barrel's, a limit, the
 // inlet's) are written by `figure` when given (in the user's unit:

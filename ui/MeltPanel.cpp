@@ -337,10 +337,8 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   if (powerLaw && !(*value(TMeltVariable::Consistency) > 0)) {
     refused = "The melt's consistency must be above 0 " + Label(TMeltVariable::Consistency, Units_) + " (got " +
               melt::MessageNumber(*value(TMeltVariable::Consistency)) + ")";
-  } else if (powerLaw &&
-             !(*value(TMeltVariable::FlowIndex) > 0 && *value(TMeltVariable::FlowIndex) <= melt::kMaxFlowIndex)) {
-    refused = "The melt's flow index must lie in (0, 1.5] (got " +
-              melt::MessageNumber(*value(TMeltVariable::FlowIndex)) + ")";
+  } else if (powerLaw && !melt::IsFlowIndex(*value(TMeltVariable::FlowIndex))) {
+    refused = melt::FlowIndexRefusal("The melt's flow index", *value(TMeltVariable::FlowIndex));
   } else if (*value(TMeltVariable::FlightClearance) < 0) {
     refused = "The flight clearance must be 0 " + Label(TMeltVariable::FlightClearance, Units_) + " or more";
   } else if (!(*value(TMeltVariable::HeatCapacity) > 0)) {

@@ -194,5 +194,34 @@ TEST(CliProcess, ReportToStandardOutput) {
   EXPECT_EQ(written.find("Report written to", 1532), 1532U) << written;
 }
 
+// A flow index whose reciprocal leaves the number range, given as an option
+// or in a design file, is refused with a sentence and status 1: no abort,
+// no numeric library's text.
+TEST(CliProcess, ASubnormalFlowIndexIsRefusedInASentence) {
+  TTempDir dir;
+  test::WriteFile("design.json", R"({
+  "format": "morvane-design",
+  "version": 1,
+  "inputs": {"barrel-diameter": 9.0, "channel-depth": 0.28, "screw-pitch": 9.0, "flight-width": 0.9,
+             "length-ratio": 10.0, "viscosity": 2000.0, "density": 1.0, "screw-speed": 50.0,
+             "pressure-difference": 100.0},
+  "melt": {"model": "power-law", "consistency": 20000, "flow-index": 1e-320}
+})");
+  const std::vector<std::string> melt = {"--melt", "power-law", "--consistency", "20000", "--flow-index", "1e-320"};
+  std::vector<std::string> profile = {"profile", "--output-rate", "100"};
+  profile.insert(profile.end(), melt.begin(), melt.end());
+  std::vector<std::string> analyze = {"analyze"};
+  analyze.insert(analyze.end(), melt.begin(), melt.end());
+  const std::vector<std::string> calls[] = {profile, analyze, {"profile", "--design", "design.json"}};
+  for (const std::vector<std::string>& args : calls) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const TExit exit = Call({args});
+    EXPECT_EQ(exit.Status, 1) << exit.Err;
+    EXPECT_NE(exit.Err.find("flow index is too small: 1/n leaves the number range"), std::string::npos) << exit.Err;
+    EXPECT_EQ(exit.Err.find("boost"), std::string::npos) << exit.Err;
+    EXPECT_EQ(exit.Err.find("terminate"), std::string::npos) << exit.Err;
+  }
+}
+
 }  // namespace
 }  // namespace morvane

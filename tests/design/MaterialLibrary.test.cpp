@@ -341,8 +341,9 @@ TEST(MaterialLibrary, EveryTextOfAMaterialKeepsTheTextRule) {
         ADD_FAILURE() << "accepted";
       } catch (const TMaterialError& e) {
         const std::string message = e.what();
-        if (c.Text.find('\xE8') == std::string::npos || message.find("not valid JSON") == std::string::npos)
+        if (c.Text.find('\xE8') == std::string::npos || message.find("not valid JSON") == std::string::npos) {
           EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+        }
         EXPECT_LT(message.size(), 1000u) << "the text is not quoted whole";
         EXPECT_EQ(message.find_first_of("\a\x1b\r\n"), std::string::npos) << message;
       }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -358,6 +360,172 @@ TEST(March, RefusesWhatItCannotMarch) {
     EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
     EXPECT_EQ(e.Zone(), 1u);
     EXPECT_EQ(e.Value(), 1e-20);
+  }
+}
+
+// A melt that counts its plates: the work a march does, without a clock.
+class TCountingMelt final : public TChannelMelt {
+ public:
+  explicit TCountingMelt(const TChannelMelt& melt) : Melt_(melt) {}
+  double Viscosity(double shearRate, double temperature) const override {
+    return Melt_.Viscosity(shearRate, temperature);
+  }
+  TPlate Plate(double plateSpeed, double gap, double pressureGradient, double temperature) const override {
+    ++Plates;
+    return Melt_.Plate(plateSpeed, gap, pressureGradient, temperature);
+  }
+  mutable std::size_t Plates = 0;
+
+ private:
+  const TChannelMelt& Melt_;
+};
+
+// Two zones under a barrel at 200 degC with a heat transfer of 5000
+// W/(m2 K): at a trickle the barrel settles the melt's temperature within a
+// hundredth of a cm, and the explicit stepper must keep to steps that short.
+const std::vector<TZone> kHeatedZones = {{10, 0.28, 0.28, 200.0}, {10, 0.28, 0.28, 200.0}};
+
+TMarchOptions HeatedOptions(std::size_t maxSteps) {
+  TMarchOptions options;
+  options.HeatTransfer = 5000;
+  options.InletTemperature = 200;
+  options.ProfilePoints = 3;
+  options.MaxSteps = maxSteps;
+  return options;
+}
+
+// At 0.1 kg/hr the screw needs some 12600 steps, far more than the 5000
+// allowed: the march stops at once, saying why and where, instead of taking
+// 5000 steps first.
+TEST(March, AStiffMarchStallsAtOnceAndSaysWhy) {
+  const TInputValues v = InitialInputValues();
+  const TNewtonianChannelMelt newtonian(v[TInput::Viscosity], 200, 0.01);
+  const TCountingMelt melt(newtonian);
+  try {
+    MarchScrew(ScrewDesignOf(v), kHeatedZones, melt, HeatedOptions(5000), TGivenOutput{0.1});
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Kind(), TScrewErrorKind::StepLimit);
+    EXPECT_EQ(std::string(e.what()).rfind("The march stalls in a stiff melt: the barrel's heat settles", 0), 0u)
+        << e.what();
+    EXPECT_EQ(e.Quantity(), "step");
+    ASSERT_TRUE(e.Value() && e.Position());
+    EXPECT_LT(*e.Value(), 0.1);  // cm: far shorter than the 90 cm zones
+    EXPECT_GE(*e.Position(), 0);
+    EXPECT_LT(*e.Position(), 1);
+  }
+  // A few steps' plates, where 5000 steps take some 40000.
+  EXPECT_LT(melt.Plates, 500u);
+}
+
+// The stops for a stalled march never stop one that ends within its budget,
+// however little of the budget is left: with exactly the steps it takes, a
+// march gives the same figures as with all the steps it may want, and one
+// step fewer stops it.
+TEST(March, AMarchThatTakesItsWholeBudgetStillEnds) {
+  const TInputValues v = InitialInputValues();
+  const TNewtonianChannelMelt isothermal(v[TInput::Viscosity], 200, 0);
+  const TNewtonianChannelMelt thinning(v[TInput::Viscosity], 200, 0.01);
+  const TPowerLawChannelMelt powerLaw(20000, 0.45, 200, 0.01);
+  struct TCase {
+    const char* Name;
+    std::vector<TZone> Zones;
+    const TChannelMelt* Melt;
+    double HeatTransfer;  // W/(m2 K)
+    double Output;        // kg/hr
+  };
+  const TCase cases[] = {
+      {"stiff, isothermal melt", kHeatedZones, &isothermal, 5000, 0.3},
+      {"stiff, isothermal melt, faster", kHeatedZones, &isothermal, 5000, 1},
+      {"stiff, thinning melt", kHeatedZones, &thinning, 5000, 0.5},
+      {"stiff, power law", kHeatedZones, &powerLaw, 5000, 1.5},
+      {"a trickle heated a thousand kelvin", {ReportZone(10, 0.28)}, &thinning, 0, 1e-6},
+      {"a taper to a thousandth", {{10, 0.8, 1e-3, std::nullopt}}, &isothermal, 0, 30},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMarchOptions options = HeatedOptions(1000000);
+    options.HeatTransfer = c.HeatTransfer;
+    const TScrewProfile free = MarchScrew(ScrewDesignOf(v), c.Zones, *c.Melt, options, TGivenOutput{c.Output});
+    ASSERT_GT(free.Steps, 100u);
+    options.MaxSteps = free.Steps;
+    const TScrewProfile tight = MarchScrew(ScrewDesignOf(v), c.Zones, *c.Melt, options, TGivenOutput{c.Output});
+    EXPECT_EQ(tight.Steps, free.Steps);
+    EXPECT_EQ(tight.DischargeTemperature, free.DischargeTemperature);
+    EXPECT_EQ(tight.DischargePressure, free.DischargePressure);
+    EXPECT_EQ(tight.ShaftPower, free.ShaftPower);
+    options.MaxSteps = free.Steps - 1;
+    try {
+      MarchScrew(ScrewDesignOf(v), c.Zones, *c.Melt, options, TGivenOutput{c.Output});
+      ADD_FAILURE() << "accepted";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Kind(), TScrewErrorKind::StepLimit);
+    }
+  }
+}
+
+// A channel that closes to 1e-5 cm: the steps shrink with the depth until
+// the budget is spent, and the message says where and why.
+TEST(March, AClosingDepthIsNamedWhereTheMarchStalls) {
+  const TInputValues v = InitialInputValues();
+  const TNewtonianChannelMelt melt(v[TInput::Viscosity], 0, 0);
+  const std::vector<TZone> closing = {{10, 0.8, 1e-5, std::nullopt}};
+  try {
+    MarchScrew(ScrewDesignOf(v), closing, melt, {}, TGivenOutput{30});
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Kind(), TScrewErrorKind::StepLimit);
+    EXPECT_EQ(std::string(e.what()).rfind("The march stalls where the channel's depth closes", 0), 0u) << e.what();
+    ASSERT_TRUE(e.Position());
+    EXPECT_GT(*e.Position(), 89.9);  // within the last tenth of a cm of the 90 cm zone
+    EXPECT_LT(*e.Position(), 90);
+  }
+}
+
+// A melt whose plate fails inside a numeric library (a root finder given
+// ends without a root between them) is the march's own fault with a
+// sentence and the place along the screw, never the library's exception; a
+// flow index whose reciprocal leaves the number range is refused as a melt.
+TEST(March, ANumericLibrarysFailureIsTheMarchsOwnFault) {
+  struct TFailingMelt final : TChannelMelt {
+    double Viscosity(double, double) const override { return 2000; }
+    TPlate Plate(double, double, double, double) const override {
+      std::uintmax_t iterations = 20;
+      const auto noRoot = [](double x) { return x * x + 1; };
+      (void)boost::math::tools::toms748_solve(noRoot, 0.0, 1.0, boost::math::tools::eps_tolerance<double>(40),
+                                              iterations);
+      return {};
+    }
+  };
+  const TInputValues v = InitialInputValues();
+  const TFailingMelt failing;
+  const TFlowCondition conditions[] = {TGivenOutput{50}, TGivenDischargePressure{100}};
+  for (const TFlowCondition& condition : conditions) {
+    SCOPED_TRACE(condition.index());
+    try {
+      MarchScrew(ScrewDesignOf(v), DefaultZones(v), failing, {}, condition);
+      ADD_FAILURE() << "accepted";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Kind(), TScrewErrorKind::NoSolution);
+      EXPECT_EQ(std::string(e.what()),
+                "The melt's channel flow has no answer for these conditions: its search meets no root between its "
+                "ends, or a value that is not a number");
+      EXPECT_EQ(e.Position(), 0.0);
+    }
+  }
+
+  melt::TMelt subnormal;
+  subnormal.Model = melt::TMeltModel::PowerLaw;
+  subnormal.Consistency = 20000;
+  subnormal.FlowIndex = 1e-320;
+  try {
+    const std::unique_ptr<TChannelMelt> m = MakeChannelMelt(subnormal, 2000);
+    MarchScrew(ScrewDesignOf(v), DefaultZones(v), *m, {}, TGivenOutput{100});
+    ADD_FAILURE() << "accepted";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Kind(), TScrewErrorKind::Melt);
+    EXPECT_EQ(std::string(e.what()), "The flow index is too small: 1/n leaves the number range");
+    EXPECT_EQ(e.Value(), 1e-320);
   }
 }
 

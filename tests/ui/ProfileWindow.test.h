@@ -494,6 +494,27 @@ class TestProfileWindow : public test::TWindowTest {
     QCoreApplication::processEvents();  // nothing arrives for the window that went
   }
 
+  // A melt beyond the number range (a flow index whose reciprocal is not a
+  // number) is the profile's refusal in the melt's words: never a numeric
+  // library's text.
+  void aMeltBeyondTheNumberRangeIsRefusedInWords() {
+    TProfileWindow& w = OpenWindow();
+    w.FlowBox->setCurrentIndex(1);  // an output of 100 kg/hr
+    w.FlowValueEdit->setText(QStringLiteral("100"));
+    Q_EMIT w.FlowValueEdit->textEdited(w.FlowValueEdit->text());
+    QVERIFY(Settled(w));
+    melt::TMeltOptions m = State().Design()->Melt;
+    m.Melt.Model = melt::TMeltModel::PowerLaw;
+    m.Melt.Consistency = 20000;
+    m.Melt.FlowIndex = 1e-320;
+    State().SetMelt(m);
+    QVERIFY(Settled(w));
+    QVERIFY2(w.Error().startsWith(QStringLiteral("The melt's flow index is too small: 1/n leaves the number range")),
+             qPrintable(w.Error()));
+    QVERIFY2(!w.Error().contains(QStringLiteral("boost")), qPrintable(w.Error()));
+    QCOMPARE(w.Figure(QStringLiteral("output"))->text(), QStringLiteral("–"));
+  }
+
   // A limit passed is a warning, one line each, as the command line says it;
   // the rows export as the command line's CSV.
   void warningsAreShown() {
