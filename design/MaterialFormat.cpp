@@ -41,10 +41,10 @@ std::string Found(const TJson& value) {
   return "null";
 }
 
-// The regular file at `path`, at most kMaxMaterialsFileSize bytes (kRepairFileSize
-// for a repair), read without blocking on a FIFO or a device. An empty
-// optional when it does not exist (and `mayBeMissing`); anything else that
-// goes wrong throws.
+// The regular file at `path`, at most kMaxMaterialsFileSize bytes
+// (kRepairFileSize for a repair), read without blocking on a FIFO or a
+// device. An empty optional when it does not exist (and `mayBeMissing`);
+// anything else that goes wrong throws.
 std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bool mayBeMissing,
                                            TMaterialReading reading = TMaterialReading::Checked) {
   const std::string where = "Cannot read the materials library " + Quoted(path.string()) + ": ";
