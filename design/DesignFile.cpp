@@ -37,6 +37,16 @@ constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
+// The heat transfer coefficient a file holds: 0 or more, as the march takes
+// it. study::ValidateProfileSettings leaves it to the march, so the reader
+// and the save check it here.
+std::optional<screw::TScrewError> HeatTransferFault(double coefficient) {
+  if (!(coefficient < 0)) return std::nullopt;
+  return screw::TScrewError(screw::TScrewErrorKind::Input, "The heat transfer coefficient must be 0 or more",
+                            "heat transfer coefficient")
+      .WithValue(coefficient);
+}
+
 std::string KindOf(const TJson& value) {
   switch (value.type()) {
     case TJson::value_t::null:
@@ -309,7 +319,7 @@ class TReader {
         profile.BarrelTemperature = Number(value, path);
       } else if (key == "heat_transfer") {
         profile.HeatTransfer = Number(value, path);
-        if (profile.HeatTransfer < 0)
+        if (HeatTransferFault(profile.HeatTransfer))
           Fail(path,
                "the heat transfer coefficient must be 0 or more, found " + study::MessageNumber(profile.HeatTransfer));
       } else if (key == "inlet_pressure") {
@@ -529,7 +539,38 @@ TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup&
   }
 }
 
+std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file) {
+  const study::TStudyDesign& design = file.Design;
+  for (std::size_t i = 0; i < design.Dies.size(); ++i) {
+    try {
+      study::Conductance(design.Dies[i], i + 1);
+    } catch (const study::TDieError& e) {
+      return TDesignRefusal{TDesignRefusal::TPart::Die, i + 1, e.Refusal(), std::nullopt, e.what()};
+    }
+  }
+  // The zones as the reader checks them, against the file's barrel diameter.
+  try {
+    if (!design.Profile.Zones.empty())
+      screw::ValidateZones(design.Profile.Zones, design.Inputs[TInput::BarrelDiameter]);
+  } catch (const screw::TScrewError& e) {
+    return TDesignRefusal{TDesignRefusal::TPart::Zone, e.Zone() ? *e.Zone() + 1 : 0, std::nullopt, e,
+                          study::ScrewErrorText(e)};
+  }
+  const auto setting = [](const screw::TScrewError& e) {
+    return TDesignRefusal{TDesignRefusal::TPart::Setting, 0, std::nullopt, e, study::ScrewErrorText(e)};
+  };
+  try {
+    study::ValidateProfileSettings(design.Profile);
+  } catch (const screw::TScrewError& e) {
+    return setting(e);
+  }
+  if (const std::optional<screw::TScrewError> fault = HeatTransferFault(design.Profile.HeatTransfer))
+    return setting(*fault);
+  return std::nullopt;
+}
+
 void SaveDesign(const TDesignFile& file, const std::filesystem::path& path) {
+  if (const std::optional<TDesignRefusal> refusal = CheckDesignForSave(file)) SaveFailed(path, refusal->Text, 0);
   std::string text;  // made before anything touches the disk
   try {
     text = DesignToJson(file);

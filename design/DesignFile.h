@@ -34,10 +34,12 @@
 //
 // Saving writes a temporary file beside the target and renames it over the
 // target, so a crash never leaves half a design; a design the reader would
-// refuse (a text that breaks the rule, more than 1 MiB) is refused before
-// anything is written. A bad file throws TDesignFileError with what is
+// refuse (a die, a zone or a profile setting that breaks its rule, a text
+// that breaks the rule, more than 1 MiB) is refused before anything is
+// written. A bad file throws TDesignFileError with what is
 // wrong and where (field, line).
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,6 +48,8 @@
 #include <string>
 
 #include "design/MaterialLibrary.h"
+#include "screw/ScrewError.h"
+#include "study/Die.h"
 #include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
 
@@ -88,7 +92,33 @@ std::string DesignToJson(const TDesignFile& file);
 // throws TDesignFileError
 TDesignFile DesignFromJson(const std::string& text, const TMaterialLookup& materials = DefaultMaterialLookup());
 
-void SaveDesign(const TDesignFile& file, const std::filesystem::path& path);  // throws TDesignFileError
+// What keeps a design from being saved: a die, a zone or a profile setting
+// that the reader would refuse, so that the file could not be opened again.
+// A front end writes its own sentence from the fields; Text is the
+// library's, in the report's units:
+//   "Die 1 (capillary): the radius must be a positive number, not -0.2."
+//   "Zone 3: A zone's channel depth must be above 0 (depth = -0.1)."
+struct TDesignRefusal {
+  enum class TPart {
+    Die,      // Index: the die, from 1; Die: why
+    Zone,     // Index: the zone, from 1 (0 for the zones as a whole); Screw: why
+    Setting,  // a profile setting: the barrel temperature, the heat transfer, a limit, a melting datum; Screw: why
+  };
+  TPart Part = TPart::Die;
+  std::size_t Index = 0;
+  std::optional<study::TDieRefusal> Die;
+  std::optional<screw::TScrewError> Screw;
+  std::string Text;
+};
+
+// The first die, then zone, then profile setting that breaks its rule
+// (study::Conductance, screw::ValidateZones against the barrel diameter,
+// study::ValidateProfileSettings, a heat transfer coefficient of 0 or more);
+// none for a design whose file reads back.
+std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file);
+
+// Refuses what CheckDesignForSave refuses with its Text. Throws TDesignFileError.
+void SaveDesign(const TDesignFile& file, const std::filesystem::path& path);
 // throws TDesignFileError
 TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup& materials = DefaultMaterialLookup());
 

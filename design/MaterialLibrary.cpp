@@ -1,54 +1,20 @@
-// The materials library: reading and checking the files, merging the shipped
-// and the user's, saving the user's, and applying a material to a melt.
-#include "design/MaterialLibrary.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The material: its fields, its checks, a material from a fit, and
+// applying one to a design (design/Material.h). The library's file is
+// design/MaterialFormat.cpp, its places and the user's saves
+// design/MaterialStore.cpp.
+#include "design/Material.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <nlohmann/json.hpp>
-#include <system_error>
 
-#include "design/AtomicFile.h"
-#include "design/JsonLocator.h"
 #include "design/PlainText.h"
-#include "design/RegularFile.h"
 #include "melt/Units.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::design {
 namespace {
 
-using TJson = nlohmann::json;
-using TOrderedJson = nlohmann::ordered_json;
 using study::Quoted;
-
-constexpr std::string_view kFormat = "morvane-materials";
-constexpr int kVersion = 1;
-// A library of a few hundred grades is well below this.
-constexpr std::size_t kMaxFileSize = std::size_t{4} << 20;
-// What a remove reads: four times what the reader takes, so that a library
-// that grew too large (edited by hand, say) can be made small enough again.
-constexpr std::size_t kRepairFileSize = 4 * kMaxFileSize;
-
-std::string Found(const TJson& value) {
-  if (value.is_number()) return "the number " + value.dump();
-  if (value.is_string()) {
-    std::string text = value.get<std::string>();
-    if (text.size() > 40) text.replace(37, std::string::npos, "...");
-    return "the string " + ShownText(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace));
-  }
-  if (value.is_object()) return "an object";
-  if (value.is_array()) return "a list";
-  if (value.is_boolean()) return "true or false";
-  return "null";
-}
 
 // The melt option behind a viscosity parameter's name, none for a Newtonian
 // grade's viscosity.
@@ -81,239 +47,8 @@ melt::TMeltOptions MeltOf(const TMaterial& material, double& newtonianViscosity)
   return options;
 }
 
-// How a library is read: with every check, or, to take materials out of one
-// that the checks refuse, without the text rule and with a larger size, so
-// that the user can remove what keeps their library from being read.
-enum class TReading { Checked, Repair };
-
-// The regular file at `path`, at most kMaxFileSize bytes (kRepairFileSize
-// for a repair), read without blocking on a FIFO or a device. An empty
-// optional when it does not exist (and `mayBeMissing`); anything else that
-// goes wrong throws.
-std::optional<std::string> ReadLibraryFile(const std::filesystem::path& path, bool mayBeMissing,
-                                           TReading reading = TReading::Checked) {
-  const std::string where = "Cannot read the materials library " + Quoted(path.string()) + ": ";
-  TRegularFileRead read = ReadRegularFile(path, reading == TReading::Repair ? kRepairFileSize : kMaxFileSize);
-  if (read.Error == ENOENT && mayBeMissing) return std::nullopt;
-  if (read.Error != 0) throw TMaterialError(where + std::strerror(read.Error));
-  if (read.NotRegular) throw TMaterialError(where + "not a regular file");
-  if (read.TooLarge) throw TMaterialError(where + "larger than 4 MiB, too large for a library");
-  return std::move(read.Text);
-}
-
-// The two halves of ValidateMaterial: the text rule (design/PlainText.h)
-// for the name, the family and the sources, and everything else.
-void CheckMaterialText(const TMaterial& material);
-void CheckMaterialValues(const TMaterial& material);
-
-// The checks of one parsed text; every failure names the line, the material
-// and the field.
-class TReader {
- public:
-  TReader(const std::string& text, TMaterialOrigin origin, TReading reading)
-      : Text_(text), Where_(text), Origin_(origin), Reading_(reading) {}
-
-  std::vector<TMaterial> Read(const TJson& root, bool single) {
-    if (const std::optional<TDuplicateKey> duplicate = FindDuplicateKey(Text_)) {
-      const std::optional<std::size_t> line = Where_.RepeatLineOf(duplicate->Path);
-      throw TMaterialError((line ? "line " + std::to_string(*line) + ", " : std::string()) + "the key " +
-                           ShownText(Quoted(duplicate->Key)) + " is given twice in one object");
-    }
-    if (!root.is_object()) Fail("", "", "expected a JSON object, found " + Found(root));
-    if (single && !root.contains("format")) return {ReadMaterial(root, "", "the material")};
-    for (const auto& [key, value] : root.items())
-      if (key != "format" && key != "version" && key != "materials") Fail(key, "", "unknown field");
-    const TJson& format = Required(root, "", "format", "the file");
-    if (!format.is_string() || format.get<std::string>() != kFormat)
-      Fail("format", "",
-           "expected " + Quoted(kFormat) + ", found " + Found(format) + ": this is not a materials library");
-    const TJson& version = Required(root, "", "version", "the file");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != kVersion)
-      Fail("version", "",
-           "version " + ShownText(version.dump()) + " is not one this program reads (it reads version " +
-               std::to_string(kVersion) + ")");
-    const TJson& list = Required(root, "", "materials", "the file");
-    if (!list.is_array()) Fail("materials", "", "expected a list, found " + Found(list));
-    std::vector<TMaterial> materials;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const std::string path = "materials[" + std::to_string(i) + "]";
-      TMaterial material = ReadMaterial(list[i], path, "material " + std::to_string(i + 1));
-      for (const TMaterial& other : materials)
-        if (other.Name == material.Name)
-          Fail(path + ".name", "", "the material " + Quoted(material.Name) + " is given twice");
-      materials.push_back(std::move(material));
-    }
-    return materials;
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& path, const std::string& material, const std::string& what) const {
-    const std::size_t line = Where_.LineOf(path).value_or(1);
-    // "materials[3].viscosity.flow-index" is the field "viscosity.flow-index" of the material named.
-    std::string field = path;
-    if (path.rfind("materials[", 0) == 0) {
-      const std::size_t close = path.find(']');
-      field = close + 2 < path.size() ? path.substr(close + 2) : std::string();
-    }
-    std::string where = "line " + std::to_string(line) + ", ";
-    if (!material.empty()) where += material + ", ";
-    if (!field.empty()) where += ShownText(field) + ": ";
-    throw TMaterialError(where + what);
-  }
-
-  const TJson& Required(const TJson& object, const std::string& path, const std::string& key,
-                        const std::string& material) const {
-    if (!object.contains(key)) Fail(path, path.empty() ? "" : material, Quoted(key) + " is missing");
-    return object.at(key);
-  }
-
-  double Number(const TJson& value, const std::string& path, const std::string& material) const {
-    if (!value.is_number()) Fail(path, material, "expected a number, found " + Found(value));
-    const double number = value.get<double>();
-    if (!std::isfinite(number)) Fail(path, material, "the number " + value.dump() + " is too large");
-    return number;
-  }
-
-  std::string Text(const TJson& value, const std::string& path, const std::string& material) const {
-    if (!value.is_string()) Fail(path, material, "expected a string, found " + Found(value));
-    std::string text = value.get<std::string>();
-    if (text.empty()) Fail(path, material, "must not be empty");
-    return text;
-  }
-
-  TMaterial ReadMaterial(const TJson& json, const std::string& base, const std::string& counted) const {
-    const auto at = [&](const std::string& key) { return base.empty() ? key : base + "." + key; };
-    if (!json.is_object()) Fail(base, counted, "expected a material as an object, found " + Found(json));
-    TMaterial material;
-    material.Origin = Origin_;
-    if (!json.contains("name")) Fail(base, counted, "\"name\" is missing");
-    material.Name = Text(json.at("name"), at("name"), counted);
-    const std::string named = "material " + ShownText(Quoted(material.Name), kMaxNameBytes);
-    for (const auto& [key, value] : json.items())
-      if (key != "name" && key != "family" && key != "viscosity" && key != "thermal" && key != "processing" &&
-          key != "source")
-        Fail(at(key), named, "unknown field");
-    if (json.contains("family")) material.Family = Text(json.at("family"), at("family"), named);
-    if (json.contains("viscosity")) ReadViscosity(json.at("viscosity"), at("viscosity"), named, material);
-    for (const std::string_view groupName : {"thermal", "processing"}) {
-      const std::string group(groupName);
-      if (!json.contains(group)) continue;
-      const TJson& values = json.at(group);
-      if (!values.is_object()) Fail(at(group), named, "expected an object, found " + Found(values));
-      for (const auto& [key, value] : values.items()) {
-        const std::string& name = key;
-        const std::string path = at(std::string(group).append(".").append(name));
-        const auto field =
-            std::find_if(kMaterialFields.begin(), kMaterialFields.end(),
-                         [&](const TMaterialFieldInfo& f) { return f.Name == name && f.Group == group; });
-        if (field == kMaterialFields.end()) Fail(path, named, "unknown field");
-        material.Values[field->Id] = Number(value, path, named);
-      }
-    }
-    if (json.contains("source")) {
-      const TJson& sources = json.at("source");
-      if (!sources.is_object()) Fail(at("source"), named, "expected an object, found " + Found(sources));
-      for (const auto& [key, value] : sources.items()) material.Sources[key] = Text(value, at("source." + key), named);
-    }
-    try {
-      if (Reading_ == TReading::Checked) CheckMaterialText(material);
-      CheckMaterialValues(material);
-    } catch (const TMaterialError& e) {
-      Fail(base, "", e.what());
-    }
-    return material;
-  }
-
-  void ReadViscosity(const TJson& json, const std::string& path, const std::string& named, TMaterial& material) const {
-    if (!json.is_object()) Fail(path, named, "expected an object, found " + Found(json));
-    const TJson& model = Required(json, path, "model", named);
-    const std::optional<melt::TMeltModel> id =
-        model.is_string() ? melt::MeltModelByName(model.get<std::string>()) : std::nullopt;
-    if (!id)
-      Fail(path + ".model", named, "expected " + std::string(melt::MeltModelNames()) + ", found " + Found(model));
-    material.Model = *id;
-    const std::vector<TViscosityParameter> parameters = ViscosityParameters(*id);
-    for (const auto& [key, value] : json.items()) {
-      const std::string& name = key;
-      if (name == "model") continue;
-      const std::string at = std::string(path).append(".").append(name);
-      if (std::none_of(parameters.begin(), parameters.end(),
-                       [&](const TViscosityParameter& p) { return p.Name == name; }))
-        Fail(at, named, "not a parameter of a " + model.get<std::string>() + " melt");
-      material.Viscosity[name] = Number(value, at, named);
-    }
-    for (const TViscosityParameter& p : parameters)
-      if (!p.Optional && !material.Viscosity.contains(p.Name)) Fail(path, named, Quoted(p.Name) + " is missing");
-  }
-
-  const std::string& Text_;
-  TJsonLocator Where_;
-  TMaterialOrigin Origin_;
-  TReading Reading_;
-};
-
 std::string Message(const std::string& material, const std::string& what) {
   return "material " + ShownText(Quoted(material), kMaxNameBytes) + ": " + what;
-}
-
-std::string HomeShare() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/')
-    throw TMaterialError(
-        "Cannot find the user's materials library: neither XDG_DATA_HOME nor HOME is an absolute path");
-  return std::string(home) + "/.local/share";
-}
-
-[[noreturn]] void SaveFailed(const std::filesystem::path& path, const std::string& what, int error) {
-  throw TMaterialError("Cannot save the materials library " + Quoted(path.string()) + ": " + what +
-                       (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
-}
-
-// Held while the user's library is read, changed and saved: two runs that
-// add or remove at once take turns, so neither loses the other's change.
-// The lock is a file beside the library ("materials.json.lock"), kept.
-class TLibraryLock {
- public:
-  explicit TLibraryLock(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) SaveFailed(path, "cannot make its directory", ec.value());
-    const std::string lock = path.string() + ".lock";
-    Fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (Fd_ < 0) SaveFailed(path, "cannot open " + Quoted(lock), errno);
-    while (::flock(Fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(Fd_);
-      SaveFailed(path, "cannot lock " + Quoted(lock), error);
-    }
-  }
-  ~TLibraryLock() { ::close(Fd_); }
-  TLibraryLock(const TLibraryLock&) = delete;
-  TLibraryLock& operator=(const TLibraryLock&) = delete;
-
- private:
-  int Fd_ = -1;
-};
-
-// Saves `materials` as the user's library, refusing before anything is
-// written a library that the reader would refuse: a material that is not
-// valid, or a file larger than kMaxFileSize.
-void SaveUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& materials) {
-  std::string text;
-  try {
-    text = MaterialsToJson(materials);
-  } catch (const TMaterialError& e) {
-    SaveFailed(path, e.what(), 0);
-  }
-  if (text.size() > kMaxFileSize)
-    SaveFailed(path,
-               "it would be " + std::to_string(text.size()) +
-                   " bytes, larger than the 4 MiB a library may have, and is left as it was",
-               0);
-  TAtomicFile target;
-  if (!target.Open(path) || !target.Write(text) || !target.Commit())
-    SaveFailed(path, target.FailedStep(), target.Error());
 }
 
 }  // namespace
@@ -428,8 +163,6 @@ TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::str
   return material;
 }
 
-namespace {
-
 void CheckMaterialText(const TMaterial& material) {
   if (material.Name.empty()) throw TMaterialError("a material needs a name");
   // A name is one line: lists, pickers and shell completion show one a line.
@@ -499,205 +232,15 @@ void CheckMaterialValues(const TMaterial& material) {
     throw TMaterialError(Message(material.Name, "melt-temperature-min is above melt-temperature-max"));
 }
 
-std::vector<TMaterial> ParseMaterials(const std::string& text, TMaterialOrigin origin, bool single, TReading reading) {
-  TJson root;
-  try {
-    root = TJson::parse(text);
-  } catch (const TJson::parse_error& e) {
-    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string reason = e.what();
-    if (const std::size_t at = reason.find("column "); at != std::string::npos)
-      if (const std::size_t colon = reason.find(": ", at); colon != std::string::npos) reason.erase(0, colon + 2);
-    throw TMaterialError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
-                         ShownText(reason) + ")");
-  } catch (const TJson::exception& e) {
-    throw TMaterialError(std::string("not valid JSON: ") + ShownText(e.what()));
-  }
-  return TReader(text, origin, reading).Read(root, single);
-}
-
-std::vector<TMaterial> ReadMaterialsFile(const std::filesystem::path& path, TMaterialOrigin origin, bool mayBeMissing,
-                                         bool single, TReading reading) {
-  const std::optional<std::string> text = ReadLibraryFile(path, mayBeMissing, reading);
-  if (!text) return {};
-  try {
-    return ParseMaterials(*text, origin, single, reading);
-  } catch (const TMaterialError& e) {
-    throw TMaterialError("Cannot read the materials library " + Quoted(path.string()) + ": " + e.what());
-  }
-}
-
-}  // namespace
-
 void ValidateMaterial(const TMaterial& material) {
   CheckMaterialText(material);
   CheckMaterialValues(material);
-}
-
-std::vector<TMaterial> MaterialsFromJson(const std::string& text, TMaterialOrigin origin, bool single) {
-  return ParseMaterials(text, origin, single, TReading::Checked);
-}
-
-std::string MaterialsToJson(const std::vector<TMaterial>& materials) {
-  TOrderedJson doc;
-  doc["format"] = kFormat;
-  doc["version"] = kVersion;
-  TOrderedJson list = TOrderedJson::array();
-  for (const TMaterial& m : materials) {
-    ValidateMaterial(m);
-    TOrderedJson json;
-    json["name"] = m.Name;
-    if (!m.Family.empty()) json["family"] = m.Family;
-    if (m.Model) {
-      TOrderedJson viscosity;
-      viscosity["model"] = melt::MeltModelName(*m.Model);
-      for (const TViscosityParameter& p : ViscosityParameters(*m.Model))
-        if (const auto it = m.Viscosity.find(p.Name); it != m.Viscosity.end()) viscosity[p.Name] = it->second;
-      json["viscosity"] = std::move(viscosity);
-    }
-    for (const std::string_view group : {"thermal", "processing"}) {
-      TOrderedJson values = TOrderedJson::object();
-      for (const TMaterialFieldInfo& f : kMaterialFields)
-        if (f.Group == group)
-          if (const std::optional<double> v = m.Value(f.Id)) values[std::string(f.Name)] = *v;
-      if (!values.empty()) json[std::string(group)] = std::move(values);
-    }
-    TOrderedJson sources = TOrderedJson::object();
-    if (const auto it = m.Sources.find("viscosity"); it != m.Sources.end()) sources["viscosity"] = it->second;
-    for (const TMaterialFieldInfo& f : kMaterialFields)
-      if (const auto it = m.Sources.find(std::string(f.Name)); it != m.Sources.end())
-        sources[std::string(f.Name)] = it->second;
-    json["source"] = std::move(sources);
-    list.push_back(std::move(json));
-  }
-  doc["materials"] = std::move(list);
-  try {
-    return doc.dump(2) + "\n";
-  } catch (const TOrderedJson::type_error&) {
-    throw TMaterialError("a material's text is not UTF-8");
-  }
 }
 
 const TMaterial* TMaterialLibrary::Find(std::string_view name) const {
   for (const TMaterial& m : Materials)
     if (m.Name == name) return &m;
   return nullptr;
-}
-
-std::filesystem::path ShippedMaterialsPath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::path("share/morvane/materials.json");
-  return (exe.parent_path() / ".." / "share" / "morvane" / "materials.json").lexically_normal();
-}
-
-std::filesystem::path UserMaterialsPath() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const std::string base = data != nullptr && data[0] == '/' ? std::string(data) : HomeShare();
-  return std::filesystem::path(base) / "morvane" / "materials.json";
-}
-
-std::vector<TMaterial> LoadMaterialsFile(const std::filesystem::path& path, TMaterialOrigin origin, bool mayBeMissing,
-                                         bool single) {
-  return ReadMaterialsFile(path, origin, mayBeMissing, single, TReading::Checked);
-}
-
-TMaterialLibrary LoadMaterialLibrary(const std::filesystem::path& shipped, const std::filesystem::path& user) {
-  TMaterialLibrary library;
-  library.Materials = LoadMaterialsFile(shipped, TMaterialOrigin::Shipped, false);
-  for (TMaterial& m : LoadMaterialsFile(user, TMaterialOrigin::User, true)) {
-    const auto same = std::find_if(library.Materials.begin(), library.Materials.end(),
-                                   [&](const TMaterial& s) { return s.Name == m.Name; });
-    if (same != library.Materials.end())
-      *same = std::move(m);
-    else
-      library.Materials.push_back(std::move(m));
-  }
-  return library;
-}
-
-TMaterialLibrary LoadMaterialLibrary() { return LoadMaterialLibrary(ShippedMaterialsPath(), UserMaterialsPath()); }
-
-bool AddUserMaterial(const std::filesystem::path& path, const TMaterial& material) {
-  return AddUserMaterials(path, {material}).front();
-}
-
-std::vector<bool> AddUserMaterials(const std::filesystem::path& path, const std::vector<TMaterial>& added) {
-  for (const TMaterial& m : added) ValidateMaterial(m);
-  const TLibraryLock lock(path);
-  std::vector<TMaterial> materials = LoadMaterialsFile(path, TMaterialOrigin::User, true);
-  std::vector<bool> replaced;
-  for (TMaterial m : added) {
-    m.Origin = TMaterialOrigin::User;
-    const auto same =
-        std::find_if(materials.begin(), materials.end(), [&](const TMaterial& o) { return o.Name == m.Name; });
-    replaced.push_back(same != materials.end());
-    if (same != materials.end())
-      *same = std::move(m);
-    else
-      materials.push_back(std::move(m));
-  }
-  SaveUserMaterials(path, materials);
-  return replaced;
-}
-
-bool RemoveUserMaterial(const std::filesystem::path& path, std::string_view name) {
-  return RemoveUserMaterials(path, {std::string(name)}).front();
-}
-
-namespace {
-
-// Removes from the user's library the materials that `match` picks for the
-// names (among the materials it holds), all or none; for each name, the match.
-template <class TMatch>
-std::vector<TMaterialMatch> RemoveMatched(const std::filesystem::path& path, const std::vector<std::string>& names,
-                                          TMatch match) {
-  std::vector<TMaterialMatch> matches(names.size());
-  if (!std::filesystem::exists(path)) return matches;
-  const TLibraryLock lock(path);
-  // Read as a repair: a library that the checks refuse still gives up the
-  // materials named; what stays is saved with every check.
-  std::vector<TMaterial> materials = ReadMaterialsFile(path, TMaterialOrigin::User, true, false, TReading::Repair);
-  for (std::size_t i = 0; i < names.size(); ++i) matches[i] = match(materials, names[i]);
-  if (std::any_of(matches.begin(), matches.end(), [](const TMaterialMatch& m) { return !m.Found(); })) return matches;
-  const auto picked = [&](const TMaterial& m) {
-    return std::any_of(matches.begin(), matches.end(), [&](const TMaterialMatch& p) { return p.Name == m.Name; });
-  };
-  materials.erase(std::remove_if(materials.begin(), materials.end(), picked), materials.end());
-  for (const TMaterial& m : materials) {
-    try {
-      ValidateMaterial(m);
-    } catch (const TMaterialError& e) {
-      SaveFailed(path,
-                 std::string(e.what()) +
-                     "; nothing is removed: the materials that stay must pass every check, so remove this one too",
-                 0);
-    }
-  }
-  SaveUserMaterials(path, materials);
-  return matches;
-}
-
-}  // namespace
-
-std::vector<bool> RemoveUserMaterials(const std::filesystem::path& path, const std::vector<std::string>& names) {
-  const std::vector<TMaterialMatch> matches =
-      RemoveMatched(path, names, [](const std::vector<TMaterial>& materials, const std::string& name) {
-        TMaterialMatch match;
-        if (std::any_of(materials.begin(), materials.end(), [&](const TMaterial& m) { return m.Name == name; }))
-          match.Name = name;
-        return match;
-      });
-  std::vector<bool> held(matches.size());
-  std::transform(matches.begin(), matches.end(), held.begin(), [](const TMaterialMatch& m) { return m.Found(); });
-  return held;
-}
-
-std::vector<TMaterialMatch> RemoveUserMaterialsNamed(const std::filesystem::path& path,
-                                                     const std::vector<std::string>& names) {
-  return RemoveMatched(path, names, [](const std::vector<TMaterial>& materials, const std::string& name) {
-    return MatchMaterial(materials, name);
-  });
 }
 
 TMaterialLacks::TMaterialLacks(std::string material, TMaterialNeed need)

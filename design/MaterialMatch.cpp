@@ -1,5 +1,5 @@
 // A name as people type it, matched against a list of materials.
-#include "design/MaterialLibrary.h"
+#include "design/MaterialMatch.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -12,14 +12,11 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <stdexcept>
 
 #include "MorvaneVersion.h"
 #include "design/DesignFile.h"
 #include "run/CalcRun.h"
-#include "screw/ScrewError.h"
 #include "study/Die.h"
-#include "study/ScrewProfile.h"
 #include "ui/AppTitle.h"
 #include "ui/DesignDocument.h"
 #include "ui/DialogPresenter.h"
@@ -162,21 +159,21 @@ bool TMainMenu::SaveDesign(const QString& path) {
     return false;
   }
   const design::TDesignFile& file = *read;
+  const auto refused = [&](const std::string& why) {
+    Message(QStringLiteral("The design was not saved to \"%1\": %2").arg(QDir::toNativeSeparators(path), Utf8(why)));
+    return false;
+  };
+  // A die, a zone or a setting that the file could not be read back with,
+  // in the window's units.
+  if (const std::optional<design::TDesignRefusal> refusal = design::CheckDesignForSave(file)) {
+    if (refusal->Die) return refused(study::DieRefusalText(*refusal->Die, State().Units()));
+    if (refusal->Screw) return refused(ScrewErrorText(*refusal->Screw, Form_.DecimalSeparator(), State().Units()));
+    return refused(refusal->Text);
+  }
   try {
-    for (std::size_t i = 0; i < file.Design.Dies.size(); ++i) study::Conductance(file.Design.Dies[i], i + 1);
-    // Zones and conditions that the file could not be read back with are not written.
-    try {
-      if (!file.Design.Profile.Zones.empty())
-        screw::ValidateZones(file.Design.Profile.Zones, file.Design.Inputs[TInput::BarrelDiameter]);
-      study::ValidateProfileSettings(file.Design.Profile);
-    } catch (const screw::TScrewError& e) {
-      throw std::runtime_error(ScrewErrorText(e, Form_.DecimalSeparator(), State().Units()));
-    }
     design::SaveDesign(file, FsPath(path));
   } catch (const std::exception& error) {
-    Message(QStringLiteral("The design was not saved to \"%1\": %2")
-                .arg(QDir::toNativeSeparators(path), Utf8(error.what())));
-    return false;
+    return refused(error.what());
   }
   Document().Saved(QFileInfo(path).absoluteFilePath());
   RememberRecent(path);

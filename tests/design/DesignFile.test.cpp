@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -293,6 +294,83 @@ TEST(DesignFileTest, ASaveTheReaderWouldRefuseLeavesTheOldFile) {
   large.Settings.erase("setting 2");
   SaveDesign(large, "design.json");
   EXPECT_EQ(LoadDesign("design.json").Settings, large.Settings);
+}
+
+// A die, a zone or a profile setting that the reader would refuse is named
+// by its part, its number and its rule, and nothing is written: the file
+// could not be opened again (the reader refuses the text it would be).
+TEST(DesignFileTest, ASaveNamesTheDieZoneOrSettingThatCouldNotBeReadBack) {
+  const test::TTempDir dir;
+  using TPart = TDesignRefusal::TPart;
+  const auto design = [](const std::function<void(study::TStudyDesign&)>& change) {
+    TDesignFile file;
+    file.Design.Inputs[TInput::BarrelDiameter] = 6.35;
+    file.Design.Dies = {study::ParseDieText("capillary:radius=0.2,length=2")};
+    file.Design.Profile.Zones = {{6, 0.8, 0.8, std::nullopt}, {8, 0.8, 0.3, 215}};
+    change(file.Design);
+    return file;
+  };
+  const auto die = [](study::TDieKind kind, double radius, double outer, double inner) {
+    study::TDie d;
+    d.Kind = kind;
+    d.Radius = radius;
+    d.Outer = outer;
+    d.Inner = inner;
+    d.Length = 2;
+    return d;
+  };
+  ASSERT_FALSE(CheckDesignForSave(design([](study::TStudyDesign&) {})).has_value());
+  struct TCase {
+    const char* Name;
+    TDesignFile File;
+    TPart Part;
+    std::size_t Index;
+    const char* Says;
+  } const cases[] = {
+      {"a die's radius below 0",
+       design([&](study::TStudyDesign& d) { d.Dies.push_back(die(study::TDieKind::Capillary, -0.2, 0, 0)); }),
+       TPart::Die, 2, "Die 2 (capillary): the radius must be a positive number, not -0.2."},
+      {"an annulus's inner radius at its outer", design([&](study::TStudyDesign& d) {
+         d.Dies.insert(d.Dies.begin(), die(study::TDieKind::Annulus, 0, 0.5, 0.5));
+       }),
+       TPart::Die, 1, "Die 1 (annulus): the inner radius (0.5) must be less than the outer radius (0.5)."},
+      {"a zone's depth below 0", design([](study::TStudyDesign& d) { d.Profile.Zones[1].EndDepth = -0.1; }),
+       TPart::Zone, 2, "Zone 2: A zone's channel depth must be above 0 (depth = -0.1)."},
+      {"a zone deeper than half the barrel", design([](study::TStudyDesign& d) { d.Profile.Zones[0].StartDepth = 4; }),
+       TPart::Zone, 1, "Zone 1: "},
+      {"a zone of no turns", design([](study::TStudyDesign& d) { d.Profile.Zones[1].Turns = 0; }), TPart::Zone, 2,
+       "Zone 2: "},
+      {"a barrel below absolute zero", design([](study::TStudyDesign& d) { d.Profile.BarrelTemperature = -300; }),
+       TPart::Setting, 0, "The barrel temperature must be above absolute zero (barrel temperature = -300)."},
+      {"a temperature limit below absolute zero",
+       design([](study::TStudyDesign& d) { d.Profile.TemperatureLimit = -274; }), TPart::Setting, 0,
+       "The temperature limit must be above absolute zero"},
+      {"melting from a turn below 0", design([](study::TStudyDesign& d) { d.Profile.Melting.Given.StartTurn = -1; }),
+       TPart::Setting, 0, "Melting must start at a turn from 0 on"},
+      {"a heat transfer coefficient below 0", design([](study::TStudyDesign& d) { d.Profile.HeatTransfer = -5; }),
+       TPart::Setting, 0, "The heat transfer coefficient must be 0 or more (heat transfer coefficient = -5)."},
+  };
+  test::WriteFile("design.json", "the old design");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::optional<TDesignRefusal> refusal = CheckDesignForSave(c.File);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->Part, c.Part);
+    EXPECT_EQ(refusal->Index, c.Index);
+    EXPECT_NE(refusal->Text.find(c.Says), std::string::npos) << refusal->Text;
+    // The die's refusal or the screw's error, for a front end to write in its own units.
+    EXPECT_EQ(refusal->Die.has_value(), c.Part == TPart::Die);
+    EXPECT_EQ(refusal->Screw.has_value(), c.Part != TPart::Die);
+    try {
+      SaveDesign(c.File, "design.json");
+      ADD_FAILURE() << "saved";
+    } catch (const TDesignFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadFile("design.json"), "the old design");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"design.json"});
+    EXPECT_THROW(DesignFromJson(DesignToJson(c.File)), TDesignFileError);
+  }
 }
 
 // A key given twice is refused however it is written: the parser would keep

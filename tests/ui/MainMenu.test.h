@@ -263,6 +263,20 @@ class TestMainMenu : public test::TWindowTest {
     QVERIFY(!QFile::exists(path));
   }
 
+  // The refusal in the window's units: a radius of -0.2 cm is -2 mm in SI.
+  void saveRefusesAnInvalidDieInTheWindowsUnits() {
+    TForm1& form = MakeForm();
+    form.Menu->State().SetUnits(melt::TUnitSystem::Si);
+    form.Menu->State().SetDies({Capillary(-0.2, 2)});
+    const QString path = Dir_->FilePath(QStringLiteral("design.json"));
+    QVERIFY(!form.Menu->SaveDesign(path));
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QVERIFY2(Presenter_->Boxes.front().Text.endsWith(
+                 QStringLiteral(": Die 1 (capillary): the radius must be a positive number, not -2.")),
+             qPrintable(Presenter_->Boxes.front().Text));
+    QVERIFY(!QFile::exists(path));
+  }
+
   // A file that is not a good design: a message naming it, and nothing in
   // the window changes.
   void badDesignChangesNothing_data() {

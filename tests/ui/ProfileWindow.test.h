@@ -275,6 +275,26 @@ class TestProfileWindow : public test::TWindowTest {
              qPrintable(Presenter_->Boxes[0].Text));
   }
 
+  // A heat transfer coefficient below 0 is the march's error and is not
+  // saved either: the file could not be read back.
+  void aNegativeHeatTransferIsNotSaved() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    w.HeatTransferEdit->setText(QStringLiteral("-5"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    QVERIFY(Settled(w));
+    QCOMPARE(State().Profile().HeatTransfer, -5.0);
+    QVERIFY2(w.Error().contains(QStringLiteral("The heat transfer coefficient must be 0 or more")),
+             qPrintable(w.Error()));
+    const QString path = Dir_->FilePath(QStringLiteral("cooled.json"));
+    QVERIFY(!Form_->Menu->SaveDesign(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Presenter_->Boxes.size(), std::size_t{1});
+    QVERIFY2(Presenter_->Boxes[0].Text.contains(
+                 QStringLiteral("The heat transfer coefficient must be 0 or more (heat transfer coefficient = -5).")),
+             qPrintable(Presenter_->Boxes[0].Text));
+  }
+
   // A cell reads a number exactly as the command line's --zone does: what
   // one refuses the other refuses with the same reason, what one takes the
   // other takes as the same number.
