@@ -87,8 +87,9 @@ TEST(MasterCurve, TableMeetsTheCurvesOwnInverseAndIntegrals) {
     const auto table = TMasterCurve::Make(*c.Law);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->Covers(1e12));
-    // From deep in the Newtonian plateau to far into the power law, both signs.
-    for (double s = table->NewtonianStress() / 10; s < 1e9; s *= 3.7) {
+    // From deep in the Newtonian plateau to far into the power law (or the
+    // infinite-shear plateau), both signs.
+    for (double s = table->NewtonianStress() / 10; s < 1e12; s *= 3.7) {
       const TMasterCurve::TValues direct = Direct(*c.Law, s);
       for (const double sign : {1.0, -1.0}) {
         const TMasterCurve::TValues t = table->At(sign * s);
