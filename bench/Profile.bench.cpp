@@ -41,6 +41,27 @@ void BM_DieMatchedProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_DieMatchedProfile)->Unit(benchmark::kMillisecond);
 
+// The same screw and die with a Carreau-Yasuda melt that has an
+// infinite-shear viscosity. Argument 0: no temperature sensitivity, one
+// reduced curve, every plate from its table; 1: b = 0.01, where etaInf does
+// not shift with the rest of the curve and every plate takes the general path.
+void BM_InfiniteShearProfile(benchmark::State& state) {
+  TStudyDesign d = ScrewBeforeADie();
+  melt::TMelt& m = d.Melt.Melt;
+  m.Model = melt::TMeltModel::CarreauYasuda;
+  m.ZeroShearViscosity = 30000;
+  m.RelaxationTime = 0.2;
+  m.YasudaA = 0.7;
+  m.FlowIndex = 0.3;
+  m.InfiniteShearViscosity = 10;
+  m.TemperatureSensitivity = state.range(0) == 0 ? 0.0 : 0.01;
+  for (auto _ : state) {
+    TProfileResult r = RunProfile(d, {}, 101);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_InfiniteShearProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The same screw fed with solids that melt from the start of its second
 // zone (data of the order of a polyethylene, for the arithmetic): the bed
 // marched to where it is gone, then the melt to the discharge, at a given

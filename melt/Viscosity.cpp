@@ -124,7 +124,8 @@ double TCarreauYasudaLaw::Shift(double temperature) const { return ArrheniusShif
 
 double TCarreauYasudaLaw::ReducedStress(double reducedRate) const {
   const double factor = N_ == 1 ? 1.0 : std::exp((N_ - 1) / A_ * LogOnePlusPower(Lambda_ * reducedRate, A_));
-  return Eta0_ * reducedRate * factor;
+  if (EtaInf_ == 0) return Eta0_ * reducedRate * factor;
+  return (EtaInf_ + (Eta0_ - EtaInf_) * factor) * reducedRate;
 }
 
 TCrossWlfLaw::TCrossWlfLaw(double n, double tauStar, double D1, double D2, double A1, double A2)

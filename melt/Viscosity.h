@@ -122,11 +122,15 @@ class TCarreauYasudaLaw final : public TViscosityLaw {
   // eta0 > 0 (P), lambda > 0 (s), a > 0, 0 < n <= 1.5, etaInf >= 0 (P), b and T0 finite.
   TCarreauYasudaLaw(double eta0, double lambda, double a, double n, double etaInf = 0, double b = 0, double T0 = 0);
   double Viscosity(double shearRate, double temperature) const override;
-  // Without etaInf: S(u) = eta0 u [1 + (lambda u)^a]^((n-1)/a), shift aT.
-  bool Superposes() const override { return EtaInf_ == 0; }
+  // S(u) = etaInf u + (eta0 - etaInf) u [1 + (lambda u)^a]^((n-1)/a), shift aT:
+  // one curve where etaInf, which does not shift, is 0 or aT is 1 (b = 0).
+  bool Superposes() const override { return EtaInf_ == 0 || B_ == 0; }
   double Shift(double temperature) const override;
   double ReducedStress(double reducedRate) const override;
-  std::vector<double> ReducedCurveKey() const override { return {1, Eta0_, Lambda_, A_, N_}; }
+  std::vector<double> ReducedCurveKey() const override {
+    if (EtaInf_ == 0) return {1, Eta0_, Lambda_, A_, N_};
+    return {3, Eta0_, Lambda_, A_, N_, EtaInf_};
+  }
 
   double Eta0() const { return Eta0_; }
   double Lambda() const { return Lambda_; }

@@ -33,6 +33,10 @@ std::vector<TLawCase> Superposing() {
       {"Cross-WLF n 0.8", std::make_shared<TCrossWlfLaw>(0.8, 50000, 1e9, 60, 17.4, 51.6), 180},
       {"Carreau-Yasuda a 2", std::make_shared<TCarreauYasudaLaw>(20000, 0.1, 2, 0.4, 0, 0.01, 200), 230},
       {"Carreau-Yasuda a 0.5", std::make_shared<TCarreauYasudaLaw>(30000, 0.05, 0.5, 0.3, 0, 0.012, 200), 185},
+      // An infinite-shear viscosity, which does not shift: one curve at b = 0,
+      // Newtonian again at high stress.
+      {"Carreau-Yasuda etaInf 10", std::make_shared<TCarreauYasudaLaw>(30000, 0.2, 0.7, 0.3, 10, 0, 200), 185},
+      {"Carreau-Yasuda etaInf 500 a 2", std::make_shared<TCarreauYasudaLaw>(20000, 0.1, 2, 0.4, 500, 0, 200), 230},
   };
 }
 
@@ -83,8 +87,9 @@ TEST(MasterCurve, TableMeetsTheCurvesOwnInverseAndIntegrals) {
     const auto table = TMasterCurve::Make(*c.Law);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->Covers(1e12));
-    // From deep in the Newtonian plateau to far into the power law, both signs.
-    for (double s = table->NewtonianStress() / 10; s < 1e9; s *= 3.7) {
+    // From deep in the Newtonian plateau to far into the power law (or the
+    // infinite-shear plateau), both signs.
+    for (double s = table->NewtonianStress() / 10; s < 1e12; s *= 3.7) {
       const TMasterCurve::TValues direct = Direct(*c.Law, s);
       for (const double sign : {1.0, -1.0}) {
         const TMasterCurve::TValues t = table->At(sign * s);
@@ -98,8 +103,8 @@ TEST(MasterCurve, TableMeetsTheCurvesOwnInverseAndIntegrals) {
 }
 
 TEST(MasterCurve, LawsWithoutOneCurveAreNotTabulated) {
-  // A Carreau-Yasuda melt with an infinite-shear viscosity does not
-  // superpose; a shear-thickening Cross melt has no Newtonian plateau at rest;
+  // A Carreau-Yasuda melt with an infinite-shear viscosity, which does not
+  // shift, does not superpose at b != 0; a shear-thickening Cross melt has no Newtonian plateau at rest;
   // the power law has a fast path of its own.
   EXPECT_EQ(TMasterCurve::Make(TCarreauYasudaLaw(20000, 0.1, 2, 0.4, 5, 0.01, 200)), nullptr);
   EXPECT_EQ(TMasterCurve::Make(TCrossWlfLaw(1.3, 50000, 1e9, 60, 17.4, 51.6)), nullptr);
@@ -126,6 +131,13 @@ TEST(MasterCurve, OneTableServesOneCurveOnly) {
   EXPECT_NE(TMasterCurve::Shared(otherIndex), table);
   EXPECT_EQ(TMasterCurve::Shared(cyOtherShift), TMasterCurve::Shared(cy));
   EXPECT_NE(TMasterCurve::Shared(cyOtherA), TMasterCurve::Shared(cy));
+  // At b = 0 the curve with an infinite-shear viscosity is its own.
+  const TCarreauYasudaLaw cyRest(20000, 0.1, 2, 0.4, 0, 0, 200);
+  const TCarreauYasudaLaw cyInfinite(20000, 0.1, 2, 0.4, 5, 0, 200);
+  ASSERT_NE(TMasterCurve::Shared(cyInfinite), nullptr);
+  EXPECT_EQ(TMasterCurve::Shared(cyRest), TMasterCurve::Shared(cy));
+  EXPECT_NE(TMasterCurve::Shared(cyInfinite), TMasterCurve::Shared(cy));
+  EXPECT_NE(TMasterCurve::Shared(TCarreauYasudaLaw(20000, 0.1, 2, 0.4, 6, 0, 200)), TMasterCurve::Shared(cyInfinite));
   // Still the law's own curve after the others were made.
   const auto fresh = TMasterCurve::Make(ps);
   for (const double s : {1e4, 3e5, 2e6}) EXPECT_EQ(TMasterCurve::Shared(ps)->At(s).Rate, fresh->At(s).Rate) << s;

@@ -282,6 +282,41 @@ TEST(March, ViscosityLawsMarchAsTheBuiltInMelts) {
   EXPECT_THROW(TLawChannelMelt(nullptr), TScrewError);
 }
 
+// The same law with its superposition hidden: every plate takes the general path.
+class TUntabulatedLaw final : public melt::TViscosityLaw {
+ public:
+  explicit TUntabulatedLaw(std::shared_ptr<const melt::TViscosityLaw> law) : Law_(std::move(law)) {}
+  double Viscosity(double shearRate, double temperature) const override {
+    return Law_->Viscosity(shearRate, temperature);
+  }
+
+ private:
+  std::shared_ptr<const melt::TViscosityLaw> Law_;
+};
+
+// A Carreau-Yasuda melt with an infinite-shear viscosity and no temperature
+// sensitivity is one curve, tabulated: its march meets the general path's.
+TEST(March, TabulatedMeltsMarchAsTheGeneralPath) {
+  const auto law = std::make_shared<melt::TCarreauYasudaLaw>(30000, 0.2, 0.7, 0.3, 10, 0, 200);
+  const std::vector<TZone> zones = {{4, 0.9, 0.9, 180.0}, {6, 0.9, 0.28, 220.0}, {10, 0.28, 0.28, 200.0}};
+  const TInputValues v = InitialInputValues();
+  TMarchOptions options;
+  options.InletTemperature = 190;
+  options.HeatTransfer = 300;
+  options.FlightClearance = 0.01;
+  const TLawChannelMelt tabulated(law);
+  const TLawChannelMelt general(std::make_shared<TUntabulatedLaw>(law));
+  for (const double output : {20.0, 60.0}) {
+    SCOPED_TRACE(output);
+    const TScrewProfile a = MarchScrew(ScrewDesignOf(v), zones, tabulated, options, TGivenOutput{output});
+    const TScrewProfile b = MarchScrew(ScrewDesignOf(v), zones, general, options, TGivenOutput{output});
+    EXPECT_NEAR(a.DischargePressure, b.DischargePressure, 1e-9 * std::abs(b.DischargePressure));
+    EXPECT_NEAR(a.DischargeTemperature, b.DischargeTemperature, 1e-9 * b.DischargeTemperature);
+    EXPECT_NEAR(a.ShaftPower, b.ShaftPower, 1e-9 * b.ShaftPower);
+    EXPECT_NEAR(a.Dissipation, b.Dissipation, 1e-9 * b.Dissipation);
+  }
+}
+
 TEST(March, ProfileRowsSpanTheScrewWithEveryZoneBoundary) {
   const std::vector<TZone> zones = {
       {4, 0.9, 0.9, std::nullopt}, {6, 0.9, 0.28, std::nullopt}, {10, 0.28, 0.28, std::nullopt}};
