@@ -28,8 +28,9 @@ namespace morvane::cli {
 
 // The zone text's form, for help footers.
 inline constexpr const char* kZoneHelp =
-    "ZONE: turns=N,depth=H or turns=N,depth=H1:H2 (a taper), optionally ,barrel=T (degC); lengths in cm, numbers "
-    "with \".\"; repeated from the hopper to the discharge. Without --zone: the design file's zones, or one zone of "
+    "ZONE: turns=N,depth=H or turns=N,depth=H1:H2 (a taper), optionally ,barrel=T; the depths a length, cm "
+    "(legacy), mm (si), in (us), the barrel a temperature, degC (legacy, si), degF (us), numbers with \".\"; repeated "
+    "from the hopper to the discharge. Without --zone: the design file's zones, or one zone of "
     "L/D turns at the channel depth.";
 
 class TProfileOptions {

@@ -52,7 +52,10 @@ std::string NumberText(double value) { return ShortestText(value); }
 
 }  // namespace
 
-TZone ParseZone(std::string_view text, double barrelDiameter) {
+TZone ParseZone(std::string_view text, double barrelDiameter, melt::TUnitSystem units) {
+  const auto depthNumber = [units](std::string_view number, std::string_view key, std::size_t offset) {
+    return melt::ToLegacy(melt::TQuantity::Length, units, ZoneNumber(number, key, offset));
+  };
   if (!std::isfinite(barrelDiameter) || !(barrelDiameter > 0)) {
     throw TScrewError(TScrewErrorKind::Input, "The barrel diameter must be above 0", "barrel diameter")
         .WithValue(barrelDiameter);
@@ -81,20 +84,21 @@ TZone ParseZone(std::string_view text, double barrelDiameter) {
       if (haveDepth) throw ZoneError("A zone's depth is given twice", key, start);
       const std::size_t colon = value.find(':');
       if (colon == std::string_view::npos) {
-        zone.StartDepth = ZoneNumber(value, key, valueOffset);
+        zone.StartDepth = depthNumber(value, key, valueOffset);
         CheckDepth(zone.StartDepth, barrelDiameter, valueOffset);
         zone.EndDepth = zone.StartDepth;
       } else {
         const std::size_t endOffset = valueOffset + colon + 1;
-        zone.StartDepth = ZoneNumber(value.substr(0, colon), key, valueOffset);
+        zone.StartDepth = depthNumber(value.substr(0, colon), key, valueOffset);
         CheckDepth(zone.StartDepth, barrelDiameter, valueOffset);
-        zone.EndDepth = ZoneNumber(value.substr(colon + 1), key, endOffset);
+        zone.EndDepth = depthNumber(value.substr(colon + 1), key, endOffset);
         CheckDepth(zone.EndDepth, barrelDiameter, endOffset);
       }
       haveDepth = true;
     } else if (key == "barrel") {
       if (zone.BarrelTemperature) throw ZoneError("A zone's barrel temperature is given twice", key, start);
-      const double temperature = ZoneNumber(value, key, valueOffset);
+      const double temperature =
+          melt::ToLegacy(melt::TQuantity::Temperature, units, ZoneNumber(value, key, valueOffset));
       CheckBarrel(temperature, valueOffset);
       zone.BarrelTemperature = temperature;
     } else {
@@ -107,12 +111,12 @@ TZone ParseZone(std::string_view text, double barrelDiameter) {
   return zone;
 }
 
-std::vector<TZone> ParseZones(std::span<const std::string> texts, double barrelDiameter) {
+std::vector<TZone> ParseZones(std::span<const std::string> texts, double barrelDiameter, melt::TUnitSystem units) {
   std::vector<TZone> zones;
   zones.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      zones.push_back(ParseZone(texts[i], barrelDiameter));
+      zones.push_back(ParseZone(texts[i], barrelDiameter, units));
     } catch (TScrewError& error) {
       error.InZone(i);
       throw;

@@ -299,9 +299,32 @@ TEST_F(ProfileCliTest, WarningsGoToStandardErrorAndTheJsonInTheUsersUnits) {
   EXPECT_EQ(r.Err, lines);
   EXPECT_TRUE(hot["message"].get<std::string>().starts_with("Warning: the melt temperature reaches "));
 
-  // In US units the limit reads in degF; the JSON stays in the report's units.
-  std::vector<std::string> us = {"profile", "--units", "us", "--output-rate", "60", "--temperature-limit", "195"};
-  us.insert(us.end(), kThreeZones.begin(), kThreeZones.end());
+  // In US units the limit reads in degF, as every quantity of the command
+  // line: kThreeZones and 60 kg/hr in US units, and 383 degF is the 195
+  // degC above.
+  const std::vector<std::string> us = {"profile",
+                                       "--units",
+                                       "us",
+                                       "--output-rate",
+                                       "132.27735731092653",
+                                       "--temperature-limit",
+                                       "383",
+                                       "--zone",
+                                       "turns=5,depth=0.31496062992125984",
+                                       "--zone",
+                                       "turns=5,depth=0.31496062992125984:0.11811023622047244",
+                                       "--zone",
+                                       "turns=10,depth=0.11811023622047244,barrel=392",
+                                       "--barrel-temperature",
+                                       "365",
+                                       "--heat-transfer",
+                                       "88.05509184115292",
+                                       "--melt-temperature",
+                                       "374",
+                                       "--reference-temperature",
+                                       "374",
+                                       "--temperature-sensitivity",
+                                       "0.005555555555555556"};
   const TCliRun u = RunArgs(us);
   ASSERT_EQ(u.Status, kExitComplete) << u.Err;
   EXPECT_NE(u.Err.find("above its limit of 383 degF"), std::string::npos) << u.Err;
