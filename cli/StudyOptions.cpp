@@ -50,11 +50,11 @@ study::TDie DieToLegacy(study::TDie die, melt::TUnitSystem units) {
 }  // namespace
 
 const char* const kUnitsHelp =
-    "Units of the melt options, of --die and --vary for them, and of what is shown (tables, CSV, charts): legacy "
-    "(the report's: cm, P, kgf/cm2, kg/hr, W, degC; default), si (mm, Pa s, Pa s^n, bar, kg/m3, kg/h, kW, degC) "
-    "or us (in, lbf s/in2, lbf s^n/in2, psi, lb/ft3, lb/h, hp, degF). The nine report inputs (--barrel-diameter "
-    "... --pressure-difference) stay in the report's units, as the report does; JSON always holds the report's "
-    "units and says so in \"units\"";
+    "Units of every option that takes a physical value (its help names the quantity and its unit in each system), "
+    "of the zones, --die, --vary, --within and --target, and of what is shown (tables, CSV, charts): legacy (the "
+    "report's: cm, P, kgf/cm2, kg/hr, W, degC; default), si (mm, Pa s, Pa s^n, bar, kg/m3, kg/h, kW, degC) or us "
+    "(in, lbf s/in2, lbf s^n/in2, psi, lb/ft3, lb/h, hp, degF). The run keeps the report's units; JSON always holds "
+    "the report's units and says so in \"units\"";
 
 const char* const kStudyExitStatusHelp =
     "Exit status: 0 complete, 1 input rejected (an input text, a die, a range, a variable or the design file; "
@@ -115,7 +115,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "Design file (JSON) to start from: its inputs and dies; options given here override it")
       ->option_text("FILE");
   app.add_option("--die", Dies_,
-                 "A die after the screw, cm (mm with --units si, in with us): capillary:radius=R,length=L | "
+                 "A die after the screw, its lengths cm (legacy), mm (si), in (us): capillary:radius=R,length=L | "
                  "slit:width=W,height=H,length=L"
                  "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3, mm3, in3). Repeat for "
                  "segments in series, in the melt's order")

@@ -66,8 +66,8 @@ class TStudyOptions {
 
   // The design the options describe: the design file's inputs and dies (or
   // the initial ones), each input or die list given on the command line
-  // replacing the file's. The melt options and the dies given here are read
-  // in the --units system (a design file holds the report's units). A
+  // replacing the file's. The inputs, the melt options and the dies given here
+  // are read in the --units system (a design file holds the report's units). A
   // --material (found as design::MatchMaterial finds a typed name) sets the
   // melt, the density, the heat capacity and the melting data over the
   // design file's, each the grade's or the program's default

@@ -118,7 +118,7 @@ constexpr std::array<std::string_view, kQuantityCount> kQuantityNames = {
     "stress",
     "time",
     "thermal conductivity",
-    "specific enthalpy",
+    "heat of fusion",
     "heat transfer coefficient",
 };
 

@@ -392,5 +392,23 @@ TEST_F(ProfileCliTest, ASweepRowWhoseProfileFailsTakesItsOutcome) {
       << second;
 }
 
+// The table's columns keep their digits in every system: the report's melt
+// of 2000 P is 200 Pa s and 0.0290075 lbf s/in2, never "0.0".
+TEST_F(ProfileCliTest, TheTablesViscosityIsLegibleInEverySystem) {
+  const struct {
+    const char* Units;
+    const char* Viscosity;
+  } cases[] = {{"legacy", " 2000.0\n"}, {"si", " 200.00\n"}, {"us", " 0.029008\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Units);
+    const TCliRun r = RunArgs({"profile", "--units", c.Units, "--points", "2"});
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const std::size_t header = r.Out.find("viscosity\n");
+    ASSERT_NE(header, std::string::npos) << r.Out;
+    const std::string rows = r.Out.substr(header);
+    EXPECT_NE(rows.find(c.Viscosity), std::string::npos) << rows;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli
