@@ -346,6 +346,18 @@ class TestProfileWindow : public test::TWindowTest {
     QCOMPARE(w.Chart->Pressure()->at(w.Chart->Pressure()->count() - 1).x(), 10 * r.Profile.Rows.back().Position);
   }
 
+  // The heat transfer coefficient is read in the user's units, as the
+  // command line's --heat-transfer: 1 Btu/(h ft2 degF) is 5.678263341113487
+  // W/(m2 K) (1055.05585262 J / (3600 s (0.3048 m)^2 K/1.8)).
+  void theHeatTransferIsInTheUsersUnits() {
+    TProfileWindow& w = OpenWindow();
+    w.UnitsBox->setCurrentIndex(2);
+    QCOMPARE(State().Units(), melt::TUnitSystem::Us);
+    w.HeatTransferEdit->setText(QStringLiteral("1"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    QVERIFY(std::abs(State().Profile().HeatTransfer - 5.678263341113487) < 1e-14);
+  }
+
   // Melting data typed into the window make the screw melt: the solid bed
   // is drawn under the chart with the end of melting marked where the
   // profile puts it, the summary says where, a design file keeps the data;
