@@ -234,15 +234,6 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
   }
 }
 
-std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting) {
-  std::string text = ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) +
-                     ',' + ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' +
-                     ShortestText(row.Temperature) + ',' + ShortestText(row.ShearRate) + ',' +
-                     (row.HasMelt ? ShortestText(row.Viscosity) : std::string());
-  if (melting) text += ',' + ShortestText(row.SolidFraction) + ',' + ShortestText(row.MeltingRate);
-  return text + "\r\n";
-}
-
 }  // namespace
 
 int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
@@ -362,10 +353,10 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (!output) return openStatus;
   const bool csv = format != "jsonl";
   const bool melting = profile.Melting.has_value();
-  bool ok = !csv || output->Write(std::string("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity") +
-                                  (melting ? ",solid_fraction,melting_rate" : "") + "\r\n");
+  // CSV in the --units system, its columns named with their units; JSON Lines in the report's units.
+  bool ok = !csv || output->Write(study::ProfileCsvHeader(melting, study.Units()));
   for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)
-    ok = output->Write(csv ? ProfileCsvRow(profile.Rows[i], melting)
+    ok = output->Write(csv ? study::ProfileCsvRow(profile.Rows[i], melting, study.Units())
                            : ProfileJsonRow(profile.Rows[i], true, melting).dump() + "\n");
   const bool reportFailure = !outName.empty() || !out.fail();
   if (!ok) {

@@ -148,6 +148,12 @@ std::optional<TUnitSystem> UnitSystemByName(std::string_view name) {
 
 std::string_view QuantityName(TQuantity quantity) { return kQuantityNames[static_cast<std::size_t>(quantity)]; }
 
+std::string ColumnName(std::string_view name, std::optional<TQuantity> quantity, TUnitSystem system) {
+  std::string column(name);
+  if (quantity && system != TUnitSystem::Legacy) column.append("_").append(UnitToken(*quantity, system));
+  return column;
+}
+
 std::string QuantityUnitsText(TQuantity quantity) {
   const std::string_view legacy = UnitLabel(quantity, TUnitSystem::Legacy);
   const std::string_view si = UnitLabel(quantity, TUnitSystem::Si);

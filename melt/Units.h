@@ -89,6 +89,10 @@ std::string_view UnitSymbol(TQuantity quantity, TUnitSystem system);
 // The unit as a suffix of a column name (letters, digits and "_" only):
 // "kgf_cm2", "Pa_sn", "degF".
 std::string_view UnitToken(TQuantity quantity, TUnitSystem system);
+// A CSV column's name for a figure shown in `system`: in the report's units
+// the name alone, in another its unit's token after "_" ("position_mm",
+// "viscosity_lbf_s_in2"); a pure number keeps its name in every system.
+std::string ColumnName(std::string_view name, std::optional<TQuantity> quantity, TUnitSystem system);
 
 // Absolute zero, degC.
 inline constexpr double kAbsoluteZero = -273.15;

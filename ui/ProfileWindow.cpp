@@ -819,7 +819,7 @@ void TProfileWindow::Export(TExportKind kind) {
              ExportChoice(kind, QStringLiteral("profile"), QStringLiteral("Export the profile's rows")),
              [&](const QString& path) {
                if (kind != TExportKind::Csv) return WriteChart(*Chart, kind, path);
-               const std::string csv = ProfileCsv(Last_.Result->Profile);
+               const std::string csv = ProfileCsv(Last_.Result->Profile, State_.Units());
                return WriteWhole(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())),
                                  QStringLiteral("The CSV file"));
              });

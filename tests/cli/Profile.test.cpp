@@ -410,5 +410,38 @@ TEST_F(ProfileCliTest, TheTablesViscosityIsLegibleInEverySystem) {
   }
 }
 
+// The CSV rows are in the --units system and their columns say the unit, as
+// a sweep's CSV; JSON stays in the report's units. SI: mm, bar, Pa s.
+TEST_F(ProfileCliTest, TheCsvIsInTheUsersUnits) {
+  const TCliRun j = RunArgs({"profile", "--json", "--points", "3"});
+  ASSERT_EQ(j.Status, kExitComplete) << j.Err;
+  const nlohmann::json profile = nlohmann::json::parse(j.Out)["profile"];
+  const TCliRun c = RunArgs({"profile", "--units", "si", "--points", "3", "--format", "csv"});
+  ASSERT_EQ(c.Status, kExitComplete) << c.Err;
+  std::istringstream lines(c.Out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "position_mm,turn,zone,depth_mm,pressure_bar,temperature_degC,shear_rate_per_s,viscosity_Pa_s\r");
+  std::size_t rows = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(rows, profile.size());
+    std::istringstream cells(line.substr(0, line.size() - 1));
+    std::vector<std::string> cell;
+    for (std::string text; std::getline(cells, text, ',');) cell.push_back(text);
+    ASSERT_EQ(cell.size(), 8u);
+    const nlohmann::json& row = profile[rows];
+    const auto expectNear = [](const std::string& text, double expected) {
+      EXPECT_NEAR(std::stod(text), expected, 1e-12 * std::max(1.0, std::abs(expected))) << text;
+    };
+    expectNear(cell[0], row["position"].get<double>() * 10);
+    expectNear(cell[3], row["depth"].get<double>() * 10);
+    expectNear(cell[4], row["pressure"].get<double>() * 0.980665);
+    expectNear(cell[5], row["temperature"].get<double>());
+    expectNear(cell[7], row["viscosity"].get<double>() * 0.1);
+    ++rows;
+  }
+  EXPECT_EQ(rows, profile.size());
+}
+
 }  // namespace
 }  // namespace morvane::cli

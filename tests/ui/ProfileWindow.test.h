@@ -348,7 +348,8 @@ class TestProfileWindow : public test::TWindowTest {
 
   // The heat transfer coefficient is read in the user's units, as the
   // command line's --heat-transfer: 1 Btu/(h ft2 degF) is 5.678263341113487
-  // W/(m2 K) (1055.05585262 J / (3600 s (0.3048 m)^2 K/1.8)).
+  // W/(m2 K) (1055.05585262 J / (3600 s (0.3048 m)^2 K/1.8)); the rows are
+  // exported in them too.
   void theHeatTransferIsInTheUsersUnits() {
     TProfileWindow& w = OpenWindow();
     w.UnitsBox->setCurrentIndex(2);
@@ -356,6 +357,16 @@ class TestProfileWindow : public test::TWindowTest {
     w.HeatTransferEdit->setText(QStringLiteral("1"));
     Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
     QVERIFY(std::abs(State().Profile().HeatTransfer - 5.678263341113487) < 1e-14);
+    // The rows exported are those of 'morvane-cli profile --units us --format csv'.
+    QVERIFY(Settled(w));
+    const QString path = Dir_->FilePath(QStringLiteral("rows.csv"));
+    Presenter_->FileNames = {path};
+    w.CsvButton->click();
+    QVERIFY(Presenter_->Boxes.empty());
+    const QByteArray csv = test::FileBytes(path);
+    QVERIFY2(csv.startsWith("position_in,turn,zone,depth_in,pressure_psi,temperature_degF,shear_rate_per_s,"
+                            "viscosity_lbf_s_in2\r\n"),
+             csv.left(120).constData());
   }
 
   // Melting data typed into the window make the screw melt: the solid bed
