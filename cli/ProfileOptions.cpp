@@ -47,7 +47,10 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
     if (!ZoneTexts_.empty())
       design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter], units);
   } catch (const screw::TScrewError& e) {
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), study::ScrewErrorText(e, sep)};
+    // The zone's value in the units it was typed in, with its unit beyond the report's.
+    return TRejection{
+        kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+        units == melt::TUnitSystem::Legacy ? study::ScrewErrorText(e, sep) : ProfileErrorText(e, sep, units)};
   }
   // Every number option holds its value in the report's units (AddNumberOption).
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)
@@ -77,10 +80,12 @@ std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TU
   const study::TMeltingVariableInfo* datum = study::MeltingVariableNamed(error.Quantity());
   if (datum != nullptr && error.Kind() == screw::TScrewErrorKind::Input && !error.Value())
     return std::string(error.what()) + ": give " + std::string(datum->Option) + ".";
-  return study::ScrewErrorText(error, sep, {}, [units, sep](melt::TQuantity quantity, double legacy) {
+  const study::TFigureText figure = [units, sep](melt::TQuantity quantity, double legacy) {
     return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
            std::string(melt::UnitLabel(quantity, units));
-  });
+  };
+  // Lengths too (a zone's depth, a position along the screw) beyond the report's units.
+  return study::ScrewErrorText(error, sep, units == melt::TUnitSystem::Legacy ? study::TFigureText() : figure, figure);
 }
 
 }  // namespace morvane::cli

@@ -363,5 +363,25 @@ TEST(QuantityOptionsTest, EveryOptionReadInAnySystemGivesTheSameResults) {
   }
 }
 
+// A zone refused says its value in the units it was typed in.
+TEST(QuantityOptionsTest, AZoneRefusedSaysItsValueInTheUnitsTyped) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Says;
+  } cases[] = {
+      {{"--units", "si", "--zone", "turns=10,depth=46"}, "(depth = 46 mm)"},
+      {{"--units", "us", "--zone", "turns=10,depth=0.1,barrel=-460"}, "(barrel = -460 degF)"},
+      {{"--zone", "turns=10,depth=4.6"}, "(depth = 4.6)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Says);
+    std::vector<std::string> args = {"profile"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun r = RunArgs(args);
+    EXPECT_EQ(r.Status, kExitInputRejected);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli
