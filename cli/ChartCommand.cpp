@@ -27,9 +27,11 @@ study::TDie DieInUnits(study::TDie die, melt::TUnitSystem units) {
 
 TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units, char sep) {
   const TInputValues& in = design.Inputs;
-  // Every figure in the chart's units, with its unit.
+  // Every figure in the chart's units, with its unit: as entered in the
+  // report's, to six digits when converted.
   const auto shown = [&](melt::TQuantity quantity, double value) {
-    return ShortestText(melt::FromLegacy(quantity, units, value), sep) + " " +
+    const double figure = melt::FromLegacy(quantity, units, value);
+    return (units == melt::TUnitSystem::Legacy ? ShortestText(figure, sep) : SignificantText(figure, 6, sep)) + " " +
            std::string(melt::UnitSymbol(quantity, units));
   };
   const auto v = [&](TInput id) {
