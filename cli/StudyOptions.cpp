@@ -203,9 +203,14 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     if (!value) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::string(kInputMessage)};
     }
-    // In the --units system, as every quantity of a study.
+    // In the --units system, as every quantity of a study; a text the run
+    // reads that leaves the number range once converted is refused as one it
+    // does not read.
     const std::optional<melt::TQuantity> quantity = study::InputQuantity(static_cast<TInput>(i));
-    design.Inputs[i] = quantity ? melt::ToLegacy(*quantity, Units(), *value) : *value;
+    const double legacy = quantity ? melt::ToLegacy(*quantity, Units(), *value) : *value;
+    if (!std::isfinite(legacy))
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::string(kInputMessage)};
+    design.Inputs[i] = legacy;
   }
 
   if (!Dies_.empty()) {
@@ -301,7 +306,12 @@ CLI::Validator QuantityReaderCheck(const CLI::App& app, melt::TQuantity quantity
       [owner, quantity](std::string& text) {
         const TNumberReading read = ReadNumber(text);
         if (!read) return study::Quoted(text) + " " + std::string(NumberFaultText(*read.Fault));
-        text = ExactText(melt::ToLegacy(quantity, UnitsOf(*owner), read.Value));
+        const double legacy = melt::ToLegacy(quantity, UnitsOf(*owner), read.Value);
+        // A number the reader takes may leave the range once converted (1e308 in).
+        if (!std::isfinite(legacy))
+          return study::Quoted(text) + " " + std::string(NumberFaultText(TNumberFault::OutOfRange)) +
+                 " in the report's units";
+        text = ExactText(legacy);
         return std::string();
       },
       "", "NUMBER");

@@ -53,8 +53,19 @@ std::string NumberText(double value) { return ShortestText(value); }
 }  // namespace
 
 TZone ParseZone(std::string_view text, double barrelDiameter, melt::TUnitSystem units) {
-  const auto depthNumber = [units](std::string_view number, std::string_view key, std::size_t offset) {
-    return melt::ToLegacy(melt::TQuantity::Length, units, ZoneNumber(number, key, offset));
+  // A depth or a barrel in `units`, in the report's; one that leaves the
+  // number range once converted is refused as the reader refuses one.
+  const auto legacyNumber = [units](melt::TQuantity quantity, std::string_view number, std::string_view key,
+                                    std::size_t offset) {
+    const double legacy = melt::ToLegacy(quantity, units, ZoneNumber(number, key, offset));
+    if (!std::isfinite(legacy))
+      throw ZoneError(
+          "A zone's value " + std::string(NumberFaultText(TNumberFault::OutOfRange)) + " in the report's units", key,
+          offset);
+    return legacy;
+  };
+  const auto depthNumber = [&legacyNumber](std::string_view number, std::string_view key, std::size_t offset) {
+    return legacyNumber(melt::TQuantity::Length, number, key, offset);
   };
   if (!std::isfinite(barrelDiameter) || !(barrelDiameter > 0)) {
     throw TScrewError(TScrewErrorKind::Input, "The barrel diameter must be above 0", "barrel diameter")
@@ -97,8 +108,7 @@ TZone ParseZone(std::string_view text, double barrelDiameter, melt::TUnitSystem 
       haveDepth = true;
     } else if (key == "barrel") {
       if (zone.BarrelTemperature) throw ZoneError("A zone's barrel temperature is given twice", key, start);
-      const double temperature =
-          melt::ToLegacy(melt::TQuantity::Temperature, units, ZoneNumber(value, key, valueOffset));
+      const double temperature = legacyNumber(melt::TQuantity::Temperature, value, key, valueOffset);
       CheckBarrel(temperature, valueOffset);
       zone.BarrelTemperature = temperature;
     } else {

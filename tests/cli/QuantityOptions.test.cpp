@@ -383,5 +383,34 @@ TEST(QuantityOptionsTest, AZoneRefusedSaysItsValueInTheUnitsTyped) {
   }
 }
 
+// 1e308 in is beyond a double in cm, -1e308 Pa s^n in P s^(n-1): refused as
+// a number out of range, never handed on as infinity.
+TEST(QuantityOptionsTest, AValueBeyondTheNumberRangeOnceConvertedIsRefused) {
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Says;
+  } cases[] = {
+      {{"profile", "--units", "us", "--flight-clearance", "1e308"},
+       kExitUsage,
+       "--flight-clearance: \"1e308\" is out of the range of a number in the report's units"},
+      {{"point", "--units", "si", "--melt", "power-law", "--consistency", "-1e308"},
+       kExitUsage,
+       "--consistency: \"-1e308\" is out of the range of a number"},
+      {{"point", "--units", "us", "--barrel-diameter", "1e308", "--die", "capillary:radius=0.1,length=1"},
+       kExitInputRejected,
+       "Input data is not proper, change and try again!"},
+      {{"profile", "--units", "us", "--zone", "turns=1,depth=1e308"},
+       kExitInputRejected,
+       "Zone 1: A zone's value is out of the range of a number in the report's units, at character 15."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Says);
+    const TCliRun r = RunArgs(c.Args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli
