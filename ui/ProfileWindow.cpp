@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -81,7 +82,10 @@ std::optional<TNumberFault> ReadFigure(const QString& text, const QVariant& exac
   }
   const TNumberReading read = ReadNumber(text.toStdString(), separator);
   if (!read) return read.Fault;
-  out = quantity ? melt::ToLegacy(*quantity, units, read.Value) : read.Value;
+  const double legacy = quantity ? melt::ToLegacy(*quantity, units, read.Value) : read.Value;
+  // Beyond the number range once converted (1e308 in): out of range, as the command line says.
+  if (!std::isfinite(legacy)) return TNumberFault::OutOfRange;
+  out = legacy;
   return std::nullopt;
 }
 

@@ -357,6 +357,16 @@ class TestProfileWindow : public test::TWindowTest {
     w.HeatTransferEdit->setText(QStringLiteral("1"));
     Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
     QVERIFY(std::abs(State().Profile().HeatTransfer - 5.678263341113487) < 1e-14);
+    // 1e308 Btu/(h ft2 degF) is beyond a double in W/(m2 K): refused, the
+    // profile keeps the last entry that read.
+    w.HeatTransferEdit->setText(QStringLiteral("1e308"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    QCOMPARE(w.EntryMessage(),
+             QStringLiteral("Heat transfer: \"1e308\" is out of the range of a number; the profile keeps "
+                            "the last entries that read."));
+    QVERIFY(std::abs(State().Profile().HeatTransfer - 5.678263341113487) < 1e-14);
+    w.HeatTransferEdit->setText(QStringLiteral("1"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
     // The rows exported are those of 'morvane-cli profile --units us --format csv'.
     QVERIFY(Settled(w));
     const QString path = Dir_->FilePath(QStringLiteral("rows.csv"));
