@@ -27,18 +27,23 @@ study::TDie DieInUnits(study::TDie die, melt::TUnitSystem units) {
 
 TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units, char sep) {
   const TInputValues& in = design.Inputs;
-  const auto v = [&](TInput id) { return ShortestText(in[id], sep); };
-  TChartLabels labels;
-  labels.Title = "Characteristic: D " + v(TInput::BarrelDiameter) + " cm, H " + v(TInput::ChannelDepth) + " cm, t " +
-                 v(TInput::ScrewPitch) + " cm, e " + v(TInput::FlightWidth) + " cm, L/D " + v(TInput::LengthRatio) +
-                 ", ";
-  // The melt: the report's viscosity, or its law's main figures, at its temperature,
-  // with the flight clearance, in the chart's units.
-  const melt::TMeltOptions& m = design.Melt;
+  // Every figure in the chart's units, with its unit: as entered in the
+  // report's, to six digits when converted.
   const auto shown = [&](melt::TQuantity quantity, double value) {
-    return ShortestText(melt::FromLegacy(quantity, units, value), sep) + " " +
+    const double figure = melt::FromLegacy(quantity, units, value);
+    return (units == melt::TUnitSystem::Legacy ? ShortestText(figure, sep) : SignificantText(figure, 6, sep)) + " " +
            std::string(melt::UnitSymbol(quantity, units));
   };
+  const auto v = [&](TInput id) {
+    const std::optional<melt::TQuantity> quantity = study::InputQuantity(id);
+    return quantity ? shown(*quantity, in[id]) : ShortestText(in[id], sep);
+  };
+  TChartLabels labels;
+  labels.Title = "Characteristic: D " + v(TInput::BarrelDiameter) + ", H " + v(TInput::ChannelDepth) + ", t " +
+                 v(TInput::ScrewPitch) + ", e " + v(TInput::FlightWidth) + ", L/D " + v(TInput::LengthRatio) + ", ";
+  // The melt: the report's viscosity, or its law's main figures, at its temperature,
+  // with the flight clearance.
+  const melt::TMeltOptions& m = design.Melt;
   if (m.Melt.Model == melt::TMeltModel::PowerLaw)
     labels.Title += "power law m " + shown(melt::TQuantity::Consistency, m.Melt.Consistency) + ", n " +
                     ShortestText(m.Melt.FlowIndex, sep);
@@ -50,9 +55,9 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units
     labels.Title += "Cross-WLF n " + ShortestText(m.Melt.FlowIndex, sep) + ", \u03c4* " +
                     shown(melt::TQuantity::Stress, m.Melt.CrossStress);
   else
-    labels.Title += v(TInput::Viscosity) + " P";
+    labels.Title += v(TInput::Viscosity);
   if (m.Melt.Temperature) labels.Title += " at " + shown(melt::TQuantity::Temperature, *m.Melt.Temperature);
-  labels.Title += ", " + v(TInput::Density) + " g/cm\u00b3";
+  labels.Title += ", " + v(TInput::Density);
   if (m.FlightClearance > 0) labels.Title += ", clearance " + shown(melt::TQuantity::Length, m.FlightClearance);
   if (design.Dies.empty()) {
     labels.Subtitle = "No die: screw lines only (add --die for the operating points)";

@@ -216,7 +216,10 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App* show = app.add_subcommand("show", "Every value of one material with its unit and its source");
   show->add_option("MATERIAL", name, "The material's name, as 'materials list' prints it")->required();
   show->add_flag("--json", json, "Print the values as JSON, each with its unit (in the --units system) and source");
-  show->add_option("--units", unitsText, kUnitsHelp)
+  show->add_option("--units", unitsText,
+                   "Units of the values shown, each with its unit: legacy (the report's: P s^(n-1), g/cm3, J/(g K), "
+                   "degC, J/g; default), si (Pa s^n, kg/m3, kJ/(kg K), degC, kJ/kg) or us (lbf s^n/in2, lb/ft3, "
+                   "Btu/(lb degF), degF, Btu/lb), as the studies' --units")
       ->option_text("legacy|si|us")
       ->check(CLI::IsMember({"legacy", "si", "us"}));
   CLI::App* add = app.add_subcommand("add",

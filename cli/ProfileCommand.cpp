@@ -173,6 +173,10 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
   const auto shown = [&](TQuantity q, double v) { return melt::FromLegacy(q, units, v); };
   const auto unit = [&](TQuantity q) { return std::string(melt::UnitLabel(q, units)); };
   const auto number = [&](double v, int decimals) { return Pad(FormatFixed(v, 12, decimals, sep), 14); };
+  // A figure in `units` with the digits its legacy decimals give in the report's.
+  const auto figure = [&](TQuantity q, double legacy, int decimals) {
+    return number(shown(q, legacy), melt::ShownDecimals(q, units, decimals));
+  };
   const auto line = [&](const char* label, const std::string& value, const std::string& u) {
     std::string l(label);
     l.resize(24, ' ');
@@ -183,21 +187,20 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
   const TQuantity temperature = r.TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
   out << "Screw profile\n";
   if (r.TemperatureRise) out << "  " << study::kTemperatureRiseText << '\n';
-  line("Output", number(shown(TQuantity::MassFlow, p.Output), 3), unit(TQuantity::MassFlow));
-  line("Flow", number(shown(TQuantity::VolumetricFlow, flow), 4), std::string(FlowUnit(units)));
-  line("Discharge pressure", number(shown(TQuantity::Pressure, p.DischargePressure), 3), unit(TQuantity::Pressure));
+  line("Output", figure(TQuantity::MassFlow, p.Output, 3), unit(TQuantity::MassFlow));
+  line("Flow", figure(TQuantity::VolumetricFlow, flow, 4), std::string(FlowUnit(units)));
+  line("Discharge pressure", figure(TQuantity::Pressure, p.DischargePressure, 3), unit(TQuantity::Pressure));
   line(r.TemperatureRise ? "Discharge temp. rise" : "Discharge temperature",
-       number(shown(temperature, p.DischargeTemperature), 2), unit(temperature));
+       figure(temperature, p.DischargeTemperature, 2), unit(temperature));
   out << (r.TemperatureRise ? "  Peak temp. rise         " : "  Peak temperature        ")
-      << number(shown(temperature, p.PeakTemperature), 2) << "  " << unit(temperature) << " at "
+      << figure(temperature, p.PeakTemperature, 2) << "  " << unit(temperature) << " at "
       << FormatFixed(shown(TQuantity::Length, p.PeakPosition), 9, 2, sep) << ' ' << unit(TQuantity::Length) << '\n';
-  line("Shaft power", number(shown(TQuantity::Power, p.ShaftPower), 2), unit(TQuantity::Power));
-  line("Dissipation", number(shown(TQuantity::Power, p.Dissipation), 2), unit(TQuantity::Power));
-  line("Pressure work", number(shown(TQuantity::Power, p.PressureWork), 2), unit(TQuantity::Power));
-  line("Barrel heat", number(shown(TQuantity::Power, p.BarrelHeat), 2), unit(TQuantity::Power));
+  line("Shaft power", figure(TQuantity::Power, p.ShaftPower, 2), unit(TQuantity::Power));
+  line("Dissipation", figure(TQuantity::Power, p.Dissipation, 2), unit(TQuantity::Power));
+  line("Pressure work", figure(TQuantity::Power, p.PressureWork, 2), unit(TQuantity::Power));
+  line("Barrel heat", figure(TQuantity::Power, p.BarrelHeat, 2), unit(TQuantity::Power));
   if (p.Output > 0)
-    line("Specific energy", number(shown(TQuantity::SpecificEnergy, r.SpecificEnergy), 5),
-         unit(TQuantity::SpecificEnergy));
+    line("Specific energy", figure(TQuantity::SpecificEnergy, r.SpecificEnergy, 5), unit(TQuantity::SpecificEnergy));
   else
     out << "  Specific energy: none (no output)\n";
   line("Residence time", number(p.ResidenceTime, 2), "s");
@@ -216,7 +219,7 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
       out << "  Melting complete        never: solids reach the discharge\n";
       line("Solids at discharge", number(m.SolidFractionAtDischarge, 4), "X/W");
     }
-    line("Thickest melt film", number(shown(TQuantity::Length, m.FilmMax), 5), unit(TQuantity::Length));
+    line("Thickest melt film", figure(TQuantity::Length, m.FilmMax, 5), unit(TQuantity::Length));
   }
   const TQuantity columns[] = {TQuantity::Length, TQuantity::Length,    TQuantity::Pressure,
                                temperature,       TQuantity::ShearRate, TQuantity::Viscosity};
@@ -237,20 +240,11 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
       if (i == 5 && !row.HasMelt)
         out << Pad("-", 14);
       else
-        out << number(shown(columns[i], values[i]), decimals[i]);
+        out << figure(columns[i], values[i], decimals[i]);
     }
     if (melting) out << Pad(FormatFixed(row.SolidFraction, 9, 4, sep), 10) << number(row.MeltingRate, 5);
     out << '\n';
   }
-}
-
-std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting) {
-  std::string text = ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) +
-                     ',' + ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' +
-                     ShortestText(row.Temperature) + ',' + ShortestText(row.ShearRate) + ',' +
-                     (row.HasMelt ? ShortestText(row.Viscosity) : std::string());
-  if (melting) text += ',' + ShortestText(row.SolidFraction) + ',' + ShortestText(row.MeltingRate);
-  return text + "\r\n";
 }
 
 }  // namespace
@@ -275,12 +269,14 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   profileOptions.AddTo(app);
   std::optional<double> outputRate;
   CLI::Option* outputOption =
-      AddNumberOption(app, "--output-rate", outputRate, "Fix the flow: the output, kg/hr")->option_text("R");
+      AddNumberOption(app, "--output-rate", outputRate, "Fix the flow: the output", melt::TQuantity::MassFlow)
+          ->option_text("R");
   std::optional<double> dischargePressure;
   CLI::Option* pressureOption =
       AddNumberOption(app, "--discharge-pressure", dischargePressure,
-                      "Fix the flow: the pressure rise over the screw, kgf/cm2 (default: the entered pressure "
-                      "difference, or the dies' pressure drop with --die)")
+                      "Fix the flow: the pressure rise over the screw (default: the entered pressure difference, or "
+                      "the dies' pressure drop with --die)",
+                      melt::TQuantity::Pressure)
           ->option_text("P");
   CLI::Option* dieOption = app.get_option("--die");
   outputOption->excludes(pressureOption)->excludes(dieOption);
@@ -389,11 +385,10 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (!output) return openStatus;
   const bool csv = format != "jsonl";
   const bool melting = profile.Melting.has_value();
-  bool ok =
-      !csv || output->Write(std::string("position,turn,zone,depth,pressure,") + TemperatureKey(result.TemperatureRise) +
-                            ",shear_rate,viscosity" + (melting ? ",solid_fraction,melting_rate" : "") + "\r\n");
+  // CSV in the --units system, its columns named with their units; JSON Lines in the report's units.
+  bool ok = !csv || output->Write(study::ProfileCsvHeader(melting, study.Units(), result.TemperatureRise));
   for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)
-    ok = output->Write(csv ? ProfileCsvRow(profile.Rows[i], melting)
+    ok = output->Write(csv ? study::ProfileCsvRow(profile.Rows[i], melting, study.Units(), result.TemperatureRise)
                            : ProfileJsonRow(profile.Rows[i], true, melting, result.TemperatureRise).dump() + "\n");
   const bool reportFailure = !outName.empty() || !out.fail();
   if (!ok) {

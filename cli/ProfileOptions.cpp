@@ -14,26 +14,30 @@ void TProfileOptions::AddTo(CLI::App& app) {
       ->option_text("ZONE")
       ->allow_extra_args(false);
   AddNumberOption(app, "--barrel-temperature", BarrelTemperature_,
-                  "Barrel temperature (degC) over the zones that name none (default: none, no heat through them)")
+                  "Barrel temperature over the zones that name none (default: none, no heat through them)",
+                  melt::TQuantity::Temperature)
       ->option_text("T");
   AddNumberOption(app, "--heat-transfer", HeatTransfer_,
-                  "Heat transfer coefficient barrel to melt, W/(m2 K) (default 0: adiabatic)")
+                  "Heat transfer coefficient barrel to melt (default 0: adiabatic)",
+                  melt::TQuantity::HeatTransferCoefficient)
       ->option_text("h");
-  AddNumberOption(app, "--inlet-pressure", InletPressure_, "Melt pressure at the hopper end, kgf/cm2 (default 0)")
+  AddNumberOption(app, "--inlet-pressure", InletPressure_, "Melt pressure at the hopper end (default 0)",
+                  melt::TQuantity::Pressure)
       ->option_text("P");
   app.add_option("--shape-factors", Factors_,
                  "Shape factors of the channel flow: report (the report's fits), exact (the series) or none")
       ->check(CLI::IsMember({"report", "exact", "none"}))
       ->option_text("report|exact|none");
   AddNumberOption(app, "--temperature-limit", TemperatureLimit_,
-                  "The melt's highest allowed temperature, degC: a melt above it is a warning")
+                  "The melt's highest allowed temperature: a melt above it is a warning", melt::TQuantity::Temperature)
       ->option_text("T");
   AddNumberOption(app, "--pressure-limit", PressureLimit_,
-                  "The highest allowed pressure along the screw, kgf/cm2: a pressure above it is a warning")
+                  "The highest allowed pressure along the screw: a pressure above it is a warning",
+                  melt::TQuantity::Pressure)
       ->option_text("P");
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
     const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
-    AddNumberOption(app, std::string(v.Option), Melting_[i], std::string(v.Help))
+    AddNumberOption(app, std::string(v.Option), Melting_[i], std::string(v.Help), v.Quantity)
         ->option_text(v.Quantity ? "NUMBER" : "TURN");
   }
 }
@@ -41,16 +45,16 @@ void TProfileOptions::AddTo(CLI::App& app) {
 std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const {
   try {
     if (!ZoneTexts_.empty())
-      design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter]);
+      design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter], units);
   } catch (const screw::TScrewError& e) {
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), study::ScrewErrorText(e, sep)};
+    // The zone's value in the units it was typed in, with its unit beyond the report's.
+    return TRejection{
+        kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
+        units == melt::TUnitSystem::Legacy ? study::ScrewErrorText(e, sep) : ProfileErrorText(e, sep, units)};
   }
-  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
-    if (!Melting_[i]) continue;
-    const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
-    design.Profile.Melting.Given.*v.Member =
-        v.Quantity ? melt::ToLegacy(*v.Quantity, units, *Melting_[i]) : *Melting_[i];
-  }
+  // Every number option holds its value in the report's units (AddNumberOption).
+  for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)
+    if (Melting_[i]) design.Profile.Melting.Given.*study::kMeltingVariables[i].Member = *Melting_[i];
   if (BarrelTemperature_) design.Profile.BarrelTemperature = BarrelTemperature_;
   if (HeatTransfer_) design.Profile.HeatTransfer = *HeatTransfer_;
   if (InletPressure_) design.Profile.InletPressure = *InletPressure_;
@@ -76,10 +80,12 @@ std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TU
   const study::TMeltingVariableInfo* datum = study::MeltingVariableNamed(error.Quantity());
   if (datum != nullptr && error.Kind() == screw::TScrewErrorKind::Input && !error.Value())
     return std::string(error.what()) + ": give " + std::string(datum->Option) + ".";
-  return study::ScrewErrorText(error, sep, {}, [units, sep](melt::TQuantity quantity, double legacy) {
+  const study::TFigureText figure = [units, sep](melt::TQuantity quantity, double legacy) {
     return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
            std::string(melt::UnitLabel(quantity, units));
-  });
+  };
+  // Lengths too (a zone's depth, a position along the screw) beyond the report's units.
+  return study::ScrewErrorText(error, sep, units == melt::TUnitSystem::Legacy ? study::TFigureText() : figure, figure);
 }
 
 }  // namespace morvane::cli

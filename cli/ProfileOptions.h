@@ -28,8 +28,9 @@ namespace morvane::cli {
 
 // The zone text's form, for help footers.
 inline constexpr const char* kZoneHelp =
-    "ZONE: turns=N,depth=H or turns=N,depth=H1:H2 (a taper), optionally ,barrel=T (degC); lengths in cm, numbers "
-    "with \".\"; repeated from the hopper to the discharge. Without --zone: the design file's zones, or one zone of "
+    "ZONE: turns=N,depth=H or turns=N,depth=H1:H2 (a taper), optionally ,barrel=T; the depths a length, cm "
+    "(legacy), mm (si), in (us), the barrel a temperature, degC (legacy, si), degF (us), numbers with \".\"; repeated "
+    "from the hopper to the discharge. Without --zone: the design file's zones, or one zone of "
     "L/D turns at the channel depth.";
 
 class TProfileOptions {
@@ -60,9 +61,10 @@ std::string UnusedMeltingText(study::TMeltingVariable variable);
 void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err);
 
 // The text of a screw error for the command line: study::ScrewErrorText
-// with a melting datum's value in `units`, and a datum that melting lacks
-// named by its option ("Melting needs the heat of fusion: give
-// --heat-of-fusion.").
+// with a melting datum's value and, beyond the report's units, a length (a
+// zone's depth, a position along the screw) in `units`, and a datum that
+// melting lacks named by its option ("Melting needs the heat of fusion:
+// give --heat-of-fusion.").
 std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TUnitSystem units);
 
 }  // namespace morvane::cli

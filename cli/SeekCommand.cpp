@@ -85,8 +85,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
              std::string(kZoneHelp) +
              "\n"
              "VALUE, FROM and TO are read with the decimal separator of the input texts; with --units, VALUE "
-             "(kg/h or lb/h, bar or psi) and, for a melt option or a die's dimension, FROM and TO are in that "
-             "system and so is what is printed (not --json).\n"
+             "(kg/h or lb/h, bar or psi) and, for a variable that is a quantity (a length, a temperature, ...), "
+             "FROM and TO are in that system and so is what is printed (not --json).\n"
              "Example: morvane-cli seek --solve channel-depth --maximize output --within 0.1:1\n"
              "Example: morvane-cli seek --solve screw-speed --target discharge-temperature=240 --within 20:200 "
              "--die capillary:radius=0.3,length=3 --melt-temperature 200 --reference-temperature 200 "

@@ -19,15 +19,18 @@
 namespace morvane::cli {
 
 const std::array<TInputOption, kInputCount> kInputOptions = {{
-    {"--barrel-diameter", "Barrel diameter D in cm (default \"9.0\")"},
-    {"--channel-depth", "Channel depth H in cm (default \"0.28\")"},
-    {"--screw-pitch", "Screw pitch t in cm (default \"9.0\")"},
-    {"--flight-width", "Flight width e parallel to the screw axis, cm (default \"0.9\")"},
-    {"--length-ratio", "L/D of the metering section (default \"10.0\")"},
-    {"--viscosity", "Melt viscosity in poise (default \"2000.0\")"},
-    {"--density", "Melt density in g/cm3 (default \"1.0\")"},
-    {"--screw-speed", "Screw speed in rpm (default \"50.0\")"},
-    {"--pressure-difference", "Pressure difference in kgf/cm2 (default \"100.0\")"},
+    {"--barrel-diameter", "Barrel diameter D in cm (default \"9.0\")", "Barrel diameter D (default 9 cm)"},
+    {"--channel-depth", "Channel depth H in cm (default \"0.28\")", "Channel depth H (default 0.28 cm)"},
+    {"--screw-pitch", "Screw pitch t in cm (default \"9.0\")", "Screw pitch t (default 9 cm)"},
+    {"--flight-width", "Flight width e parallel to the screw axis, cm (default \"0.9\")",
+     "Flight width e parallel to the screw axis (default 0.9 cm)"},
+    {"--length-ratio", "L/D of the metering section (default \"10.0\")",
+     "L/D of the metering section, a pure number (default 10)"},
+    {"--viscosity", "Melt viscosity in poise (default \"2000.0\")", "Melt viscosity (default 2000 P)"},
+    {"--density", "Melt density in g/cm3 (default \"1.0\")", "Melt density (default 1 g/cm3)"},
+    {"--screw-speed", "Screw speed in rpm (default \"50.0\")", "Screw speed in rpm, in every system (default 50)"},
+    {"--pressure-difference", "Pressure difference in kgf/cm2 (default \"100.0\")",
+     "Pressure difference (default 100 kgf/cm2)"},
 }};
 
 namespace {
@@ -47,11 +50,11 @@ study::TDie DieToLegacy(study::TDie die, melt::TUnitSystem units) {
 }  // namespace
 
 const char* const kUnitsHelp =
-    "Units of the melt options, of --die and --vary for them, and of what is shown (tables, CSV, charts): legacy "
-    "(the report's: cm, P, kgf/cm2, kg/hr, W, degC; default), si (mm, Pa s, Pa s^n, bar, kg/m3, kg/h, kW, degC) "
-    "or us (in, lbf s/in2, lbf s^n/in2, psi, lb/ft3, lb/h, hp, degF). The nine report inputs (--barrel-diameter "
-    "... --pressure-difference) stay in the report's units, as the report does; JSON always holds the report's "
-    "units and says so in \"units\"";
+    "Units of every option that takes a physical value (its help names the quantity and its unit in each system), "
+    "of the zones, --die, --vary, --within and --target, and of what is shown (tables, CSV, charts): legacy (the "
+    "report's: cm, P, kgf/cm2, kg/hr, W, degC; default), si (mm, Pa s, Pa s^n, bar, kg/m3, kg/h, kW, degC) or us "
+    "(in, lbf s/in2, lbf s^n/in2, psi, lb/ft3, lb/h, hp, degF). The run keeps the report's units; JSON always holds "
+    "the report's units and says so in \"units\"";
 
 const char* const kStudyExitStatusHelp =
     "Exit status: 0 complete, 1 input rejected (an input text, a die, a range, a variable or the design file; "
@@ -98,8 +101,12 @@ bool UsableSeparator(const std::string& text) {
 }
 
 void TStudyOptions::AddTo(CLI::App& app) {
-  for (std::size_t i = 0; i < kInputCount; ++i)
-    InputOptions_[i] = app.add_option(kInputOptions[i].Name, Texts_[i], kInputOptions[i].Help)->option_text("TEXT");
+  for (std::size_t i = 0; i < kInputCount; ++i) {
+    const std::optional<melt::TQuantity> quantity = study::InputQuantity(static_cast<TInput>(i));
+    const std::string help =
+        quantity ? QuantityHelp(kInputOptions[i].StudyHelp, *quantity) : kInputOptions[i].StudyHelp;
+    InputOptions_[i] = app.add_option(kInputOptions[i].Name, Texts_[i], help)->option_text("TEXT");
+  }
   SeparatorOption_ = app.add_option("--decimal-separator", SeparatorText_,
                                     "Decimal separator of the input texts (default: the locale's, \".\" when it "
                                     "gives none)")
@@ -108,7 +115,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
                  "Design file (JSON) to start from: its inputs and dies; options given here override it")
       ->option_text("FILE");
   app.add_option("--die", Dies_,
-                 "A die after the screw, cm (mm with --units si, in with us): capillary:radius=R,length=L | "
+                 "A die after the screw, its lengths cm (legacy), mm (si), in (us): capillary:radius=R,length=L | "
                  "slit:width=W,height=H,length=L"
                  "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3, mm3, in3). Repeat for "
                  "segments in series, in the melt's order")
@@ -129,7 +136,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
           ->check(CLI::IsMember(models));
   for (std::size_t i = 0; i < melt::kMeltVariables.size(); ++i)
     MeltOptions_[i] = AddNumberOption(app, std::string(melt::kMeltVariables[i].Option), MeltValues_[i],
-                                      std::string(melt::kMeltVariables[i].Help))
+                                      std::string(melt::kMeltVariables[i].Help), melt::kMeltVariables[i].Quantity)
                           ->option_text("NUMBER");
   UnitsOption_ = app.add_option("--units", UnitsText_, kUnitsHelp)
                      ->option_text("legacy|si|us")
@@ -203,7 +210,14 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
           kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
           std::string(kInputMessage) + " " + kInputOptions[i].Name + ": " + study::Quoted(Texts_[i]) + " " + why + "."};
     }
-    design.Inputs[i] = *value;
+    // In the --units system, as every quantity of a study; a text the run
+    // reads that leaves the number range once converted is refused as one it
+    // does not read.
+    const std::optional<melt::TQuantity> quantity = study::InputQuantity(static_cast<TInput>(i));
+    const double legacy = quantity ? melt::ToLegacy(*quantity, Units(), *value) : *value;
+    if (!std::isfinite(legacy))
+      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::string(kInputMessage)};
+    design.Inputs[i] = legacy;
   }
 
   if (!Dies_.empty()) {
@@ -233,10 +247,8 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
         message.append("with one of them.");
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), std::move(message)};
     }
-    study::TVariable meltVariable;
-    meltVariable.Kind = study::TVariable::TKind::Melt;
-    meltVariable.MeltOption = option.Id;
-    option.Set(design.Melt, study::VariableToLegacy(meltVariable, Units(), MeltValues_[i]));
+    // Read in the --units system by its option (AddNumberOption).
+    option.Set(design.Melt, MeltValues_[i]);
   }
   // A sensitivity shifts the viscosity from a reference temperature that
   // someone stated: --reference-temperature, the material's law or the
@@ -275,21 +287,61 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   return std::nullopt;
 }
 
+namespace {
+
+// The reader's double as a hexadecimal text, which CLI11's strtold reads
+// exactly: the option holds the double to the bit.
+std::string ExactText(double value) {
+  char digits[40];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, std::abs(value), std::chars_format::hex);
+  return (std::signbit(value) ? "-0x" : "0x") + std::string(digits, written.ptr);
+}
+
+// The unit system `app`'s --units names: its last text (CLI11 keeps every
+// one until the option's own check runs), legacy without it or with a text
+// that names none (the option's own check refuses that).
+melt::TUnitSystem UnitsOf(const CLI::App& app) {
+  const CLI::Option* units = app.get_option_no_throw("--units");
+  if (units == nullptr || units->results().empty()) return melt::TUnitSystem::Legacy;
+  return melt::UnitSystemByName(units->results().back()).value_or(melt::TUnitSystem::Legacy);
+}
+
+}  // namespace
+
 const CLI::Validator& NumberReaderCheck() {
-  // The value goes on to CLI11 as a hexadecimal text, which its strtold
-  // reads exactly: the option holds the reader's double to the bit.
   static const CLI::Validator check(
       [](std::string& text) {
         const TNumberReading read = ReadNumber(text);
         if (!read) return study::Quoted(text) + " " + std::string(NumberFaultText(*read.Fault));
-        char digits[40];
-        const std::to_chars_result written =
-            std::to_chars(digits, digits + sizeof digits, std::abs(read.Value), std::chars_format::hex);
-        text = (std::signbit(read.Value) ? "-0x" : "0x") + std::string(digits, written.ptr);
+        text = ExactText(read.Value);
         return std::string();
       },
       "", "NUMBER");
   return check;
+}
+
+CLI::Validator QuantityReaderCheck(const CLI::App& app, melt::TQuantity quantity) {
+  // CLI11 runs an option's checks once the whole command line is read, so
+  // --units counts wherever it stands. The app outlives its options.
+  const CLI::App* owner = &app;
+  return CLI::Validator(
+      [owner, quantity](std::string& text) {
+        const TNumberReading read = ReadNumber(text);
+        if (!read) return study::Quoted(text) + " " + std::string(NumberFaultText(*read.Fault));
+        const double legacy = melt::ToLegacy(quantity, UnitsOf(*owner), read.Value);
+        // A number the reader takes may leave the range once converted (1e308 in).
+        if (!std::isfinite(legacy))
+          return study::Quoted(text) + " " + std::string(NumberFaultText(TNumberFault::OutOfRange)) +
+                 " in the report's units";
+        text = ExactText(legacy);
+        return std::string();
+      },
+      "", "NUMBER");
+}
+
+std::string QuantityHelp(const std::string& help, melt::TQuantity quantity) {
+  return help + "; " + melt::QuantityUnitsText(quantity);
 }
 
 int ParseCommandLine(CLI::App& app, const TArgs& args, std::ostream& out, std::ostream& err) {

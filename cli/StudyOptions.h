@@ -31,7 +31,10 @@ namespace morvane::cli {
 
 struct TInputOption {
   const char* Name;  // "--barrel-diameter"
-  const char* Help;
+  const char* Help;  // the run's, in the report's units
+  // A study's, before its quantity and units (study::InputQuantity): a study
+  // reads the input in the --units system.
+  const char* StudyHelp;
 };
 extern const std::array<TInputOption, kInputCount> kInputOptions;
 
@@ -63,8 +66,8 @@ class TStudyOptions {
 
   // The design the options describe: the design file's inputs and dies (or
   // the initial ones), each input or die list given on the command line
-  // replacing the file's. The melt options and the dies given here are read
-  // in the --units system (a design file holds the report's units). A
+  // replacing the file's. The inputs, the melt options and the dies given here
+  // are read in the --units system (a design file holds the report's units). A
   // --material (found as design::MatchMaterial finds a typed name) sets the
   // melt, the density, the heat capacity and the melting data over the
   // design file's, each the grade's or the program's default
@@ -113,16 +116,32 @@ extern const char* const kStudyExitStatusHelp;
 // every option that takes a number is: a text the reader refuses ends the
 // parse (status 64) with the option and the reason,
 //   --temperature-limit: "nan" is not a finite number
+// With a quantity, the number is read in the system of the command's --units
+// (legacy without one) and `target` holds it in the report's units; the help
+// ends with the quantity and its unit in each system (melt::QuantityUnitsText):
+//   AddNumberOption(app, "--inlet-pressure", p, "Melt pressure at the hopper end (default 0)",
+//                   melt::TQuantity::Pressure);
+//   "--units si --inlet-pressure 9.80665" gives p == 10 (kgf/cm2)
 template <class T>
-CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, T& target, const std::string& help);
+CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, T& target, const std::string& help,
+                             std::optional<melt::TQuantity> quantity = std::nullopt);
 
 // The check behind AddNumberOption: it refuses a text the reader refuses, and
 // hands CLI11 one it reads back exactly.
 const CLI::Validator& NumberReaderCheck();
+// The same for a quantity of `app`'s command: the number read in the system
+// of its --units, handed on in the report's units.
+CLI::Validator QuantityReaderCheck(const CLI::App& app, melt::TQuantity quantity);
+// The help of an option that takes a quantity: `help`, then the quantity and
+// its units ("Melt pressure at the hopper end (default 0); pressure, kgf/cm2
+// (legacy), bar (si), psi (us)").
+std::string QuantityHelp(const std::string& help, melt::TQuantity quantity);
 
 template <class T>
-CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, T& target, const std::string& help) {
-  return app.add_option(name, target, help)->transform(NumberReaderCheck());
+CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, T& target, const std::string& help,
+                             std::optional<melt::TQuantity> quantity) {
+  if (!quantity) return app.add_option(name, target, help)->transform(NumberReaderCheck());
+  return app.add_option(name, target, QuantityHelp(help, *quantity))->transform(QuantityReaderCheck(app, *quantity));
 }
 
 // Parses `args` into `app`. Returns -1 to go on, or the exit status when

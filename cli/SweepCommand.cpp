@@ -30,8 +30,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "NAME: an input option without the dashes (screw-speed), a die's dimension (die1.radius, die2.length; "
       "dies counted from 1), a melt option (flight-clearance, consistency, melt-temperature, ...), a zone's value "
       "(zone2.turns, zone3.depth, zone1.start-depth, zone1.end-depth, zone2.barrel; zones counted from 1 at the "
-      "hopper) or a condition along the screw (barrel-temperature, heat-transfer, inlet-pressure); a die's "
-      "dimension and a melt option in the --units system.\n" +
+      "hopper) or a condition along the screw (barrel-temperature, heat-transfer, inlet-pressure); each value of a "
+      "quantity in the --units system (a length, a temperature, a pressure, ...; L/D, the screw speed, the flow "
+      "index and a zone's turns are pure numbers).\n" +
       std::string(kZoneHelp) +
       "\n"
       "With zones or a condition along the screw (given or a design file's), a varied zone or condition, or "
@@ -42,8 +43,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "(--melting-point, or a varied melting-point) then MeltingLength (turns), MeltingCompleteAt (cm; empty where "
       "solids reach the discharge) and SolidFractionAtDischarge (X/W). A melting datum (melting-point, "
       "solid-density, ...) may be varied, in the --units system.\n"
-      "Columns: in si or us units the varied melt options and die dimensions and the operating point are in "
-      "that system, the unit ending the column's name (OperatingPressure_bar); the report's fields keep their "
+      "Columns: in si or us units the varied variables and the operating point are in that system, the unit ending the "
+      "column's name (OperatingPressure_bar); the report's fields keep their "
       "names and units. With a melt beyond the report's (--melt power-law, --melt-temperature, "
       "--flight-clearance, --heat-capacity, or such a design file), a varied melt option or --melt-columns, the rows "
       "end in "
@@ -97,12 +98,15 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
         err << given->Message << '\n';
         return given->Status;
       }
-      // A die the design does not have is named here; a zone the screw lacks, where the sweep is checked.
+      // A die the design does not have is named here; a zone the screw lacks,
+      // where the sweep is checked. A melting datum needs no value of its own:
+      // the range gives every row its value.
       if (range.Variable.Kind != study::TVariable::TKind::Zone &&
-          range.Variable.Kind != study::TVariable::TKind::Profile)
+          range.Variable.Kind != study::TVariable::TKind::Profile &&
+          range.Variable.Kind != study::TVariable::TKind::Melting)
         study::GetVariable(design, range.Variable);
-      // A melt option's or a die dimension's values are in the --units
-      // system: kept as entered for the rows, in the design's units for it.
+      // A quantity's values are in the --units system: kept as entered for the
+      // rows, in the design's units for it.
       if (study.Units() != melt::TUnitSystem::Legacy && study::VariableQuantity(range.Variable)) {
         range.Shown = range.Values;
         for (double& value : range.Values) value = study::VariableToLegacy(range.Variable, study.Units(), value);

@@ -63,7 +63,8 @@ struct TMeltVariableInfo {
   // The melt models the option belongs to: setting it for another model
   // would change nothing.
   TMeltModels Models;
-  std::string_view Help;  // the command line's help, units included
+  // The command line's help, before its quantity and units (QuantityUnitsText).
+  std::string_view Help;
   // For a window: the caption before the unit, the option as a message names
   // it, and a tool tip (UTF-8).
   std::string_view Caption;

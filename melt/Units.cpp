@@ -1,5 +1,6 @@
 #include "melt/Units.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -30,7 +31,7 @@ struct TUnit {
   double Offset = 0;
 };
 
-constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::SpecificEnthalpy) + 1;
+constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::HeatTransferCoefficient) + 1;
 using TUnitRow = std::array<TUnit, 3>;  // legacy, si, us
 
 constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
@@ -91,7 +92,35 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
        kHourS* kFootM / (kFahrenheitPerKelvin * kBtuJ)}}},
     // SpecificEnthalpy: 1 J/g = 453.59237 J/lb
     {{{"J/g", "J/g", "J_g"}, {"kJ/kg", "kJ/kg", "kJ_kg"}, {"Btu/lb", "Btu/lb", "Btu_lb", kPoundG / kBtuJ}}},
+    // HeatTransferCoefficient: 1 W/(m2 K) = 3600 J/h per (1/0.3048)^2 ft2 and 1.8 degF
+    {{{"W/(m2 K)", "W/(m\u00b2\u00b7K)", "W_m2K"},
+      {"W/(m2 K)", "W/(m\u00b2\u00b7K)", "W_m2K"},
+      {"Btu/(h ft2 degF)", "Btu/(h\u00b7ft\u00b2\u00b7\u00b0F)", "Btu_hft2F",
+       kHourS* kFootM* kFootM / (kFahrenheitPerKelvin * kBtuJ)}}},
 }};
+
+constexpr std::array<std::string_view, kQuantityCount> kQuantityNames = {
+    "pressure",
+    "mass flow",
+    "volumetric flow",
+    "length",
+    "volume",
+    "viscosity",
+    "consistency",
+    "temperature",
+    "temperature difference",
+    "temperature sensitivity",
+    "power",
+    "specific energy",
+    "density",
+    "heat capacity",
+    "shear rate",
+    "stress",
+    "time",
+    "thermal conductivity",
+    "heat of fusion",
+    "heat transfer coefficient",
+};
 
 const TUnit& UnitOf(TQuantity quantity, TUnitSystem system) {
   return kUnits[static_cast<std::size_t>(quantity)][static_cast<std::size_t>(system)];
@@ -117,6 +146,27 @@ std::optional<TUnitSystem> UnitSystemByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view QuantityName(TQuantity quantity) { return kQuantityNames[static_cast<std::size_t>(quantity)]; }
+
+std::string ColumnName(std::string_view name, std::optional<TQuantity> quantity, TUnitSystem system) {
+  std::string column(name);
+  if (quantity && system != TUnitSystem::Legacy) column.append("_").append(UnitToken(*quantity, system));
+  return column;
+}
+
+std::string QuantityUnitsText(TQuantity quantity) {
+  const std::string_view legacy = UnitLabel(quantity, TUnitSystem::Legacy);
+  const std::string_view si = UnitLabel(quantity, TUnitSystem::Si);
+  const std::string_view us = UnitLabel(quantity, TUnitSystem::Us);
+  std::string text(QuantityName(quantity));
+  text.append(", ").append(legacy);
+  if (legacy == si && si == us) return text;
+  if (legacy == si) return text.append(" (legacy, si), ").append(us).append(" (us)");
+  text.append(" (legacy), ").append(si);
+  if (si == us) return text.append(" (si, us)");
+  return text.append(" (si), ").append(us).append(" (us)");
+}
+
 std::string_view UnitLabel(TQuantity quantity, TUnitSystem system) { return UnitOf(quantity, system).Label; }
 std::string_view UnitSymbol(TQuantity quantity, TUnitSystem system) { return UnitOf(quantity, system).Symbol; }
 std::string_view UnitToken(TQuantity quantity, TUnitSystem system) { return UnitOf(quantity, system).Token; }
@@ -133,6 +183,11 @@ double ToLegacy(TQuantity quantity, TUnitSystem system, double value) {
   if (unit.Scale == 1 && unit.Offset == 0) return value;
   const double shifted = unit.Offset == 0 ? value : value - unit.Offset;
   return shifted / unit.Scale;
+}
+
+int ShownDecimals(TQuantity quantity, TUnitSystem system, int legacyDecimals) {
+  const double shift = std::round(-std::log10(UnitOf(quantity, system).Scale));
+  return std::max(0, legacyDecimals + static_cast<int>(shift));
 }
 
 bool AboveAbsoluteZero(double celsius) { return std::isfinite(celsius) && celsius > kAbsoluteZero; }

@@ -23,6 +23,7 @@
 //   Time                 s              s             s
 //   Conductivity         W/(m K)        W/(m K)       Btu/(h ft degF)
 //   SpecificEnthalpy     J/g            kJ/kg         Btu/lb    (a heat of fusion)
+//   HeatTransferCoefficient W/(m2 K)    W/(m2 K)      Btu/(h ft2 degF)
 //
 // The factors come from the exact definitions: 1 in = 2.54 cm,
 // 1 lb = 0.45359237 kg, 1 kgf = 9.80665 N (so 1 lbf = 0.45359237 kgf),
@@ -38,6 +39,7 @@
 // A legacy conversion gives its argument back unchanged, bit for bit.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace morvane::melt {
@@ -69,7 +71,16 @@ enum class TQuantity {
   Time,
   Conductivity,
   SpecificEnthalpy,
+  HeatTransferCoefficient,
 };
+
+// What the quantity is, in words, for a help text: "pressure", "temperature
+// difference", "heat transfer coefficient".
+std::string_view QuantityName(TQuantity quantity);
+// The quantity and its unit in each system, for an option's help, each unit
+// once: "pressure, kgf/cm2 (legacy), bar (si), psi (us)", "temperature, degC
+// (legacy, si), degF (us)", "time, s".
+std::string QuantityUnitsText(TQuantity quantity);
 
 // The unit in plain ASCII, as the command line prints it: "kgf/cm2", "Pa s^n", "degF".
 std::string_view UnitLabel(TQuantity quantity, TUnitSystem system);
@@ -78,6 +89,10 @@ std::string_view UnitSymbol(TQuantity quantity, TUnitSystem system);
 // The unit as a suffix of a column name (letters, digits and "_" only):
 // "kgf_cm2", "Pa_sn", "degF".
 std::string_view UnitToken(TQuantity quantity, TUnitSystem system);
+// A CSV column's name for a figure shown in `system`: in the report's units
+// the name alone, in another its unit's token after "_" ("position_mm",
+// "viscosity_lbf_s_in2"); a pure number keeps its name in every system.
+std::string ColumnName(std::string_view name, std::optional<TQuantity> quantity, TUnitSystem system);
 
 // Absolute zero, degC.
 inline constexpr double kAbsoluteZero = -273.15;
@@ -87,6 +102,14 @@ inline constexpr double kAbsoluteZero = -273.15;
 // limit and a WLF D2 each keep it.
 //   AboveAbsoluteZero(-273.15) == false, AboveAbsoluteZero(-273.1) == true
 bool AboveAbsoluteZero(double celsius);
+
+// The decimals that show a figure in `system` as legibly as `legacyDecimals`
+// show it in the report's units: the unit's factor moves them by its power of
+// ten, never below 0. A viscosity shown with 1 decimal in P takes 6 in
+// lbf s/in2 (1 P = 1.45e-5 lbf s/in2); a pressure with 3 in kgf/cm2 takes 2 in
+// psi.
+//   ShownDecimals(TQuantity::Viscosity, TUnitSystem::Us, 1) == 6
+int ShownDecimals(TQuantity quantity, TUnitSystem system, int legacyDecimals);
 
 // A figure in the report's units shown in `system`, and back.
 double FromLegacy(TQuantity quantity, TUnitSystem system, double value);

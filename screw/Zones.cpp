@@ -52,7 +52,21 @@ std::string NumberText(double value) { return ShortestText(value); }
 
 }  // namespace
 
-TZone ParseZone(std::string_view text, double barrelDiameter) {
+TZone ParseZone(std::string_view text, double barrelDiameter, melt::TUnitSystem units) {
+  // A depth or a barrel in `units`, in the report's; one that leaves the
+  // number range once converted is refused as the reader refuses one.
+  const auto legacyNumber = [units](melt::TQuantity quantity, std::string_view number, std::string_view key,
+                                    std::size_t offset) {
+    const double legacy = melt::ToLegacy(quantity, units, ZoneNumber(number, key, offset));
+    if (!std::isfinite(legacy))
+      throw ZoneError(
+          "A zone's value " + std::string(NumberFaultText(TNumberFault::OutOfRange)) + " in the report's units", key,
+          offset);
+    return legacy;
+  };
+  const auto depthNumber = [&legacyNumber](std::string_view number, std::string_view key, std::size_t offset) {
+    return legacyNumber(melt::TQuantity::Length, number, key, offset);
+  };
   if (!std::isfinite(barrelDiameter) || !(barrelDiameter > 0)) {
     throw TScrewError(TScrewErrorKind::Input, "The barrel diameter must be above 0", "barrel diameter")
         .WithValue(barrelDiameter);
@@ -81,20 +95,20 @@ TZone ParseZone(std::string_view text, double barrelDiameter) {
       if (haveDepth) throw ZoneError("A zone's depth is given twice", key, start);
       const std::size_t colon = value.find(':');
       if (colon == std::string_view::npos) {
-        zone.StartDepth = ZoneNumber(value, key, valueOffset);
+        zone.StartDepth = depthNumber(value, key, valueOffset);
         CheckDepth(zone.StartDepth, barrelDiameter, valueOffset);
         zone.EndDepth = zone.StartDepth;
       } else {
         const std::size_t endOffset = valueOffset + colon + 1;
-        zone.StartDepth = ZoneNumber(value.substr(0, colon), key, valueOffset);
+        zone.StartDepth = depthNumber(value.substr(0, colon), key, valueOffset);
         CheckDepth(zone.StartDepth, barrelDiameter, valueOffset);
-        zone.EndDepth = ZoneNumber(value.substr(colon + 1), key, endOffset);
+        zone.EndDepth = depthNumber(value.substr(colon + 1), key, endOffset);
         CheckDepth(zone.EndDepth, barrelDiameter, endOffset);
       }
       haveDepth = true;
     } else if (key == "barrel") {
       if (zone.BarrelTemperature) throw ZoneError("A zone's barrel temperature is given twice", key, start);
-      const double temperature = ZoneNumber(value, key, valueOffset);
+      const double temperature = legacyNumber(melt::TQuantity::Temperature, value, key, valueOffset);
       CheckBarrel(temperature, valueOffset);
       zone.BarrelTemperature = temperature;
     } else {
@@ -107,12 +121,12 @@ TZone ParseZone(std::string_view text, double barrelDiameter) {
   return zone;
 }
 
-std::vector<TZone> ParseZones(std::span<const std::string> texts, double barrelDiameter) {
+std::vector<TZone> ParseZones(std::span<const std::string> texts, double barrelDiameter, melt::TUnitSystem units) {
   std::vector<TZone> zones;
   zones.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      zones.push_back(ParseZone(texts[i], barrelDiameter));
+      zones.push_back(ParseZone(texts[i], barrelDiameter, units));
     } catch (TScrewError& error) {
       error.InZone(i);
       throw;

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "melt/Units.h"
+
 namespace morvane::screw {
 
 struct TZone {
@@ -38,11 +40,15 @@ struct TZone {
 // that is not finite and above 0, a depth of half the barrel diameter or more
 // (no screw root left), a barrel temperature that is not finite and above
 // absolute zero (melt::AboveAbsoluteZero). Numbers are read by the number
-// reader (model/NumberReader.h).
-TZone ParseZone(std::string_view text, double barrelDiameter);
+// reader (model/NumberReader.h). The depths and the barrel temperature are
+// read in `units` (a length and a temperature, melt/Units.h), the zone and
+// `barrelDiameter` are in the report's units (cm, degC), and so is the value
+// an error carries.
+TZone ParseZone(std::string_view text, double barrelDiameter, melt::TUnitSystem units = melt::TUnitSystem::Legacy);
 
 // Reads a list of zone texts; an error also names the zone's index.
-std::vector<TZone> ParseZones(std::span<const std::string> texts, double barrelDiameter);
+std::vector<TZone> ParseZones(std::span<const std::string> texts, double barrelDiameter,
+                              melt::TUnitSystem units = melt::TUnitSystem::Legacy);
 
 // The zone's text: "turns=N,depth=H" or "turns=N,depth=Ha:Hb", then ",barrel=T".
 std::string ZoneText(const TZone& zone);

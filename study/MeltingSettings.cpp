@@ -11,30 +11,31 @@ using screw::TMeltingDatum;
 
 const std::array<TMeltingVariableInfo, kMeltingVariableCount> kMeltingVariables = {{
     {TMeltingVariable::SolidDensity, "solid-density", "--solid-density", TQuantity::Density,
-     &TMeltingValues::SolidDensity, "Melting: the solid feed's bulk density, g/cm3", "Solid bulk density",
-     "solid density", TMeltingDatum::SolidDensity},
+     &TMeltingValues::SolidDensity, "Melting: the solid feed's bulk density", "Solid bulk density", "solid density",
+     TMeltingDatum::SolidDensity},
     {TMeltingVariable::SolidTemperature, "solid-temperature", "--solid-temperature", TQuantity::Temperature,
-     &TMeltingValues::SolidTemperature, "Melting: the solid feed's temperature, degC", "Feed temperature",
+     &TMeltingValues::SolidTemperature, "Melting: the solid feed's temperature", "Feed temperature",
      "solid temperature", TMeltingDatum::SolidTemperature},
     {TMeltingVariable::MeltingPoint, "melting-point", "--melting-point", TQuantity::Temperature,
      &TMeltingValues::MeltingPoint,
-     "Melting point, degC: the screw is fed with solids that melt along it (without it, or a material's: fed with "
+     "Melting point: the screw is fed with solids that melt along it (without it, or a material's: fed with "
      "melt)",
      "Melting point", "melting point", TMeltingDatum::MeltingPoint},
     {TMeltingVariable::HeatOfFusion, "heat-of-fusion", "--heat-of-fusion", TQuantity::SpecificEnthalpy,
-     &TMeltingValues::HeatOfFusion, "Melting: the heat of fusion, J/g (0 for an amorphous polymer)", "Heat of fusion",
+     &TMeltingValues::HeatOfFusion, "Melting: the heat of fusion (0 for an amorphous polymer)", "Heat of fusion",
      "heat of fusion", TMeltingDatum::HeatOfFusion},
     {TMeltingVariable::SolidHeatCapacity, "solid-heat-capacity", "--solid-heat-capacity", TQuantity::HeatCapacity,
-     &TMeltingValues::SolidHeatCapacity, "Melting: the solid's heat capacity, J/(g K)", "Solid heat capacity",
+     &TMeltingValues::SolidHeatCapacity, "Melting: the solid's heat capacity", "Solid heat capacity",
      "solid heat capacity", TMeltingDatum::SolidHeatCapacity},
     {TMeltingVariable::MeltConductivity, "melt-conductivity", "--melt-conductivity", TQuantity::Conductivity,
-     &TMeltingValues::MeltConductivity, "Melting: the melt's thermal conductivity, W/(m K)", "Melt conductivity",
+     &TMeltingValues::MeltConductivity, "Melting: the melt's thermal conductivity", "Melt conductivity",
      "melt conductivity", TMeltingDatum::MeltConductivity},
     {TMeltingVariable::MeltDensity, "melt-density", "--melt-density", TQuantity::Density, &TMeltingValues::MeltDensity,
-     "Melting: the density of the melt film, g/cm3 (default: --density)", "Melt density", "melt density",
+     "Melting: the density of the melt film (default: --density)", "Melt density", "melt density",
      TMeltingDatum::MeltDensity},
     {TMeltingVariable::MeltingStart, "melting-start", "--melting-start", std::nullopt, &TMeltingValues::StartTurn,
-     "Melting: the turn from the hopper where melting starts (default: the start of the second zone, of the "
+     "Melting: the turn (a pure number) from the hopper where melting starts (default: the start of the second zone, "
+     "of the "
      "first with one zone)",
      "Melting starts at turn", "melting start", std::nullopt},
 }};

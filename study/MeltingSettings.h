@@ -71,7 +71,7 @@ struct TMeltingVariableInfo {
   // The kind of quantity for entering and showing it; none for the turns.
   std::optional<melt::TQuantity> Quantity;
   std::optional<double> TMeltingValues::*Member;
-  std::string_view Help;     // the command line's, in the report's units
+  std::string_view Help;     // the command line's, before its quantity and units (melt::QuantityUnitsText)
   std::string_view Caption;  // a window's, before the unit
   std::string_view Named;    // as the march's errors name it: "solid density"
   // The march's rule for the value alone; none for the turns (the march

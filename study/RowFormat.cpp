@@ -136,12 +136,7 @@ std::array<std::optional<double>, 6> MeltValues(const TMeltRowFigures& m) {
 // A column's name, with its unit in a system other than the report's.
 void AppendColumnName(std::string& out, std::string_view name, std::optional<melt::TQuantity> quantity,
                       melt::TUnitSystem units) {
-  std::string column(name);
-  if (quantity && units != melt::TUnitSystem::Legacy) {
-    column += '_';
-    column += melt::UnitToken(*quantity, units);
-  }
-  AppendField(out, column);
+  AppendField(out, melt::ColumnName(name, quantity, units));
 }
 
 // The value each range has in `row`: the row's index in the product, the

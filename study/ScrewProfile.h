@@ -248,4 +248,16 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', cons
 // The solid fraction X / W and a screw speed are written with `sep`.
 std::string ProfileWarningText(const TProfileWarning& warning, const TFigureText& figure, char sep = '.');
 
+// The profile's rows as CSV (RFC 4180, CRLF line ends), as the command
+// line's --format csv and the window's export write them: the header, then
+// one line a row. The figures are shown in `units`, and each column of a
+// quantity then names its unit (melt::ColumnName: "position_mm"); the
+// report's units give the plain names:
+//   "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity"
+// with ",solid_fraction,melting_rate" (X/W, g/(cm s)) when the screw melts.
+// With `rise` (TProfileResult::TemperatureRise) the temperature column is
+// "temperature_rise", a difference (K, or degF without the offset).
+std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise = false);
+std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise = false);
+
 }  // namespace morvane::study

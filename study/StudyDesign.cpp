@@ -354,10 +354,30 @@ void SetVariable(TStudyDesign& design, const TVariable& variable, double value) 
   DimensionRef(design.Dies[variable.Die], variable.Dimension) = value;
 }
 
+std::optional<melt::TQuantity> InputQuantity(TInput input) {
+  switch (input) {
+    case TInput::BarrelDiameter:
+    case TInput::ChannelDepth:
+    case TInput::ScrewPitch:
+    case TInput::FlightWidth:
+      return melt::TQuantity::Length;
+    case TInput::Viscosity:
+      return melt::TQuantity::Viscosity;
+    case TInput::Density:
+      return melt::TQuantity::Density;
+    case TInput::PressureDifference:
+      return melt::TQuantity::Pressure;
+    case TInput::LengthRatio:
+    case TInput::ScrewSpeed:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
   switch (variable.Kind) {
     case TVariable::TKind::Input:
-      return std::nullopt;
+      return InputQuantity(variable.Input);
     case TVariable::TKind::DieDimension:
       return variable.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
     case TVariable::TKind::Zone:
@@ -366,7 +386,7 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
     case TVariable::TKind::Profile:
       if (variable.ProfileOption == TProfileVariable::BarrelTemperature) return melt::TQuantity::Temperature;
       if (variable.ProfileOption == TProfileVariable::InletPressure) return melt::TQuantity::Pressure;
-      return std::nullopt;  // W/(m2 K) in every system
+      return melt::TQuantity::HeatTransferCoefficient;
     case TVariable::TKind::Melting:
       return MeltingVariableInfo(variable.MeltingOption).Quantity;
     case TVariable::TKind::Melt:

@@ -113,10 +113,18 @@ std::vector<TNoScrewInput> NoScrewInputsBeyond(const TStudyDesign& design, const
 double GetVariable(const TStudyDesign& design, const TVariable& variable);
 void SetVariable(TStudyDesign& design, const TVariable& variable, double value);
 
+// The kind of quantity each of the nine inputs is, for entering and showing
+// it in a unit system beyond the report (whose `run` keeps its own units): a
+// length, a viscosity, a density, a pressure; none for L/D and the screw
+// speed (rpm in every system).
+std::optional<melt::TQuantity> InputQuantity(TInput input);
+
 // The kind of quantity a variable is, for entering and showing it in a unit
-// system: a die's dimension is a length (its conductance K a volume), a melt
-// option its own kind; none for the nine report inputs (they keep the
-// report's units in every system) and the flow index.
+// system: an input's (InputQuantity), a die's dimension a length (its
+// conductance K a volume), a melt option its own kind, a zone's depth a
+// length and its barrel a temperature, the profile's conditions a
+// temperature, a heat transfer coefficient and a pressure; none for a pure
+// number (the flow index, a zone's turns).
 std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable);
 // A value of the variable entered in `system`, in the design's units, and back.
 double VariableToLegacy(const TVariable& variable, melt::TUnitSystem system, double value);

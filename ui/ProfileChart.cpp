@@ -61,17 +61,10 @@ double NiceStep(double span) {
 
 }  // namespace
 
-std::string ProfileCsv(const screw::TScrewProfile& profile) {
+std::string ProfileCsv(const screw::TScrewProfile& profile, melt::TUnitSystem units, bool rise) {
   const bool melting = profile.Melting.has_value();
-  std::string text = std::string("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity") +
-                     (melting ? ",solid_fraction,melting_rate" : "") + "\r\n";
-  for (const screw::TProfileRow& row : profile.Rows) {
-    text += ShortestText(row.Position) + ',' + ShortestText(row.Turn) + ',' + std::to_string(row.Zone + 1) + ',' +
-            ShortestText(row.Depth) + ',' + ShortestText(row.Pressure) + ',' + ShortestText(row.Temperature) + ',' +
-            ShortestText(row.ShearRate) + ',' + (row.HasMelt ? ShortestText(row.Viscosity) : std::string());
-    if (melting) text += ',' + ShortestText(row.SolidFraction) + ',' + ShortestText(row.MeltingRate);
-    text += "\r\n";
-  }
+  std::string text = study::ProfileCsvHeader(melting, units, rise);
+  for (const screw::TProfileRow& row : profile.Rows) text += study::ProfileCsvRow(row, melting, units, rise);
   return text;
 }
 

@@ -109,11 +109,13 @@ class TBedChart : public QChartView {
   std::optional<double> EndMark_;
 };
 
-// The profile's rows as CSV (RFC 4180, CR LF, a header row), the columns of
-// `morvane-cli profile --format csv` in the report's units:
+// The profile's rows as CSV (RFC 4180, CR LF, a header row), exactly as
+// `morvane-cli profile --units UNITS --format csv` writes them
+// (study::ProfileCsvHeader, study::ProfileCsvRow): in the report's units
 //   position,turn,zone,depth,pressure,temperature,shear_rate,viscosity
 // and, for a profile that melts, solid_fraction,melting_rate (no viscosity
-// where the channel holds solids alone).
-std::string ProfileCsv(const screw::TScrewProfile& profile);
+// where the channel holds solids alone); in another system each figure in
+// it, its column named with its unit ("position_mm").
+std::string ProfileCsv(const screw::TScrewProfile& profile, melt::TUnitSystem units, bool rise = false);
 
 }  // namespace morvane::ui

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -82,7 +83,10 @@ std::optional<TNumberFault> ReadFigure(const QString& text, const QVariant& exac
   }
   const TNumberReading read = ReadNumber(text.toStdString(), separator);
   if (!read) return read.Fault;
-  out = quantity ? melt::ToLegacy(*quantity, units, read.Value) : read.Value;
+  const double legacy = quantity ? melt::ToLegacy(*quantity, units, read.Value) : read.Value;
+  // Beyond the number range once converted (1e308 in): out of range, as the command line says.
+  if (!std::isfinite(legacy)) return TNumberFault::OutOfRange;
+  out = legacy;
   return std::nullopt;
 }
 
@@ -290,7 +294,8 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   BarrelUnit_ = new QLabel;
   addRow(QStringLiteral("Barrel temperature"), BarrelEdit, BarrelUnit_);
   HeatTransferEdit = edit("HeatTransferEdit", QStringLiteral("0: adiabatic"));
-  addRow(QStringLiteral("Heat transfer"), HeatTransferEdit, new QLabel(QStringLiteral("W/(m²·K)")));
+  HeatTransferUnit_ = new QLabel;
+  addRow(QStringLiteral("Heat transfer"), HeatTransferEdit, HeatTransferUnit_);
   InletPressureEdit = edit("InletPressureEdit", QStringLiteral("0"));
   InletUnit_ = new QLabel;
   addRow(QStringLiteral("Inlet pressure"), InletPressureEdit, InletUnit_);
@@ -491,6 +496,7 @@ void TProfileWindow::ShowUnits() {
                                         QStringLiteral("End depth\n(%1)").arg(Symbol(TQuantity::Length, u)),
                                         QStringLiteral("Barrel\n(%1)").arg(Symbol(TQuantity::Temperature, u))});
   BarrelUnit_->setText(Symbol(TQuantity::Temperature, u));
+  HeatTransferUnit_->setText(Symbol(TQuantity::HeatTransferCoefficient, u));
   InletUnit_->setText(Symbol(TQuantity::Pressure, u));
   TemperatureLimitUnit_->setText(Symbol(TQuantity::Temperature, u));
   PressureLimitUnit_->setText(Symbol(TQuantity::Pressure, u));
@@ -520,7 +526,7 @@ void TProfileWindow::Load() {
     SetFigure(EntryOf(ZoneTable, r, 3, TQuantity::Temperature), z.BarrelTemperature, Units_, sep);
   }
   SetFigure(EntryOf(BarrelEdit, TQuantity::Temperature), p.BarrelTemperature, Units_, sep);
-  SetFigure(EntryOf(HeatTransferEdit, std::nullopt), p.HeatTransfer, Units_, sep);
+  SetFigure(EntryOf(HeatTransferEdit, TQuantity::HeatTransferCoefficient), p.HeatTransfer, Units_, sep);
   SetFigure(EntryOf(InletPressureEdit, TQuantity::Pressure), p.InletPressure, Units_, sep);
   FactorsBox->setCurrentIndex(static_cast<int>(p.Factors));
   SetFigure(EntryOf(TemperatureLimitEdit, TQuantity::Temperature), p.TemperatureLimit, Units_, sep);
@@ -574,7 +580,7 @@ void TProfileWindow::Edited() {
   std::optional<double> inlet;
   std::optional<double> flowValue;
   read(EntryOf(BarrelEdit, TQuantity::Temperature), QStringLiteral("Barrel temperature"), p.BarrelTemperature);
-  read(EntryOf(HeatTransferEdit, std::nullopt), QStringLiteral("Heat transfer"), heat);
+  read(EntryOf(HeatTransferEdit, TQuantity::HeatTransferCoefficient), QStringLiteral("Heat transfer"), heat);
   read(EntryOf(InletPressureEdit, TQuantity::Pressure), QStringLiteral("Inlet pressure"), inlet);
   read(EntryOf(TemperatureLimitEdit, TQuantity::Temperature), QStringLiteral("Temperature limit"), p.TemperatureLimit);
   read(EntryOf(PressureLimitEdit, TQuantity::Pressure), QStringLiteral("Pressure limit"), p.PressureLimit);
@@ -765,7 +771,8 @@ void TProfileWindow::Display() {
     const screw::TScrewProfile& p = r->Profile;
     const auto show = [&](const char* name, TQuantity q, double legacy, int decimals) {
       Figure(QString::fromLatin1(name))
-          ->setText(QString::fromStdString(FormatFixed(melt::FromLegacy(q, units, legacy), 12, decimals, sep)));
+          ->setText(QString::fromStdString(
+              FormatFixed(melt::FromLegacy(q, units, legacy), 12, melt::ShownDecimals(q, units, decimals), sep)));
     };
     show("output", TQuantity::MassFlow, p.Output, 3);
     show("flow", TQuantity::VolumetricFlow, r->Flow, 4);
@@ -820,7 +827,7 @@ void TProfileWindow::Export(TExportKind kind) {
              ExportChoice(kind, QStringLiteral("profile"), QStringLiteral("Export the profile's rows")),
              [&](const QString& path) {
                if (kind != TExportKind::Csv) return WriteChart(*Chart, kind, path);
-               const std::string csv = ProfileCsv(Last_.Result->Profile);
+               const std::string csv = ProfileCsv(Last_.Result->Profile, State_.Units(), Last_.Result->TemperatureRise);
                return WriteWhole(path, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())),
                                  QStringLiteral("The CSV file"));
              });

@@ -136,6 +136,7 @@ class TProfileWindow : public QWidget {
   std::vector<QLabel*> UnitLabels_;
   QLabel* FlowUnit_ = nullptr;
   QLabel* BarrelUnit_ = nullptr;
+  QLabel* HeatTransferUnit_ = nullptr;
   QLabel* InletUnit_ = nullptr;
   QLabel* TemperatureLimitUnit_ = nullptr;
   QLabel* PressureLimitUnit_ = nullptr;

@@ -188,6 +188,28 @@ TEST_F(ChartCliTest, SvgHoldsTheLinesPointsAndLabels) {
   EXPECT_NE(svg.find("Dies in series: capillary:"), std::string::npos);
 }
 
+// The title gives the screw in the chart's units: the report's as entered,
+// another system's to six digits.
+TEST_F(ChartCliTest, TheTitleGivesTheScrewInTheChartsUnits) {
+  const struct {
+    const char* Units;
+    const char* Title;
+  } cases[] = {
+      {"legacy", "Characteristic: D 9 cm, H 0.28 cm, t 9 cm, e 0.9 cm, L/D 10, 2000 P, 1 g/cm\u00b3"},
+      {"si", "Characteristic: D 90 mm, H 2.8 mm, t 90 mm, e 9 mm, L/D 10, 200 Pa\u00b7s, 1000 kg/m\u00b3"},
+      {"us",
+       "Characteristic: D 3.54331 in, H 0.110236 in, t 3.54331 in, e 0.354331 in, L/D 10, 0.0290075 "
+       "lbf\u00b7s/in\u00b2, 62.428 lb/ft\u00b3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Units);
+    const TCliRun r = RunArgs({"chart", "--units", c.Units, "--out", "title.svg"});
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const std::string svg = ReadFile("title.svg");
+    EXPECT_NE(svg.find(c.Title), std::string::npos) << svg.substr(0, 2000);
+  }
+}
+
 TEST_F(ChartCliTest, PngAndPdfThroughTheRenderer) {
   if (!std::filesystem::exists(std::filesystem::path(MORVANE_BIN_DIR) / "morvane-chart-render"))
     GTEST_SKIP() << "morvane-chart-render is not built (MORVANE_BUILD_CHART_RENDER=OFF)";

@@ -400,9 +400,32 @@ TEST_F(ProfileCliTest, WarningsGoToStandardErrorAndTheJsonInTheUsersUnits) {
   EXPECT_EQ(r.Err, lines);
   EXPECT_TRUE(hot["message"].get<std::string>().starts_with("Warning: the melt temperature reaches "));
 
-  // In US units the limit reads in degF; the JSON stays in the report's units.
-  std::vector<std::string> us = {"profile", "--units", "us", "--output-rate", "60", "--temperature-limit", "195"};
-  us.insert(us.end(), kThreeZones.begin(), kThreeZones.end());
+  // In US units the limit reads in degF, as every quantity of the command
+  // line: kThreeZones and 60 kg/hr in US units, and 383 degF is the 195
+  // degC above.
+  const std::vector<std::string> us = {"profile",
+                                       "--units",
+                                       "us",
+                                       "--output-rate",
+                                       "132.27735731092653",
+                                       "--temperature-limit",
+                                       "383",
+                                       "--zone",
+                                       "turns=5,depth=0.31496062992125984",
+                                       "--zone",
+                                       "turns=5,depth=0.31496062992125984:0.11811023622047244",
+                                       "--zone",
+                                       "turns=10,depth=0.11811023622047244,barrel=392",
+                                       "--barrel-temperature",
+                                       "365",
+                                       "--heat-transfer",
+                                       "88.05509184115292",
+                                       "--melt-temperature",
+                                       "374",
+                                       "--reference-temperature",
+                                       "374",
+                                       "--temperature-sensitivity",
+                                       "0.005555555555555556"};
   const TCliRun u = RunArgs(us);
   ASSERT_EQ(u.Status, kExitComplete) << u.Err;
   EXPECT_NE(u.Err.find("above its limit of 383 degF"), std::string::npos) << u.Err;
@@ -505,6 +528,73 @@ TEST_F(ProfileCliTest, ASweepRowWhoseProfileFailsTakesItsOutcome) {
   EXPECT_EQ(first.rfind("-1,input-rejected,Zone 1: A zone's turns must be above 0 (turns = -1).,", 0), 0u) << first;
   EXPECT_EQ(second.rfind("5,no-solution,The screw does not build this pressure at any output above 0.,", 0), 0u)
       << second;
+}
+
+// The table's columns keep their digits in every system: the report's melt
+// of 2000 P is 200 Pa s and 0.0290075 lbf s/in2, never "0.0".
+TEST_F(ProfileCliTest, TheTablesViscosityIsLegibleInEverySystem) {
+  const struct {
+    const char* Units;
+    const char* Viscosity;
+  } cases[] = {{"legacy", " 2000.0\n"}, {"si", " 200.00\n"}, {"us", " 0.029008\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Units);
+    const TCliRun r = RunArgs({"profile", "--units", c.Units, "--points", "2"});
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const std::size_t header = r.Out.find("viscosity\n");
+    ASSERT_NE(header, std::string::npos) << r.Out;
+    const std::string rows = r.Out.substr(header);
+    EXPECT_NE(rows.find(c.Viscosity), std::string::npos) << rows;
+  }
+}
+
+// The CSV rows are in the --units system and their columns say the unit, as
+// a sweep's CSV; JSON stays in the report's units. SI: mm, bar, Pa s.
+TEST_F(ProfileCliTest, TheCsvIsInTheUsersUnits) {
+  const TCliRun j = RunArgs({"profile", "--json", "--points", "3", "--melt-temperature", "200"});
+  ASSERT_EQ(j.Status, kExitComplete) << j.Err;
+  const nlohmann::json profile = nlohmann::json::parse(j.Out)["profile"];
+  const TCliRun c =
+      RunArgs({"profile", "--units", "si", "--points", "3", "--format", "csv", "--melt-temperature", "200"});
+  ASSERT_EQ(c.Status, kExitComplete) << c.Err;
+  std::istringstream lines(c.Out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "position_mm,turn,zone,depth_mm,pressure_bar,temperature_degC,shear_rate_per_s,viscosity_Pa_s\r");
+  std::size_t rows = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(rows, profile.size());
+    std::istringstream cells(line.substr(0, line.size() - 1));
+    std::vector<std::string> cell;
+    for (std::string text; std::getline(cells, text, ',');) cell.push_back(text);
+    ASSERT_EQ(cell.size(), 8u);
+    const nlohmann::json& row = profile[rows];
+    const auto expectNear = [](const std::string& text, double expected) {
+      EXPECT_NEAR(std::stod(text), expected, 1e-12 * std::max(1.0, std::abs(expected))) << text;
+    };
+    expectNear(cell[0], row["position"].get<double>() * 10);
+    expectNear(cell[3], row["depth"].get<double>() * 10);
+    expectNear(cell[4], row["pressure"].get<double>() * 0.980665);
+    expectNear(cell[5], row["temperature"].get<double>());
+    expectNear(cell[7], row["viscosity"].get<double>() * 0.1);
+    ++rows;
+  }
+  EXPECT_EQ(rows, profile.size());
+
+  // Without a temperature the column is a rise, a difference: 1.8 degF a
+  // kelvin, no offset.
+  const TCliRun rise = RunArgs({"profile", "--json", "--points", "3"});
+  ASSERT_EQ(rise.Status, kExitComplete) << rise.Err;
+  const double discharge = nlohmann::json::parse(rise.Out)["profile"].back()["temperature_rise"].get<double>();
+  const TCliRun us = RunArgs({"profile", "--units", "us", "--points", "3", "--format", "csv"});
+  ASSERT_EQ(us.Status, kExitComplete) << us.Err;
+  EXPECT_EQ(us.Out.rfind("position_in,turn,zone,depth_in,pressure_psi,temperature_rise_degF,", 0), 0u) << us.Out;
+  const std::string last = us.Out.substr(us.Out.rfind('\n', us.Out.size() - 2) + 1);
+  std::istringstream cells(last);
+  std::vector<std::string> cell;
+  for (std::string text; std::getline(cells, text, ',');) cell.push_back(text);
+  ASSERT_GE(cell.size(), 6u);
+  EXPECT_NEAR(std::stod(cell[5]), discharge * 1.8, 1e-9 * discharge);
 }
 
 }  // namespace

@@ -37,8 +37,17 @@ const std::vector<std::string> kLegacy = {"--melting-point",       "110", "--sol
                                           "--solid-temperature",   "25",  "--heat-of-fusion",    "130",
                                           "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25"};
 // The same data in US units: degF, lb/ft3, Btu/lb, Btu/(lb degF), Btu/(h ft degF).
+// With the screw in US units too: in, degF.
 const std::vector<std::string> kUs = {"--units",
                                       "us",
+                                      "--zone",
+                                      "turns=4,depth=0.31496062992125984",
+                                      "--zone",
+                                      "turns=6,depth=0.31496062992125984:0.11811023622047244",
+                                      "--zone",
+                                      "turns=10,depth=0.11811023622047244",
+                                      "--barrel-temperature",
+                                      "392",
                                       "--melting-point",
                                       "230",
                                       "--solid-density",
@@ -69,7 +78,7 @@ TEST(ProfileMeltingCli, TheJsonCarriesTheBedAndTheUsersUnitsGiveTheSameBed) {
   EXPECT_TRUE(first["viscosity"].is_null()) << "solids alone have no melt viscosity";
   EXPECT_EQ(p["profile"].back()["solid_fraction"], 0.0);
 
-  const TCliRun us = RunArgs(Args(Args({"profile", "--json", "--points", "21"}, kScrew), kUs));
+  const TCliRun us = RunArgs(Args({"profile", "--json", "--points", "21"}, kUs));
   ASSERT_EQ(us.Status, kExitComplete) << us.Err;
   const double usComplete = nlohmann::json::parse(us.Out)["melting"]["complete_at"].get<double>();
   EXPECT_NEAR(usComplete, complete, 1e-6 * complete);

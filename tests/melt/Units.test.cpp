@@ -33,6 +33,7 @@ constexpr TQuantity kQuantities[] = {
     TQuantity::Time,
     TQuantity::Conductivity,
     TQuantity::SpecificEnthalpy,
+    TQuantity::HeatTransferCoefficient,
 };
 
 TEST(Units, NamesReadBackAndNothingElseIsASystem) {
@@ -92,6 +93,9 @@ const TKnownValue kKnownValues[] = {
     {TQuantity::Conductivity, TUnitSystem::Si, 0.25, 0.25, "W/(m K) everywhere but us"},
     {TQuantity::SpecificEnthalpy, TUnitSystem::Us, 1, 2.326, "1 Btu/lb in J/g (2.326 kJ/kg by definition)"},
     {TQuantity::SpecificEnthalpy, TUnitSystem::Si, 130, 130, "kJ/kg is J/g"},
+    // 1055.05585262 J / (3600 s (0.3048 m)^2 K/1.8)
+    {TQuantity::HeatTransferCoefficient, TUnitSystem::Us, 1, 5.678263341113487, "1 Btu/(h ft2 degF) in W/(m2 K)"},
+    {TQuantity::HeatTransferCoefficient, TUnitSystem::Si, 500, 500, "W/(m2 K) everywhere but us"},
 };
 
 TEST(Units, KnownValuesBothWays) {
@@ -165,6 +169,37 @@ TEST(Units, TokensAreNamePartsAndLabelsArePlainAscii) {
       EXPECT_FALSE(UnitSymbol(quantity, system).empty());
     }
   }
+}
+
+// A figure shown in another system keeps the digits it has in the report's
+// units: a viscosity of 2000 P with 1 decimal is 0.029007 lbf s/in2, not
+// 0.0; a unit larger than the report's takes fewer decimals, never below 0.
+TEST(Units, ShownDecimalsFollowTheUnitsFactor) {
+  struct TCase {
+    TQuantity Quantity;
+    TUnitSystem System;
+    int Legacy;
+    int Shown;
+  };
+  const TCase cases[] = {
+      {TQuantity::Viscosity, TUnitSystem::Us, 1, 6}, {TQuantity::Viscosity, TUnitSystem::Si, 1, 2},
+      {TQuantity::Pressure, TUnitSystem::Us, 3, 2},  {TQuantity::Length, TUnitSystem::Si, 3, 2},
+      {TQuantity::Power, TUnitSystem::Si, 2, 5},     {TQuantity::Temperature, TUnitSystem::Us, 2, 2},
+      {TQuantity::Density, TUnitSystem::Si, 2, 0},   {TQuantity::Viscosity, TUnitSystem::Legacy, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(UnitLabel(c.Quantity, c.System)));
+    EXPECT_EQ(ShownDecimals(c.Quantity, c.System, c.Legacy), c.Shown);
+  }
+}
+
+// Each option's help is written from its quantity: every unit once, the
+// systems that share it together.
+TEST(Units, QuantityUnitsTextNamesEachSystemsUnit) {
+  EXPECT_EQ(QuantityUnitsText(TQuantity::Pressure), "pressure, kgf/cm2 (legacy), bar (si), psi (us)");
+  EXPECT_EQ(QuantityUnitsText(TQuantity::Temperature), "temperature, degC (legacy, si), degF (us)");
+  EXPECT_EQ(QuantityUnitsText(TQuantity::Time), "time, s");
+  for (const TQuantity q : kQuantities) EXPECT_FALSE(QuantityName(q).empty());
 }
 
 }  // namespace

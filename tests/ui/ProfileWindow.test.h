@@ -398,6 +398,39 @@ class TestProfileWindow : public test::TWindowTest {
     QCOMPARE(w.Chart->Pressure()->at(w.Chart->Pressure()->count() - 1).x(), 10 * r.Profile.Rows.back().Position);
   }
 
+  // The heat transfer coefficient is read in the user's units, as the
+  // command line's --heat-transfer: 1 Btu/(h ft2 degF) is 5.678263341113487
+  // W/(m2 K) (1055.05585262 J / (3600 s (0.3048 m)^2 K/1.8)); the rows are
+  // exported in them too.
+  void theHeatTransferIsInTheUsersUnits() {
+    TProfileWindow& w = OpenWindow();
+    w.UnitsBox->setCurrentIndex(2);
+    QCOMPARE(State().Units(), melt::TUnitSystem::Us);
+    w.HeatTransferEdit->setText(QStringLiteral("1"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    QVERIFY(std::abs(State().Profile().HeatTransfer - 5.678263341113487) < 1e-14);
+    // 1e308 Btu/(h ft2 degF) is beyond a double in W/(m2 K): refused, the
+    // profile keeps the last entry that read.
+    w.HeatTransferEdit->setText(QStringLiteral("1e308"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    QCOMPARE(w.EntryMessage(),
+             QStringLiteral("Heat transfer: \"1e308\" is out of the range of a number; the profile keeps "
+                            "the last entries that read."));
+    QVERIFY(std::abs(State().Profile().HeatTransfer - 5.678263341113487) < 1e-14);
+    w.HeatTransferEdit->setText(QStringLiteral("1"));
+    Q_EMIT w.HeatTransferEdit->textEdited(w.HeatTransferEdit->text());
+    // The rows exported are those of 'morvane-cli profile --units us --format csv'.
+    QVERIFY(Settled(w));
+    const QString path = Dir_->FilePath(QStringLiteral("rows.csv"));
+    Presenter_->FileNames = {path};
+    w.CsvButton->click();
+    QVERIFY(Presenter_->Boxes.empty());
+    const QByteArray csv = test::FileBytes(path);
+    QVERIFY2(csv.startsWith("position_in,turn,zone,depth_in,pressure_psi,temperature_rise_degF,shear_rate_per_s,"
+                            "viscosity_lbf_s_in2\r\n"),
+             csv.left(120).constData());
+  }
+
   // Melting data typed into the window make the screw melt: the solid bed
   // is drawn under the chart with the end of melting marked where the
   // profile puts it, the summary says where, a design file keeps the data;
@@ -555,7 +588,7 @@ class TestProfileWindow : public test::TWindowTest {
     w.CsvButton->click();
     QVERIFY(Presenter_->Boxes.empty());
     const QByteArray csv = test::FileBytes(path);
-    QVERIFY(csv.startsWith("position,turn,zone,depth,pressure,temperature,shear_rate,viscosity\r\n"));
+    QVERIFY(csv.startsWith("position,turn,zone,depth,pressure,temperature_rise,shear_rate,viscosity\r\n"));
     QCOMPARE(csv.count("\r\n"), 102);
     // The chart's images, each written whole.
     const struct {
