@@ -394,7 +394,7 @@ TEST_F(AnalyzeCliTest, WithDiesTheFiguresAreThoseAtTheDiesOperatingPoint) {
   EXPECT_EQ(a["flow"]["output"].get<double>(), expected.Flow.Output);
   EXPECT_EQ(a["flow"]["leakage"].get<double>(), expected.Flow.Leakage);
   EXPECT_EQ(a["power"]["shaft"].get<double>(), expected.Power.Shaft);
-  EXPECT_EQ(a["audit"]["wats_converged"].get<double>(), expected.Audit.WatsConverged);
+  EXPECT_EQ(a["audit"]["wats_converged"].get<double>(), *expected.Audit.WatsConverged);
   // The design file gives the same figures as the options.
   const TCliRun fromFile = RunArgs({"analyze", "--json", "--design", "die.json"});
   EXPECT_EQ(fromFile.Out, withDie.Out);
@@ -419,6 +419,42 @@ TEST_F(AnalyzeCliTest, WithDiesTheFiguresAreThoseAtTheDiesOperatingPoint) {
   EXPECT_EQ(refused.Status, kExitNoSolution) << refused.Err;
   EXPECT_NE(refused.Err.find("a die given by its conductance has no Cross-WLF form"), std::string::npos) << refused.Err;
   EXPECT_EQ(refused.Out, "");
+}
+
+// At 0 rpm the screw conveys nothing at no pressure difference, on every
+// command that takes the melt: the figures per unit of flow say none.
+TEST_F(AnalyzeCliTest, AStillScrewGivesZeroFlow) {
+  const std::vector<std::string> melts[] = {
+      {"--flight-clearance", "0.01"},
+      {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"},
+  };
+  for (const std::vector<std::string>& melt : melts) {
+    SCOPED_TRACE(melt[0]);
+    std::vector<std::string> analyze = {"analyze", "--screw-speed", "0", "--pressure-difference", "0", "--json"};
+    analyze.insert(analyze.end(), melt.begin(), melt.end());
+    const TCliRun json = RunArgs(analyze);
+    ASSERT_EQ(json.Status, kExitComplete) << json.Err;
+    const nlohmann::json doc = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(doc["flow"]["net"].get<double>(), 0.0);
+    EXPECT_EQ(doc["flow"]["output"].get<double>(), 0.0);
+    EXPECT_TRUE(doc["power"]["temperature_rise"].is_null());
+    EXPECT_TRUE(doc["audit"]["wats_converged"].is_null());
+    EXPECT_TRUE(doc["audit"]["wats_report"].is_null());
+    std::vector<std::string> backed = {"analyze", "--screw-speed", "0"};  // at the entered 100 kgf/cm2
+    backed.insert(backed.end(), melt.begin(), melt.end());
+    const TCliRun table = RunArgs(backed);
+    ASSERT_EQ(table.Status, kExitComplete) << table.Err;
+    EXPECT_NE(table.Out.find("  WATS converged / 40-slice: none (no drag flow)\n"), std::string::npos) << table.Out;
+    std::vector<std::string> point = {"point", "--screw-speed", "0", "--die", "capillary:radius=0.3,length=3",
+                                      "--json"};
+    point.insert(point.end(), melt.begin(), melt.end());
+    const TCliRun at = RunArgs(point);
+    ASSERT_EQ(at.Status, kExitComplete) << at.Err;
+    const nlohmann::json p = nlohmann::json::parse(at.Out);
+    EXPECT_EQ(p["barrel"]["flow"].get<double>(), 0.0);
+    EXPECT_EQ(p["barrel"]["pressure_difference"].get<double>(), 0.0);
+    EXPECT_EQ(p["mean"]["flow"].get<double>(), 0.0);
+  }
 }
 
 }  // namespace

@@ -604,8 +604,8 @@ class TestMeltAnalysis : public test::TWindowTest {
     QCOMPARE(tab.AuditTable->item(0, 0)->text(), QString::fromStdString(FormatFixed(a.Audit.DragFactorExact, 9, 5)));
     QCOMPARE(tab.AuditTable->item(1, 1)->text(),
              QString::fromStdString(FormatFixed(a.Audit.PressureFactorReport, 9, 5)));
-    QCOMPARE(tab.AuditTable->item(2, 0)->text(), QString::fromStdString(FormatFixed(a.Audit.WatsConverged, 9, 3)));
-    QCOMPARE(tab.AuditTable->item(2, 2)->text(), QString::fromStdString(FormatFixed(a.Audit.WatsDifference(), 6, 3)));
+    QCOMPARE(tab.AuditTable->item(2, 0)->text(), QString::fromStdString(FormatFixed(*a.Audit.WatsConverged, 9, 3)));
+    QCOMPARE(tab.AuditTable->item(2, 2)->text(), QString::fromStdString(FormatFixed(*a.Audit.WatsDifference(), 6, 3)));
   }
 
   // The tab follows a field of the main window; a design that faults shows
