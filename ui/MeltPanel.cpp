@@ -219,6 +219,10 @@ void TMeltPanel::Reload() {
   // empty until that model is chosen.
   for (const TMeltVariable field : melt::kMeltVariablesShown)
     SetFigure(field, melt::UsesVariable(Info(field), options.Melt.Model) ? Info(field).Get(options) : std::nullopt);
+  // A melt without a sensitivity has no reference temperature to show: the
+  // field stays empty until someone states one (a 0 there is no one's).
+  if (options.Melt.TemperatureSensitivity == 0 && options.Melt.ReferenceTemperature == 0)
+    SetFigure(TMeltVariable::ReferenceTemperature, std::nullopt);
   Filling_ = false;
   EnableFields();
   MessageLabel->clear();
@@ -321,7 +325,10 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     const melt::TMeltVariableInfo& info = Info(field);
     const std::size_t i = Index(field);
     const QString text = Edits_[i]->text();
-    if (!melt::UsesVariable(info, options.Melt.Model) || (info.Optional && text.trimmed().isEmpty())) continue;
+    const bool empty = text.trimmed().isEmpty();
+    if (!melt::UsesVariable(info, options.Melt.Model) ||
+        ((info.Optional || field == TMeltVariable::ReferenceTemperature) && empty))
+      continue;
     const TNumberReading read = ReadNumber(text.toStdString(), separator);
     if (!read) {
       message = QStringLiteral("\"%1\" in %2 %3.").arg(text, Utf8(info.Named), Utf8(NumberFaultText(*read.Fault)));
@@ -343,6 +350,12 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     refused = "The flight clearance must be 0 " + Label(TMeltVariable::FlightClearance, Units_) + " or more";
   } else if (!(*value(TMeltVariable::HeatCapacity) > 0)) {
     refused = "The heat capacity must be above 0 " + Label(TMeltVariable::HeatCapacity, Units_);
+  } else if (const std::optional<double> b = value(TMeltVariable::TemperatureSensitivity);
+             b && *b != 0 && !value(TMeltVariable::ReferenceTemperature)) {
+    // The shift runs from a temperature someone stated, never from an empty field.
+    refused =
+        "A temperature sensitivity needs a reference temperature: enter T0, the temperature at which the melt has "
+        "the viscosity or consistency given";
   }
   if (!refused.empty()) {
     message = Utf8(refused) + QLatin1Char('.');

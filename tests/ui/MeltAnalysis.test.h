@@ -402,6 +402,30 @@ class TestMeltAnalysis : public test::TWindowTest {
     QCOMPARE(State().Material(), std::string());
   }
 
+  // A temperature sensitivity shifts the viscosity from a stated reference:
+  // the field starts empty, and a sensitivity without one is refused in the
+  // window's words (no command-line option named) and reaches no state.
+  void aSensitivityNeedsAStatedReference() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    QCOMPARE(panel.Edit(TMeltVariable::ReferenceTemperature)->text(), QString());
+    panel.ModelBox->setCurrentIndex(1);
+    Type(panel.Edit(TMeltVariable::Consistency), QStringLiteral("20000"));
+    Type(panel.Edit(TMeltVariable::FlowIndex), QStringLiteral("0.4"));
+    QCOMPARE(panel.Message(), QString());
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
+    Type(panel.Edit(TMeltVariable::TemperatureSensitivity), QStringLiteral("0.01"));
+    QCOMPARE(panel.Message(), QStringLiteral("A temperature sensitivity needs a reference temperature: enter T0, the "
+                                             "temperature at which the melt has the viscosity or consistency given."));
+    QVERIFY(!panel.Message().contains(QStringLiteral("--")));
+    QVERIFY(panel.Refused());
+    QCOMPARE(State().Melt().Melt.TemperatureSensitivity, 0.0);
+    Type(panel.Edit(TMeltVariable::ReferenceTemperature), QStringLiteral("200"));
+    QCOMPARE(panel.Message(), QString());
+    QCOMPARE(State().Melt().Melt.TemperatureSensitivity, 0.01);
+    QCOMPARE(State().Melt().Melt.ReferenceTemperature, 200.0);
+  }
+
   // The combo box lists every model; each shows only its own fields, and a
   // Cross-WLF melt typed in reaches the state (needing its temperature).
   void everyModelShowsItsOwnFields() {
@@ -522,8 +546,9 @@ class TestMeltAnalysis : public test::TWindowTest {
                                         << "The flight clearance must be 0 cm or more.";
     QTest::newRow("zero heat capacity") << int(TMeltVariable::HeatCapacity) << "0"
                                         << "The heat capacity must be above 0 J/(g K).";
+    // The melt has a sensitivity: its reference must be stated.
     QTest::newRow("empty reference") << int(TMeltVariable::ReferenceTemperature) << ""
-                                     << "\"\" in the reference temperature T0 is empty.";
+                                     << "A temperature sensitivity needs a reference temperature: enter T0";
     // Read as the command line reads an option.
     QTest::newRow("blanks") << int(TMeltVariable::FlowIndex) << " 0.5 "
                             << "\" 0.5 \" in the flow index n has a blank in it.";
