@@ -457,5 +457,60 @@ TEST_F(AnalyzeCliTest, AStillScrewGivesZeroFlow) {
   }
 }
 
+// A melt that needs a temperature and has none (Cross-WLF, or a
+// sensitivity) takes the middle of the material's processing window, and a
+// note on standard error says so; a temperature given, a melt that needs
+// none or a grade without a window takes no note. The figures are those at that temperature given.
+TEST_F(AnalyzeCliTest, AMaterialsProcessingWindowGivesTheMissingMeltTemperature) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Note;  // "" for none
+    const char* Temperature;
+  } cases[] = {
+      {{"--material", "PS Styron"},
+       "Note: melt temperature 225 degC: the middle of PS Styron 678E's processing window, 170-280 degC (give "
+       "--melt-temperature for another)\n",
+       "225"},
+      {{"--material", "PS Styron", "--units", "us"},
+       "Note: melt temperature 437 degF: the middle of PS Styron 678E's processing window, 338-536 degF (give "
+       "--melt-temperature for another)\n",
+       "437"},
+      {{"--material", "LDPE"},  // its power law's sensitivity
+       "Note: melt temperature 210 degC: the middle of LDPE's processing window, 180-240 degC (give "
+       "--melt-temperature for another)\n",
+       "210"},
+      {{"--material", "PS Styron", "--melt-temperature", "230"}, "", nullptr},
+      {{"--material", "HDPE", "--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"}, "", nullptr},
+      {{"--material", "LLDPE", "--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4",
+        "--temperature-sensitivity", "0.01", "--reference-temperature", "200"},
+       "",
+       nullptr},  // no processing window
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[1] + " " + std::to_string(c.Args.size()));
+    std::vector<std::string> args = {"analyze", "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun run = RunArgs(args);
+    ASSERT_EQ(run.Status, kExitComplete) << run.Err;
+    EXPECT_EQ(run.Err, c.Note);
+    if (c.Temperature == nullptr) continue;
+    args.insert(args.end(), {"--melt-temperature", c.Temperature});
+    const TCliRun stated = RunArgs(args);
+    ASSERT_EQ(stated.Status, kExitComplete) << stated.Err;
+    EXPECT_EQ(stated.Err, "");
+    EXPECT_EQ(run.Out, stated.Out);
+  }
+  // Every study command that takes the melt says it too.
+  for (const char* command : {"point", "chart", "sweep"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "--material", "PS Styron", "--die", "capillary:radius=0.3,length=3"};
+    if (std::string(command) == "chart") args.insert(args.end(), {"--out", "ps.svg"});
+    if (std::string(command) == "sweep") args.insert(args.end(), {"--vary", "screw-speed=40:60:2"});
+    const TCliRun run = RunArgs(args);
+    EXPECT_EQ(run.Status, kExitComplete) << run.Err;
+    EXPECT_NE(run.Err.find("Note: melt temperature 225 degC"), std::string::npos) << run.Err;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli
