@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "design/PlainText.h"
+#include "design/WindowTemperature.h"
 #include "melt/MessageNumber.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
@@ -457,10 +458,23 @@ void TMeltPanel::Pick(const design::TMaterial& material) {
   Material_ = material.Name;
   MaterialEdited_ = false;
   const auto source = material.Sources.find("viscosity");
-  MaterialLabel->setText(QStringLiteral("From %1: %2")
-                             .arg(QString::fromStdString(material.Name), source == material.Sources.end()
-                                                                             ? QString()
-                                                                             : QString::fromStdString(source->second)));
+  QString label = QStringLiteral("From %1: %2")
+                      .arg(QString::fromStdString(material.Name),
+                           source == material.Sources.end() ? QString() : QString::fromStdString(source->second));
+  // A melt that needs a temperature and has none flows at the middle of the
+  // grade's processing window, and the panel says so.
+  if (const std::optional<design::TWindowTemperature> t = design::WindowMeltTemperature(material, design.Melt.Melt)) {
+    design.Melt.Melt.Temperature = t->Temperature;
+    const auto shown = [&](double celsius) {
+      QString text = QString::number(melt::FromLegacy(melt::TQuantity::Temperature, Units_, celsius), 'g', 6);
+      return text.replace(QLatin1Char('.'), QLatin1Char(Separator_));
+    };
+    const QString unit = Utf8(melt::UnitSymbol(melt::TQuantity::Temperature, Units_));
+    label += QStringLiteral("\nMelt temperature %1 %4: the middle of %2's processing window, %3 %4.")
+                 .arg(shown(t->Temperature), QString::fromStdString(material.Name),
+                      shown(t->Low) + QStringLiteral("–") + shown(t->High), unit);
+  }
+  MaterialLabel->setText(label);
   Form_->setRowVisible(MaterialLabel, true);
   Filling_ = true;
   ModelBox->setCurrentIndex(ModelBox->findData(Utf8(melt::MeltModelName(design.Melt.Melt.Model))));

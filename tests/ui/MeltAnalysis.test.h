@@ -402,6 +402,27 @@ class TestMeltAnalysis : public test::TWindowTest {
     QCOMPARE(State().Material(), std::string());
   }
 
+  // A grade whose melt needs a temperature (PS's Cross-WLF law) and has none
+  // flows at the middle of its processing window, and the panel says so; a
+  // temperature already entered stays.
+  void aMaterialsWindowGivesTheMissingMeltTemperature() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    panel.MaterialBox->setCurrentIndex(panel.MaterialBox->findData(QStringLiteral("PS Styron 678E")));
+    QCOMPARE(panel.Message(), QString());
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::CrossWlf);
+    QCOMPARE(State().Melt().Melt.Temperature, std::optional<double>(225.0));
+    QCOMPARE(panel.Edit(TMeltVariable::MeltTemperature)->text(), QStringLiteral("225.0"));
+    QVERIFY2(panel.MaterialLabel->text().endsWith(
+                 QStringLiteral("\nMelt temperature 225 °C: the middle of PS Styron 678E's processing window, "
+                                "170–280 °C.")),
+             qPrintable(panel.MaterialLabel->text()));
+    Type(panel.Edit(TMeltVariable::MeltTemperature), QStringLiteral("240"));
+    panel.MaterialBox->setCurrentIndex(panel.MaterialBox->findData(QStringLiteral("LDPE")));
+    QCOMPARE(State().Melt().Melt.Temperature, std::optional<double>(240.0));
+    QVERIFY(!panel.MaterialLabel->text().contains(QStringLiteral("processing window")));
+  }
+
   // A temperature sensitivity shifts the viscosity from a stated reference:
   // the field starts empty, and a sensitivity without one is refused in the
   // window's words (no command-line option named) and reaches no state.
