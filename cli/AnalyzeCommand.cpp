@@ -159,6 +159,7 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TStudyDesign design;
   std::optional<TRejection> rejected = study.Resolve(design);
   if (!rejected) study.PrintNotes(err);
+  if (!rejected) PrintDegradationWarning(design, study.Units(), err);
   if (!rejected) rejected = NoScrewRejection(design);  // a design that is no screw has no melt analysis
   if (rejected) {
     err << rejected->Message << '\n';

@@ -78,6 +78,7 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return rejected->Status;
   }
   study.PrintNotes(err);
+  PrintDegradationWarning(design, study.Units(), err);
   if (design.Dies.empty()) {
     err << "morvane-cli point: give at least one --die (or a design file with dies)\n"
         << "Run 'morvane-cli point --help' for more.\n";

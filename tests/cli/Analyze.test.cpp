@@ -512,5 +512,37 @@ TEST_F(AnalyzeCliTest, AMaterialsProcessingWindowGivesTheMissingMeltTemperature)
   }
 }
 
+// A melt temperature stated above the degradation limit (the material's, or
+// 450 degC without one) is a warning on standard error from analyze and
+// point; the figures are computed all the same.
+TEST_F(AnalyzeCliTest, AMeltTemperatureAboveTheDegradationLimitIsAWarning) {
+  const std::vector<std::string> powerLaw = {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"};
+  const struct {
+    std::vector<std::string> Args;
+    const char* Warning;  // "" for none
+  } cases[] = {
+      {{"--material", "LDPE", "--melt-temperature", "340"},
+       "Warning: the melt temperature of 340 degC is above the material's degradation limit of 335 degC.\n"},
+      {{"--material", "LDPE", "--melt-temperature", "700", "--units", "us"},
+       "Warning: the melt temperature of 700 degF is above the material's degradation limit of 635 degF.\n"},
+      {{"--material", "LDPE", "--melt-temperature", "335"}, ""},
+      {{"--melt-temperature", "460"},
+       "Warning: the melt temperature of 460 degC is above 450 degC, where no common polymer melt survives.\n"},
+      {{"--melt-temperature", "440"}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"analyze", "point"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.Args[1] + " " + c.Args.back());
+      std::vector<std::string> args = {command, "--die", "capillary:radius=0.3,length=3"};
+      args.insert(args.end(), c.Args.begin(), c.Args.end());
+      if (c.Args[0] != "--material") args.insert(args.end(), powerLaw.begin(), powerLaw.end());
+      const TCliRun run = RunArgs(args);
+      EXPECT_EQ(run.Status, kExitComplete) << run.Err;
+      EXPECT_EQ(run.Err, c.Warning);
+      EXPECT_FALSE(run.Out.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli
