@@ -688,6 +688,24 @@ class TestMeltAnalysis : public test::TWindowTest {
     QCOMPARE(tab.Message(), QString());
   }
 
+  // A screw standing still conveys nothing at no pressure difference; the
+  // strain sums, per unit of flow, are "none" in the audit.
+  void aStillScrewConveysNothing() {
+    TCharacteristicsWindow& window = OpenWindow();
+    EnterPowerLaw(*window.Melt);
+    // Its leakage would need a viscosity at the clearance's shear, which a
+    // still screw does not give.
+    Type(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("0"));
+    Form_->Edit8->setText(QStringLiteral("0"));
+    Form_->Edit9->setText(QStringLiteral("0"));
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    QCOMPARE(tab.Message(), QString());
+    QCOMPARE(tab.Value(TAnalysisFigure::Net)->text(), Fixed(0.0, 3));
+    QCOMPARE(tab.Value(TAnalysisFigure::Output)->text(), Fixed(0.0, 2));
+    for (int c = 0; c < 3; ++c) QCOMPARE(tab.AuditTable->item(2, c)->text(), QStringLiteral("none"));
+  }
+
   // Without forward flow the temperature rise and specific energy are "none".
   void noForwardFlowShowsNone() {
     TCharacteristicsWindow& window = OpenWindow();
