@@ -68,8 +68,8 @@ void PrintAnalysisJson(const std::string& outcome, const std::string& message, c
   audit["pressure_factor_exact"] = a->Audit.PressureFactorExact;
   audit["drag_factor_report"] = a->Audit.DragFactorReport;
   audit["pressure_factor_report"] = a->Audit.PressureFactorReport;
-  audit["wats_converged"] = a->Audit.WatsConverged;
-  audit["wats_report"] = a->Audit.WatsReport;
+  audit["wats_converged"] = OptionalNumber(a->Audit.WatsConverged);
+  audit["wats_report"] = OptionalNumber(a->Audit.WatsReport);
   doc["audit"] = std::move(audit);
   PrintJsonDocument(doc, out);
 }
@@ -126,7 +126,11 @@ void PrintAnalysisTable(const melt::TMeltAnalysis& a, const study::TAnalysisPres
         5);
   audit("pressure factor Fp / Fpe ", a.Audit.PressureFactorExact, a.Audit.PressureFactorReport,
         a.Audit.PressureFactorDifference(), 5);
-  audit("WATS converged / 40-slice", a.Audit.WatsConverged, a.Audit.WatsReport, a.Audit.WatsDifference(), 3);
+  if (a.Audit.WatsConverged && a.Audit.WatsReport) {
+    audit("WATS converged / 40-slice", *a.Audit.WatsConverged, *a.Audit.WatsReport, *a.Audit.WatsDifference(), 3);
+  } else {
+    out << "  WATS converged / 40-slice: none (no drag flow)\n";
+  }
 }
 
 }  // namespace
@@ -154,6 +158,8 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
 
   study::TStudyDesign design;
   std::optional<TRejection> rejected = study.Resolve(design);
+  if (!rejected) study.PrintNotes(err);
+  if (!rejected) PrintDegradationWarning(design, study.Units(), err);
   if (!rejected) rejected = NoScrewRejection(design);  // a design that is no screw has no melt analysis
   if (rejected) {
     err << rejected->Message << '\n';

@@ -112,6 +112,7 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }
+  study.PrintNotes(err);
   std::vector<double> speeds;
   if (speedsText.empty() && study.Settings().count("speeds") != 0) speedsText = study.Settings().at("speeds");
   try {

@@ -77,6 +77,8 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     if (json && rejected->Status != kExitUsage) PrintPointJson(rejected->Outcome, rejected->Message, nullptr, out);
     return rejected->Status;
   }
+  study.PrintNotes(err);
+  PrintDegradationWarning(design, study.Units(), err);
   if (design.Dies.empty()) {
     err << "morvane-cli point: give at least one --die (or a design file with dies)\n"
         << "Run 'morvane-cli point --help' for more.\n";

@@ -310,6 +310,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   };
   study::TStudyDesign design;
   std::optional<TRejection> rejected = study.Resolve(design);
+  if (!rejected) study.PrintNotes(err);
   if (!rejected) rejected = NoScrewRejection(design);
   if (rejected) return reject(*rejected);
   const char sep = study.Separator();

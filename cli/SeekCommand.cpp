@@ -136,6 +136,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return reject(TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), message});
   };
   if (const auto rejected = study.Resolve(design)) return reject(*rejected);
+  study.PrintNotes(err);
   const char sep = study.Separator();
   if (const auto rejected = profileOptions.Apply(design, sep, study.Units())) return reject(*rejected);
   const melt::TUnitSystem units = study.Units();

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "cli/MaterialText.h"
+#include "cli/StudyText.h"
 #include "design/DesignFile.h"
 #include "design/MaterialLibrary.h"
+#include "design/WindowTemperature.h"
 #include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
 #include "model/NumberReader.h"
@@ -149,6 +151,10 @@ void TStudyOptions::AddTo(CLI::App& app) {
                          "", "UNITS"));
 }
 
+void TStudyOptions::PrintNotes(std::ostream& err) const {
+  for (const std::string& note : Notes_) err << note << '\n';
+}
+
 std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   if (SeparatorOption_->count() == 0) {
     Separator_ = LocaleDecimalSeparator();
@@ -176,6 +182,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   // given here stand over it. A --melt given beside it is the melt's model
   // (a grade without a viscosity law then gives the rest).
   bool materialReference = false;  // the material's law names its T0
+  std::optional<design::TMaterial> applied;
   if (MaterialOption_->count() != 0) {
     design::TGivenValues given;
     given.Model = MeltModelOption_->count() != 0;
@@ -191,6 +198,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       const design::TMaterial& material = *library.Find(match.Name);
       design::ApplyMaterial(material, design, given);
       materialReference = material.Viscosity.count("reference-temperature") != 0;
+      applied = material;
     } catch (const design::TMaterialLacks& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), MaterialLacksMessage(e)};
     } catch (const design::TMaterialError& e) {
@@ -249,6 +257,21 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     }
     // Read in the --units system by its option (AddNumberOption).
     option.Set(design.Melt, MeltValues_[i]);
+  }
+  // A melt that needs a temperature and has none takes the middle of the
+  // material's processing window, and a note says so.
+  Notes_.clear();
+  if (applied) {
+    if (const std::optional<design::TWindowTemperature> t = design::WindowMeltTemperature(*applied, design.Melt.Melt)) {
+      design.Melt.Melt.Temperature = t->Temperature;
+      const auto shown = [&](double celsius) {
+        return SignificantText(melt::FromLegacy(melt::TQuantity::Temperature, Units(), celsius), 6);
+      };
+      const std::string unit(melt::UnitLabel(melt::TQuantity::Temperature, Units()));
+      Notes_.push_back("Note: melt temperature " + shown(t->Temperature) + " " + unit + ": the middle of " +
+                       applied->Name + "'s processing window, " + shown(t->Low) + "-" + shown(t->High) + " " + unit +
+                       " (give --melt-temperature for another)");
+    }
   }
   // A sensitivity shifts the viscosity from a reference temperature that
   // someone stated: --reference-temperature, the material's law or the

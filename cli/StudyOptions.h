@@ -83,6 +83,11 @@ class TStudyOptions {
   bool UnitsGiven() const { return UnitsOption_ != nullptr && UnitsOption_->count() != 0; }
   // The design file's study settings (empty without --design).
   const std::map<std::string, std::string>& Settings() const { return Settings_; }
+  // Valid after Resolve: what it took that no option stated (a melt
+  // temperature from the material's processing window), one line each for
+  // standard error.
+  const std::vector<std::string>& Notes() const { return Notes_; }
+  void PrintNotes(std::ostream& err) const;
 
  private:
   TInputTexts Texts_;
@@ -93,6 +98,7 @@ class TStudyOptions {
   std::vector<std::string> Dies_;
   char Separator_ = '.';
   std::map<std::string, std::string> Settings_;
+  std::vector<std::string> Notes_;
   // The library material (--material), applied before the melt options.
   std::string Material_;
   CLI::Option* MaterialOption_ = nullptr;

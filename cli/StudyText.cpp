@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ostream>
 
 #include "model/Evaluation.h"
 #include "model/NumberText.h"
@@ -62,6 +63,19 @@ std::optional<TRejection> OperatingPointUnusedRejection(const CLI::App& app, std
   return UnusedOptionRejection(app, command, "--heat-capacity",
                                "it sets the melt's temperature rise (analyze, profile), not where the screw meets the "
                                "dies");
+}
+
+void PrintDegradationWarning(const study::TStudyDesign& design, melt::TUnitSystem units, std::ostream& err) {
+  const std::optional<study::TDegradationLimit> limit = study::StatedTemperatureDegrades(design);
+  if (!limit) return;
+  const auto shown = [&](double celsius) {
+    return SignificantText(melt::FromLegacy(melt::TQuantity::Temperature, units, celsius), 6) + " " +
+           std::string(melt::UnitLabel(melt::TQuantity::Temperature, units));
+  };
+  err << "Warning: the melt temperature of " << shown(*design.Melt.Melt.Temperature) << " is above "
+      << (limit->MaterialLimit ? "the material's degradation limit of " + shown(limit->Limit)
+                               : shown(limit->Limit) + ", where no common polymer melt survives")
+      << ".\n";
 }
 
 }  // namespace morvane::cli

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces of the subcommands' text output and failure handling.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,11 @@ std::optional<TRejection> UnusedOptionRejection(const CLI::App& app, std::string
 // pressure difference nor the melt's heat capacity: the first given of them
 // refused so.
 std::optional<TRejection> OperatingPointUnusedRejection(const CLI::App& app, std::string_view command);
+
+// A melt temperature the design states above its degradation limit (the
+// material's, or 450 degC without one), as a warning line on `err`:
+//   "Warning: the melt temperature of 340 degC is above the material's degradation limit of 335 degC."
+//   "Warning: the melt temperature of 460 degC is above 450 degC, where no common polymer melt survives."
+void PrintDegradationWarning(const study::TStudyDesign& design, melt::TUnitSystem units, std::ostream& err);
 
 }  // namespace morvane::cli

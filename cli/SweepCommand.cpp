@@ -84,6 +84,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }
+  study.PrintNotes(err);
   if (const auto rejected = profileOptions.Apply(design, study.Separator(), study.Units())) {
     err << rejected->Message << '\n';
     return rejected->Status;

@@ -65,6 +65,16 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
     ClearanceViscosity_ = clearance > 0 ? apparent(pi * diameter * revsPerSecond / clearance) : ChannelViscosity_;
     CrossViscosity_ = apparent(pi * diameter * revsPerSecond / inputs[TInput::ChannelDepth]);
     const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    if (revsPerSecond == 0 && powerLaw && !positive(ChannelViscosity_)) {
+      // A still screw shears nothing, and a power law other than n = 1 has no
+      // viscosity at no shear. None is needed in the channel: its flow is the
+      // power law's own pressure flow, and no plate moves across it. The
+      // record takes m for the report's Newtonian pressure flow, which the
+      // power-law channel does not use. The clearance's leakage does need one.
+      ChannelViscosity_ = Consistency_;
+      CrossViscosity_ = Consistency_;
+      if (clearance == 0) ClearanceViscosity_ = Consistency_;
+    }
     if (!positive(ChannelViscosity_) || !positive(ClearanceViscosity_) || !positive(CrossViscosity_)) {
       throw TMeltError(
           "The melt's apparent viscosity has no finite value above 0 for this design (a screw speed "
@@ -79,7 +89,10 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   TInputValues values = inputs;
   values[TInput::Viscosity] = ChannelViscosity_;
   Evaluation_ = EvaluateDesign(values);
-  if (Evaluation_.Fault) throw *Evaluation_.Fault;
+  // A still screw has no drag flow, so the strain per unit of flow has no
+  // value: the flows and powers need only the barrel and mean stages.
+  const bool strainOnly = revsPerSecond == 0 && Evaluation_.StagesDone == static_cast<int>(TStage::Strain);
+  if (Evaluation_.Fault && !strainOnly) throw *Evaluation_.Fault;
   const TCalcData& d = Evaluation_.Data;
 
   DragFactor_ = static_cast<double>(static_cast<long double>(d.Fde) * d.Fdc);

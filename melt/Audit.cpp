@@ -18,8 +18,10 @@ TAudit AuditDesign(const TCalcData& d) {
   audit.PressureFactorExact = ExactPressureShapeFactor(ratio);
   audit.DragFactorReport = d.Fde;
   audit.PressureFactorReport = d.Fpe;
-  audit.WatsConverged = ConvergedWats(d.AxialLength, d.ChannelDepth, d.Qd, d.Qp, d.HelixAngle);
-  audit.WatsReport = d.Wats;
+  if (d.Qd != 0) {
+    audit.WatsConverged = ConvergedWats(d.AxialLength, d.ChannelDepth, d.Qd, d.Qp, d.HelixAngle);
+    audit.WatsReport = d.Wats;
+  }
   return audit;
 }
 

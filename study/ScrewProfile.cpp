@@ -267,11 +267,12 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
       [](const screw::TProfileRow& row) { return row.Temperature; }, r.Warnings);
   // Rises above an inlet of no stated temperature say nothing of degradation.
   if (!r.TemperatureRise) {
+    const TDegradationLimit degradation = DegradationLimitOf(design);
     LimitWarning(
-        r.Profile, TProfileWarningKind::Degradation, design.Profile.DegradationLimit.value_or(kNoMeltSurvives),
+        r.Profile, TProfileWarningKind::Degradation, degradation.Limit,
         [](const screw::TProfileRow& row) { return row.Temperature; }, r.Warnings);
     if (!r.Warnings.empty() && r.Warnings.back().Kind == TProfileWarningKind::Degradation)
-      r.Warnings.back().MaterialLimit = design.Profile.DegradationLimit.has_value();
+      r.Warnings.back().MaterialLimit = degradation.MaterialLimit;
   }
   LimitWarning(
       r.Profile, TProfileWarningKind::Pressure, design.Profile.PressureLimit,
@@ -422,6 +423,18 @@ std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFig
             " along the screw";
   }
   return text + ".";
+}
+
+TDegradationLimit DegradationLimitOf(const TStudyDesign& design) {
+  if (design.Profile.DegradationLimit) return {.Limit = *design.Profile.DegradationLimit, .MaterialLimit = true};
+  return {};
+}
+
+std::optional<TDegradationLimit> StatedTemperatureDegrades(const TStudyDesign& design) {
+  const std::optional<double> temperature = design.Melt.Melt.Temperature;
+  const TDegradationLimit limit = DegradationLimitOf(design);
+  if (!temperature || !(*temperature > limit.Limit)) return std::nullopt;
+  return limit;
 }
 
 std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figure, char sep) {

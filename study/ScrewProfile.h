@@ -56,6 +56,18 @@ struct TProfileSettings {
 // limit for a melt without a material's own.
 inline constexpr double kNoMeltSurvives = 450;
 
+// The degradation limit of a design's melt: its material's, or
+// kNoMeltSurvives without one.
+struct TDegradationLimit {
+  double Limit = kNoMeltSurvives;  // degC
+  bool MaterialLimit = false;      // the material's own
+};
+TDegradationLimit DegradationLimitOf(const TStudyDesign& design);
+
+// The limit the melt temperature the design states (melt::TMelt's
+// Temperature) lies above; none without one or at or below it.
+std::optional<TDegradationLimit> StatedTemperatureDegrades(const TStudyDesign& design);
+
 // How the profile's flow is fixed. Default: the dies at the discharge when
 // the design has any, else the entered pressure difference as the
 // discharge pressure (the report's question).

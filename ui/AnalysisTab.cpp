@@ -337,7 +337,11 @@ void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
   };
   row(0, a.Audit.DragFactorExact, a.Audit.DragFactorReport, a.Audit.DragFactorDifference(), 5);
   row(1, a.Audit.PressureFactorExact, a.Audit.PressureFactorReport, a.Audit.PressureFactorDifference(), 5);
-  row(2, a.Audit.WatsConverged, a.Audit.WatsReport, a.Audit.WatsDifference(), 3);
+  if (a.Audit.WatsConverged && a.Audit.WatsReport) {
+    row(2, *a.Audit.WatsConverged, *a.Audit.WatsReport, *a.Audit.WatsDifference(), 3);
+  } else {
+    for (int c = 0; c < 3; ++c) AuditTable->item(2, c)->setText(QStringLiteral("none"));
+  }
 }
 
 void TAnalysisTab::ShowCurves(const TOutputCurves& curves) {

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "design/PlainText.h"
+#include "design/WindowTemperature.h"
 #include "melt/MessageNumber.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
@@ -219,6 +220,10 @@ void TMeltPanel::Reload() {
   // empty until that model is chosen.
   for (const TMeltVariable field : melt::kMeltVariablesShown)
     SetFigure(field, melt::UsesVariable(Info(field), options.Melt.Model) ? Info(field).Get(options) : std::nullopt);
+  // A melt without a sensitivity has no reference temperature to show: the
+  // field stays empty until someone states one (a 0 there is no one's).
+  if (options.Melt.TemperatureSensitivity == 0 && options.Melt.ReferenceTemperature == 0)
+    SetFigure(TMeltVariable::ReferenceTemperature, std::nullopt);
   Filling_ = false;
   EnableFields();
   MessageLabel->clear();
@@ -321,7 +326,10 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     const melt::TMeltVariableInfo& info = Info(field);
     const std::size_t i = Index(field);
     const QString text = Edits_[i]->text();
-    if (!melt::UsesVariable(info, options.Melt.Model) || (info.Optional && text.trimmed().isEmpty())) continue;
+    const bool empty = text.trimmed().isEmpty();
+    if (!melt::UsesVariable(info, options.Melt.Model) ||
+        ((info.Optional || field == TMeltVariable::ReferenceTemperature) && empty))
+      continue;
     const TNumberReading read = ReadNumber(text.toStdString(), separator);
     if (!read) {
       message = QStringLiteral("\"%1\" in %2 %3.").arg(text, Utf8(info.Named), Utf8(NumberFaultText(*read.Fault)));
@@ -343,6 +351,12 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     refused = "The flight clearance must be 0 " + Label(TMeltVariable::FlightClearance, Units_) + " or more";
   } else if (!(*value(TMeltVariable::HeatCapacity) > 0)) {
     refused = "The heat capacity must be above 0 " + Label(TMeltVariable::HeatCapacity, Units_);
+  } else if (const std::optional<double> b = value(TMeltVariable::TemperatureSensitivity);
+             b && *b != 0 && !value(TMeltVariable::ReferenceTemperature)) {
+    // The shift runs from a temperature someone stated, never from an empty field.
+    refused =
+        "A temperature sensitivity needs a reference temperature: enter T0, the temperature at which the melt has "
+        "the viscosity or consistency given";
   }
   if (!refused.empty()) {
     message = Utf8(refused) + QLatin1Char('.');
@@ -444,10 +458,23 @@ void TMeltPanel::Pick(const design::TMaterial& material) {
   Material_ = material.Name;
   MaterialEdited_ = false;
   const auto source = material.Sources.find("viscosity");
-  MaterialLabel->setText(QStringLiteral("From %1: %2")
-                             .arg(QString::fromStdString(material.Name), source == material.Sources.end()
-                                                                             ? QString()
-                                                                             : QString::fromStdString(source->second)));
+  QString label = QStringLiteral("From %1: %2")
+                      .arg(QString::fromStdString(material.Name),
+                           source == material.Sources.end() ? QString() : QString::fromStdString(source->second));
+  // A melt that needs a temperature and has none flows at the middle of the
+  // grade's processing window, and the panel says so.
+  if (const std::optional<design::TWindowTemperature> t = design::WindowMeltTemperature(material, design.Melt.Melt)) {
+    design.Melt.Melt.Temperature = t->Temperature;
+    const auto shown = [&](double celsius) {
+      QString text = QString::number(melt::FromLegacy(melt::TQuantity::Temperature, Units_, celsius), 'g', 6);
+      return text.replace(QLatin1Char('.'), QLatin1Char(Separator_));
+    };
+    const QString unit = Utf8(melt::UnitSymbol(melt::TQuantity::Temperature, Units_));
+    label += QStringLiteral("\nMelt temperature %1 %4: the middle of %2's processing window, %3 %4.")
+                 .arg(shown(t->Temperature), QString::fromStdString(material.Name),
+                      shown(t->Low) + QStringLiteral("–") + shown(t->High), unit);
+  }
+  MaterialLabel->setText(label);
   Form_->setRowVisible(MaterialLabel, true);
   Filling_ = true;
   ModelBox->setCurrentIndex(ModelBox->findData(Utf8(melt::MeltModelName(design.Melt.Melt.Model))));

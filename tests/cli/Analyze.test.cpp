@@ -394,7 +394,7 @@ TEST_F(AnalyzeCliTest, WithDiesTheFiguresAreThoseAtTheDiesOperatingPoint) {
   EXPECT_EQ(a["flow"]["output"].get<double>(), expected.Flow.Output);
   EXPECT_EQ(a["flow"]["leakage"].get<double>(), expected.Flow.Leakage);
   EXPECT_EQ(a["power"]["shaft"].get<double>(), expected.Power.Shaft);
-  EXPECT_EQ(a["audit"]["wats_converged"].get<double>(), expected.Audit.WatsConverged);
+  EXPECT_EQ(a["audit"]["wats_converged"].get<double>(), *expected.Audit.WatsConverged);
   // The design file gives the same figures as the options.
   const TCliRun fromFile = RunArgs({"analyze", "--json", "--design", "die.json"});
   EXPECT_EQ(fromFile.Out, withDie.Out);
@@ -419,6 +419,129 @@ TEST_F(AnalyzeCliTest, WithDiesTheFiguresAreThoseAtTheDiesOperatingPoint) {
   EXPECT_EQ(refused.Status, kExitNoSolution) << refused.Err;
   EXPECT_NE(refused.Err.find("a die given by its conductance has no Cross-WLF form"), std::string::npos) << refused.Err;
   EXPECT_EQ(refused.Out, "");
+}
+
+// At 0 rpm the screw conveys nothing at no pressure difference, on every
+// command that takes the melt: the figures per unit of flow say none.
+TEST_F(AnalyzeCliTest, AStillScrewGivesZeroFlow) {
+  const std::vector<std::string> melts[] = {
+      {"--flight-clearance", "0.01"},
+      {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"},
+  };
+  for (const std::vector<std::string>& melt : melts) {
+    SCOPED_TRACE(melt[0]);
+    std::vector<std::string> analyze = {"analyze", "--screw-speed", "0", "--pressure-difference", "0", "--json"};
+    analyze.insert(analyze.end(), melt.begin(), melt.end());
+    const TCliRun json = RunArgs(analyze);
+    ASSERT_EQ(json.Status, kExitComplete) << json.Err;
+    const nlohmann::json doc = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(doc["flow"]["net"].get<double>(), 0.0);
+    EXPECT_EQ(doc["flow"]["output"].get<double>(), 0.0);
+    EXPECT_TRUE(doc["power"]["temperature_rise"].is_null());
+    EXPECT_TRUE(doc["audit"]["wats_converged"].is_null());
+    EXPECT_TRUE(doc["audit"]["wats_report"].is_null());
+    std::vector<std::string> backed = {"analyze", "--screw-speed", "0"};  // at the entered 100 kgf/cm2
+    backed.insert(backed.end(), melt.begin(), melt.end());
+    const TCliRun table = RunArgs(backed);
+    ASSERT_EQ(table.Status, kExitComplete) << table.Err;
+    EXPECT_NE(table.Out.find("  WATS converged / 40-slice: none (no drag flow)\n"), std::string::npos) << table.Out;
+    std::vector<std::string> point = {"point", "--screw-speed", "0", "--die", "capillary:radius=0.3,length=3",
+                                      "--json"};
+    point.insert(point.end(), melt.begin(), melt.end());
+    const TCliRun at = RunArgs(point);
+    ASSERT_EQ(at.Status, kExitComplete) << at.Err;
+    const nlohmann::json p = nlohmann::json::parse(at.Out);
+    EXPECT_EQ(p["barrel"]["flow"].get<double>(), 0.0);
+    EXPECT_EQ(p["barrel"]["pressure_difference"].get<double>(), 0.0);
+    EXPECT_EQ(p["mean"]["flow"].get<double>(), 0.0);
+  }
+}
+
+// A melt that needs a temperature and has none (Cross-WLF, or a
+// sensitivity) takes the middle of the material's processing window, and a
+// note on standard error says so; a temperature given, a melt that needs
+// none or a grade without a window takes no note. The figures are those at that temperature given.
+TEST_F(AnalyzeCliTest, AMaterialsProcessingWindowGivesTheMissingMeltTemperature) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Note;  // "" for none
+    const char* Temperature;
+  } cases[] = {
+      {{"--material", "PS Styron"},
+       "Note: melt temperature 225 degC: the middle of PS Styron 678E's processing window, 170-280 degC (give "
+       "--melt-temperature for another)\n",
+       "225"},
+      {{"--material", "PS Styron", "--units", "us"},
+       "Note: melt temperature 437 degF: the middle of PS Styron 678E's processing window, 338-536 degF (give "
+       "--melt-temperature for another)\n",
+       "437"},
+      {{"--material", "LDPE"},  // its power law's sensitivity
+       "Note: melt temperature 210 degC: the middle of LDPE's processing window, 180-240 degC (give "
+       "--melt-temperature for another)\n",
+       "210"},
+      {{"--material", "PS Styron", "--melt-temperature", "230"}, "", nullptr},
+      {{"--material", "HDPE", "--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"}, "", nullptr},
+      {{"--material", "LLDPE", "--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4",
+        "--temperature-sensitivity", "0.01", "--reference-temperature", "200"},
+       "",
+       nullptr},  // no processing window
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[1] + " " + std::to_string(c.Args.size()));
+    std::vector<std::string> args = {"analyze", "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun run = RunArgs(args);
+    ASSERT_EQ(run.Status, kExitComplete) << run.Err;
+    EXPECT_EQ(run.Err, c.Note);
+    if (c.Temperature == nullptr) continue;
+    args.insert(args.end(), {"--melt-temperature", c.Temperature});
+    const TCliRun stated = RunArgs(args);
+    ASSERT_EQ(stated.Status, kExitComplete) << stated.Err;
+    EXPECT_EQ(stated.Err, "");
+    EXPECT_EQ(run.Out, stated.Out);
+  }
+  // Every study command that takes the melt says it too.
+  for (const char* command : {"point", "chart", "sweep"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "--material", "PS Styron", "--die", "capillary:radius=0.3,length=3"};
+    if (std::string(command) == "chart") args.insert(args.end(), {"--out", "ps.svg"});
+    if (std::string(command) == "sweep") args.insert(args.end(), {"--vary", "screw-speed=40:60:2"});
+    const TCliRun run = RunArgs(args);
+    EXPECT_EQ(run.Status, kExitComplete) << run.Err;
+    EXPECT_NE(run.Err.find("Note: melt temperature 225 degC"), std::string::npos) << run.Err;
+  }
+}
+
+// A melt temperature stated above the degradation limit (the material's, or
+// 450 degC without one) is a warning on standard error from analyze and
+// point; the figures are computed all the same.
+TEST_F(AnalyzeCliTest, AMeltTemperatureAboveTheDegradationLimitIsAWarning) {
+  const std::vector<std::string> powerLaw = {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"};
+  const struct {
+    std::vector<std::string> Args;
+    const char* Warning;  // "" for none
+  } cases[] = {
+      {{"--material", "LDPE", "--melt-temperature", "340"},
+       "Warning: the melt temperature of 340 degC is above the material's degradation limit of 335 degC.\n"},
+      {{"--material", "LDPE", "--melt-temperature", "700", "--units", "us"},
+       "Warning: the melt temperature of 700 degF is above the material's degradation limit of 635 degF.\n"},
+      {{"--material", "LDPE", "--melt-temperature", "335"}, ""},
+      {{"--melt-temperature", "460"},
+       "Warning: the melt temperature of 460 degC is above 450 degC, where no common polymer melt survives.\n"},
+      {{"--melt-temperature", "440"}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"analyze", "point"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.Args[1] + " " + c.Args.back());
+      std::vector<std::string> args = {command, "--die", "capillary:radius=0.3,length=3"};
+      args.insert(args.end(), c.Args.begin(), c.Args.end());
+      if (c.Args[0] != "--material") args.insert(args.end(), powerLaw.begin(), powerLaw.end());
+      const TCliRun run = RunArgs(args);
+      EXPECT_EQ(run.Status, kExitComplete) << run.Err;
+      EXPECT_EQ(run.Err, c.Warning);
+      EXPECT_FALSE(run.Out.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(MeltAnalysis, TheReportsMeltGivesTheReportsFigures) {
     EXPECT_EQ(a.Power.Clearance, 0.0);
     EXPECT_EQ(a.Audit.DragFactorReport, report.Fde);
     EXPECT_EQ(a.Audit.PressureFactorReport, report.Fpe);
-    EXPECT_EQ(a.Audit.WatsReport, report.Wats);
+    EXPECT_EQ(a.Audit.WatsReport, std::optional<double>(report.Wats));
   }
 }
 
@@ -189,8 +189,8 @@ TEST(MeltAnalysis, AuditShowsTheFitsBesideTheTheory) {
   // strain misses the part of the integral nearest the barrel.
   EXPECT_LT(std::abs(a.Audit.DragFactorDifference()), 1.0);
   EXPECT_LT(std::abs(a.Audit.PressureFactorDifference()), 1.0);
-  EXPECT_LT(a.Audit.WatsDifference(), 0.0);
-  EXPECT_NEAR(a.Audit.WatsDifference(), 100 * (a.Audit.WatsReport / a.Audit.WatsConverged - 1), 1e-12);
+  EXPECT_LT(*a.Audit.WatsDifference(), 0.0);
+  EXPECT_NEAR(*a.Audit.WatsDifference(), 100 * (*a.Audit.WatsReport / *a.Audit.WatsConverged - 1), 1e-12);
 }
 
 TEST(MeltAnalysis, BadOptionsAreNamed) {
@@ -310,6 +310,55 @@ TEST(MeltAnalysis, FiguresBeyondTheNumberRangeAreFaults) {
       EXPECT_EQ(e.Step(), c.Step);
       EXPECT_EQ(e.Quantity(), c.Quantity);
       EXPECT_EQ(std::string(e.what()), std::string("Floating point overflow in ") + c.Step + " (" + c.Quantity + ").");
+    }
+  }
+}
+
+// A still screw (0 rpm) has no drag flow: at no pressure difference it
+// conveys exactly nothing, and against one the melt flows back; the strain
+// sums, per unit of flow, have no value. Every melt law, with and without a
+// clearance where its leakage has a viscosity.
+TEST(MeltScrewTest, AStillScrewConveysNothingAndFlowsBackUnderPressure) {
+  TMelt powerLaw;
+  powerLaw.Model = TMeltModel::PowerLaw;
+  powerLaw.Consistency = 20000;
+  powerLaw.FlowIndex = 0.4;
+  TMelt carreau;
+  carreau.Model = TMeltModel::CarreauYasuda;
+  carreau.ZeroShearViscosity = 20000;
+  carreau.RelaxationTime = 0.1;
+  carreau.YasudaA = 2;
+  carreau.FlowIndex = 0.4;
+  const struct {
+    const char* Name;
+    TMelt Melt;
+    double Clearance;
+  } cases[] = {
+      {"Newtonian with a clearance", TMelt{}, 0.01},
+      {"power law", powerLaw, 0},
+      {"Carreau-Yasuda with a clearance", carreau, 0.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TInputValues inputs = InitialInputValues();
+    inputs[TInput::ScrewSpeed] = 0;
+    for (const double pressure : {0.0, 100.0}) {
+      SCOPED_TRACE(pressure);
+      inputs[TInput::PressureDifference] = pressure;
+      const TMeltAnalysis a = AnalyzeDesign(inputs, TMeltOptions{.Melt = c.Melt, .FlightClearance = c.Clearance});
+      EXPECT_EQ(a.Flow.Drag, 0.0);
+      if (pressure == 0) {
+        EXPECT_EQ(a.Flow.Net, 0.0);
+        EXPECT_EQ(a.Flow.Output, 0.0);
+        EXPECT_EQ(a.Power.Shaft, 0.0);
+      } else {
+        EXPECT_LT(a.Flow.Net, 0.0);
+        EXPECT_LT(a.Flow.Output, 0.0);
+      }
+      EXPECT_FALSE(a.Power.TemperatureRise);
+      EXPECT_FALSE(a.Audit.WatsConverged);
+      EXPECT_FALSE(a.Audit.WatsReport);
+      EXPECT_GT(a.Audit.DragFactorExact, 0.0);
     }
   }
 }

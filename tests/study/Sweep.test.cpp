@@ -626,8 +626,10 @@ TEST(SweepTest, ARowsPartsSayHowTheyEnded) {
     EXPECT_EQ(RowMessage(row), row.Profile ? "Calculation is successfully finished !" : row.ProfileMessage);
   }
 
-  // The melt's flows beyond the number range are a fault; a melt without a
-  // shear rate (a screw standing still) refuses its input.
+  // The melt's flows beyond the number range are a fault; a screw standing
+  // still conveys nothing of its own: its melt flows back against the
+  // entered pressure difference, while the report's part faults in its
+  // strain sum.
   TStudyDesign huge;
   huge.Inputs[TInput::Density] = 1e10;
   huge.Melt.FlightClearance = 1e100;
@@ -641,10 +643,11 @@ TEST(SweepTest, ARowsPartsSayHowTheyEnded) {
   still.Melt.Melt.FlowIndex = 0.45;
   still.Inputs[TInput::ScrewSpeed] = 0;
   const TSweepRow standing = EvaluateRow(still, 0, true);
-  ASSERT_FALSE(standing.Melt);
-  EXPECT_EQ(standing.MeltOutcome, TStudyOutcome::InputRejected) << standing.MeltMessage;
-  EXPECT_EQ(RowOutcome(standing), TStudyOutcome::InputRejected);
-  EXPECT_EQ(RowMessage(standing), standing.MeltMessage);
+  ASSERT_TRUE(standing.Melt) << standing.MeltMessage;
+  EXPECT_EQ(standing.MeltOutcome, TStudyOutcome::Complete);
+  EXPECT_LT(standing.Melt->Output, 0.0);
+  EXPECT_FALSE(standing.Melt->Power.TemperatureRise);
+  EXPECT_EQ(RowOutcome(standing), TStudyOutcome::FloatFault);
 }
 
 }  // namespace

@@ -402,6 +402,51 @@ class TestMeltAnalysis : public test::TWindowTest {
     QCOMPARE(State().Material(), std::string());
   }
 
+  // A grade whose melt needs a temperature (PS's Cross-WLF law) and has none
+  // flows at the middle of its processing window, and the panel says so; a
+  // temperature already entered stays.
+  void aMaterialsWindowGivesTheMissingMeltTemperature() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    panel.MaterialBox->setCurrentIndex(panel.MaterialBox->findData(QStringLiteral("PS Styron 678E")));
+    QCOMPARE(panel.Message(), QString());
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::CrossWlf);
+    QCOMPARE(State().Melt().Melt.Temperature, std::optional<double>(225.0));
+    QCOMPARE(panel.Edit(TMeltVariable::MeltTemperature)->text(), QStringLiteral("225.0"));
+    QVERIFY2(panel.MaterialLabel->text().endsWith(
+                 QStringLiteral("\nMelt temperature 225 °C: the middle of PS Styron 678E's processing window, "
+                                "170–280 °C.")),
+             qPrintable(panel.MaterialLabel->text()));
+    Type(panel.Edit(TMeltVariable::MeltTemperature), QStringLiteral("240"));
+    panel.MaterialBox->setCurrentIndex(panel.MaterialBox->findData(QStringLiteral("LDPE")));
+    QCOMPARE(State().Melt().Melt.Temperature, std::optional<double>(240.0));
+    QVERIFY(!panel.MaterialLabel->text().contains(QStringLiteral("processing window")));
+  }
+
+  // A temperature sensitivity shifts the viscosity from a stated reference:
+  // the field starts empty, and a sensitivity without one is refused in the
+  // window's words (no command-line option named) and reaches no state.
+  void aSensitivityNeedsAStatedReference() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    QCOMPARE(panel.Edit(TMeltVariable::ReferenceTemperature)->text(), QString());
+    panel.ModelBox->setCurrentIndex(1);
+    Type(panel.Edit(TMeltVariable::Consistency), QStringLiteral("20000"));
+    Type(panel.Edit(TMeltVariable::FlowIndex), QStringLiteral("0.4"));
+    QCOMPARE(panel.Message(), QString());
+    QCOMPARE(State().Melt().Melt.Model, melt::TMeltModel::PowerLaw);
+    Type(panel.Edit(TMeltVariable::TemperatureSensitivity), QStringLiteral("0.01"));
+    QCOMPARE(panel.Message(), QStringLiteral("A temperature sensitivity needs a reference temperature: enter T0, the "
+                                             "temperature at which the melt has the viscosity or consistency given."));
+    QVERIFY(!panel.Message().contains(QStringLiteral("--")));
+    QVERIFY(panel.Refused());
+    QCOMPARE(State().Melt().Melt.TemperatureSensitivity, 0.0);
+    Type(panel.Edit(TMeltVariable::ReferenceTemperature), QStringLiteral("200"));
+    QCOMPARE(panel.Message(), QString());
+    QCOMPARE(State().Melt().Melt.TemperatureSensitivity, 0.01);
+    QCOMPARE(State().Melt().Melt.ReferenceTemperature, 200.0);
+  }
+
   // The combo box lists every model; each shows only its own fields, and a
   // Cross-WLF melt typed in reaches the state (needing its temperature).
   void everyModelShowsItsOwnFields() {
@@ -522,8 +567,9 @@ class TestMeltAnalysis : public test::TWindowTest {
                                         << "The flight clearance must be 0 cm or more.";
     QTest::newRow("zero heat capacity") << int(TMeltVariable::HeatCapacity) << "0"
                                         << "The heat capacity must be above 0 J/(g K).";
+    // The melt has a sensitivity: its reference must be stated.
     QTest::newRow("empty reference") << int(TMeltVariable::ReferenceTemperature) << ""
-                                     << "\"\" in the reference temperature T0 is empty.";
+                                     << "A temperature sensitivity needs a reference temperature: enter T0";
     // Read as the command line reads an option.
     QTest::newRow("blanks") << int(TMeltVariable::FlowIndex) << " 0.5 "
                             << "\" 0.5 \" in the flow index n has a blank in it.";
@@ -604,8 +650,8 @@ class TestMeltAnalysis : public test::TWindowTest {
     QCOMPARE(tab.AuditTable->item(0, 0)->text(), QString::fromStdString(FormatFixed(a.Audit.DragFactorExact, 9, 5)));
     QCOMPARE(tab.AuditTable->item(1, 1)->text(),
              QString::fromStdString(FormatFixed(a.Audit.PressureFactorReport, 9, 5)));
-    QCOMPARE(tab.AuditTable->item(2, 0)->text(), QString::fromStdString(FormatFixed(a.Audit.WatsConverged, 9, 3)));
-    QCOMPARE(tab.AuditTable->item(2, 2)->text(), QString::fromStdString(FormatFixed(a.Audit.WatsDifference(), 6, 3)));
+    QCOMPARE(tab.AuditTable->item(2, 0)->text(), QString::fromStdString(FormatFixed(*a.Audit.WatsConverged, 9, 3)));
+    QCOMPARE(tab.AuditTable->item(2, 2)->text(), QString::fromStdString(FormatFixed(*a.Audit.WatsDifference(), 6, 3)));
   }
 
   // The tab follows a field of the main window; a design that faults shows
@@ -640,6 +686,24 @@ class TestMeltAnalysis : public test::TWindowTest {
     Form_->Edit1->setText(QStringLiteral("9.0"));
     QVERIFY(Settled(tab));
     QCOMPARE(tab.Message(), QString());
+  }
+
+  // A screw standing still conveys nothing at no pressure difference; the
+  // strain sums, per unit of flow, are "none" in the audit.
+  void aStillScrewConveysNothing() {
+    TCharacteristicsWindow& window = OpenWindow();
+    EnterPowerLaw(*window.Melt);
+    // Its leakage would need a viscosity at the clearance's shear, which a
+    // still screw does not give.
+    Type(window.Melt->Edit(TMeltVariable::FlightClearance), QStringLiteral("0"));
+    Form_->Edit8->setText(QStringLiteral("0"));
+    Form_->Edit9->setText(QStringLiteral("0"));
+    TAnalysisTab& tab = *window.Analysis;
+    QVERIFY(Settled(tab));
+    QCOMPARE(tab.Message(), QString());
+    QCOMPARE(tab.Value(TAnalysisFigure::Net)->text(), Fixed(0.0, 3));
+    QCOMPARE(tab.Value(TAnalysisFigure::Output)->text(), Fixed(0.0, 2));
+    for (int c = 0; c < 3; ++c) QCOMPARE(tab.AuditTable->item(2, c)->text(), QStringLiteral("none"));
   }
 
   // Without forward flow the temperature rise and specific energy are "none".
