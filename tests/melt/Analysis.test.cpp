@@ -10,6 +10,7 @@
 #include "model/Evaluation.h"
 #include "model/FloatFault.h"
 #include "model/Inputs.h"
+#include "tests/support/ModelFixture.h"
 
 namespace morvane::melt {
 namespace {
@@ -19,27 +20,13 @@ struct TDesignCase {
   TInputValues Inputs;
 };
 
-TInputValues Design(double D, double H, double t, double e, double LD, double mu, double rho, double rpm, double dP) {
-  TInputValues v;
-  v[TInput::BarrelDiameter] = D;
-  v[TInput::ChannelDepth] = H;
-  v[TInput::ScrewPitch] = t;
-  v[TInput::FlightWidth] = e;
-  v[TInput::LengthRatio] = LD;
-  v[TInput::Viscosity] = mu;
-  v[TInput::Density] = rho;
-  v[TInput::ScrewSpeed] = rpm;
-  v[TInput::PressureDifference] = dP;
-  return v;
-}
-
 const TDesignCase kDesigns[] = {
     {"initial inputs", InitialInputValues()},
-    {"large extruder", Design(250, 12.5, 250, 25, 8, 35000, 0.78, 90, 300)},
-    {"deep channel, output below zero", Design(9, 4.4, 9, 0.9, 10, 2000, 1, 50, 250)},
-    {"back-pressure below zero", Design(9, 0.28, 9, 0.9, 10, 2000, 1, 50, -1500)},
-    {"no pressure difference", Design(6, 0.4, 6, 0.6, 20, 8000, 0.92, 80, 0)},
-    {"long pitch", Design(4.5, 0.3, 7.0, 0.5, 24, 12000, 0.95, 120, 180)},
+    {"large extruder", test::DesignInputs(250, 12.5, 250, 25, 8, 35000, 0.78, 90, 300)},
+    {"deep channel, output below zero", test::DesignInputs(9, 4.4, 9, 0.9, 10, 2000, 1, 50, 250)},
+    {"back-pressure below zero", test::DesignInputs(9, 0.28, 9, 0.9, 10, 2000, 1, 50, -1500)},
+    {"no pressure difference", test::DesignInputs(6, 0.4, 6, 0.6, 20, 8000, 0.92, 80, 0)},
+    {"long pitch", test::DesignInputs(4.5, 0.3, 7.0, 0.5, 24, 12000, 0.95, 120, 180)},
 };
 
 TMeltOptions PowerLaw(double m, double n) {

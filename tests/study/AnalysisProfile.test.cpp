@@ -12,6 +12,7 @@
 #include "melt/Analysis.h"
 #include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
+#include "tests/support/ModelFixture.h"
 
 namespace morvane::study {
 namespace {
@@ -67,20 +68,6 @@ const TMeltCase kMelts[] = {
     {"cross-wlf", CrossWlf()},
 };
 
-TInputValues Design(double D, double H, double t, double e, double LD, double mu, double rho, double rpm, double dP) {
-  TInputValues v;
-  v[TInput::BarrelDiameter] = D;
-  v[TInput::ChannelDepth] = H;
-  v[TInput::ScrewPitch] = t;
-  v[TInput::FlightWidth] = e;
-  v[TInput::LengthRatio] = LD;
-  v[TInput::Viscosity] = mu;
-  v[TInput::Density] = rho;
-  v[TInput::ScrewSpeed] = rpm;
-  v[TInput::PressureDifference] = dP;
-  return v;
-}
-
 double Relative(double a, double b) { return std::abs(a - b) / std::max(std::abs(a), std::abs(b)); }
 
 TEST(AnalysisProfileTest, AnalysisIsTheOneZoneAdiabaticProfile) {
@@ -89,8 +76,8 @@ TEST(AnalysisProfileTest, AnalysisIsTheOneZoneAdiabaticProfile) {
     TInputValues Inputs;
   } designs[] = {
       {"initial inputs", InitialInputValues()},
-      {"initial inputs at 30 kgf/cm2", Design(9, 0.28, 9, 0.9, 10, 2000, 1, 50, 30)},
-      {"long pitch", Design(4.5, 0.3, 7.0, 0.5, 24, 12000, 0.95, 120, 180)},
+      {"initial inputs at 30 kgf/cm2", test::DesignInputs(9, 0.28, 9, 0.9, 10, 2000, 1, 50, 30)},
+      {"long pitch", test::DesignInputs(4.5, 0.3, 7.0, 0.5, 24, 12000, 0.95, 120, 180)},
   };
   for (const auto& design : designs) {
     for (const TMeltCase& m : kMelts) {

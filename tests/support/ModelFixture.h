@@ -1,7 +1,9 @@
 #pragma once
-// A record holding the initial inputs, for driving single steps.
+// A record holding the initial inputs, for driving single steps, and the
+// nine inputs of a design in the report's order.
 
 #include "model/CalcData.h"
+#include "model/Inputs.h"
 
 namespace morvane::test {
 
@@ -18,6 +20,22 @@ inline TCalcData InitialInputs() {
   d.PressureDifference = 100.0;
   d.InputValid = true;
   return d;
+}
+
+// The nine inputs: D, H, t, e, L/D, mu, rho, N, dP.
+inline TInputValues DesignInputs(double D, double H, double t, double e, double LD, double mu, double rho, double rpm,
+                                 double dP) {
+  TInputValues v;
+  v[TInput::BarrelDiameter] = D;
+  v[TInput::ChannelDepth] = H;
+  v[TInput::ScrewPitch] = t;
+  v[TInput::FlightWidth] = e;
+  v[TInput::LengthRatio] = LD;
+  v[TInput::Viscosity] = mu;
+  v[TInput::Density] = rho;
+  v[TInput::ScrewSpeed] = rpm;
+  v[TInput::PressureDifference] = dP;
+  return v;
 }
 
 // Relative difference, for reference values given to a few digits.
