@@ -49,7 +49,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "--flight-clearance, --heat-capacity, or such a design file), a varied melt option or --melt-columns, the rows "
       "end in "
       "LeakageFlow, MeltOutput, ShaftPower, ClearancePower, TemperatureRise, SpecificEnergy (cm3/s, kg/hr, W, W, "
-      "K, kWh/kg at the entered dP) and melt_message. JSON Lines rows are in the report's units (with --units they say "
+      "K, kWh/kg, as analyze gives them: at the dies' operating point, else at the entered dP) and melt_message. JSON "
+      "Lines rows are in the report's units (with --units they say "
       "\"units\": "
       "\"legacy\").\n"
       "Example: morvane-cli sweep --die capillary:radius=0.3,length=3 --vary screw-speed=20:100:5 --out rows.csv");
@@ -73,10 +74,11 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                "Add the profile's columns (output, discharge pressure and temperature, peak temperature, shaft "
                "power of the march along the screw); they come by themselves with zones or a varied zone or condition");
   bool meltColumns = false;
-  app.add_flag("--melt-columns", meltColumns,
-               "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
-               "energy at the entered dP) to the report's melt too; they come by themselves with a melt beyond the "
-               "report's or a varied melt option");
+  app.add_flag(
+      "--melt-columns", meltColumns,
+      "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
+      "energy, as analyze gives them) to the report's melt too; they come by themselves with a melt beyond the "
+      "report's or a varied melt option");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   study::TStudyDesign design;

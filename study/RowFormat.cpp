@@ -22,8 +22,9 @@
 // message (and as the point and melt messages), the inputs as its only fields.
 //
 // With the melt's columns, both add the leakage, the melt's output, the
-// powers, the temperature rise and the specific energy at the entered
-// pressure difference (LeakageFlow ... SpecificEnergy, "melt_message").
+// powers, the temperature rise and the specific energy as the analysis gives
+// them: with dies at their operating point, else at the entered pressure
+// difference (LeakageFlow ... SpecificEnergy, "melt_message").
 //
 // A row's outcome and message are those of its worst part (RowOutcome): a
 // melt's or a profile's figures that could not be made give the row their

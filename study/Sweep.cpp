@@ -21,6 +21,7 @@
 #include "model/FloatFault.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "study/AnalysisPressure.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
@@ -227,19 +228,25 @@ class TProgressReporter {
   std::chrono::steady_clock::time_point Last_{};
 };
 
-// The melt's figures at the design's entered pressure difference, as the
-// analysis gives them (its audit left out).
+// Dies the melt's screw does not meet: the row's melt figures have no
+// pressure difference to be taken at.
+struct TNoMeltPoint {
+  std::string Message;
+};
+
+// The melt's figures of the analysis, as analyze and the Analysis tab give
+// them (its audit left out): with dies at their operating point, else at the
+// entered pressure difference. A flow beyond the number range is a fault
+// named in the row's melt message, never an empty figure.
 TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
-  const melt::TMeltScrew screw(design.Inputs, design.Melt);
-  const TCalcData& d = screw.Evaluation().Data;
-  const double pressure = d.PressureDifference;
-  // The flows as analyze gives them: one beyond the number range is a fault
-  // named in the row's melt message, never an empty figure.
-  const melt::TMeltFlows flows = screw.FlowsAt(pressure);
+  const TAnalysisPressure pressure = AnalysisPressure(design, false);
+  if (!design.Dies.empty() && !pressure.AtOperatingPoint)
+    throw TNoMeltPoint{"No operating point with the dies: " + pressure.PointNote};
+  const melt::TMeltAnalysis analysis = AnalyzeAt(design, pressure, false);
   TMeltRowFigures figures;
-  figures.Leakage = flows.Leakage;
-  figures.Output = flows.Output;
-  figures.Power = screw.PowersAt(pressure);
+  figures.Leakage = analysis.Flow.Leakage;
+  figures.Output = analysis.Flow.Output;
+  figures.Power = analysis.Power;
   return figures;
 }
 
@@ -507,6 +514,9 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
   if (meltFigures) {
     try {
       row.Melt = MeltRowFigures(design);
+    } catch (const TNoMeltPoint& e) {
+      row.MeltMessage = e.Message;
+      row.MeltOutcome = TStudyOutcome::NoSolution;
     } catch (const melt::TMeltError& e) {
       row.MeltMessage = e.what();
       row.MeltOutcome = TStudyOutcome::InputRejected;

@@ -49,10 +49,12 @@ TRange ParseRange(std::string_view nameAndRange);
 // same text gives the same double in a sweep as in a single run.
 std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind kind = TVariable::TKind::Input);
 
-// The melt's figures of a row at its entered pressure difference, as
-// `analyze` gives them: the leakage over the flights, the output with it
-// (the melt's channel flow less the leakage), the powers and the adiabatic
-// temperature rise and specific energy.
+// The melt's figures of a row, as `analyze` gives them (AnalyzeAt): with dies
+// at their operating point, else at the entered pressure difference; the
+// leakage over the flights, the output with it (the melt's channel flow less
+// the leakage), the powers and the adiabatic temperature rise and specific
+// energy. Dies the melt's screw does not meet leave them out, the row's
+// melt message saying why (outcome no-solution).
 struct TMeltRowFigures {
   double Leakage = 0;  // cm3/s
   double Output = 0;   // kg/hr
