@@ -94,7 +94,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   std::vector<study::TRange> ranges;
   try {
     for (const std::string& vary : varies) {
-      study::TRange range = study::ParseRange(vary);
+      // A quantity's values are in the --units system: kept as entered for the
+      // rows, in the design's units for it.
+      study::TRange range = study::ParseRange(vary, study.Units());
       // A varied option's own value would be passed over for the range's.
       if (const auto given = UnusedOptionRejection(app, "sweep", "--" + vary.substr(0, vary.find('=')),
                                                    "--vary gives it its values")) {
@@ -108,12 +110,6 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
           range.Variable.Kind != study::TVariable::TKind::Profile &&
           range.Variable.Kind != study::TVariable::TKind::Melting)
         study::GetVariable(design, range.Variable);
-      // A quantity's values are in the --units system: kept as entered for the
-      // rows, in the design's units for it.
-      if (study.Units() != melt::TUnitSystem::Legacy && study::VariableQuantity(range.Variable)) {
-        range.Shown = range.Values;
-        for (double& value : range.Values) value = study::VariableToLegacy(range.Variable, study.Units(), value);
-      }
       ranges.push_back(std::move(range));
     }
   } catch (const study::TStudyError& e) {

@@ -9,6 +9,7 @@
 #include "study/Sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -443,6 +444,55 @@ TRange ParseRange(std::string_view nameAndRange) {
     throw TStudyError(VariableName(range.Variable) + ": " + e.what());
   }
   return range;
+}
+
+TRange ParseRange(std::string_view nameAndRange, melt::TUnitSystem units) {
+  TRange range = ParseRange(nameAndRange);
+  if (units != melt::TUnitSystem::Legacy && VariableQuantity(range.Variable)) {
+    range.Shown = range.Values;
+    for (double& value : range.Values) value = VariableToLegacy(range.Variable, units, value);
+  }
+  return range;
+}
+
+std::string RangeTextIn(std::string_view nameAndRange, melt::TUnitSystem from, melt::TUnitSystem to) {
+  const std::string same(nameAndRange);
+  const std::size_t equals = nameAndRange.find('=');
+  if (from == to || equals == std::string_view::npos) return same;
+  TVariable variable;
+  try {
+    variable = ParseVariable(Trim(nameAndRange.substr(0, equals)));
+  } catch (const TStudyError&) {
+    return same;
+  }
+  if (!VariableQuantity(variable)) return same;
+  const std::string_view range = nameAndRange.substr(equals + 1);
+  const bool span = range.find(':') != std::string_view::npos;
+  // The numbers converted: a span's first two parts, a list's every part.
+  std::string out(nameAndRange.substr(0, equals + 1));
+  std::size_t part = 0;
+  for (std::size_t start = 0;; ++part) {
+    const std::size_t end = range.find(span ? ':' : ',', start);
+    const std::string_view token =
+        range.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part > 0) out += span ? ':' : ',';
+    if (span && part >= 2) {
+      out += token;
+    } else {
+      const TNumberReading read = ReadNumber(Trim(token));
+      if (!read) return same;
+      const double legacy = VariableToLegacy(variable, from, read.Value);
+      const double value = VariableFromLegacy(variable, to, legacy);
+      if (!std::isfinite(value)) return same;
+      std::array<char, 40> buffer{};
+      const auto written =
+          std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 12);
+      out.append(buffer.data(), written.ptr);
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
 }
 
 std::uint64_t RowCount(const std::vector<TRange>& ranges) {
