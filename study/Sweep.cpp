@@ -237,8 +237,7 @@ TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
   // named in the row's melt message, never an empty figure.
   const melt::TMeltFlows flows = screw.FlowsAt(pressure);
   TMeltRowFigures figures;
-  figures.Leakage = flows.Leakage;
-  figures.Output = flows.Output;
+  figures.Flow = flows;
   figures.Power = screw.PowersAt(pressure);
   return figures;
 }
