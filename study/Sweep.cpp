@@ -21,6 +21,7 @@
 #include "model/FloatFault.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "model/OutcomeText.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
@@ -527,8 +528,6 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
 }
 
 namespace {
-
-constexpr std::string_view kCompleteMessage = "Calculation is successfully finished !";
 
 // The part that gives a row its outcome: the worst, the first of equals in
 // the order of the row's columns.
