@@ -22,6 +22,7 @@
 #include "model/FloatFault.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "model/OutcomeText.h"
 #include "study/AnalysisPressure.h"
 #include "study/NumberFormat.h"
 
@@ -245,8 +246,7 @@ TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
     throw TNoMeltPoint{"No operating point with the dies: " + pressure.PointNote};
   const melt::TMeltAnalysis analysis = AnalyzeAt(design, pressure, false);
   TMeltRowFigures figures;
-  figures.Leakage = analysis.Flow.Leakage;
-  figures.Output = analysis.Flow.Output;
+  figures.Flow = analysis.Flow;
   figures.Power = analysis.Power;
   return figures;
 }
@@ -588,8 +588,6 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
 }
 
 namespace {
-
-constexpr std::string_view kCompleteMessage = "Calculation is successfully finished !";
 
 // The part that gives a row its outcome: the worst, the first of equals in
 // the order of the row's columns.

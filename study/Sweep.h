@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "melt/Analysis.h"
 #include "model/Evaluation.h"
 #include "model/StopToken.h"
 #include "study/OperatingPoint.h"
@@ -67,8 +68,7 @@ std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind ki
 // energy. Dies the melt's screw does not meet leave them out, the row's
 // melt message saying why (outcome no-solution).
 struct TMeltRowFigures {
-  double Leakage = 0;  // cm3/s
-  double Output = 0;   // kg/hr
+  melt::TMeltFlows Flow;  // Leakage (cm3/s), Output (kg/hr): the sweep's columns of them
   melt::TPowerFigures Power;
 };
 
