@@ -594,7 +594,9 @@ TEST_F(AnalyzeCliTest, SweepMeltColumnsAreAnalyzesFigures) {
       EXPECT_EQ(f.at("TemperatureRise"), a.at("power").at("temperature_rise"));
       EXPECT_EQ(f.at("SpecificEnergy"), a.at("power").at("specific_energy"));
       // With dies the point lies far from the entered 100 kgf/cm2.
-      if (!c.Dies.empty()) EXPECT_GT(std::abs(a.at("pressure_difference").get<double>() - 100), 10);
+      if (!c.Dies.empty()) {
+        EXPECT_GT(std::abs(a.at("pressure_difference").get<double>() - 100), 10);
+      }
     }
   }
 }
