@@ -210,9 +210,13 @@ TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
 
 // A profile that could not be made, as a study takes it: the text, and how
 // it ends.
+// The fault it wraps is its cause.
 class TProfileError : public TStudyError {
  public:
-  TProfileError(const std::string& text, TStudyOutcome outcome) : TStudyError(text), Outcome_(outcome) {}
+  TProfileError(const std::string& text, TStudyOutcome outcome, const TFault& cause)
+      : TStudyError(text), Outcome_(outcome) {
+    AddCause(cause);
+  }
   TStudyOutcome Outcome() const { return Outcome_; }
 
  private:
