@@ -29,7 +29,7 @@ bool IsScrewKind(TFault::TKind kind) {
   }
 }
 
-std::string ScrewSentence(const screw::TScrewError& e, const TFaultStyle& style) {
+std::string ScrewSentence(const TFault& e, const TFaultStyle& style) {
   if (style.NameOptions && e.Kind() == TFault::TKind::Input && !e.Value()) {
     if (const TMeltingVariableInfo* datum = MeltingVariableNamed(e.Field()))
       return std::string(e.what()) + ": give " + std::string(datum->Option) + ".";
@@ -55,9 +55,7 @@ std::string FaultSentence(const TFault& fault, const TFaultStyle& style) {
   }
   if (fault.Kind() == TFault::TKind::Melt && fault.Rule() != TFault::TRule::None)
     return melt::MeltRefusalText(fault, style.Units);
-  if (IsScrewKind(fault.Kind())) {
-    if (const auto* screw = dynamic_cast<const screw::TScrewError*>(&fault)) return ScrewSentence(*screw, style);
-  }
+  if (IsScrewKind(fault.Kind())) return ScrewSentence(fault, style);
   return fault.what();
 }
 

@@ -389,8 +389,7 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
   solids->Fix = melting;
 }
 
-std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFigureText& length,
-                           const TFigureText& figure) {
+std::string ScrewErrorText(const TFault& error, char sep, const TFigureText& length, const TFigureText& figure) {
   const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
   std::string text;
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";

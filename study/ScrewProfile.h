@@ -244,7 +244,7 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 // A melting datum's value and a temperature (a barrel's, a limit, the
 // inlet's) are written by `figure` when given (in the user's unit:
 // "(solid density = 550 kg/m3)").
-std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {},
+std::string ScrewErrorText(const TFault& error, char sep = '.', const TFigureText& length = {},
                            const TFigureText& figure = {});
 
 // A warning's sentence, every figure by `figure`:
