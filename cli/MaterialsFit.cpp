@@ -30,7 +30,7 @@ std::string Figure(double value) { return SignificantText(value, 6); }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 int FitFailureStatus(const melt::TModelFitError& e) {
-  switch (e.Kind) {
+  switch (e.FitKind) {
     case melt::TFitErrorKind::MissingWlfD2:
       return kExitUsage;
     case melt::TFitErrorKind::Undetermined:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
+#include "cli/FaultText.h"
 #include "cli/OutputFile.h"
 #include "cli/ProfileOptions.h"
 #include "cli/StopSignals.h"
@@ -31,16 +32,11 @@ namespace morvane::cli {
 namespace {
 
 TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep, melt::TUnitSystem units) {
-  switch (study::ScrewErrorOutcome(e)) {
-    case study::TStudyOutcome::FloatFault:
-      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), ProfileErrorText(e, sep, units)};
-    case study::TStudyOutcome::NoSolution:
-      return {kExitNoSolution, kOutcomeNoSolution, ProfileErrorText(e, sep, units)};
-    case study::TStudyOutcome::Complete:
-    case study::TStudyOutcome::InputRejected:
-      break;
-  }
-  return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep, units)};
+  const int status = FaultExitStatus(e);
+  const std::string outcome = status == kExitFloatFault   ? std::string(OutcomeName(TRunOutcome::FloatFault))
+                              : status == kExitNoSolution ? std::string(kOutcomeNoSolution)
+                                                          : std::string(OutcomeName(TRunOutcome::InputRejected));
+  return {status, outcome, FaultText(e, units, sep)};
 }
 
 // A row; with melting also its solid fraction and melting rate, and no

@@ -1,4 +1,5 @@
 #include "cli/StudyOptions.h"
+#include "cli/FaultText.h"
 
 #include <charconv>
 #include <cmath>
@@ -294,7 +295,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     melt::ValidateMeltOptions(design.Melt);
   } catch (const melt::TMeltError& e) {
     // In the units the options were given in.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), melt::MeltErrorText(e, Units())};
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, Units(), '.')};
   }
 
   // Dies from a design file are checked as those given here: a message that
@@ -303,8 +304,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     if (!design.Dies.empty()) study::SeriesConductance(design.Dies);
   } catch (const study::TDieError& e) {
     // In the units of the command line.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-                      study::DieRefusalText(e.Refusal(), Units())};
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, Units(), '.')};
   } catch (const study::TStudyError& e) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
   }

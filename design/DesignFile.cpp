@@ -126,10 +126,17 @@ class TReader {
     return path;
   }
 
-  [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+  [[noreturn]] void Fail(const std::string& path, const std::string& what) const { throw Failure(path, what); }
+  // The same, wrapping the fault that refused the field's value.
+  [[noreturn]] void Fail(const std::string& path, const std::string& what, const TFault& cause) const {
+    throw Failure(path, what).CausedBy(cause);
+  }
+
+  TDesignFileError Failure(const std::string& path, const std::string& what) const {
     const std::size_t line = Where_.LineOf(path).value_or(1);
-    throw TDesignFileError("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : ShownText(Name(path))) +
+    TDesignFileError error("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : ShownText(Name(path))) +
                            ": " + what);
+    return error.WithField(path);
   }
 
   const TJson& Required(const TJson& object, const std::string& path, const std::string& key) const {
@@ -173,7 +180,7 @@ class TReader {
       try {
         out.push_back(study::ParseDieText(dies[i].get<std::string>()));
       } catch (const study::TStudyError& e) {
-        Fail(path, e.what());
+        Fail(path, e.what(), e);
       }
     }
   }
@@ -208,7 +215,7 @@ class TReader {
       if (Materials_) material = Materials_(file.Material);
     } catch (const TMaterialError& e) {
       if (holdsMelt) return;
-      Fail("material", e.what());
+      Fail("material", e.what(), e);
     }
     if (!material) {
       if (holdsMelt) return;
@@ -221,9 +228,9 @@ class TReader {
     try {
       ApplyMaterial(*material, file.Design, given);
     } catch (const TMaterialLacks& e) {
-      Fail("material", std::string(e.what()) + ", and the file holds no \"melt\" with its model");
+      Fail("material", std::string(e.what()) + ", and the file holds no \"melt\" with its model", e);
     } catch (const TMaterialError& e) {
-      Fail("material", e.what());
+      Fail("material", e.what(), e);
     }
   }
 
@@ -256,7 +263,7 @@ class TReader {
     try {
       melt::ValidateMeltOptions(options);
     } catch (const melt::TMeltError& e) {
-      Fail("melt", e.what());
+      Fail("melt", e.what(), e);
     }
   }
 
@@ -285,14 +292,15 @@ class TReader {
       screw::ValidateZones(std::span<const screw::TZone>(&zone, 1), barrelDiameter);
     } catch (const screw::TScrewError& e) {
       std::string key;
-      if (e.Quantity() == "turns") key = ".turns";
-      if (e.Quantity() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
-      if (e.Quantity() == "barrel") key = ".barrel_temperature";
+      // The zone's keys as its text names them.
+      if (e.Field() == "turns") key = ".turns";
+      if (e.Field() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
+      if (e.Field() == "barrel") key = ".barrel_temperature";
       std::string what = e.what();
       if (what.find("half the barrel diameter") != std::string::npos)
         what += " (" + study::MessageNumber(barrelDiameter / 2) + ")";
       if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
-      Fail(path + key, what);
+      Fail(path + key, what, e);
     }
     return zone;
   }
@@ -334,14 +342,14 @@ class TReader {
     try {
       study::ValidateProfileSettings(profile);
     } catch (const screw::TScrewError& e) {
-      std::string key = e.Quantity();
+      std::string key = e.Field();
       for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
-        if (v.Named == e.Quantity()) key = "melting." + MeltingKey(v);
+        if (v.Named == e.Field()) key = "melting." + MeltingKey(v);
       for (char& c : key)
         if (c == ' ') c = '_';
       std::string what = e.what();
       if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
-      Fail("screw." + key, what);
+      Fail("screw." + key, what, e);
     }
   }
 
@@ -526,7 +534,7 @@ TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup&
   try {
     return DesignFromJson(text, materials);
   } catch (const TDesignFileError& e) {
-    throw TDesignFileError("Cannot read the design " + Quoted(path.string()) + ": " + e.what());
+    throw TDesignFileError("Cannot read the design " + Quoted(path.string()) + ": " + e.what()).CausedBy(e);
   }
 }
 

@@ -19,20 +19,10 @@ constexpr double kErgPerSecondPerWatt = 1e7;
 void ValidateMeltOptions(const TMeltOptions& options) {
   ValidateMelt(options.Melt);
   if (!std::isfinite(options.FlightClearance) || options.FlightClearance < 0) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AtLeast,
-                                  .What = "The flight clearance",
-                                  .Quantity = TQuantity::Length,
-                                  .Value = options.FlightClearance,
-                                  .Bound = 0,
-                                  .WithValue = false});
+    throw TMeltError(TFault::TRule::AtLeast, "The flight clearance", TQuantity::Length, std::nullopt, 0);
   }
   if (!std::isfinite(options.HeatCapacity) || options.HeatCapacity <= 0) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::Above,
-                                  .What = "The heat capacity",
-                                  .Quantity = TQuantity::HeatCapacity,
-                                  .Value = options.HeatCapacity,
-                                  .Bound = 0,
-                                  .WithValue = false});
+    throw TMeltError(TFault::TRule::Above, "The heat capacity", TQuantity::HeatCapacity, std::nullopt, 0);
   }
 }
 

@@ -9,37 +9,13 @@
 namespace morvane::melt {
 namespace {
 
-std::string RefusalText(const TMeltRefusal& r, TUnitSystem system) {
-  const auto number = [&](double legacy) {
-    return MessageNumber(r.Quantity ? FromLegacy(*r.Quantity, system, legacy) : legacy);
-  };
-  const std::string unit = r.Quantity ? " " + std::string(UnitLabel(*r.Quantity, system)) : std::string();
-  const std::string got = r.WithValue ? " (got " + number(r.Value) + ")" : std::string();
-  switch (r.Rule) {
-    case TMeltRefusal::TRule::Above:
-      return r.What + " must be above " + number(r.Bound) + unit + got;
-    case TMeltRefusal::TRule::AtLeast:
-      return r.What + " must be " + number(r.Bound) + unit + " or more" + got;
-    case TMeltRefusal::TRule::AboveAbsoluteZero:
-      return r.What + " must be above absolute zero (got " + number(r.Value) + unit + ")";
-    case TMeltRefusal::TRule::DefinedAbove:
-      return "The Cross-WLF melt is not defined at " + number(r.Value) + unit +
-             ": the melt temperature must be above D2 = " + number(r.Bound) + unit;
-  }
-  return r.What;
-}
-
 void RequireFinite(double value, std::string_view what) {
   if (!std::isfinite(value)) throw TMeltError(std::string(what) + " must be a finite number");
 }
 
 void RequireAbove(double value, double limit, std::string_view what, std::optional<TQuantity> quantity) {
   if (!std::isfinite(value) || value <= limit) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::Above,
-                                  .What = std::string(what),
-                                  .Quantity = quantity,
-                                  .Value = value,
-                                  .Bound = limit});
+    throw TMeltError(TFault::TRule::Above, what, quantity, value, limit);
   }
 }
 
@@ -47,11 +23,7 @@ void RequireAbove(double value, double limit, std::string_view what, std::option
 void RequireTemperature(double value, std::string_view what) {
   RequireFinite(value, what);
   if (!AboveAbsoluteZero(value)) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AboveAbsoluteZero,
-                                  .What = std::string(what),
-                                  .Quantity = TQuantity::Temperature,
-                                  .Value = value,
-                                  .Bound = kAbsoluteZero});
+    throw TMeltError(TFault::TRule::AboveAbsoluteZero, what, TQuantity::Temperature, value, kAbsoluteZero);
   }
 }
 
@@ -71,11 +43,8 @@ void ValidateCrossWlf(const TMelt& melt) {
   if (melt.Temperature && std::isfinite(*melt.Temperature)) {
     const double excess = *melt.Temperature - *melt.WlfD2;
     if (!(excess > 0) || !(melt.WlfA2 + excess > 0)) {
-      throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::DefinedAbove,
-                                    .What = "The melt temperature",
-                                    .Quantity = TQuantity::Temperature,
-                                    .Value = *melt.Temperature,
-                                    .Bound = *melt.WlfD2});
+      throw TMeltError(TFault::TRule::DefinedAbove, "The melt temperature", TQuantity::Temperature, *melt.Temperature,
+                       *melt.WlfD2);
     }
   }
 }
@@ -90,12 +59,43 @@ std::string FlowIndexRefusal(std::string_view what, double n) {
   return text + ")";
 }
 
-TMeltError::TMeltError(const TMeltRefusal& refusal)
-    : std::runtime_error(RefusalText(refusal, TUnitSystem::Legacy)), Refusal_(refusal) {}
-
-std::string MeltErrorText(const TMeltError& error, TUnitSystem system) {
-  return error.Refusal() ? RefusalText(*error.Refusal(), system) : std::string(error.what());
+std::string MeltRefusalText(const TFault& fault, TUnitSystem system) {
+  const std::optional<TQuantity> quantity = fault.Quantity();
+  const auto number = [&](double legacy) {
+    return MessageNumber(quantity ? FromLegacy(*quantity, system, legacy) : legacy);
+  };
+  const std::string unit = quantity ? " " + std::string(UnitLabel(*quantity, system)) : std::string();
+  const double value = fault.Value().value_or(0);
+  const double bound = fault.Bound().value_or(0);
+  const std::string got = fault.Value() ? " (got " + number(value) + ")" : std::string();
+  switch (fault.Rule()) {
+    case TFault::TRule::Above:
+      return fault.Field() + " must be above " + number(bound) + unit + got;
+    case TFault::TRule::AtLeast:
+      return fault.Field() + " must be " + number(bound) + unit + " or more" + got;
+    case TFault::TRule::AboveAbsoluteZero:
+      return fault.Field() + " must be above absolute zero (got " + number(value) + unit + ")";
+    case TFault::TRule::DefinedAbove:
+      return "The Cross-WLF melt is not defined at " + number(value) + unit +
+             ": the melt temperature must be above D2 = " + number(bound) + unit;
+    default:
+      break;
+  }
+  return fault.what();
 }
+
+TMeltError::TMeltError(TRule rule, std::string_view field, std::optional<TQuantity> quantity,
+                       std::optional<double> value, double bound)
+    : TFaultFields<TMeltError>(TKind::Melt, {}) {
+  SetRule(rule);
+  SetField(field);
+  SetQuantity(quantity);
+  if (value) SetValue(*value);
+  SetBound(bound);
+  SetMessage(MeltRefusalText(*this, TUnitSystem::Legacy));
+}
+
+std::string MeltErrorText(const TMeltError& error, TUnitSystem system) { return MeltRefusalText(error, system); }
 
 std::string_view MeltModelName(TMeltModel model) {
   switch (model) {
@@ -129,11 +129,8 @@ void ValidateMelt(const TMelt& melt) {
     RequireFlowIndex(melt.FlowIndex);
     RequireFinite(melt.InfiniteShearViscosity, "The melt's infinite-shear viscosity");
     if (melt.InfiniteShearViscosity < 0) {
-      throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AtLeast,
-                                    .What = "The melt's infinite-shear viscosity",
-                                    .Quantity = TQuantity::Viscosity,
-                                    .Value = melt.InfiniteShearViscosity,
-                                    .Bound = 0});
+      throw TMeltError(TFault::TRule::AtLeast, "The melt's infinite-shear viscosity", TQuantity::Viscosity,
+                       melt.InfiniteShearViscosity, 0);
     }
   }
   if (melt.Temperature) RequireTemperature(*melt.Temperature, "The melt temperature");

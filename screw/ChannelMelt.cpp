@@ -180,7 +180,7 @@ std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double ne
       try {
         return std::make_unique<TLawChannelMelt>(melt::MakeViscosityLaw(melt, newtonianViscosity), stop);
       } catch (const melt::TMeltError& e) {
-        throw TScrewError(TScrewErrorKind::Melt, e.what(), "melt");
+        throw TScrewError(TScrewErrorKind::Melt, e.what(), "melt").CausedBy(e);
       }
   }
   return std::make_unique<TNewtonianChannelMelt>(newtonianViscosity, melt.ReferenceTemperature,
@@ -191,7 +191,7 @@ double InletTemperatureOf(const melt::TMelt& melt) {
   try {
     return melt::MeltTemperatureOf(melt);
   } catch (const melt::TMeltError& e) {
-    throw TScrewError(TScrewErrorKind::Melt, e.what(), "temperature");
+    throw TScrewError(TScrewErrorKind::Melt, e.what(), "temperature").CausedBy(e);
   }
 }
 

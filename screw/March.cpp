@@ -155,14 +155,16 @@ TPlate GuardedPlate(F solve) {
   });
 }
 
-TScrewError InputError(const char* message, const char* quantity, double value) {
-  TScrewError error(TScrewErrorKind::Input, message, quantity);
+TScrewError InputError(const char* message, const char* field, double value,
+                       std::optional<melt::TQuantity> quantity = std::nullopt) {
+  TScrewError error(TScrewErrorKind::Input, message, field, quantity);
   if (std::isfinite(value)) error.WithValue(value);
   return error;
 }
 
-void RequireInput(bool ok, const char* message, const char* quantity, double value) {
-  if (!ok) throw InputError(message, quantity, value);
+void RequireInput(bool ok, const char* message, const char* field, double value,
+                  std::optional<melt::TQuantity> quantity = std::nullopt) {
+  if (!ok) throw InputError(message, field, value, quantity);
 }
 
 double Finite(double value, const char* quantity) {
@@ -297,7 +299,7 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   RequireInput(std::isfinite(options.InletPressure), "The inlet pressure must be a finite number", "inlet pressure",
                options.InletPressure);
   RequireInput(melt::AboveAbsoluteZero(options.InletTemperature), "The inlet temperature must be above absolute zero",
-               "inlet temperature", options.InletTemperature);
+               "inlet temperature", options.InletTemperature, melt::TQuantity::Temperature);
   RequireInput(options.ProfilePoints >= 2 && options.ProfilePoints <= 1000000,
                "The profile needs from 2 to 1000000 points", "profile points",
                static_cast<double>(options.ProfilePoints));
@@ -418,13 +420,15 @@ TFactors TMarch::FactorsAt(double depth) const {
       d.Fpe = ExactPressureShapeFactor(depth / Width_);
     }
   } catch (const TFloatFault&) {
-    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")
+    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth",
+                      melt::TQuantity::Length)
         .WithValue(depth);
   }
   const TFactors f{.Drag = static_cast<double>(static_cast<long double>(d.Fde) * d.Fdc),
                    .Pressure = static_cast<double>(static_cast<long double>(d.Fpe) * d.Fpc)};
   if (!std::isfinite(f.Drag) || !std::isfinite(f.Pressure) || !(f.Pressure > 0)) {
-    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")
+    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth",
+                      melt::TQuantity::Length)
         .WithValue(depth);
   }
   return f;
@@ -688,7 +692,9 @@ TScrewError TMarch::Stall(TStall why, double x, double step) {
       message = "The march stalls: its steps have become too short to move it along the screw";
       break;
   }
-  return TScrewError(TScrewErrorKind::StepLimit, message, "step").WithValue(step).AtPosition(x);
+  return TScrewError(TScrewErrorKind::StepLimit, message, "step", melt::TQuantity::Length)
+      .WithValue(step)
+      .AtPosition(x);
 }
 
 TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const {

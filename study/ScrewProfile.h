@@ -232,9 +232,13 @@ TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
 
 // A profile that could not be made, as a study takes it: the text, and how
 // it ends.
+// The fault it wraps is its cause.
 class TProfileError : public TStudyError {
  public:
-  TProfileError(const std::string& text, TStudyOutcome outcome) : TStudyError(text), Outcome_(outcome) {}
+  TProfileError(const std::string& text, TStudyOutcome outcome, const TFault& cause)
+      : TStudyError(text), Outcome_(outcome) {
+    AddCause(cause);
+  }
   TStudyOutcome Outcome() const { return Outcome_; }
 
  private:
@@ -262,7 +266,7 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 // A melting datum's value and a temperature (a barrel's, a limit, the
 // inlet's) are written by `figure` when given (in the user's unit:
 // "(solid density = 550 kg/m3)").
-std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {},
+std::string ScrewErrorText(const TFault& error, char sep = '.', const TFigureText& length = {},
                            const TFigureText& figure = {});
 
 // A warning's sentence, every figure by `figure`:

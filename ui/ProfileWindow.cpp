@@ -175,7 +175,7 @@ TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design,
   } catch (const TStopped&) {
     throw;  // no outcome: nothing of it is shown
   } catch (const screw::TScrewError& error) {
-    outcome.Error = ScrewErrorText(error, separator, units);
+    outcome.Error = FaultText(error, units, separator);
   } catch (const TFloatFault& error) {
     outcome.Error = error.what();
   } catch (const std::exception& error) {

@@ -106,7 +106,7 @@ TEST(Zones, BadTextsAreRefusedNamingWhatAndWhere) {
       ADD_FAILURE() << "accepted";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
-      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(e.Field(), c.Quantity);
       EXPECT_EQ(e.Offset(), c.Offset);
       EXPECT_EQ(e.Value(), c.Value);
       EXPECT_FALSE(e.Zone().has_value());
@@ -121,7 +121,7 @@ TEST(Zones, ListsNameTheZoneThatFails) {
     ADD_FAILURE() << "accepted";
   } catch (const TScrewError& e) {
     EXPECT_EQ(e.Zone(), 2u);
-    EXPECT_EQ(e.Quantity(), "depth");
+    EXPECT_EQ(e.Field(), "depth");
     EXPECT_EQ(e.Value(), 5.0);
   }
   const std::vector<std::string> good(texts.begin(), texts.begin() + 2);
@@ -137,7 +137,7 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
   } catch (const TScrewError& e) {
     EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
     EXPECT_EQ(e.Zone(), 1u);
-    EXPECT_EQ(e.Quantity(), "depth");
+    EXPECT_EQ(e.Field(), "depth");
     EXPECT_EQ(e.Value(), 0.0);
   }
   // A value that is not finite is named, never carried.
@@ -163,7 +163,7 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
       ADD_FAILURE() << "accepted";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Zone(), 1u);
-      EXPECT_EQ(e.Quantity(), "barrel");
+      EXPECT_EQ(e.Field(), "barrel");
       EXPECT_EQ(e.Value(), cold);
     }
   }

@@ -265,7 +265,7 @@ TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargest
     } catch (const screw::TScrewError& e) {
       EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::NoSolution) << e.what();
       EXPECT_EQ(ScrewErrorOutcome(e), TStudyOutcome::NoSolution);
-      ASSERT_EQ(e.Quantity(), "largest output") << e.what();
+      ASSERT_EQ(e.Field(), "largest output") << e.what();
       ASSERT_TRUE(e.Value());
       largest = *e.Value();
       EXPECT_NE(ScrewErrorText(e).find("(largest output = "), std::string::npos) << ScrewErrorText(e);
