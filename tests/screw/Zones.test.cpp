@@ -192,7 +192,7 @@ TEST(Zones, HeatTransferCoefficientIsFiniteAndNotBelowZero) {
     ASSERT_EQ(!fault.has_value(), c.Taken);
     if (!fault) continue;
     EXPECT_EQ(fault->Kind(), morvane::screw::TScrewErrorKind::Input);
-    EXPECT_EQ(fault->Quantity(), "heat transfer coefficient");
+    EXPECT_EQ(fault->Field(), "heat transfer coefficient");
     EXPECT_EQ(fault->Value(), c.Value);
     EXPECT_STREQ(fault->what(), "The heat transfer coefficient must be 0 or more");
   }
