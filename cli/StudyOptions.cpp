@@ -11,6 +11,7 @@
 #include "design/DesignFile.h"
 #include "design/MaterialLibrary.h"
 #include "design/WindowTemperature.h"
+#include "melt/MeltModels.h"
 #include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
 #include "model/NumberReader.h"
@@ -130,7 +131,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
                                    "what it lacks; each melt option or input given here replaces its one value")
                         ->option_text("MATERIAL");
   std::vector<std::string> models;
-  for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
+  for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) models.emplace_back(row.Name);
   MeltModelOption_ =
       app.add_option("--melt", MeltModel_,
                      "Melt model: " + std::string(melt::MeltModelNames()) + " (newtonian, the report's, by default)")
@@ -282,7 +283,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       if (melt::kMeltVariables[i].Id == id) return MeltOptions_[i]->count() != 0;
     return false;
   };
-  if (melt.Model != melt::TMeltModel::CrossWlf && melt.TemperatureSensitivity != 0 &&
+  if (melt::MeltModelInfo(melt.Model).Shifts && melt.TemperatureSensitivity != 0 &&
       !given(melt::TMeltVariable::ReferenceTemperature) && !materialReference &&
       (DesignFile_.empty() || given(melt::TMeltVariable::TemperatureSensitivity))) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
