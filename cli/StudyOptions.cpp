@@ -131,6 +131,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
                                    "what it lacks; each melt option or input given here replaces its one value")
                         ->option_text("MATERIAL");
   std::vector<std::string> models;
+  models.reserve(melt::kMeltModelRows.size());
   for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) models.emplace_back(row.Name);
   MeltModelOption_ =
       app.add_option("--melt", MeltModel_,
