@@ -67,15 +67,15 @@ const char* const kStudyExitStatusHelp =
 const char* OutcomeName(TRunOutcome outcome) {
   switch (outcome) {
     case TRunOutcome::Complete:
-      return "complete";
+      return kOutcomeComplete;
     case TRunOutcome::InputRejected:
-      return "input-rejected";
+      return kOutcomeInputRejected;
     case TRunOutcome::FileNotOpened:
-      return "file-not-opened";
+      return kOutcomeFileNotOpened;
     case TRunOutcome::FloatFault:
-      return "fp-fault";
+      return kOutcomeFloatFault;
     case TRunOutcome::IoError:
-      return "io-error";
+      return kOutcomeIoError;
   }
   return "unknown";
 }

@@ -21,6 +21,7 @@
 #include "model/FloatFault.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "model/OutcomeText.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
@@ -237,8 +238,7 @@ TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
   // named in the row's melt message, never an empty figure.
   const melt::TMeltFlows flows = screw.FlowsAt(pressure);
   TMeltRowFigures figures;
-  figures.Leakage = flows.Leakage;
-  figures.Output = flows.Output;
+  figures.Flow = flows;
   figures.Power = screw.PowersAt(pressure);
   return figures;
 }
@@ -528,8 +528,6 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
 }
 
 namespace {
-
-constexpr std::string_view kCompleteMessage = "Calculation is successfully finished !";
 
 // The part that gives a row its outcome: the worst, the first of equals in
 // the order of the row's columns.

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "melt/Analysis.h"
 #include "model/Evaluation.h"
 #include "model/StopToken.h"
 #include "study/OperatingPoint.h"
@@ -54,8 +55,7 @@ std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind ki
 // (the melt's channel flow less the leakage), the powers and the adiabatic
 // temperature rise and specific energy.
 struct TMeltRowFigures {
-  double Leakage = 0;  // cm3/s
-  double Output = 0;   // kg/hr
+  melt::TMeltFlows Flow;  // Leakage (cm3/s), Output (kg/hr): the sweep's columns of them
   melt::TPowerFigures Power;
 };
 
