@@ -12,6 +12,7 @@
 #include "design/DesignFile.h"
 #include "design/MaterialLibrary.h"
 #include "design/WindowTemperature.h"
+#include "melt/MeltModels.h"
 #include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
 #include "model/NumberReader.h"
@@ -131,7 +132,8 @@ void TStudyOptions::AddTo(CLI::App& app) {
                                    "what it lacks; each melt option or input given here replaces its one value")
                         ->option_text("MATERIAL");
   std::vector<std::string> models;
-  for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
+  models.reserve(melt::kMeltModelRows.size());
+  for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) models.emplace_back(row.Name);
   MeltModelOption_ =
       app.add_option("--melt", MeltModel_,
                      "Melt model: " + std::string(melt::MeltModelNames()) + " (newtonian, the report's, by default)")

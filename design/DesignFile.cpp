@@ -17,6 +17,7 @@
 #include "design/MaterialLibrary.h"
 #include "design/PlainText.h"
 #include "design/RegularFile.h"
+#include "melt/MeltModels.h"
 #include "melt/MeltVariables.h"
 #include "model/NumberReader.h"
 #include "screw/ScrewError.h"
@@ -244,9 +245,9 @@ class TReader {
             value.is_string() ? melt::MeltModelByName(value.get<std::string>()) : std::nullopt;
         if (!model) {
           std::string names;  // "newtonian", "power-law", ... or "cross-wlf"
-          for (const melt::TMeltModel m : melt::kMeltModels) {
-            if (!names.empty()) names += m == melt::kMeltModels[std::size(melt::kMeltModels) - 1] ? " or " : ", ";
-            names += Quoted(std::string(melt::MeltModelName(m)));
+          for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) {
+            if (!names.empty()) names += row.Model == melt::kMeltModelRows.back().Model ? " or " : ", ";
+            names += Quoted(std::string(row.Name));
           }
           Fail(path, "expected " + names + ", found " + Found(value));
         }
@@ -481,8 +482,7 @@ std::string DesignToJson(const TDesignFile& file) {
   doc["study"] = std::move(settings);
   // The melt only when it is not the report's own: files of Newtonian designs stay as they were.
   const melt::TMeltOptions& m = file.Design.Melt;
-  if (!m.IsReportModel() || m.HeatCapacity != melt::kDefaultHeatCapacity ||
-      m.Melt.Model == melt::TMeltModel::PowerLaw) {
+  if (!m.IsReportModel() || m.HeatCapacity != melt::kDefaultHeatCapacity) {
     TOrderedJson json;
     json["model"] = melt::MeltModelName(m.Melt.Model);
     // Each option of the melt's model that holds a value (a melt temperature

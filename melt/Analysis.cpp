@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "melt/MeltModels.h"
 #include "melt/PowerLawChannel.h"
 #include "model/FloatFault.h"
 #include "model/OutputRate.h"
@@ -29,8 +30,9 @@ void ValidateMeltOptions(const TMeltOptions& options) {
 TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) : Options_(options) {
   ValidateMeltOptions(options);
   const TMelt& melt = options.Melt;
-  const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
-  const bool law = melt.Model == TMeltModel::CarreauYasuda || melt.Model == TMeltModel::CrossWlf;
+  const TFlowForm form = MeltModelInfo(melt.Model).Flow;
+  const bool powerLaw = form == TFlowForm::PowerLaw;
+  const bool law = form == TFlowForm::General;
   FlowIndex_ = FlowIndexOf(melt);
   if (law) {
     Law_ = MakeViscosityLaw(melt, inputs[TInput::Viscosity]);
@@ -105,7 +107,7 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   MeanHelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.MeanHelixAngle);
   ConsistencyKgf_ = PoiseToKgf(Consistency_);
   LeakagePerPressure_ = melt::LeakageFlow(d, clearance, PoiseToKgf(ClearanceViscosity_), 1.0);
-  if (melt.Model == TMeltModel::Newtonian) {
+  if (form == TFlowForm::Newtonian) {
     // The report's own barrel steps at a unit pressure difference give the slope.
     TCalcData unit = RecordOf(values);
     unit.PressureDifference = 1.0;
@@ -116,7 +118,7 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
 
 double TMeltScrew::NetFlow(double pressure) const {
   const TCalcData& d = Evaluation_.Data;
-  if (Options_.Melt.Model == TMeltModel::Newtonian) {
+  if (MeltModelInfo(Options_.Melt.Model).Flow == TFlowForm::Newtonian) {
     // At the entered pressure difference: the report's corrected flows themselves.
     if (pressure == d.PressureDifference) return static_cast<double>(static_cast<long double>(d.Qdr) - d.Qpr);
     return DragFlow_ - NewtonianSlope_ * pressure;
@@ -140,17 +142,16 @@ double TMeltScrew::PlateFlowPerWidth(double plateSpeed, double gradient) const {
 TPlateFlow TMeltScrew::ChannelPlate(double pressure) const {
   const double depth = Evaluation_.Data.ChannelDepth;
   const double gradient = pressure / HelicalLength_;  // kgf/cm3
-  switch (Options_.Melt.Model) {
-    case TMeltModel::Newtonian:
+  switch (MeltModelInfo(Options_.Melt.Model).Flow) {
+    case TFlowForm::Newtonian:
       return NewtonianPlateFlow(Consistency_, PlateSpeed_, depth, KgfToDyn(gradient));
-    case TMeltModel::PowerLaw: {
+    case TFlowForm::PowerLaw: {
       // In kgf units, as the channel's flow (NetFlow): its stress runs tau0 +
       // G y from the root (y = 0) to the barrel (y = H).
       const TFlatPlateFlow flow = SolveFlatPlateFlow(PlateSpeed_, depth, gradient, ConsistencyKgf_, FlowIndex_);
       return {.Flow = flow.Flow, .BarrelStress = KgfToDyn(flow.RootStress + gradient * depth)};
     }
-    case TMeltModel::CarreauYasuda:
-    case TMeltModel::CrossWlf:
+    case TFlowForm::General:
       break;
   }
   return PlateFlow(*Law_, PlateSpeed_, depth, KgfToDyn(gradient), Temperature_);

@@ -3,53 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "melt/MeltModels.h"
 #include "melt/MessageNumber.h"
 #include "model/FloatFault.h"
 
 namespace morvane::melt {
-namespace {
-
-void RequireFinite(double value, std::string_view what) {
-  if (!std::isfinite(value)) throw TMeltError(std::string(what) + " must be a finite number");
-}
-
-void RequireAbove(double value, double limit, std::string_view what, std::optional<TQuantity> quantity) {
-  if (!std::isfinite(value) || value <= limit) {
-    throw TMeltError(TFault::TRule::Above, what, quantity, value, limit);
-  }
-}
-
-// A temperature (degC): finite, then above absolute zero.
-void RequireTemperature(double value, std::string_view what) {
-  RequireFinite(value, what);
-  if (!AboveAbsoluteZero(value)) {
-    throw TMeltError(TFault::TRule::AboveAbsoluteZero, what, TQuantity::Temperature, value, kAbsoluteZero);
-  }
-}
-
-void RequireFlowIndex(double n) {
-  RequireFinite(n, "The melt's flow index");
-  if (!IsFlowIndex(n)) throw TMeltError(FlowIndexRefusal("The melt's flow index", n));
-}
-
-void ValidateCrossWlf(const TMelt& melt) {
-  RequireFlowIndex(melt.FlowIndex);
-  RequireAbove(melt.CrossStress, 0, "The melt's Cross stress tau*", TQuantity::Stress);
-  RequireAbove(melt.WlfD1, 0, "The melt's WLF D1", TQuantity::Viscosity);
-  if (!melt.WlfD2) throw TMeltError("A Cross-WLF melt needs its WLF D2 (degC)");
-  RequireTemperature(*melt.WlfD2, "The melt's WLF D2");
-  RequireAbove(melt.WlfA1, 0, "The melt's WLF A1", std::nullopt);
-  RequireAbove(melt.WlfA2, 0, "The melt's WLF A2", TQuantity::TemperatureDifference);
-  if (melt.Temperature && std::isfinite(*melt.Temperature)) {
-    const double excess = *melt.Temperature - *melt.WlfD2;
-    if (!(excess > 0) || !(melt.WlfA2 + excess > 0)) {
-      throw TMeltError(TFault::TRule::DefinedAbove, "The melt temperature", TQuantity::Temperature, *melt.Temperature,
-                       *melt.WlfD2);
-    }
-  }
-}
-
-}  // namespace
 
 std::string FlowIndexRefusal(std::string_view what, double n) {
   std::string text(what);
@@ -97,52 +55,21 @@ TMeltError::TMeltError(TRule rule, std::string_view field, std::optional<TQuanti
 
 std::string MeltErrorText(const TMeltError& error, TUnitSystem system) { return MeltRefusalText(error, system); }
 
-std::string_view MeltModelName(TMeltModel model) {
-  switch (model) {
-    case TMeltModel::Newtonian:
-      return "newtonian";
-    case TMeltModel::PowerLaw:
-      return "power-law";
-    case TMeltModel::CarreauYasuda:
-      return "carreau-yasuda";
-    case TMeltModel::CrossWlf:
-      return "cross-wlf";
-  }
-  return "newtonian";
-}
+std::string_view MeltModelName(TMeltModel model) { return MeltModelInfo(model).Name; }
 
 std::optional<TMeltModel> MeltModelByName(std::string_view name) {
-  for (const TMeltModel model : kMeltModels)
-    if (name == MeltModelName(model)) return model;
+  for (const TMeltModelInfo& row : kMeltModelRows)
+    if (name == row.Name) return row.Model;
   return std::nullopt;
-}
-
-void ValidateMelt(const TMelt& melt) {
-  if (melt.Model == TMeltModel::PowerLaw) {
-    RequireFinite(melt.Consistency, "The melt's consistency");
-    RequireAbove(melt.Consistency, 0, "The melt's consistency", TQuantity::Consistency);
-    RequireFlowIndex(melt.FlowIndex);
-  } else if (melt.Model == TMeltModel::CarreauYasuda) {
-    RequireAbove(melt.ZeroShearViscosity, 0, "The melt's zero-shear viscosity", TQuantity::Viscosity);
-    RequireAbove(melt.RelaxationTime, 0, "The melt's relaxation time", TQuantity::Time);
-    RequireAbove(melt.YasudaA, 0, "The melt's Yasuda exponent a", std::nullopt);
-    RequireFlowIndex(melt.FlowIndex);
-    RequireFinite(melt.InfiniteShearViscosity, "The melt's infinite-shear viscosity");
-    if (melt.InfiniteShearViscosity < 0) {
-      throw TMeltError(TFault::TRule::AtLeast, "The melt's infinite-shear viscosity", TQuantity::Viscosity,
-                       melt.InfiniteShearViscosity, 0);
-    }
-  }
-  if (melt.Temperature) RequireTemperature(*melt.Temperature, "The melt temperature");
-  if (melt.Model == TMeltModel::CrossWlf) ValidateCrossWlf(melt);
-  RequireTemperature(melt.ReferenceTemperature, "The reference temperature");
-  RequireFinite(melt.TemperatureSensitivity, "The temperature sensitivity");
 }
 
 double MeltTemperatureOf(const TMelt& melt) {
   if (melt.Temperature) return *melt.Temperature;
-  if (melt.Model == TMeltModel::CrossWlf) {
-    throw TMeltError("A Cross-WLF melt has no reference temperature: give its melt temperature");
+  const TMeltModelInfo& row = MeltModelInfo(melt.Model);
+  if (row.NeedsTemperature) {
+    std::string text = "A ";
+    text += row.Phrase;
+    throw TMeltError(text + " melt has no reference temperature: give its melt temperature");
   }
   return melt.ReferenceTemperature;
 }
@@ -159,7 +86,7 @@ double TemperatureShift(const TMelt& melt) {
 }
 
 double ShiftedConsistency(const TMelt& melt, double newtonianViscosity) {
-  const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
+  const bool powerLaw = MeltModelInfo(melt.Model).Flow == TFlowForm::PowerLaw;
   const double base = powerLaw ? melt.Consistency : newtonianViscosity;
   // Without a temperature the value stays bit for bit what was entered.
   if (!melt.Temperature) return base;
@@ -170,7 +97,9 @@ double ShiftedConsistency(const TMelt& melt, double newtonianViscosity) {
   return scope.Store(base * shift, powerLaw ? "Consistency" : "Viscosity");
 }
 
-double FlowIndexOf(const TMelt& melt) { return melt.Model == TMeltModel::Newtonian ? 1.0 : melt.FlowIndex; }
+double FlowIndexOf(const TMelt& melt) {
+  return MeltModelInfo(melt.Model).Flow == TFlowForm::Newtonian ? 1.0 : melt.FlowIndex;
+}
 
 double ApparentViscosity(double consistency, double flowIndex, double shearRate) {
   if (flowIndex == 1) return consistency;

@@ -44,8 +44,7 @@ inline constexpr std::size_t kMeltVariableCount = 16;
 // A set of melt models, one bit each.
 using TMeltModels = unsigned;
 constexpr TMeltModels ModelBit(TMeltModel model) { return 1u << static_cast<unsigned>(model); }
-inline constexpr TMeltModels kEveryMeltModel = ModelBit(TMeltModel::Newtonian) | ModelBit(TMeltModel::PowerLaw) |
-                                               ModelBit(TMeltModel::CarreauYasuda) | ModelBit(TMeltModel::CrossWlf);
+inline constexpr TMeltModels kEveryMeltModel = (1u << std::size(kMeltModels)) - 1;
 
 struct TMeltVariableInfo {
   TMeltVariable Id;
@@ -60,8 +59,8 @@ struct TMeltVariableInfo {
   void (*Set)(TMeltOptions& options, double value);
   // Whether it may be left unset (a window's empty field).
   bool Optional;
-  // The melt models the option belongs to: setting it for another model
-  // would change nothing.
+  // The melt models the option belongs to (melt::ModelsUsing, from the
+  // models' rows): setting it for another model would change nothing.
   TMeltModels Models;
   // The command line's help, before its quantity and units (QuantityUnitsText).
   std::string_view Help;

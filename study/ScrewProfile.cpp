@@ -7,6 +7,7 @@
 
 #include "melt/GeneralizedFlow.h"
 #include "melt/Melt.h"
+#include "melt/MeltModels.h"
 #include "melt/Viscosity.h"
 #include "model/FloatFault.h"
 #include "study/MeltOperatingPoint.h"
@@ -123,7 +124,7 @@ std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesi
 
 bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone>& zones,
                          const screw::TMarchOptions& options) {
-  if (options.Melting || melt.Temperature || melt.Model == melt::TMeltModel::CrossWlf ||
+  if (options.Melting || melt.Temperature || melt::MeltModelInfo(melt.Model).NeedsTemperature ||
       melt.TemperatureSensitivity != 0)
     return false;
   return std::none_of(zones.begin(), zones.end(), [](const screw::TZone& z) { return z.BarrelTemperature; });
@@ -132,7 +133,7 @@ bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone
 screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
   const melt::TMelt& m = design.Melt.Melt;
   std::shared_ptr<const melt::TViscosityLaw> law = melt::MakeViscosityLaw(m, design.Inputs[TInput::Viscosity]);
-  const bool needsShape = m.Model != melt::TMeltModel::Newtonian;
+  const bool needsShape = melt::MeltModelInfo(m.Model).Flow != melt::TFlowForm::Newtonian;
   std::vector<TProfileDie> dies;
   for (std::size_t i = 0; i < design.Dies.size(); ++i) {
     const TDie& die = design.Dies[i];
