@@ -57,7 +57,7 @@ constexpr double kPressureTolerance = 1e-9;
 // One die at the discharge, as the march asks for its pressure drop.
 struct TProfileDie {
   TDie Die;
-  bool Duct = false;       // false: the die's Newtonian conductance alone
+  bool Duct = false;       // through its duct; false: by its Newtonian conductance
   double Conductance = 0;  // cm3
 };
 
@@ -139,8 +139,13 @@ screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
     TProfileDie d;
     d.Die = die;
     d.Conductance = Conductance(die, i + 1);  // checks every dimension
-    d.Duct = melt::HasDuct(die);
-    if (!d.Duct && needsShape) RequireDuct(die, i + 1, m.Model);  // throws
+    // A Newtonian melt meets every die by its conductance, dP = Q mu(T) / K,
+    // as the operating point does; a melt of another law flows through the
+    // die's duct.
+    if (needsShape) {
+      RequireDuct(die, i + 1, m.Model);  // throws
+      d.Duct = true;
+    }
     dies.push_back(d);
   }
   return [law = std::move(law), dies = std::move(dies)](double flow, double temperature) {
