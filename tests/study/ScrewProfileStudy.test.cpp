@@ -372,6 +372,7 @@ TEST(ProfileStudyTest, AProfileWithoutAnyTemperatureHasRisesAboveTheInlet) {
 // slit of its mean circumference that a melt of another law flows through.
 TEST(ProfileStudyTest, ANewtonianMeltPassesEveryDieByItsConductance) {
   std::vector<TDie> dies;
+  dies.reserve(melt::kDieKinds.size() + 2);
   for (const melt::TDieKindInfo& row : melt::kDieKinds) dies.push_back(row.Typical);
   dies.push_back({.Kind = TDieKind::Annulus, .Outer = 1, .Inner = 0.3, .Length = 4});
   dies.push_back({.Kind = TDieKind::Slit, .Width = 1, .Height = 0.4, .Length = 2, .FiniteWidth = true});
