@@ -115,7 +115,11 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   try {
     chart = study::Characteristic(design, speeds);
   } catch (const study::TStudyError& e) {
-    const TRejection failure = StudyFailure(design, e.what(), kOutcomeNoOperatingPoint);
+    std::string why = e.what();
+    // A still design's own speeds are all 0: other speeds draw its screw.
+    if (speedsText.empty() && design.Inputs[TInput::ScrewSpeed] == 0)
+      why += "; give --speeds above 0 to draw the screw's lines";
+    const TRejection failure = StudyFailure(design, why, kOutcomeNoOperatingPoint);
     err << failure.Message << '\n';
     return failure.Status;
   }

@@ -77,15 +77,15 @@ const char* const kStudyExitStatusHelp =
 const char* OutcomeName(TRunOutcome outcome) {
   switch (outcome) {
     case TRunOutcome::Complete:
-      return "complete";
+      return kOutcomeComplete;
     case TRunOutcome::InputRejected:
-      return "input-rejected";
+      return kOutcomeInputRejected;
     case TRunOutcome::FileNotOpened:
-      return "file-not-opened";
+      return kOutcomeFileNotOpened;
     case TRunOutcome::FloatFault:
-      return "fp-fault";
+      return kOutcomeFloatFault;
     case TRunOutcome::IoError:
-      return "io-error";
+      return kOutcomeIoError;
   }
   return "unknown";
 }
@@ -287,9 +287,10 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       if (melt::kMeltVariables[i].Id == id) return MeltOptions_[i]->count() != 0;
     return false;
   };
-  if (melt.Model != melt::TMeltModel::CrossWlf && melt.TemperatureSensitivity != 0 &&
-      !given(melt::TMeltVariable::ReferenceTemperature) && !materialReference &&
-      (DesignFile_.empty() || given(melt::TMeltVariable::TemperatureSensitivity))) {
+  // A design file's sensitivity comes with the file's own reference.
+  const bool referenceStated = given(melt::TMeltVariable::ReferenceTemperature) || materialReference ||
+                               (!DesignFile_.empty() && !given(melt::TMeltVariable::TemperatureSensitivity));
+  if (melt::MissingReferenceTemperature(melt.Model, melt.TemperatureSensitivity, referenceStated)) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
                       "--temperature-sensitivity needs a reference temperature: give --reference-temperature, the "
                       "temperature T0 at which the melt has its given viscosity or consistency (no 0 degC is assumed)"};

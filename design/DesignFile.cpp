@@ -20,6 +20,7 @@
 #include "melt/MeltVariables.h"
 #include "model/NumberReader.h"
 #include "screw/ScrewError.h"
+#include "screw/Zones.h"
 #include "study/MeltingSettings.h"
 #include "study/NumberFormat.h"
 
@@ -36,16 +37,6 @@ constexpr int kVersion = 1;
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
-
-// The heat transfer coefficient a file holds: 0 or more, as the march takes
-// it. study::ValidateProfileSettings leaves it to the march, so the reader
-// and the save check it here.
-std::optional<screw::TScrewError> HeatTransferFault(double coefficient) {
-  if (!(coefficient < 0)) return std::nullopt;
-  return screw::TScrewError(screw::TScrewErrorKind::Input, "The heat transfer coefficient must be 0 or more",
-                            "heat transfer coefficient")
-      .WithValue(coefficient);
-}
 
 std::string KindOf(const TJson& value) {
   switch (value.type()) {
@@ -319,7 +310,7 @@ class TReader {
         profile.BarrelTemperature = Number(value, path);
       } else if (key == "heat_transfer") {
         profile.HeatTransfer = Number(value, path);
-        if (HeatTransferFault(profile.HeatTransfer))
+        if (screw::HeatTransferFault(profile.HeatTransfer))
           Fail(path,
                "the heat transfer coefficient must be 0 or more, found " + study::MessageNumber(profile.HeatTransfer));
       } else if (key == "inlet_pressure") {
@@ -564,7 +555,7 @@ std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file) {
   } catch (const screw::TScrewError& e) {
     return setting(e);
   }
-  if (const std::optional<screw::TScrewError> fault = HeatTransferFault(design.Profile.HeatTransfer))
+  if (const std::optional<screw::TScrewError> fault = screw::HeatTransferFault(design.Profile.HeatTransfer))
     return setting(*fault);
   return std::nullopt;
 }

@@ -224,7 +224,7 @@ TPowerFigures TMeltScrew::PowersAt(double pressure) const {
   return f;
 }
 
-TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options) {
+TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options, bool audit) {
   const TMeltScrew screw(inputs, options);
   TMeltAnalysis a;
   a.Evaluation = screw.Evaluation();
@@ -233,7 +233,7 @@ TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& opti
   a.ClearanceViscosity = screw.ClearanceViscosity();
   a.Flow = screw.FlowsAt(d.PressureDifference);
   a.Power = screw.PowersAt(d.PressureDifference);
-  a.Audit = AuditDesign(d);
+  if (audit) a.Audit = AuditDesign(d);
   return a;
 }
 

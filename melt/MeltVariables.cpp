@@ -161,4 +161,12 @@ double MeltVariableValue(const TMeltOptions& options, TMeltVariable variable) {
   return MeltVariableInfo(variable).Get(options).value_or(options.Melt.ReferenceTemperature);
 }
 
+std::optional<TMissingMeltVariable> MissingReferenceTemperature(TMeltModel model, double sensitivity,
+                                                                bool referenceStated) {
+  if (referenceStated || sensitivity == 0 ||
+      !UsesVariable(MeltVariableInfo(TMeltVariable::TemperatureSensitivity), model))
+    return std::nullopt;
+  return TMissingMeltVariable{};
+}
+
 }  // namespace morvane::melt

@@ -119,4 +119,18 @@ std::string_view MeltModelNames();
 // temperature (no shift).
 double MeltVariableValue(const TMeltOptions& options, TMeltVariable variable);
 
+// The rule of a temperature shift's reference: a sensitivity b other than 0
+// shifts the viscosity from a reference temperature T0 that someone stated
+// (given, or the material's law), never from an unstated 0 degC. The
+// variable missing and the one that needs it, for each front end to name in
+// its own words; none where nothing is missing: b is 0, T0 is stated, or the
+// model has no such shift (Cross-WLF follows its own law).
+struct TMissingMeltVariable {
+  TMeltVariable Missing = TMeltVariable::ReferenceTemperature;
+  TMeltVariable NeededBy = TMeltVariable::TemperatureSensitivity;
+  bool operator==(const TMissingMeltVariable&) const = default;
+};
+std::optional<TMissingMeltVariable> MissingReferenceTemperature(TMeltModel model, double sensitivity,
+                                                                bool referenceStated);
+
 }  // namespace morvane::melt

@@ -293,8 +293,7 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   RequireInput(delta == 0 || e > 0, "A flight clearance needs a flight width above 0", "flight width", e);
   RequireInput(std::isfinite(options.HeatCapacity) && options.HeatCapacity > 0, "The heat capacity must be above 0",
                "heat capacity", options.HeatCapacity);
-  RequireInput(std::isfinite(options.HeatTransfer) && options.HeatTransfer >= 0,
-               "The heat transfer coefficient must be 0 or more", "heat transfer coefficient", options.HeatTransfer);
+  if (const std::optional<TScrewError> fault = HeatTransferFault(options.HeatTransfer)) throw *fault;
   RequireInput(std::isfinite(options.InletPressure), "The inlet pressure must be a finite number", "inlet pressure",
                options.InletPressure);
   RequireInput(melt::AboveAbsoluteZero(options.InletTemperature), "The inlet temperature must be above absolute zero",

@@ -165,4 +165,12 @@ TZone ReportZone(double lengthRatio, double channelDepth) {
   return TZone{.Turns = lengthRatio, .StartDepth = channelDepth, .EndDepth = channelDepth, .BarrelTemperature = {}};
 }
 
+std::optional<TScrewError> HeatTransferFault(double coefficient) {
+  if (std::isfinite(coefficient) && coefficient >= 0) return std::nullopt;
+  TScrewError fault(TScrewErrorKind::Input, "The heat transfer coefficient must be 0 or more",
+                    "heat transfer coefficient");
+  fault.WithValue(coefficient);
+  return fault;
+}
+
 }  // namespace morvane::screw

@@ -11,6 +11,7 @@
 #include "model/FloatFault.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/NumberFormat.h"
+#include "study/ProfileFigureRows.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -498,11 +499,8 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
   try {
     const TProfileResult r = RunProfile(design, {}, 2, stop);
     TProfileFigures f;
-    f.Output = r.Profile.Output;
-    f.DischargePressure = r.Profile.DischargePressure;
-    f.DischargeTemperature = r.Profile.DischargeTemperature;
-    f.PeakTemperature = r.Profile.PeakTemperature;
-    f.ShaftPower = r.Profile.ShaftPower;
+    for (const TProfileFigureInfo& figure : kProfileFigures)
+      f.Values[static_cast<std::size_t>(figure.Id)] = figure.Get(r);
     if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
       const double pitch = design.Inputs[TInput::ScrewPitch];
       f.Melting = true;

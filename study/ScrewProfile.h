@@ -14,6 +14,7 @@
 //
 // Numbers in the report's units: kgf/cm2, degC, kg/hr, cm, W.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -186,13 +187,31 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
 void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result,
                 TStopToken stop = {});
 
+// The figures of a profile's summary (study/ProfileFigureRows.h holds a row
+// for each: its names, label, quantity, decimals and value).
+enum class TProfileFigure {
+  Output,
+  Flow,
+  InletPressure,
+  InletTemperature,
+  DischargePressure,
+  DischargeTemperature,
+  PeakTemperature,
+  PeakPosition,
+  ShaftPower,
+  Dissipation,
+  PressureWork,
+  BarrelHeat,
+  SpecificEnergy,
+  ResidenceTime,
+};
+inline constexpr std::size_t kProfileFigureCount = 14;
+
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
-  double Output = 0;                // kg/hr
-  double DischargePressure = 0;     // kgf/cm2
-  double DischargeTemperature = 0;  // degC
-  double PeakTemperature = 0;       // degC
-  double ShaftPower = 0;            // W
+  // Each summary figure in the report's units, by TProfileFigure; none
+  // where the profile has none.
+  std::array<std::optional<double>, kProfileFigureCount> Values{};
   // With melting: where it completes (cm; none: solids reach the
   // discharge), its length in turns from its start (to the discharge when
   // it does not complete), X / W at the discharge.
@@ -200,6 +219,9 @@ struct TProfileFigures {
   std::optional<double> MeltingCompleteAt;
   double MeltingLength = 0;
   double SolidFractionAtDischarge = 0;
+
+  // A figure that the profile has (0 for one it has none of).
+  double Of(TProfileFigure figure) const { return Values[static_cast<std::size_t>(figure)].value_or(0); }
 };
 
 // How a refusal of the march ends a study: a figure beyond the number range

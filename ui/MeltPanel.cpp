@@ -351,8 +351,9 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     refused = "The flight clearance must be 0 " + Label(TMeltVariable::FlightClearance, Units_) + " or more";
   } else if (!(*value(TMeltVariable::HeatCapacity) > 0)) {
     refused = "The heat capacity must be above 0 " + Label(TMeltVariable::HeatCapacity, Units_);
-  } else if (const std::optional<double> b = value(TMeltVariable::TemperatureSensitivity);
-             b && *b != 0 && !value(TMeltVariable::ReferenceTemperature)) {
+  } else if (melt::MissingReferenceTemperature(options.Melt.Model,
+                                               value(TMeltVariable::TemperatureSensitivity).value_or(0),
+                                               value(TMeltVariable::ReferenceTemperature).has_value())) {
     // The shift runs from a temperature someone stated, never from an empty field.
     refused =
         "A temperature sensitivity needs a reference temperature: enter T0, the temperature at which the melt has "

@@ -172,3 +172,28 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
 
 }  // namespace
 }  // namespace morvane::screw
+
+// One rule for the heat transfer coefficient, as the march and a design's
+// save hold it: finite and 0 or more; the refusal carries a finite value.
+TEST(Zones, HeatTransferCoefficientIsFiniteAndNotBelowZero) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double Coefficient;
+    bool Taken;
+    std::optional<double> Value;  // carried by the refusal
+  } cases[] = {
+      {0, true, {}},     {-0.0, true, {}},  {5000, true, {}},
+      {1e300, true, {}}, {-5, false, -5},   {-1e-300, false, -1e-300},
+      {inf, false, {}},  {-inf, false, {}}, {std::numeric_limits<double>::quiet_NaN(), false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Coefficient);
+    const std::optional<morvane::screw::TScrewError> fault = morvane::screw::HeatTransferFault(c.Coefficient);
+    ASSERT_EQ(!fault.has_value(), c.Taken);
+    if (!fault) continue;
+    EXPECT_EQ(fault->Kind(), morvane::screw::TScrewErrorKind::Input);
+    EXPECT_EQ(fault->Quantity(), "heat transfer coefficient");
+    EXPECT_EQ(fault->Value(), c.Value);
+    EXPECT_STREQ(fault->what(), "The heat transfer coefficient must be 0 or more");
+  }
+}
