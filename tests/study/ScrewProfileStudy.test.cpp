@@ -180,7 +180,8 @@ TEST(ProfileStudyTest, SweepColumnsAreTheProfilesOwnFigures) {
   }
   // The barrel at 200 degC cools a melt heated by its work: the more heat
   // flows, the cooler it leaves.
-  EXPECT_LT(rows[1].Profile->Of(TProfileFigure::DischargeTemperature), rows[0].Profile->Of(TProfileFigure::DischargeTemperature));
+  EXPECT_LT(rows[1].Profile->Of(TProfileFigure::DischargeTemperature),
+            rows[0].Profile->Of(TProfileFigure::DischargeTemperature));
 
   TRowFormat format;
   format.ProfileColumns = true;
