@@ -195,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Systems, FigureRowsTest, ::testing::ValuesIn(kSystems),
 TEST(SeekTargetNames, EachTargetWithAColumnGivesTheSameAnswerByBothNames) {
   for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
     SCOPED_TRACE(std::string(target.Name));
-    EXPECT_EQ(study::QuantityByName(target.Name), target.Id);
+    EXPECT_EQ(study::SeekTargetByName(target.Name), target.Id);
     if (!target.Column.empty()) {
-      EXPECT_EQ(study::QuantityByName(target.Column), target.Id);
+      EXPECT_EQ(study::SeekTargetByName(target.Column), target.Id);
     }
   }
   const std::vector<std::string> melting = {"--melting-point",       "115", "--solid-density",     "0.55",
@@ -207,7 +207,7 @@ TEST(SeekTargetNames, EachTargetWithAColumnGivesTheSameAnswerByBothNames) {
     if (target.Column.empty()) continue;
     SCOPED_TRACE(std::string(target.Name));
     const bool melts =
-        target.Id == study::TQuantity::MeltingLength || target.Id == study::TQuantity::SolidFractionAtDischarge;
+        target.Id == study::TSeekTarget::MeltingLength || target.Id == study::TSeekTarget::SolidFractionAtDischarge;
     std::vector<std::string> args = With(kScrew, {"--die", kDie, "--solve", "screw-speed", "--within", "20:60"});
     if (melts) args = With(args, melting);
     const auto seek = [&](std::string_view name) {
