@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "study/ProfileFigureRows.h"
 #include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
@@ -162,10 +163,14 @@ void TBedChart::Show(const study::TProfileResult* result, double pitch, char sep
   QList<QPointF> bed;
   QList<QPointF> floor;
   double high = 1;
+  const study::TProfileRowColumnInfo& position = study::ProfileRowColumnInfo(study::TProfileRowColumn::Position);
+  const study::TProfileRowColumnInfo& solids = study::ProfileRowColumnInfo(study::TProfileRowColumn::SolidFraction);
   for (const screw::TProfileRow& row : p.Rows) {
-    bed.append(QPointF(x(row.Position), row.SolidFraction));
-    floor.append(QPointF(x(row.Position), 0));
-    high = std::max(high, row.SolidFraction);
+    const double at = x(*position.Get(row));
+    const double share = *solids.Get(row);
+    bed.append(QPointF(at, share));
+    floor.append(QPointF(at, 0));
+    high = std::max(high, share);
   }
   Bed_->replace(bed);
   Floor_->replace(floor);
@@ -254,7 +259,17 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   const QString length = Symbol(TQuantity::Length, units);
   PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
   PressureAxis_->setTitleText(QStringLiteral("Pressure (%1)").arg(Symbol(TQuantity::Pressure, units)));
-  TemperatureAxis_->setTitleText(QStringLiteral("Melt temperature (%1)").arg(Symbol(TQuantity::Temperature, units)));
+  // Without a stated temperature the curve is the rise above the inlet, a
+  // difference of temperatures (K, or degF with us).
+  const bool rise = result != nullptr && result->TemperatureRise;
+  const study::TProfileRowColumnInfo& position = study::ProfileRowColumnInfo(study::TProfileRowColumn::Position);
+  const study::TProfileRowColumnInfo& pressureColumn = study::ProfileRowColumnInfo(study::TProfileRowColumn::Pressure);
+  const study::TProfileRowColumnInfo& temperatureColumn =
+      study::ProfileRowColumnInfo(study::TProfileRowColumn::Temperature);
+  const TQuantity temperatureQuantity = *temperatureColumn.QuantityOf(rise);
+  TemperatureAxis_->setTitleText(
+      (rise ? QStringLiteral("Melt temperature rise (%1)") : QStringLiteral("Melt temperature (%1)"))
+          .arg(Symbol(temperatureQuantity, units)));
 
   for (QLineSeries* line : BoundaryLines_) {
     c->removeSeries(line);
@@ -286,10 +301,11 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   double tLow = HUGE_VAL;
   double tHigh = -HUGE_VAL;
   for (const screw::TProfileRow& row : p.Rows) {
-    const double pr = melt::FromLegacy(TQuantity::Pressure, units, row.Pressure);
-    const double t = melt::FromLegacy(TQuantity::Temperature, units, row.Temperature);
-    pressure.append(QPointF(x(row.Position), pr));
-    temperature.append(QPointF(x(row.Position), t));
+    const double at = x(*position.Get(row));
+    const double pr = melt::FromLegacy(*pressureColumn.Quantity, units, *pressureColumn.Get(row));
+    const double t = melt::FromLegacy(temperatureQuantity, units, *temperatureColumn.Get(row));
+    pressure.append(QPointF(at, pr));
+    temperature.append(QPointF(at, t));
     pLow = std::min(pLow, pr);
     pHigh = std::max(pHigh, pr);
     tLow = std::min(tLow, t);
@@ -316,12 +332,12 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   TemperatureAxis_->applyNiceNumbers();
 
   const double peakX = x(p.PeakPosition);
-  const double peakT = melt::FromLegacy(TQuantity::Temperature, units, p.PeakTemperature);
+  const double peakT = melt::FromLegacy(temperatureQuantity, units, p.PeakTemperature);
   Peak_->replace(QList<QPointF>{QPointF(peakX, peakT)});
   PeakAt_ = QPointF(peakX, peakT);
-  PeakText_->setText(QStringLiteral("Peak %1 %2 at %3 %4")
-                         .arg(Number(peakT, 1, separator), Symbol(TQuantity::Temperature, units),
-                              Number(peakX, 1, separator), length));
+  PeakText_->setText(
+      QStringLiteral("Peak %1 %2 at %3 %4")
+          .arg(Number(peakT, 1, separator), Symbol(temperatureQuantity, units), Number(peakX, 1, separator), length));
   PeakBox_->setRect(QRectF(QPointF(0, 0), PeakText_->boundingRect().size() + QSizeF(8, 4)));
   PeakBox_->show();
 
