@@ -16,6 +16,7 @@
 #include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -26,11 +27,6 @@ const QColor kPressureColour(0x1f, 0x4e, 0xb4);
 const QColor kTemperatureColour(0xc0, 0x39, 0x2b);
 const QColor kBoundaryColour(0x90, 0x90, 0x90);
 const QColor kBedColour(0xd9, 0xa4, 0x41);
-
-QString Symbol(TQuantity quantity, melt::TUnitSystem units) {
-  const std::string_view symbol = melt::UnitSymbol(quantity, units);
-  return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
-}
 
 QString Number(double value, int decimals, char separator) {
   QString text = QString::number(value, 'f', decimals);
@@ -145,7 +141,7 @@ void TBedChart::Align() {
 }
 
 void TBedChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
-  const QString length = Symbol(TQuantity::Length, units);
+  const QString length = UnitSymbolText(TQuantity::Length, units);
   PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
   EndMark_.reset();
   End_->clear();
@@ -256,9 +252,9 @@ QString TProfileChart::PeakLabel() const { return PeakBox_->isVisible() ? PeakTe
 
 void TProfileChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
   QChart* c = chart();
-  const QString length = Symbol(TQuantity::Length, units);
+  const QString length = UnitSymbolText(TQuantity::Length, units);
   PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
-  PressureAxis_->setTitleText(QStringLiteral("Pressure (%1)").arg(Symbol(TQuantity::Pressure, units)));
+  PressureAxis_->setTitleText(QStringLiteral("Pressure (%1)").arg(UnitSymbolText(TQuantity::Pressure, units)));
   // Without a stated temperature the curve is the rise above the inlet, a
   // difference of temperatures (K, or degF with us).
   const bool rise = result != nullptr && result->TemperatureRise;
@@ -269,7 +265,7 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   const TQuantity temperatureQuantity = *temperatureColumn.QuantityOf(rise);
   TemperatureAxis_->setTitleText(
       (rise ? QStringLiteral("Melt temperature rise (%1)") : QStringLiteral("Melt temperature (%1)"))
-          .arg(Symbol(temperatureQuantity, units)));
+          .arg(UnitSymbolText(temperatureQuantity, units)));
 
   for (QLineSeries* line : BoundaryLines_) {
     c->removeSeries(line);
@@ -335,9 +331,9 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   const double peakT = melt::FromLegacy(temperatureQuantity, units, p.PeakTemperature);
   Peak_->replace(QList<QPointF>{QPointF(peakX, peakT)});
   PeakAt_ = QPointF(peakX, peakT);
-  PeakText_->setText(
-      QStringLiteral("Peak %1 %2 at %3 %4")
-          .arg(Number(peakT, 1, separator), Symbol(temperatureQuantity, units), Number(peakX, 1, separator), length));
+  PeakText_->setText(QStringLiteral("Peak %1 %2 at %3 %4")
+                         .arg(Number(peakT, 1, separator), UnitSymbolText(temperatureQuantity, units),
+                              Number(peakX, 1, separator), length));
   PeakBox_->setRect(QRectF(QPointF(0, 0), PeakText_->boundingRect().size() + QSizeF(8, 4)));
   PeakBox_->show();
 
