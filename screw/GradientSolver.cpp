@@ -1,6 +1,8 @@
 // The channel's pressure gradient at a station of the march: the gradient
 // whose flow, less the leakage, carries the march's volumetric flow.
 
+#include "screw/GradientSolver.h"
+
 #include <algorithm>
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
@@ -23,16 +25,19 @@ constexpr int kSecantSteps = 6;
 
 }  // namespace
 
-// G such that f_d Q0 - f_p (Q0 - W q(G)) = Q + c_L G. The left side falls
-// and the right side rises with G: one root, bracketed by doubling a step
-// of the Newtonian size from G = 0 towards it.
-double TMarch::SolveGradient(double depth, double temperature, double volumetricFlow, const TFactors& factors,
-                             double leakageCoefficient) const {
+TGradientSolver::TGradientSolver(const TChannelMelt& melt, double width, double barrelSpeed, double downSpeed,
+                                 TStopToken stop)
+    : Melt_(melt), Width_(width), BarrelSpeed_(barrelSpeed), DownSpeed_(downSpeed), Stop_(stop) {}
+
+// Secant steps from the start, then (where they do not converge) a bracket
+// doubled from there, closed by TOMS 748.
+double TGradientSolver::Solve(TGradientStart& start, double depth, double temperature, double volumetricFlow,
+                              const TFactors& factors, double leakageCoefficient) const {
   const double H = depth;
   const double drag = Width_ * DownSpeed_ * H / 2;
   const auto residual = [&](double G) {
-    Options_.Stop.ThrowIfRequested();  // a plate of a slow melt can take long
-    const TPlate plate = PlateAt(H, G, temperature);
+    Stop_.ThrowIfRequested();  // a plate of a slow melt can take long
+    const TPlate plate = Plate(start, H, G, temperature);
     return factors.Drag * drag - factors.Pressure * (drag - Width_ * plate.Flow) - volumetricFlow -
            leakageCoefficient * G;
   };
@@ -40,10 +45,10 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
   // the march's tolerance can see.
   const double tolerance = 1e-14 * (std::abs(volumetricFlow) + std::abs(factors.Drag * drag));
 
-  // Secant steps from the last gradient of this march, with the last slope
-  // (the Newtonian slope at first): the gradient changes little from one
-  // evaluation to the next, so a few steps meet the tolerance.
-  double g0 = LastGradient_;
+  // Secant steps from the start's gradient, with its slope (the Newtonian
+  // slope at first): the gradient changes little from one evaluation to the
+  // next, so a few steps meet the tolerance.
+  double g0 = start.Gradient;
   double f0 = residual(g0);
   if (std::abs(f0) <= tolerance) return g0;
   // The Newtonian slope -dF/dG at the channel's viscosity: the scale of every step.
@@ -51,19 +56,19 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, temperature);
     return Finite(factors.Pressure * Width_ * H * H * H / (12 * eta) + leakageCoefficient, "pressure gradient");
   };
-  const double slope = LastSlope_ > 0 ? LastSlope_ : newtonianSlope();
+  const double slope = start.Slope > 0 ? start.Slope : newtonianSlope();
   double g1 = Finite(g0 + f0 / slope, "pressure gradient");
   double f1 = residual(g1);
   for (int i = 0; i < kSecantSteps && std::abs(f1) > tolerance; ++i) {
     const double secant = (f0 - f1) / (g1 - g0);  // -dF/dG
     if (!std::isfinite(secant) || !(secant > 0)) break;
-    LastSlope_ = secant;
+    start.Slope = secant;
     g0 = g1;
     f0 = f1;
     g1 = Finite(g1 + f1 / secant, "pressure gradient");
     f1 = residual(g1);
   }
-  if (std::abs(f1) <= tolerance) return LastGradient_ = g1;
+  if (std::abs(f1) <= tolerance) return start.Gradient = g1;
 
   // Otherwise bracket the root by doubling a step from there, and close the
   // bracket with TOMS 748.
@@ -83,7 +88,7 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
     hi = Finite(g1 + direction * step, "pressure gradient");
     fhi = residual(hi);
   }
-  if (std::abs(fhi) <= tolerance) return LastGradient_ = hi;
+  if (std::abs(fhi) <= tolerance) return start.Gradient = hi;
   if (hi < lo) {
     std::swap(lo, hi);
     std::swap(flo, fhi);
@@ -107,21 +112,21 @@ double TMarch::SolveGradient(double depth, double temperature, double volumetric
       [](melt::TNumericFailure failure) {
         return NumericScrewError(failure, "No pressure gradient carries this flow", "pressure gradient");
       });
-  LastGradient_ = bestResidual <= tolerance ? best : root.first + (root.second - root.first) / 2;
-  return LastGradient_;
+  start.Gradient = bestResidual <= tolerance ? best : root.first + (root.second - root.first) / 2;
+  return start.Gradient;
 }
 
-TPlate TMarch::PlateAt(double depth, double gradient, double temperature) const {
-  if (LastPlate_.Depth == depth && LastPlate_.Gradient == gradient && LastPlate_.Temperature == temperature)
-    return LastPlate_.Plate;
+TPlate TGradientSolver::Plate(TGradientStart& start, double depth, double gradient, double temperature) const {
+  TGradientStart::TPlateAt& last = start.Plate;
+  if (last.Depth == depth && last.Gradient == gradient && last.Temperature == temperature) return last.Plate;
   // Started from the last plate solved, when there is one: the gradient
   // solve's tries and the march's stages lie close together.
   const TPlate plate = GuardedPlate([&] {
-    return LastPlate_.Depth > 0 ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature, LastPlate_.Plate,
-                                                  LastPlate_.Gradient, LastPlate_.Depth)
-                                : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
+    return last.Depth > 0
+               ? Melt_.PlateNear(DownSpeed_, depth, gradient, temperature, last.Plate, last.Gradient, last.Depth)
+               : Melt_.Plate(DownSpeed_, depth, gradient, temperature);
   });
-  LastPlate_ = {depth, temperature, gradient, plate};
+  last = {depth, temperature, gradient, plate};
   return plate;
 }
 

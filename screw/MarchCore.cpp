@@ -99,6 +99,7 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   BarrelSpeed_ = static_cast<double>(kPi) * D * design.ScrewSpeed / 60;
   DownSpeed_ = BarrelSpeed_ * Cos_;
   CrossSpeed_ = BarrelSpeed_ * Sin_;
+  Gradient_.emplace(melt, Width_, BarrelSpeed_, DownSpeed_, options.Stop);
   HeatCapacity_ = options.HeatCapacity * kErgPerJoule;
   HeatTransfer_ = options.HeatTransfer * kHeatTransferToCgs;
   if (delta > 0) {

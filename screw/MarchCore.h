@@ -15,6 +15,7 @@
 
 #include "melt/NumericFailure.h"
 #include "screw/ChannelMelt.h"
+#include "screw/GradientSolver.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 
@@ -56,11 +57,6 @@ void TakeRowsIntoPeak(TScrewProfile& p);
 // The lowest pressure met so far (kgf/cm2 from dyn/cm2), and where.
 void TakeLowestPressure(double pressure, double at, TScrewProfile& p);
 
-struct TFactors {
-  double Drag = 1;      // f_d
-  double Pressure = 1;  // f_p
-};
-
 struct TZoneSpan {
   double Start = 0;  // x at the zone's start, cm
   double End = 0;
@@ -88,14 +84,19 @@ class TMarch {
  private:
   double DepthAt(const TZoneSpan& zone, double x) const;
   TFactors FactorsAt(double depth) const;
-  double SolveGradient(double depth, double temperature, double volumetricFlow, const TFactors& factors,
-                       double leakageCoefficient) const;
-  void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
-  TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow) const;
+  // The march's derivative at `x`, its gradient solved from `start`.
+  void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x,
+                  TGradientStart& start) const;
+  // The row at `x`, its gradient solved from a copy of the march's start:
+  // the march's own is left as it was.
+  TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow,
+                  TGradientStart start) const;
   // The melt marched from `from` (cm) in `state` to the discharge: the steps,
   // and with rows the rows beyond `from` and the peak, into `p`; the state at
-  // the end.
-  TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const;
+  // the end. Every gradient is solved from `gradientStart`, which the march carries
+  // from station to station.
+  TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
+                   TGradientStart& gradientStart) const;
   // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
   // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
   // thins as it heats (at `depth` and `temperature`): its dissipation then
@@ -135,21 +136,10 @@ class TMarch {
   };
   std::vector<TRowSlot> Slots_;
   double MeltingStart_ = 0;  // cm
-  // The gradient last solved for (dyn/cm3): the next solve's starting point.
-  // Each march starts from 0, so a march's figures do not depend on the last.
-  mutable double LastGradient_ = 0;
-  mutable double LastSlope_ = 0;  // -dF/dG at the last solve, cm3/s per dyn/cm3; 0: not known yet
-  // The plate of the solve's last try, at its depth, temperature and
-  // gradient: the solved gradient is most often that try, and the
-  // derivative takes its plate from here rather than solving it again.
-  struct TPlateAt {
-    double Depth = -1;
-    double Temperature = 0;
-    double Gradient = 0;
-    TPlate Plate;
-  };
-  mutable TPlateAt LastPlate_;
-  TPlate PlateAt(double depth, double gradient, double temperature) const;
+  // The gradient at every station. Each march (Run) starts it cold, so a
+  // march's figures do not depend on the march before it, and the march
+  // itself holds no state between its runs.
+  std::optional<TGradientSolver> Gradient_;
 };
 
 }  // namespace morvane::screw::march

@@ -95,7 +95,8 @@ constexpr double kHeldStep = 2;
 
 }  // namespace
 
-void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const {
+void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x,
+                        TGradientStart& start) const {
   try {
     const double H = DepthAt(zone, x);
     const double T = Finite(s[kTemperature], "melt temperature");
@@ -104,8 +105,8 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
     const double delta = Options_.FlightClearance;
     const double clearanceViscosity = delta > 0 ? Melt_.Viscosity(BarrelSpeed_ / delta, T) : 0;
     const double leakage = delta > 0 ? LeakageScale_ / clearanceViscosity : 0;
-    const double G = SolveGradient(H, T, massFlow / Density_, factors, leakage);
-    const TPlate plate = PlateAt(H, G, T);
+    const double G = Gradient_->Solve(start, H, T, massFlow / Density_, factors, leakage);
+    const TPlate plate = Gradient_->Plate(start, H, G, T);
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
 
     // The channel's power terms (melt/Power.h), as the melt's analysis takes them.
@@ -142,8 +143,8 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
   }
 }
 
-TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s,
-                        double massFlow) const {
+TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow,
+                        TGradientStart start) const {
   TProfileRow row;
   row.Position = x;
   row.Turn = x / Pitch_;
@@ -153,39 +154,28 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
   row.Temperature = Finite(s[kTemperature], "melt temperature");
   row.ShearRate = BarrelSpeed_ / row.Depth;
   row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
-  // The gradient and the plate at the row, solved afresh: the solver's
-  // warm start belongs to the march's steps and is left as it was.
-  const double lastGradient = LastGradient_;
-  const double lastSlope = LastSlope_;
-  const TPlateAt lastPlate = LastPlate_;
+  // The gradient and the plate at the row, solved afresh (from the copy of
+  // the march's start).
   try {
     const TFactors factors = zone.ConstantDepth ? zone.Factors : FactorsAt(row.Depth);
     const double delta = Options_.FlightClearance;
     const double leakage = delta > 0 ? LeakageScale_ / Melt_.Viscosity(BarrelSpeed_ / delta, row.Temperature) : 0;
-    const double G = SolveGradient(row.Depth, row.Temperature, massFlow / Density_, factors, leakage);
+    const double G = Gradient_->Solve(start, row.Depth, row.Temperature, massFlow / Density_, factors, leakage);
     const TPlate plate = GuardedPlate([&] { return Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature); });
     row.PressureGradient = Finite(G / Sin_ / kDynPerKgf, "pressure gradient");
     // The stress at the root is the barrel's less G H: below 0 the melt
     // there runs back towards the hopper.
     row.BackFlow = plate.BarrelStress - G * row.Depth < 0;
   } catch (TScrewError& error) {
-    LastGradient_ = lastGradient;
-    LastSlope_ = lastSlope;
-    LastPlate_ = lastPlate;
     if (!error.Position()) error.AtPosition(x);
     throw;
   }
-  LastGradient_ = lastGradient;
-  LastSlope_ = lastSlope;
-  LastPlate_ = lastPlate;
   return row;
 }
 
 TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   if (Options_.Melting) return RunMelting(massFlow, withRows);
-  LastGradient_ = 0;
-  LastSlope_ = 0;
-  LastPlate_ = {};
+  TGradientStart start;
   TScrewProfile p;
   p.MassFlow = massFlow;
   p.Output = Finite(KgPerHour(massFlow), "output");
@@ -194,8 +184,8 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   p.PeakTemperature = state[kTemperature];
   p.PeakPosition = 0;
   p.LowestPressure = Options_.InletPressure;
-  if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow));
-  state = MarchMelt(massFlow, withRows, 0, state, p);
+  if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow, start));
+  state = MarchMelt(massFlow, withRows, 0, state, p, start);
   Finish(state, Options_.InletTemperature, massFlow, p);
   return p;
 }
@@ -254,7 +244,8 @@ TScrewError TMarch::Stall(TStall why, double x, double step) {
   return TScrewError(TScrewErrorKind::StepLimit, message, "step").WithValue(step).AtPosition(x);
 }
 
-TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p) const {
+TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
+                         TGradientStart& gradientStart) const {
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
   const double done = 1e-12 * Length_;
@@ -263,9 +254,11 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     if (zone.End - from <= done) continue;
     const double start = std::max(zone.Start, from);
     if (withRows && i > 0 && zone.Start > from && zone.StartDepth != Zones_[i - 1].EndDepth) {
-      p.Rows.push_back(Row(i, zone, zone.Start, state, massFlow));
+      p.Rows.push_back(Row(i, zone, zone.Start, state, massFlow, gradientStart));
     }
-    const auto system = [&](const TState& s, TState& ds, double x) { Derivative(zone, massFlow, s, ds, x); };
+    const auto system = [&](const TState& s, TState& ds, double x) {
+      Derivative(zone, massFlow, s, ds, x, gradientStart);
+    };
     std::size_t next = 0;
     while (next < zone.Rows.size() && zone.Rows[next] <= from) ++next;
     int retries = 0;
@@ -307,9 +300,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
             throw;
           }
           // The trial stages' gradients are no guide to the next solve.
-          LastGradient_ = 0;
-          LastSlope_ = 0;
-          LastPlate_ = {};
+          gradientStart = {};
           stepper.initialize(stepper.current_state(), stepper.current_time(), stepper.current_time_step() / 10);
           continue;
         }
@@ -329,7 +320,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
           stepper.calc_state(zone.Rows[next], between);
-          p.Rows.push_back(Row(i, zone, zone.Rows[next], between, massFlow));
+          p.Rows.push_back(Row(i, zone, zone.Rows[next], between, massFlow, gradientStart));
         }
         if (withRows) {
           TakeStepPeak(stepper, p);
@@ -345,8 +336,8 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     }
     state = stepper.current_state();
     for (; withRows && next < zone.Rows.size(); ++next)
-      p.Rows.push_back(Row(i, zone, zone.Rows[next], state, massFlow));
-    if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state, massFlow));
+      p.Rows.push_back(Row(i, zone, zone.Rows[next], state, massFlow, gradientStart));
+    if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state, massFlow, gradientStart));
   }
   return state;
 }

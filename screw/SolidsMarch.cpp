@@ -10,9 +10,7 @@
 namespace morvane::screw::march {
 
 TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
-  LastGradient_ = 0;
-  LastSlope_ = 0;
-  LastPlate_ = {};
+  TGradientStart start;
   const TMeltingData& data = Options_.Melting->Data;
   const double xs = MeltingStart_;
   const auto filmTemperature = [&](const TZoneSpan& zone) { return (*zone.BarrelTemperature + data.MeltingPoint) / 2; };
@@ -144,11 +142,11 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   melting.FilmTemperature = filmTemperature(Zones_[zc]);
   TState state{inlet, melting.FilmTemperature, 0, 0, 0};
   if (withRows) {
-    TProfileRow end = Row(zc, Zones_[zc], xc, state, massFlow);
+    TProfileRow end = Row(zc, Zones_[zc], xc, state, massFlow, start);
     end.MeltingRate = bed.Rows.back().MeltingRate;
     p.Rows.push_back(end);
   }
-  state = MarchMelt(massFlow, withRows, xc, state, p);
+  state = MarchMelt(massFlow, withRows, xc, state, p, start);
   Finish(state, melting.FilmTemperature, massFlow, p);
   return p;
 }
