@@ -87,24 +87,18 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
                static_cast<double>(options.MaxSteps));
   ValidateZones(zones, D);
 
-  Diameter_ = D;
-  Pitch_ = t;
-  FlightWidth_ = e;
   Density_ = design.Density;
   // The helix angle and the channel width as the report's barrel step forms them.
-  HelixAngle_ = static_cast<double>(std::atan(static_cast<long double>(t) / (kPi * D)));
-  Width_ = static_cast<double>(std::cos(static_cast<long double>(HelixAngle_)) * (static_cast<long double>(t) - e));
-  Sin_ = std::sin(HelixAngle_);
-  Cos_ = std::cos(HelixAngle_);
-  BarrelSpeed_ = static_cast<double>(kPi) * D * design.ScrewSpeed / 60;
-  DownSpeed_ = BarrelSpeed_ * Cos_;
-  CrossSpeed_ = BarrelSpeed_ * Sin_;
-  Gradient_.emplace(melt, Width_, BarrelSpeed_, DownSpeed_, options.Stop);
+  Geometry_ = TChannelGeometry::Of(D, t, e);
+  BarrelSpeed_ = Geometry_.BarrelSpeedAtRpm(design.ScrewSpeed);
+  DownSpeed_ = Geometry_.DownSpeed(BarrelSpeed_);
+  CrossSpeed_ = Geometry_.CrossSpeed(BarrelSpeed_);
+  Gradient_.emplace(melt, Geometry_.Width, BarrelSpeed_, DownSpeed_, options.Stop);
   HeatCapacity_ = options.HeatCapacity * kErgPerJoule;
   HeatTransfer_ = options.HeatTransfer * kHeatTransferToCgs;
   if (delta > 0) {
     LeakageScale_ =
-        static_cast<double>(kPiSquared) * D * D * delta * delta * delta * std::tan(HelixAngle_) / (12 * e * Sin_);
+        static_cast<double>(kPiSquared) * D * D * delta * delta * delta * Geometry_.Tan / (12 * e * Geometry_.Sin);
     Finite(LeakageScale_, "leakage");
   }
 
@@ -151,10 +145,10 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
 
   const TZoneSpan& last = Zones_.back();
   const TFactors f = last.ConstantDepth ? last.Factors : FactorsAt(last.EndDepth);
-  DragMassFlow_ = Finite(Density_ * f.Drag * Width_ * DownSpeed_ * last.EndDepth / 2, "drag flow");
+  DragMassFlow_ = Finite(Density_ * f.Drag * Geometry_.Width * DownSpeed_ * last.EndDepth / 2, "drag flow");
 
   for (const TZoneSpan& zone : Zones_)
-    Volume_ += Width_ * (zone.StartDepth + zone.EndDepth) / 2 * (zone.End - zone.Start) / Sin_;
+    Volume_ += Geometry_.Width * (zone.StartDepth + zone.EndDepth) / 2 * (zone.End - zone.Start) / Geometry_.Sin;
   Slots_.push_back({0, 0});
   for (std::size_t i = 0; i < Zones_.size(); ++i) {
     const TZoneSpan& zone = Zones_[i];
@@ -187,18 +181,18 @@ TFactors TMarch::FactorsAt(double depth) const {
   // The report's own steps at this depth: the curvature factors, and the
   // edge factors' fits (or the exact series they fit).
   TCalcData d;
-  d.BarrelDiameter = Diameter_;
+  d.BarrelDiameter = Geometry_.Diameter;
   d.ChannelDepth = depth;
-  d.HelixAngle = HelixAngle_;
-  d.ChannelWidth = Width_;
+  d.HelixAngle = Geometry_.HelixAngle;
+  d.ChannelWidth = Geometry_.Width;
   try {
     CalcCurvatureFactors(d);
     if (Options_.Factors == TFactorSet::Report) {
       CalcFde(d);
       CalcFpe(d);
     } else {
-      d.Fde = ExactDragShapeFactor(depth / Width_);
-      d.Fpe = ExactPressureShapeFactor(depth / Width_);
+      d.Fde = ExactDragShapeFactor(depth / Geometry_.Width);
+      d.Fpe = ExactPressureShapeFactor(depth / Geometry_.Width);
     }
   } catch (const TFloatFault&) {
     throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "melt/NumericFailure.h"
+#include "model/ChannelGeometry.h"
 #include "screw/ChannelMelt.h"
 #include "screw/GradientSolver.h"
 #include "screw/March.h"
@@ -80,6 +81,8 @@ class TMarch {
   TScrewProfile RunMelting(double massFlow, bool withRows) const;
   // rho f_d Q0 at the discharge depth: the flow with no gradient there.
   double DragMassFlow() const { return DragMassFlow_; }
+  // The channel the march goes down: the report's helix angle and width.
+  const TChannelGeometry& Geometry() const { return Geometry_; }
 
  private:
   double DepthAt(const TZoneSpan& zone, double x) const;
@@ -111,14 +114,8 @@ class TMarch {
 
   const TChannelMelt& Melt_;
   TMarchOptions Options_;
-  double Diameter_ = 0;
-  double Pitch_ = 0;
-  double FlightWidth_ = 0;
+  TChannelGeometry Geometry_;
   double Density_ = 0;
-  double HelixAngle_ = 0;
-  double Sin_ = 0;
-  double Cos_ = 0;
-  double Width_ = 0;         // W, cm
   double BarrelSpeed_ = 0;   // Vb, cm/s
   double DownSpeed_ = 0;     // Vz
   double CrossSpeed_ = 0;    // Vx

@@ -111,13 +111,13 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
 
     // The channel's power terms (melt/Power.h), as the melt's analysis takes them.
     const melt::TChannelPowers powers =
-        melt::ChannelPowers(melt::TChannelSection{.Width = Width_,
+        melt::ChannelPowers(melt::TChannelSection{.Width = Geometry_.Width,
                                                   .Depth = H,
                                                   .BarrelSpeed = BarrelSpeed_,
                                                   .DownSpeed = DownSpeed_,
                                                   .CrossSpeed = CrossSpeed_,
-                                                  .FlightWidth = FlightWidth_,
-                                                  .CosHelix = Cos_,
+                                                  .FlightWidth = Geometry_.FlightWidth,
+                                                  .CosHelix = Geometry_.Cos,
                                                   .DragFactor = factors.Drag,
                                                   .PressureFactor = factors.Pressure},
                             melt::TChannelPoint{.PlateFlow = plate.Flow,
@@ -127,16 +127,16 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
                                                 .Clearance = delta,
                                                 .ClearanceViscosity = clearanceViscosity,
                                                 .Leakage = leakage * G});
-    const double heat = zone.BarrelTemperature ? HeatTransfer_ * Width_ * (*zone.BarrelTemperature - T) : 0;
+    const double heat = zone.BarrelTemperature ? HeatTransfer_ * Geometry_.Width * (*zone.BarrelTemperature - T) : 0;
     const double dissipation = powers.Heat();
     const double shaft = powers.Shaft();
 
     // Per unit axial length: dz = dx / sin(phi).
-    ds[kPressure] = Finite(G / Sin_, "pressure gradient");
-    ds[kTemperature] = Finite((dissipation + heat) / (massFlow * HeatCapacity_ * Sin_), "melt temperature");
-    ds[kShaft] = Finite(shaft / Sin_, "shaft power");
-    ds[kDissipation] = Finite(dissipation / Sin_, "dissipation");
-    ds[kBarrelHeat] = Finite(heat / Sin_, "barrel heat");
+    ds[kPressure] = Finite(G / Geometry_.Sin, "pressure gradient");
+    ds[kTemperature] = Finite((dissipation + heat) / (massFlow * HeatCapacity_ * Geometry_.Sin), "melt temperature");
+    ds[kShaft] = Finite(shaft / Geometry_.Sin, "shaft power");
+    ds[kDissipation] = Finite(dissipation / Geometry_.Sin, "dissipation");
+    ds[kBarrelHeat] = Finite(heat / Geometry_.Sin, "barrel heat");
   } catch (TScrewError& error) {
     if (!error.Position()) error.AtPosition(x);
     throw;
@@ -147,7 +147,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
                         TGradientStart start) const {
   TProfileRow row;
   row.Position = x;
-  row.Turn = x / Pitch_;
+  row.Turn = x / Geometry_.Pitch;
   row.Zone = zoneIndex;
   row.Depth = DepthAt(zone, x);
   row.Pressure = Finite(s[kPressure] / kDynPerKgf, "pressure");
@@ -162,7 +162,7 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
     const double leakage = delta > 0 ? LeakageScale_ / Melt_.Viscosity(BarrelSpeed_ / delta, row.Temperature) : 0;
     const double G = Gradient_->Solve(start, row.Depth, row.Temperature, massFlow / Density_, factors, leakage);
     const TPlate plate = GuardedPlate([&] { return Melt_.Plate(DownSpeed_, row.Depth, G, row.Temperature); });
-    row.PressureGradient = Finite(G / Sin_ / kDynPerKgf, "pressure gradient");
+    row.PressureGradient = Finite(G / Geometry_.Sin / kDynPerKgf, "pressure gradient");
     // The stress at the root is the barrel's less G H: below 0 the melt
     // there runs back towards the hopper.
     row.BackFlow = plate.BarrelStress - G * row.Depth < 0;
@@ -220,7 +220,7 @@ double TMarch::BarrelDecay(double massFlow, double depth, double temperature) co
   } catch (const TScrewError&) {
     return 0;
   }
-  return HeatTransfer_ * Width_ / (massFlow * HeatCapacity_ * Sin_);
+  return HeatTransfer_ * Geometry_.Width / (massFlow * HeatCapacity_ * Geometry_.Sin);
 }
 
 TScrewError TMarch::Stall(TStall why, double x, double step) {

@@ -29,11 +29,11 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     }
     const double from = std::max(zone.Start, xs);
     TBedStretch stretch;
-    stretch.Length = (zone.End - from) / Sin_;
+    stretch.Length = Geometry_.DownChannelLength(zone.End - from);
     stretch.StartDepth = DepthAt(zone, from);
     stretch.EndDepth = zone.EndDepth;
     stretch.Section = {
-        .BarrelSpeed = BarrelSpeed_, .HelixAngle = HelixAngle_, .BarrelTemperature = *zone.BarrelTemperature};
+        .BarrelSpeed = BarrelSpeed_, .HelixAngle = Geometry_.HelixAngle, .BarrelTemperature = *zone.BarrelTemperature};
     path.push_back(stretch);
     pathZones.push_back(i);
   }
@@ -55,13 +55,13 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     const TRowSlot& slot = Slots_[k];
     if (slot.Position < xs || slot.Zone < pathZones.front() || slot.Zone > pathZones.back()) continue;
     bedSlots.push_back(k);
-    bedRows.push_back(std::min((slot.Position - xs) / Sin_, pathLength));
+    bedRows.push_back(std::min(Geometry_.DownChannelLength(slot.Position - xs), pathLength));
   }
   TSolidBed bed;
   try {
-    bed = MarchSolidBed(data, Melt_, path, Width_, massFlow, bedRows, Options_.Stop);
+    bed = MarchSolidBed(data, Melt_, path, Geometry_.Width, massFlow, bedRows, Options_.Stop);
   } catch (TScrewError& error) {
-    if (error.Position()) error.AtPosition(xs + *error.Position() * Sin_);
+    if (error.Position()) error.AtPosition(xs + *error.Position() * Geometry_.Sin);
     throw;
   }
   if (!bed.CompleteAt && unheated) throw noBarrel();
@@ -75,11 +75,11 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   melting.Start = xs;
   melting.FilmMax = bed.FilmMax;
   melting.SolidFractionMax = bed.SolidFractionMax;
-  melting.SolidFractionMaxAt = xs + bed.SolidFractionMaxAt * Sin_;
+  melting.SolidFractionMaxAt = xs + bed.SolidFractionMaxAt * Geometry_.Sin;
   if (bed.ThickFilm) {
     TThickFilm& thick = melting.ThickFilm.emplace(*bed.ThickFilm);
-    thick.Start = xs + thick.Start * Sin_;
-    thick.End = xs + thick.End * Sin_;
+    thick.Start = xs + thick.Start * Geometry_.Sin;
+    thick.End = xs + thick.End * Geometry_.Sin;
     thick.StartPart = pathZones[thick.StartPart];
     thick.EndPart = pathZones[thick.EndPart];
   }
@@ -96,7 +96,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
       if (onBed && j >= bedRowsMade) break;
       TProfileRow row;
       row.Position = slot.Position;
-      row.Turn = slot.Position / Pitch_;
+      row.Turn = slot.Position / Geometry_.Pitch;
       row.Zone = slot.Zone;
       row.Depth = DepthAt(zone, slot.Position);
       row.Pressure = Options_.InletPressure;
@@ -118,7 +118,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
 
   // The melt pool's temperature over the zones the bed passed, for the peak.
   p.PeakTemperature = -std::numeric_limits<double>::infinity();
-  const double reached = bed.CompleteAt ? xs + *bed.CompleteAt * Sin_ : Zones_[pathZones.back()].End;
+  const double reached = bed.CompleteAt ? xs + *bed.CompleteAt * Geometry_.Sin : Zones_[pathZones.back()].End;
   for (const std::size_t i : pathZones) {
     const TZoneSpan& zone = Zones_[i];
     if (zone.Start > reached) break;
