@@ -14,6 +14,7 @@
 #include "melt/AnalysisFigures.h"
 #include "melt/Units.h"
 #include "model/FloatFault.h"
+#include "model/OutcomeText.h"
 #include "report/FormatFixed.h"
 #include "study/AnalysisPressure.h"
 #include "study/Die.h"
@@ -24,8 +25,6 @@ namespace {
 
 // The width of a figure's label in the table.
 constexpr std::size_t kLabelWidth = 30;
-
-constexpr const char* kAnalysisCompleteMessage = "Calculation is successfully finished !";
 
 nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
@@ -49,20 +48,8 @@ void PrintAnalysisJson(const std::string& outcome, const std::string& message, c
     PrintJsonDocument(doc, out);
     return;
   }
-  nlohmann::ordered_json flow;
-  flow["drag"] = a->Flow.Drag;
-  flow["net"] = a->Flow.Net;
-  flow["leakage"] = a->Flow.Leakage;
-  flow["output"] = a->Flow.Output;
-  doc["flow"] = std::move(flow);
-  nlohmann::ordered_json power;
-  power["shaft"] = a->Power.Shaft;
-  power["dissipation"] = a->Power.Dissipation;
-  power["pressure_work"] = a->Power.PressureWork;
-  power["clearance"] = a->Power.Clearance;
-  power["temperature_rise"] = OptionalNumber(a->Power.TemperatureRise);
-  power["specific_energy"] = OptionalNumber(a->Power.SpecificEnergy);
-  doc["power"] = std::move(power);
+  for (const melt::TAnalysisFigureInfo& figure : melt::kAnalysisFigures)
+    doc[std::string(figure.JsonGroup)][std::string(figure.JsonKey)] = OptionalNumber(figure.Get(*a));
   nlohmann::ordered_json audit;
   audit["drag_factor_exact"] = a->Audit.DragFactorExact;
   audit["pressure_factor_exact"] = a->Audit.PressureFactorExact;
@@ -201,7 +188,7 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     return kExitInputRejected;
   }
   if (json)
-    PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kAnalysisCompleteMessage, &analysis, &pressure, out);
+    PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &analysis, &pressure, out);
   else
     PrintAnalysisTable(analysis, pressure, study.Units(), study.Separator(), out);
   return kExitComplete;

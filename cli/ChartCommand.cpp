@@ -7,6 +7,7 @@
 #include "cli/CliApp.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "melt/MeltModels.h"
 #include "study/Characteristic.h"
 #include "study/Sweep.h"
 
@@ -44,18 +45,18 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units
   // The melt: the report's viscosity, or its law's main figures, at its temperature,
   // with the flight clearance.
   const melt::TMeltOptions& m = design.Melt;
-  if (m.Melt.Model == melt::TMeltModel::PowerLaw)
-    labels.Title += "power law m " + shown(melt::TQuantity::Consistency, m.Melt.Consistency) + ", n " +
-                    ShortestText(m.Melt.FlowIndex, sep);
-  else if (m.Melt.Model == melt::TMeltModel::CarreauYasuda)
-    labels.Title += "Carreau-Yasuda \u03b7\u2080 " + shown(melt::TQuantity::Viscosity, m.Melt.ZeroShearViscosity) +
-                    ", \u03bb " + shown(melt::TQuantity::Time, m.Melt.RelaxationTime) + ", n " +
-                    ShortestText(m.Melt.FlowIndex, sep);
-  else if (m.Melt.Model == melt::TMeltModel::CrossWlf)
-    labels.Title += "Cross-WLF n " + ShortestText(m.Melt.FlowIndex, sep) + ", \u03c4* " +
-                    shown(melt::TQuantity::Stress, m.Melt.CrossStress);
-  else
+  const melt::TMeltModelInfo& model = melt::MeltModelInfo(m.Melt.Model);
+  if (model.Summary.empty()) {
     labels.Title += v(TInput::Viscosity);
+  } else {
+    labels.Title += model.Phrase;
+    for (std::size_t i = 0; i < model.Summary.size(); ++i) {
+      const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(model.Summary[i].Variable);
+      const double value = option.Get(m).value_or(0);
+      labels.Title += (i == 0 ? " " : ", ") + std::string(model.Summary[i].Symbol) + " " +
+                      (option.Quantity ? shown(*option.Quantity, value) : ShortestText(value, sep));
+    }
+  }
   if (m.Melt.Temperature) labels.Title += " at " + shown(melt::TQuantity::Temperature, *m.Melt.Temperature);
   labels.Title += ", " + v(TInput::Density);
   if (m.FlightClearance > 0) labels.Title += ", clearance " + shown(melt::TQuantity::Length, m.FlightClearance);
@@ -126,7 +127,11 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   try {
     chart = study::Characteristic(design, speeds);
   } catch (const study::TStudyError& e) {
-    const TRejection failure = StudyFailure(design, e.what(), kOutcomeNoOperatingPoint);
+    std::string why = e.what();
+    // A still design's own speeds are all 0: other speeds draw its screw.
+    if (speedsText.empty() && design.Inputs[TInput::ScrewSpeed] == 0)
+      why += "; give --speeds above 0 to draw the screw's lines";
+    const TRejection failure = StudyFailure(design, why, kOutcomeNoOperatingPoint);
     err << failure.Message << '\n';
     return failure.Status;
   }

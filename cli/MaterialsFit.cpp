@@ -16,6 +16,7 @@
 #include "design/MaterialLibrary.h"
 #include "design/RheometerData.h"
 #include "melt/Melt.h"
+#include "melt/MeltVariables.h"
 #include "melt/ModelFit.h"
 #include "model/StopToken.h"
 
@@ -30,7 +31,7 @@ std::string Figure(double value) { return SignificantText(value, 6); }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 int FitFailureStatus(const melt::TModelFitError& e) {
-  switch (e.Kind) {
+  switch (e.FitKind) {
     case melt::TFitErrorKind::MissingWlfD2:
       return kExitUsage;
     case melt::TFitErrorKind::Undetermined:
@@ -338,8 +339,11 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
         return kExitInputRejected;
       }
       const design::TMaterial* material = library.Find(match.Name);
+      // The constant as the grade's law holds it: none where its model has no such constant.
       const auto held = [&](const char* key) -> std::optional<double> {
-        if (material->Model != melt::TMeltModel::CrossWlf) return std::nullopt;
+        const std::optional<melt::TMeltVariable> variable = melt::MeltVariableByName(key);
+        if (!material->Model || !variable || !melt::UsesVariable(melt::MeltVariableInfo(*variable), *material->Model))
+          return std::nullopt;
         const auto it = material->Viscosity.find(key);
         return it == material->Viscosity.end() ? std::nullopt : std::optional<double>(it->second);
       };

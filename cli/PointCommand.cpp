@@ -12,9 +12,8 @@ namespace {
 
 nlohmann::ordered_json PointJson(const study::TOperatingPoint& point) {
   nlohmann::ordered_json json;
-  json["pressure_difference"] = point.Pressure;
-  json["flow"] = point.Flow;
-  json["output"] = point.Output;
+  for (const study::TPointFigureInfo& figure : study::kPointFigures)
+    json[std::string(figure.JsonKey)] = point.*figure.Member;
   return json;
 }
 
@@ -33,19 +32,28 @@ void PrintPointJson(const std::string& outcome, const std::string& message, cons
 void PrintTable(const study::TOperatingPoints& points, melt::TUnitSystem units, char sep, std::ostream& out) {
   using melt::TQuantity;
   const auto shown = [&](TQuantity quantity, double value) { return melt::FromLegacy(quantity, units, value); };
-  const auto heading = [&](const char* name, std::string_view unit) {
+  const auto heading = [&](std::string_view name, std::string_view unit) {
     return std::string(name) + " (" + std::string(unit) + ")";
   };
+  // The output's column is two wider than the others.
+  const auto width = [](const study::TPointFigureInfo& figure) {
+    return figure.Member == &study::TOperatingPoint::Output ? 16 : 14;
+  };
   const auto row = [&](const char* basis, const study::TOperatingPoint& p) {
-    out << basis << Pad(FormatFixed(shown(TQuantity::Pressure, p.Pressure), 9, 2, sep), 14)
-        << Pad(FormatFixed(shown(TQuantity::VolumetricFlow, p.Flow), 9, 3, sep), 14)
-        << Pad(FormatFixed(shown(TQuantity::MassFlow, p.Output), 9, 2, sep), 16) << '\n';
+    out << basis;
+    for (const study::TPointFigureInfo& figure : study::kPointFigures)
+      out << Pad(FormatFixed(shown(figure.Quantity, p.*figure.Member), 9, figure.Decimals, sep), width(figure));
+    out << '\n';
   };
   out << "Dies in series: K = " << SignificantText(shown(TQuantity::Volume, points.Conductance), 6, sep) << ' '
       << melt::UnitLabel(TQuantity::Volume, units) << '\n'
-      << "Operating point           " << Pad(heading("dP", melt::UnitLabel(TQuantity::Pressure, units)), 14)
-      << Pad(heading("Q", FlowUnit(units)), 14)
-      << Pad(heading("Output", melt::UnitLabel(TQuantity::MassFlow, units)), 16) << '\n';
+      << "Operating point           ";
+  for (const study::TPointFigureInfo& figure : study::kPointFigures)
+    out << Pad(
+        heading(figure.Label, figure.Quantity == TQuantity::VolumetricFlow ? FlowUnit(units)
+                                                                           : melt::UnitLabel(figure.Quantity, units)),
+        width(figure));
+  out << '\n';
   row("  barrel dia., corrected  ", points.Barrel);
   row("  mean diameter           ", points.Mean);
 }

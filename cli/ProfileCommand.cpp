@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
+#include "cli/FaultText.h"
 #include "cli/OutputFile.h"
 #include "cli/ProfileOptions.h"
 #include "cli/StopSignals.h"
@@ -17,30 +18,25 @@
 #include "melt/GeneralizedFlow.h"
 #include "melt/Units.h"
 #include "melt/Viscosity.h"
+#include "model/OutcomeText.h"
 #include "model/StopToken.h"
 #include "report/FormatFixed.h"
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "study/MeltOperatingPoint.h"
+#include "study/ProfileFigureRows.h"
 #include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::cli {
 namespace {
 
-constexpr const char* kProfileCompleteMessage = "Calculation is successfully finished !";
-
 TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep, melt::TUnitSystem units) {
-  switch (study::ScrewErrorOutcome(e)) {
-    case study::TStudyOutcome::FloatFault:
-      return {kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), ProfileErrorText(e, sep, units)};
-    case study::TStudyOutcome::NoSolution:
-      return {kExitNoSolution, kOutcomeNoSolution, ProfileErrorText(e, sep, units)};
-    case study::TStudyOutcome::Complete:
-    case study::TStudyOutcome::InputRejected:
-      break;
-  }
-  return {kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), ProfileErrorText(e, sep, units)};
+  const int status = FaultExitStatus(e);
+  const std::string outcome = status == kExitFloatFault   ? std::string(OutcomeName(TRunOutcome::FloatFault))
+                              : status == kExitNoSolution ? std::string(kOutcomeNoSolution)
+                                                          : std::string(OutcomeName(TRunOutcome::InputRejected));
+  return {status, outcome, FaultText(e, units, sep)};
 }
 
 // A row; with melting also its solid fraction and melting rate, and no
@@ -115,24 +111,16 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
     return;
   }
   const screw::TScrewProfile* p = &r->Profile;
-  const screw::TMarchOptions& options = r->Options;
   const std::vector<screw::TZone>& zones = r->Zones;
-  const double flow = r->Flow;
   doc["units"] = "legacy";
   // "rise": no temperature was stated, each one is a rise above the inlet's 0, K.
   doc["temperature_basis"] = r->TemperatureRise ? "rise" : "absolute";
-  doc["output"] = p->Output;
-  doc["flow"] = flow;
-  doc["inlet"] = {{"pressure", options.InletPressure}, {"temperature", options.InletTemperature}};
-  doc["discharge"] = {{"pressure", p->DischargePressure}, {"temperature", p->DischargeTemperature}};
-  doc["peak_temperature"] = {{"value", p->PeakTemperature}, {"position", p->PeakPosition}};
-  doc["power"] = {{"shaft", p->ShaftPower},
-                  {"dissipation", p->Dissipation},
-                  {"pressure_work", p->PressureWork},
-                  {"barrel_heat", p->BarrelHeat}};
-  // No output, no energy per kilogram.
-  doc["specific_energy"] = p->Output > 0 ? nlohmann::ordered_json(r->SpecificEnergy) : nullptr;
-  doc["residence_time"] = p->ResidenceTime;
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+    const std::optional<double> value = f.Get(*r);
+    nlohmann::ordered_json& slot =
+        f.JsonGroup.empty() ? doc[std::string(f.JsonKey)] : doc[std::string(f.JsonGroup)][std::string(f.JsonKey)];
+    slot = value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+  }
   if (p->Melting) doc["melting"] = MeltingJson(*p->Melting, pitch, p->Length);
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
@@ -168,7 +156,6 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
 void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnitSystem units, char sep,
                        std::ostream& out) {
   const screw::TScrewProfile& p = r.Profile;
-  const double flow = r.Flow;
   using melt::TQuantity;
   const auto shown = [&](TQuantity q, double v) { return melt::FromLegacy(q, units, v); };
   const auto unit = [&](TQuantity q) { return std::string(melt::UnitLabel(q, units)); };
@@ -184,26 +171,24 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
   };
   // Without a stated temperature every temperature is a rise above the
   // inlet, shown as a difference (K, or degF with us).
-  const TQuantity temperature = r.TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
   out << "Screw profile\n";
   if (r.TemperatureRise) out << "  " << study::kTemperatureRiseText << '\n';
-  line("Output", figure(TQuantity::MassFlow, p.Output, 3), unit(TQuantity::MassFlow));
-  line("Flow", figure(TQuantity::VolumetricFlow, flow, 4), std::string(FlowUnit(units)));
-  line("Discharge pressure", figure(TQuantity::Pressure, p.DischargePressure, 3), unit(TQuantity::Pressure));
-  line(r.TemperatureRise ? "Discharge temp. rise" : "Discharge temperature",
-       figure(temperature, p.DischargeTemperature, 2), unit(temperature));
-  out << (r.TemperatureRise ? "  Peak temp. rise         " : "  Peak temperature        ")
-      << figure(temperature, p.PeakTemperature, 2) << "  " << unit(temperature) << " at "
-      << FormatFixed(shown(TQuantity::Length, p.PeakPosition), 9, 2, sep) << ' ' << unit(TQuantity::Length) << '\n';
-  line("Shaft power", figure(TQuantity::Power, p.ShaftPower, 2), unit(TQuantity::Power));
-  line("Dissipation", figure(TQuantity::Power, p.Dissipation, 2), unit(TQuantity::Power));
-  line("Pressure work", figure(TQuantity::Power, p.PressureWork, 2), unit(TQuantity::Power));
-  line("Barrel heat", figure(TQuantity::Power, p.BarrelHeat, 2), unit(TQuantity::Power));
-  if (p.Output > 0)
-    line("Specific energy", figure(TQuantity::SpecificEnergy, r.SpecificEnergy, 5), unit(TQuantity::SpecificEnergy));
-  else
-    out << "  Specific energy: none (no output)\n";
-  line("Residence time", number(p.ResidenceTime, 2), "s");
+  const study::TProfileFigureInfo& position = study::ProfileFigureInfo(study::TProfileFigure::PeakPosition);
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+    if (f.Label.empty()) continue;
+    const std::string label(f.LabelOf(r.TemperatureRise));
+    const std::optional<double> value = f.Get(r);
+    if (!value) {
+      out << "  " << label << ": none (no output)\n";
+      continue;
+    }
+    const TQuantity q = f.QuantityOf(r.TemperatureRise);
+    std::string u = q == TQuantity::VolumetricFlow ? std::string(FlowUnit(units)) : unit(q);
+    if (f.Id == study::TProfileFigure::PeakTemperature)
+      u += " at " + FormatFixed(shown(position.Quantity, *position.Get(r)), 9, position.Decimals, sep) + ' ' +
+           unit(position.Quantity);
+    line(label.c_str(), figure(q, *value, f.Decimals), u);
+  }
   const bool melting = p.Melting.has_value();
   if (melting) {
     const screw::TMeltingProfile& m = *p.Melting;
@@ -221,6 +206,7 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
     }
     line("Thickest melt film", figure(TQuantity::Length, m.FilmMax, 5), unit(TQuantity::Length));
   }
+  const TQuantity temperature = r.TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
   const TQuantity columns[] = {TQuantity::Length, TQuantity::Length,    TQuantity::Pressure,
                                temperature,       TQuantity::ShearRate, TQuantity::Viscosity};
   const char* names[] = {"position",   "depth",    "pressure", r.TemperatureRise ? "temp. rise" : "temperature",
@@ -370,7 +356,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   for (const study::TMeltingVariable unused : result.Unused) err << UnusedMeltingText(unused) << '\n';
 
   if (json) {
-    PrintProfileJson(OutcomeName(TRunOutcome::Complete), kProfileCompleteMessage, &result, warnings,
+    PrintProfileJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &result, warnings,
                      design.Inputs[TInput::ScrewPitch], out);
     return kExitComplete;
   }

@@ -1,4 +1,5 @@
 #include "cli/ProfileOptions.h"
+#include "cli/FaultText.h"
 
 #include <ostream>
 
@@ -48,9 +49,7 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
       design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter], units);
   } catch (const screw::TScrewError& e) {
     // The zone's value in the units it was typed in, with its unit beyond the report's.
-    return TRejection{
-        kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-        units == melt::TUnitSystem::Legacy ? study::ScrewErrorText(e, sep) : ProfileErrorText(e, sep, units)};
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, units, sep)};
   }
   // Every number option holds its value in the report's units (AddNumberOption).
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)
@@ -74,18 +73,6 @@ std::string UnusedMeltingText(study::TMeltingVariable variable) {
 void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err) {
   for (const study::TMeltingVariable unused : study::UnusedMeltingData(design.Profile.Melting))
     err << UnusedMeltingText(unused) << '\n';
-}
-
-std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TUnitSystem units) {
-  const study::TMeltingVariableInfo* datum = study::MeltingVariableNamed(error.Quantity());
-  if (datum != nullptr && error.Kind() == screw::TScrewErrorKind::Input && !error.Value())
-    return std::string(error.what()) + ": give " + std::string(datum->Option) + ".";
-  const study::TFigureText figure = [units, sep](melt::TQuantity quantity, double legacy) {
-    return MessageText(melt::FromLegacy(quantity, units, legacy), sep) + ' ' +
-           std::string(melt::UnitLabel(quantity, units));
-  };
-  // Lengths too (a zone's depth, a position along the screw) beyond the report's units.
-  return study::ScrewErrorText(error, sep, units == melt::TUnitSystem::Legacy ? study::TFigureText() : figure, figure);
 }
 
 }  // namespace morvane::cli

@@ -60,11 +60,4 @@ std::string UnusedMeltingText(study::TMeltingVariable variable);
 // unused (study::UnusedMeltingData): a sweep or a seek takes it so.
 void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err);
 
-// The text of a screw error for the command line: study::ScrewErrorText
-// with a melting datum's value and, beyond the report's units, a length (a
-// zone's depth, a position along the screw) in `units`, and a datum that
-// melting lacks named by its option ("Melting needs the heat of fusion:
-// give --heat-of-fusion.").
-std::string ProfileErrorText(const screw::TScrewError& error, char sep, melt::TUnitSystem units);
-
 }  // namespace morvane::cli

@@ -15,6 +15,7 @@
 #include "cli/Commands.h"
 #include "cli/StudyOptions.h"
 #include "model/DecimalSeparator.h"
+#include "model/OutcomeText.h"
 #include "model/ScrewBounds.h"
 #include "report/FormatFixed.h"
 #include "run/CalcRun.h"
@@ -59,7 +60,7 @@ void PrintJson(const TRunResult& result, char sep, std::ostream& out) {
   }
   nlohmann::ordered_json doc;
   doc["outcome"] = OutcomeName(result.Outcome);
-  doc["message"] = result.Outcome == TRunOutcome::Complete ? "Calculation is successfully finished !" : result.Message;
+  doc["message"] = result.Outcome == TRunOutcome::Complete ? kCompleteMessage : result.Message;
   if (!result.Warnings.empty()) {
     nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
     for (const TNoScrewInput& warning : result.Warnings) warnings.push_back(NoScrewText(warning, sep));

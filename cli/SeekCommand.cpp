@@ -14,9 +14,28 @@
 namespace morvane::cli {
 namespace {
 
-constexpr const char* kQuantities =
-    "output, mean-output, operating-pressure, operating-output, wats, discharge-temperature, discharge-pressure, "
-    "peak-temperature, profile-output, melting-length, solid-fraction-at-discharge";
+// The targets by name, each with the sweep's column of it when there is
+// one: "output, ..., discharge-temperature (DischargeTemperature), ...".
+std::string TargetNames() {
+  std::string names;
+  for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
+    if (!names.empty()) names += ", ";
+    names += target.Name;
+    if (!target.Column.empty()) names += " (" + std::string(target.Column) + ")";
+  }
+  return names;
+}
+
+// Each target, its other name and what it is, for the help.
+std::string TargetHelp() {
+  std::string text;
+  for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
+    text += "\n  " + std::string(target.Name);
+    if (!target.Column.empty()) text += " or " + std::string(target.Column);
+    text += ": " + std::string(target.Help);
+  }
+  return text;
+}
 
 nlohmann::ordered_json NumberOrNull(std::optional<double> value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
@@ -36,30 +55,13 @@ void PrintSeekJson(const std::string& outcome, const std::string& message, const
 
 std::optional<study::TQuantity> Quantity(const std::string& name, std::string& error) {
   const std::optional<study::TQuantity> quantity = study::QuantityByName(name);
-  if (!quantity) error = "Unknown quantity \"" + name + "\": one of " + kQuantities + ".";
+  if (!quantity) error = "Unknown quantity \"" + name + "\": one of " + TargetNames() + ".";
   return quantity;
 }
 
 // The kind of a seek's quantity, for showing it in a unit system; none for WATS.
 std::optional<melt::TQuantity> QuantityKind(study::TQuantity quantity) {
-  switch (quantity) {
-    case study::TQuantity::Output:
-    case study::TQuantity::MeanOutput:
-    case study::TQuantity::OperatingOutput:
-    case study::TQuantity::ProfileOutput:
-      return melt::TQuantity::MassFlow;
-    case study::TQuantity::OperatingPressure:
-    case study::TQuantity::DischargePressure:
-      return melt::TQuantity::Pressure;
-    case study::TQuantity::DischargeTemperature:
-    case study::TQuantity::PeakTemperature:
-      return melt::TQuantity::Temperature;
-    case study::TQuantity::Wats:
-    case study::TQuantity::MeltingLength:
-    case study::TQuantity::SolidFractionAtDischarge:
-      break;
-  }
-  return std::nullopt;
+  return study::SeekTargetInfo(quantity).Quantity;
 }
 
 // A number in `units` with its unit after it, when it has one.
@@ -72,11 +74,10 @@ std::string WithUnitText(double value, std::string_view unit, char sep) {
 int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "Goal seek: solves one variable so that a quantity hits a target (--target), or finds the value of the "
-      "variable that maximises it (--maximize), within a range. The quantities: output (Output (1)), mean-output "
-      "(Output (2)), operating-pressure and operating-output (with dies, barrel basis), wats; along the screw's zones: "
-      "discharge-temperature, discharge-pressure, peak-temperature and profile-output (the march's flow fixed by the "
-      "dies, or else the entered pressure difference); with melting (--melting-point): melting-length (turns from "
-      "where melting starts to where it ends) and solid-fraction-at-discharge (X/W).",
+      "variable that maximises it (--maximize), within a range. Along the screw's zones the march's flow is fixed "
+      "by the dies, or else the entered pressure difference; melting needs --melting-point. QUANTITY is a name or "
+      "the sweep's column of the same figure (discharge-temperature or DischargeTemperature)." +
+          TargetHelp(),
       "morvane-cli seek"};
   app.footer(std::string(kStudyExitStatusHelp) + " 130, 143: stopped by Ctrl+C or SIGTERM (no answer)." +
              "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "

@@ -1,4 +1,5 @@
 #include "cli/StudyOptions.h"
+#include "cli/FaultText.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "design/DesignFile.h"
 #include "design/MaterialLibrary.h"
 #include "design/WindowTemperature.h"
+#include "melt/MeltModels.h"
 #include "melt/MeltVariables.h"
 #include "model/DecimalSeparator.h"
 #include "model/NumberReader.h"
@@ -66,15 +68,15 @@ const char* const kStudyExitStatusHelp =
 const char* OutcomeName(TRunOutcome outcome) {
   switch (outcome) {
     case TRunOutcome::Complete:
-      return "complete";
+      return kOutcomeComplete;
     case TRunOutcome::InputRejected:
-      return "input-rejected";
+      return kOutcomeInputRejected;
     case TRunOutcome::FileNotOpened:
-      return "file-not-opened";
+      return kOutcomeFileNotOpened;
     case TRunOutcome::FloatFault:
-      return "fp-fault";
+      return kOutcomeFloatFault;
     case TRunOutcome::IoError:
-      return "io-error";
+      return kOutcomeIoError;
   }
   return "unknown";
 }
@@ -130,7 +132,8 @@ void TStudyOptions::AddTo(CLI::App& app) {
                                    "what it lacks; each melt option or input given here replaces its one value")
                         ->option_text("MATERIAL");
   std::vector<std::string> models;
-  for (const melt::TMeltModel model : melt::kMeltModels) models.emplace_back(melt::MeltModelName(model));
+  models.reserve(melt::kMeltModelRows.size());
+  for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) models.emplace_back(row.Name);
   MeltModelOption_ =
       app.add_option("--melt", MeltModel_,
                      "Melt model: " + std::string(melt::MeltModelNames()) + " (newtonian, the report's, by default)")
@@ -282,9 +285,10 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       if (melt::kMeltVariables[i].Id == id) return MeltOptions_[i]->count() != 0;
     return false;
   };
-  if (melt.Model != melt::TMeltModel::CrossWlf && melt.TemperatureSensitivity != 0 &&
-      !given(melt::TMeltVariable::ReferenceTemperature) && !materialReference &&
-      (DesignFile_.empty() || given(melt::TMeltVariable::TemperatureSensitivity))) {
+  // A design file's sensitivity comes with the file's own reference.
+  const bool referenceStated = given(melt::TMeltVariable::ReferenceTemperature) || materialReference ||
+                               (!DesignFile_.empty() && !given(melt::TMeltVariable::TemperatureSensitivity));
+  if (melt::MissingReferenceTemperature(melt.Model, melt.TemperatureSensitivity, referenceStated)) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
                       "--temperature-sensitivity needs a reference temperature: give --reference-temperature, the "
                       "temperature T0 at which the melt has its given viscosity or consistency (no 0 degC is assumed)"};
@@ -293,7 +297,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     melt::ValidateMeltOptions(design.Melt);
   } catch (const melt::TMeltError& e) {
     // In the units the options were given in.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), melt::MeltErrorText(e, Units())};
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, Units(), '.')};
   }
 
   // Dies from a design file are checked as those given here: a message that
@@ -302,8 +306,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     if (!design.Dies.empty()) study::SeriesConductance(design.Dies);
   } catch (const study::TDieError& e) {
     // In the units of the command line.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
-                      study::DieRefusalText(e.Refusal(), Units())};
+    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, Units(), '.')};
   } catch (const study::TStudyError& e) {
     return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
   }

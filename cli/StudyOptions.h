@@ -24,6 +24,7 @@
 #include "melt/MeltVariables.h"
 #include "melt/Units.h"
 #include "model/Inputs.h"
+#include "model/OutcomeText.h"
 #include "run/CalcRun.h"
 #include "study/StudyDesign.h"
 
@@ -44,9 +45,8 @@ int ExitCodeOf(TRunOutcome outcome);
 // One printable character other than a digit, a sign or E.
 bool UsableSeparator(const std::string& text);
 
-// Outcome names of the studies beyond the run's.
-inline constexpr const char* kOutcomeNoSolution = "no-solution";
-inline constexpr const char* kOutcomeNoOperatingPoint = "no-operating-point";
+// The outcome names of the studies beyond the run's: kOutcomeNoSolution and
+// kOutcomeNoOperatingPoint (model/OutcomeText.h).
 
 // Why a study could not start: the exit status, the outcome name for --json
 // and the message for standard error.

@@ -49,7 +49,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "--flight-clearance, --heat-capacity, or such a design file), a varied melt option or --melt-columns, the rows "
       "end in "
       "LeakageFlow, MeltOutput, ShaftPower, ClearancePower, TemperatureRise, SpecificEnergy (cm3/s, kg/hr, W, W, "
-      "K, kWh/kg at the entered dP) and melt_message. JSON Lines rows are in the report's units (with --units they say "
+      "K, kWh/kg, as analyze gives them: at the dies' operating point, else at the entered dP) and melt_message. JSON "
+      "Lines rows are in the report's units (with --units they say "
       "\"units\": "
       "\"legacy\").\n"
       "Example: morvane-cli sweep --die capillary:radius=0.3,length=3 --vary screw-speed=20:100:5 --out rows.csv");
@@ -73,10 +74,11 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                "Add the profile's columns (output, discharge pressure and temperature, peak temperature, shaft "
                "power of the march along the screw); they come by themselves with zones or a varied zone or condition");
   bool meltColumns = false;
-  app.add_flag("--melt-columns", meltColumns,
-               "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
-               "energy at the entered dP) to the report's melt too; they come by themselves with a melt beyond the "
-               "report's or a varied melt option");
+  app.add_flag(
+      "--melt-columns", meltColumns,
+      "Add the melt's columns (leakage, melt output, shaft and clearance power, temperature rise, specific "
+      "energy, as analyze gives them) to the report's melt too; they come by themselves with a melt beyond the "
+      "report's or a varied melt option");
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
 
   study::TStudyDesign design;
@@ -92,7 +94,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   std::vector<study::TRange> ranges;
   try {
     for (const std::string& vary : varies) {
-      study::TRange range = study::ParseRange(vary);
+      // A quantity's values are in the --units system: kept as entered for the
+      // rows, in the design's units for it.
+      study::TRange range = study::ParseRange(vary, study.Units());
       // A varied option's own value would be passed over for the range's.
       if (const auto given = UnusedOptionRejection(app, "sweep", "--" + vary.substr(0, vary.find('=')),
                                                    "--vary gives it its values")) {
@@ -106,12 +110,6 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
           range.Variable.Kind != study::TVariable::TKind::Profile &&
           range.Variable.Kind != study::TVariable::TKind::Melting)
         study::GetVariable(design, range.Variable);
-      // A quantity's values are in the --units system: kept as entered for the
-      // rows, in the design's units for it.
-      if (study.Units() != melt::TUnitSystem::Legacy && study::VariableQuantity(range.Variable)) {
-        range.Shown = range.Values;
-        for (double& value : range.Values) value = study::VariableToLegacy(range.Variable, study.Units(), value);
-      }
       ranges.push_back(std::move(range));
     }
   } catch (const study::TStudyError& e) {

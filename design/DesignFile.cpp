@@ -17,9 +17,11 @@
 #include "design/MaterialLibrary.h"
 #include "design/PlainText.h"
 #include "design/RegularFile.h"
+#include "melt/MeltModels.h"
 #include "melt/MeltVariables.h"
 #include "model/NumberReader.h"
 #include "screw/ScrewError.h"
+#include "screw/Zones.h"
 #include "study/MeltingSettings.h"
 #include "study/NumberFormat.h"
 
@@ -36,16 +38,6 @@ constexpr int kVersion = 1;
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
-
-// The heat transfer coefficient a file holds: 0 or more, as the march takes
-// it. study::ValidateProfileSettings leaves it to the march, so the reader
-// and the save check it here.
-std::optional<screw::TScrewError> HeatTransferFault(double coefficient) {
-  if (!(coefficient < 0)) return std::nullopt;
-  return screw::TScrewError(screw::TScrewErrorKind::Input, "The heat transfer coefficient must be 0 or more",
-                            "heat transfer coefficient")
-      .WithValue(coefficient);
-}
 
 std::string KindOf(const TJson& value) {
   switch (value.type()) {
@@ -135,10 +127,17 @@ class TReader {
     return path;
   }
 
-  [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+  [[noreturn]] void Fail(const std::string& path, const std::string& what) const { throw Failure(path, what); }
+  // The same, wrapping the fault that refused the field's value.
+  [[noreturn]] void Fail(const std::string& path, const std::string& what, const TFault& cause) const {
+    throw Failure(path, what).CausedBy(cause);
+  }
+
+  TDesignFileError Failure(const std::string& path, const std::string& what) const {
     const std::size_t line = Where_.LineOf(path).value_or(1);
-    throw TDesignFileError("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : ShownText(Name(path))) +
+    TDesignFileError error("line " + std::to_string(line) + ", " + (path.empty() ? "the file" : ShownText(Name(path))) +
                            ": " + what);
+    return error.WithField(path);
   }
 
   const TJson& Required(const TJson& object, const std::string& path, const std::string& key) const {
@@ -182,7 +181,7 @@ class TReader {
       try {
         out.push_back(study::ParseDieText(dies[i].get<std::string>()));
       } catch (const study::TStudyError& e) {
-        Fail(path, e.what());
+        Fail(path, e.what(), e);
       }
     }
   }
@@ -217,7 +216,7 @@ class TReader {
       if (Materials_) material = Materials_(file.Material);
     } catch (const TMaterialError& e) {
       if (holdsMelt) return;
-      Fail("material", e.what());
+      Fail("material", e.what(), e);
     }
     if (!material) {
       if (holdsMelt) return;
@@ -230,9 +229,9 @@ class TReader {
     try {
       ApplyMaterial(*material, file.Design, given);
     } catch (const TMaterialLacks& e) {
-      Fail("material", std::string(e.what()) + ", and the file holds no \"melt\" with its model");
+      Fail("material", std::string(e.what()) + ", and the file holds no \"melt\" with its model", e);
     } catch (const TMaterialError& e) {
-      Fail("material", e.what());
+      Fail("material", e.what(), e);
     }
   }
 
@@ -246,9 +245,9 @@ class TReader {
             value.is_string() ? melt::MeltModelByName(value.get<std::string>()) : std::nullopt;
         if (!model) {
           std::string names;  // "newtonian", "power-law", ... or "cross-wlf"
-          for (const melt::TMeltModel m : melt::kMeltModels) {
-            if (!names.empty()) names += m == melt::kMeltModels[std::size(melt::kMeltModels) - 1] ? " or " : ", ";
-            names += Quoted(std::string(melt::MeltModelName(m)));
+          for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) {
+            if (!names.empty()) names += row.Model == melt::kMeltModelRows.back().Model ? " or " : ", ";
+            names += Quoted(std::string(row.Name));
           }
           Fail(path, "expected " + names + ", found " + Found(value));
         }
@@ -265,7 +264,7 @@ class TReader {
     try {
       melt::ValidateMeltOptions(options);
     } catch (const melt::TMeltError& e) {
-      Fail("melt", e.what());
+      Fail("melt", e.what(), e);
     }
   }
 
@@ -294,14 +293,15 @@ class TReader {
       screw::ValidateZones(std::span<const screw::TZone>(&zone, 1), barrelDiameter);
     } catch (const screw::TScrewError& e) {
       std::string key;
-      if (e.Quantity() == "turns") key = ".turns";
-      if (e.Quantity() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
-      if (e.Quantity() == "barrel") key = ".barrel_temperature";
+      // The zone's keys as its text names them.
+      if (e.Field() == "turns") key = ".turns";
+      if (e.Field() == "depth") key = e.Value() == zone.StartDepth ? ".depth_in" : ".depth_out";
+      if (e.Field() == "barrel") key = ".barrel_temperature";
       std::string what = e.what();
       if (what.find("half the barrel diameter") != std::string::npos)
         what += " (" + study::MessageNumber(barrelDiameter / 2) + ")";
       if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
-      Fail(path + key, what);
+      Fail(path + key, what, e);
     }
     return zone;
   }
@@ -319,7 +319,7 @@ class TReader {
         profile.BarrelTemperature = Number(value, path);
       } else if (key == "heat_transfer") {
         profile.HeatTransfer = Number(value, path);
-        if (HeatTransferFault(profile.HeatTransfer))
+        if (screw::HeatTransferFault(profile.HeatTransfer))
           Fail(path,
                "the heat transfer coefficient must be 0 or more, found " + study::MessageNumber(profile.HeatTransfer));
       } else if (key == "inlet_pressure") {
@@ -343,14 +343,14 @@ class TReader {
     try {
       study::ValidateProfileSettings(profile);
     } catch (const screw::TScrewError& e) {
-      std::string key = e.Quantity();
+      std::string key = e.Field();
       for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
-        if (v.Named == e.Quantity()) key = "melting." + MeltingKey(v);
+        if (v.Named == e.Field()) key = "melting." + MeltingKey(v);
       for (char& c : key)
         if (c == ' ') c = '_';
       std::string what = e.what();
       if (e.Value()) what += ", found " + study::MessageNumber(*e.Value());
-      Fail("screw." + key, what);
+      Fail("screw." + key, what, e);
     }
   }
 
@@ -482,8 +482,7 @@ std::string DesignToJson(const TDesignFile& file) {
   doc["study"] = std::move(settings);
   // The melt only when it is not the report's own: files of Newtonian designs stay as they were.
   const melt::TMeltOptions& m = file.Design.Melt;
-  if (!m.IsReportModel() || m.HeatCapacity != melt::kDefaultHeatCapacity ||
-      m.Melt.Model == melt::TMeltModel::PowerLaw) {
+  if (!m.IsReportModel() || m.HeatCapacity != melt::kDefaultHeatCapacity) {
     TOrderedJson json;
     json["model"] = melt::MeltModelName(m.Melt.Model);
     // Each option of the melt's model that holds a value (a melt temperature
@@ -535,7 +534,7 @@ TDesignFile LoadDesign(const std::filesystem::path& path, const TMaterialLookup&
   try {
     return DesignFromJson(text, materials);
   } catch (const TDesignFileError& e) {
-    throw TDesignFileError("Cannot read the design " + Quoted(path.string()) + ": " + e.what());
+    throw TDesignFileError("Cannot read the design " + Quoted(path.string()) + ": " + e.what()).CausedBy(e);
   }
 }
 
@@ -564,7 +563,7 @@ std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file) {
   } catch (const screw::TScrewError& e) {
     return setting(e);
   }
-  if (const std::optional<screw::TScrewError> fault = HeatTransferFault(design.Profile.HeatTransfer))
+  if (const std::optional<screw::TScrewError> fault = screw::HeatTransferFault(design.Profile.HeatTransfer))
     return setting(*fault);
   return std::nullopt;
 }

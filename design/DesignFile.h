@@ -48,6 +48,7 @@
 #include <string>
 
 #include "design/MaterialLibrary.h"
+#include "model/Fault.h"
 #include "screw/ScrewError.h"
 #include "study/Die.h"
 #include "study/ScrewProfile.h"
@@ -55,9 +56,13 @@
 
 namespace morvane::design {
 
-class TDesignFileError : public std::runtime_error {
+// A design file that cannot be read or saved: a fault of kind DesignFile
+// (model/Fault.h), its text naming the file's field; a refusal of a value
+// the file holds (a melt, a zone, a die) keeps that layer's fault as its
+// cause.
+class TDesignFileError : public TFaultFields<TDesignFileError> {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TDesignFileError(const std::string& message) : TFaultFields<TDesignFileError>(TKind::DesignFile, message) {}
 };
 
 // Study settings kept with a design: free-form key -> text (e.g. "speeds",

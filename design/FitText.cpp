@@ -105,7 +105,7 @@ std::string FitErrorText(const melt::TModelFitError& e, melt::TFitModel model, c
   };
   using melt::TFitErrorKind;
   const std::string title = FitModelTitle(model);
-  switch (e.Kind) {
+  switch (e.FitKind) {
     case TFitErrorKind::NoPoints:
       return file + ": no points to fit.";
     case TFitErrorKind::BadPoint:

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "design/PlainText.h"
+#include "melt/MeltModels.h"
 #include "melt/Units.h"
 #include "study/NumberFormat.h"
 
@@ -86,22 +87,18 @@ std::optional<double> TMaterial::Value(TMaterialField field) const {
 
 std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model) {
   std::vector<TViscosityParameter> parameters;
-  if (model == melt::TMeltModel::Newtonian) parameters.push_back({std::string(kNewtonianViscosityKey), false, "Pa s"});
-  for (const melt::TMeltVariable id : melt::kMeltVariablesShown) {
-    const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(id);
-    if (!melt::UsesVariable(option, model) || id == melt::TMeltVariable::MeltTemperature ||
-        id == melt::TMeltVariable::FlightClearance || id == melt::TMeltVariable::HeatCapacity)
-      continue;
-    const bool optional = id == melt::TMeltVariable::ReferenceTemperature ||
-                          id == melt::TMeltVariable::TemperatureSensitivity ||
-                          id == melt::TMeltVariable::InfiniteShearViscosity;
+  // A Newtonian law's one viscosity is the design's, which no melt option holds.
+  if (melt::MeltModelInfo(model).Flow == melt::TFlowForm::Newtonian)
+    parameters.push_back({std::string(kNewtonianViscosityKey), false, "Pa s"});
+  for (const melt::TMeltParameter& p : melt::LawParameters(model)) {
+    const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(p.Variable);
     std::string_view unit;
-    if (id == melt::TMeltVariable::WlfD2) {
+    if (p.Variable == melt::TMeltVariable::WlfD2) {
       unit = "K";
     } else if (option.Quantity) {
       unit = melt::UnitLabel(*option.Quantity, melt::TUnitSystem::Si);
     }
-    parameters.push_back({std::string(option.Name), optional, unit});
+    parameters.push_back({std::string(option.Name), !p.Required, unit});
   }
   return parameters;
 }
@@ -130,25 +127,13 @@ constexpr TFitKey kFitKeys[] = {
     {"A2", "wlf-a2"},
 };
 
-melt::TMeltModel MeltModelOf(melt::TFitModel model) {
-  switch (model) {
-    case melt::TFitModel::PowerLaw:
-      return melt::TMeltModel::PowerLaw;
-    case melt::TFitModel::CarreauYasuda:
-      return melt::TMeltModel::CarreauYasuda;
-    case melt::TFitModel::CrossWlf:
-      break;
-  }
-  return melt::TMeltModel::CrossWlf;
-}
-
 }  // namespace
 
 TMaterial MaterialFromFit(const melt::TModelFit& fit, std::string name, std::string family, std::string source) {
   TMaterial material;
   material.Name = std::move(name);
   material.Family = std::move(family);
-  material.Model = MeltModelOf(fit.Model);
+  material.Model = melt::MeltModelOfFit(fit.Model);
   material.Origin = TMaterialOrigin::User;
   const auto infos = melt::FitParameters(fit.Model);
   for (std::size_t i = 0; i < infos.size() && i < fit.Values.size(); ++i) {
@@ -207,7 +192,7 @@ void CheckMaterialValues(const TMaterial& material) {
     double newtonian = 0;
     const melt::TMeltOptions options = MeltOf(material, newtonian);
     try {
-      if (*material.Model == melt::TMeltModel::Newtonian && !(newtonian > 0))
+      if (melt::MeltModelInfo(*material.Model).Flow == melt::TFlowForm::Newtonian && !(newtonian > 0))
         throw melt::TMeltError("the viscosity must be above 0");
       melt::ValidateMelt(options.Melt);
     } catch (const melt::TMeltError& e) {
@@ -274,7 +259,7 @@ void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design, const
       const melt::TMeltVariableInfo& option = melt::MeltVariableInfo(*OptionOf(p.Name));
       option.Set(design.Melt, option.Get(law).value_or(0));
     }
-    if (melt.Model == melt::TMeltModel::Newtonian) newtonian = viscosity;
+    if (melt::MeltModelInfo(melt.Model).Flow == melt::TFlowForm::Newtonian) newtonian = viscosity;
   }
   input(TInput::Viscosity, newtonian);
   // kg/m3 to g/cm3, J/(kg K) to J/(g K).

@@ -29,16 +29,18 @@
 #include "melt/Melt.h"
 #include "melt/MeltVariables.h"
 #include "melt/ModelFit.h"
+#include "model/Fault.h"
 #include "model/Inputs.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::design {
 
-// A library that cannot be read, a material that is not valid or not there.
-// The text is for the user as it stands.
-class TMaterialError : public std::runtime_error {
+// A library that cannot be read, a material that is not valid or not there:
+// a fault of kind Material (model/Fault.h). The text is for the user as it
+// stands; a refusal of the material's data keeps that fault as its cause.
+class TMaterialError : public TFaultFields<TMaterialError> {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TMaterialError(const std::string& message) : TFaultFields<TMaterialError>(TKind::Material, message) {}
 };
 
 // What a design needs of a material.

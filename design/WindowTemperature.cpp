@@ -1,9 +1,11 @@
 #include "design/WindowTemperature.h"
 
+#include "melt/MeltModels.h"
+
 namespace morvane::design {
 
 bool NeedsMeltTemperature(const melt::TMelt& melt) {
-  return !melt.Temperature && (melt.Model == melt::TMeltModel::CrossWlf || melt.TemperatureSensitivity != 0);
+  return !melt.Temperature && (melt::MeltModelInfo(melt.Model).NeedsTemperature || melt.TemperatureSensitivity != 0);
 }
 
 std::optional<TWindowTemperature> WindowMeltTemperature(const TMaterial& material, const melt::TMelt& melt) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "melt/MeltModels.h"
 #include "melt/PowerLawChannel.h"
 #include "model/FloatFault.h"
 #include "model/OutputRate.h"
@@ -18,28 +19,19 @@ constexpr double kErgPerSecondPerWatt = 1e7;
 void ValidateMeltOptions(const TMeltOptions& options) {
   ValidateMelt(options.Melt);
   if (!std::isfinite(options.FlightClearance) || options.FlightClearance < 0) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AtLeast,
-                                  .What = "The flight clearance",
-                                  .Quantity = TQuantity::Length,
-                                  .Value = options.FlightClearance,
-                                  .Bound = 0,
-                                  .WithValue = false});
+    throw TMeltError(TFault::TRule::AtLeast, "The flight clearance", TQuantity::Length, std::nullopt, 0);
   }
   if (!std::isfinite(options.HeatCapacity) || options.HeatCapacity <= 0) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::Above,
-                                  .What = "The heat capacity",
-                                  .Quantity = TQuantity::HeatCapacity,
-                                  .Value = options.HeatCapacity,
-                                  .Bound = 0,
-                                  .WithValue = false});
+    throw TMeltError(TFault::TRule::Above, "The heat capacity", TQuantity::HeatCapacity, std::nullopt, 0);
   }
 }
 
 TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) : Options_(options) {
   ValidateMeltOptions(options);
   const TMelt& melt = options.Melt;
-  const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
-  const bool law = melt.Model == TMeltModel::CarreauYasuda || melt.Model == TMeltModel::CrossWlf;
+  const TFlowForm form = MeltModelInfo(melt.Model).Flow;
+  const bool powerLaw = form == TFlowForm::PowerLaw;
+  const bool law = form == TFlowForm::General;
   FlowIndex_ = FlowIndexOf(melt);
   if (law) {
     Law_ = MakeViscosityLaw(melt, inputs[TInput::Viscosity]);
@@ -113,14 +105,14 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
                              .DragFactor = DragFactor_,
                              .PressureFactor = PressureFactor_};
   // The channel on the mean diameter D - H, its helix angle the record's
-  // MeanHelixAngle; its width in double, as the mean basis has always taken it.
+  // MeanHelixAngle; its width formed in double, the mean basis's own rounding.
   const TChannelGeometry mean = TChannelGeometry::Of(d.MeanDiameter, d.ScrewPitch, d.FlightWidth);
   MeanPlateSpeed_ = mean.DownSpeed(mean.BarrelSpeed(d.RevsPerSecond));
   MeanWidth_ = mean.Cos * (d.ScrewPitch - d.FlightWidth);
   MeanHelicalLength_ = mean.DownChannelLength(d.ScrewPitch * d.LengthRatio);
   ConsistencyKgf_ = PoiseToKgf(Consistency_);
   LeakagePerPressure_ = melt::LeakageFlow(d, clearance, PoiseToKgf(ClearanceViscosity_), 1.0);
-  if (melt.Model == TMeltModel::Newtonian) {
+  if (form == TFlowForm::Newtonian) {
     // The report's own barrel steps at a unit pressure difference give the slope.
     TCalcData unit = RecordOf(values);
     unit.PressureDifference = 1.0;
@@ -131,7 +123,7 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
 
 double TMeltScrew::NetFlow(double pressure) const {
   const TCalcData& d = Evaluation_.Data;
-  if (Options_.Melt.Model == TMeltModel::Newtonian) {
+  if (MeltModelInfo(Options_.Melt.Model).Flow == TFlowForm::Newtonian) {
     // At the entered pressure difference: the report's corrected flows themselves.
     if (pressure == d.PressureDifference) return static_cast<double>(static_cast<long double>(d.Qdr) - d.Qpr);
     return DragFlow_ - NewtonianSlope_ * pressure;
@@ -155,17 +147,16 @@ double TMeltScrew::PlateFlowPerWidth(double plateSpeed, double gradient) const {
 TPlateFlow TMeltScrew::ChannelPlate(double pressure) const {
   const double depth = Evaluation_.Data.ChannelDepth;
   const double gradient = pressure / HelicalLength_;  // kgf/cm3
-  switch (Options_.Melt.Model) {
-    case TMeltModel::Newtonian:
+  switch (MeltModelInfo(Options_.Melt.Model).Flow) {
+    case TFlowForm::Newtonian:
       return NewtonianPlateFlow(Consistency_, PlateSpeed_, depth, KgfToDyn(gradient));
-    case TMeltModel::PowerLaw: {
+    case TFlowForm::PowerLaw: {
       // In kgf units, as the channel's flow (NetFlow): its stress runs tau0 +
       // G y from the root (y = 0) to the barrel (y = H).
       const TFlatPlateFlow flow = SolveFlatPlateFlow(PlateSpeed_, depth, gradient, ConsistencyKgf_, FlowIndex_);
       return {.Flow = flow.Flow, .BarrelStress = KgfToDyn(flow.RootStress + gradient * depth)};
     }
-    case TMeltModel::CarreauYasuda:
-    case TMeltModel::CrossWlf:
+    case TFlowForm::General:
       break;
   }
   return PlateFlow(*Law_, PlateSpeed_, depth, KgfToDyn(gradient), Temperature_);
@@ -229,7 +220,7 @@ TPowerFigures TMeltScrew::PowersAt(double pressure) const {
   return f;
 }
 
-TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options) {
+TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options, bool audit) {
   const TMeltScrew screw(inputs, options);
   TMeltAnalysis a;
   a.Evaluation = screw.Evaluation();
@@ -238,7 +229,7 @@ TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& opti
   a.ClearanceViscosity = screw.ClearanceViscosity();
   a.Flow = screw.FlowsAt(d.PressureDifference);
   a.Power = screw.PowersAt(d.PressureDifference);
-  a.Audit = AuditDesign(d);
+  if (audit) a.Audit = AuditDesign(d);
   return a;
 }
 

@@ -152,6 +152,8 @@ struct TMeltAnalysis {
 // The analysis at the design's entered pressure difference. Throws TMeltError
 // (bad options, no answer) or TFloatFault (a design whose evaluation faults, a
 // figure beyond the number range: the fault, the calculation and the figure).
-TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options);
+// Without `audit` the model audit is left at its defaults (a sweep's rows,
+// which have no column for it, skip its sums).
+TMeltAnalysis AnalyzeDesign(const TInputValues& inputs, const TMeltOptions& options, bool audit = true);
 
 }  // namespace morvane::melt

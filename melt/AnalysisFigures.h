@@ -41,11 +41,18 @@ struct TAnalysisFigureInfo {
   std::string_view Key;         // "AnalysisDrag": a window's name for its value
   std::string_view Label;       // "Drag flow, with shape factors": a window's caption
   std::string_view TableLabel;  // "drag flow, with shape factors": a row of the command line's table
+  // Where the command line's --json keeps it: doc[JsonGroup][JsonKey].
+  std::string_view JsonGroup;  // "flow", "power"
+  std::string_view JsonKey;    // "drag"
+  // The sweep's column of the melt's figures ("LeakageFlow"); empty: the sweep has none.
+  std::string_view Column;
   TQuantity Quantity;
   int Decimals;
   // The figure in the report's units; none when the analysis has none (the
   // temperature rise and specific energy without forward flow).
-  std::optional<double> (*Get)(const TMeltAnalysis& analysis);
+  std::optional<double> (*Of)(const TMeltFlows& flows, const TPowerFigures& power);
+
+  std::optional<double> Get(const TMeltAnalysis& analysis) const { return Of(analysis.Flow, analysis.Power); }
 };
 
 // In the order of TAnalysisFigure, the flows first.

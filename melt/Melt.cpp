@@ -3,84 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "melt/MeltModels.h"
 #include "melt/MessageNumber.h"
 #include "model/FloatFault.h"
 
 namespace morvane::melt {
-namespace {
-
-std::string RefusalText(const TMeltRefusal& r, TUnitSystem system) {
-  const auto number = [&](double legacy) {
-    return MessageNumber(r.Quantity ? FromLegacy(*r.Quantity, system, legacy) : legacy);
-  };
-  const std::string unit = r.Quantity ? " " + std::string(UnitLabel(*r.Quantity, system)) : std::string();
-  const std::string got = r.WithValue ? " (got " + number(r.Value) + ")" : std::string();
-  switch (r.Rule) {
-    case TMeltRefusal::TRule::Above:
-      return r.What + " must be above " + number(r.Bound) + unit + got;
-    case TMeltRefusal::TRule::AtLeast:
-      return r.What + " must be " + number(r.Bound) + unit + " or more" + got;
-    case TMeltRefusal::TRule::AboveAbsoluteZero:
-      return r.What + " must be above absolute zero (got " + number(r.Value) + unit + ")";
-    case TMeltRefusal::TRule::DefinedAbove:
-      return "The Cross-WLF melt is not defined at " + number(r.Value) + unit +
-             ": the melt temperature must be above D2 = " + number(r.Bound) + unit;
-  }
-  return r.What;
-}
-
-void RequireFinite(double value, std::string_view what) {
-  if (!std::isfinite(value)) throw TMeltError(std::string(what) + " must be a finite number");
-}
-
-void RequireAbove(double value, double limit, std::string_view what, std::optional<TQuantity> quantity) {
-  if (!std::isfinite(value) || value <= limit) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::Above,
-                                  .What = std::string(what),
-                                  .Quantity = quantity,
-                                  .Value = value,
-                                  .Bound = limit});
-  }
-}
-
-// A temperature (degC): finite, then above absolute zero.
-void RequireTemperature(double value, std::string_view what) {
-  RequireFinite(value, what);
-  if (!AboveAbsoluteZero(value)) {
-    throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AboveAbsoluteZero,
-                                  .What = std::string(what),
-                                  .Quantity = TQuantity::Temperature,
-                                  .Value = value,
-                                  .Bound = kAbsoluteZero});
-  }
-}
-
-void RequireFlowIndex(double n) {
-  RequireFinite(n, "The melt's flow index");
-  if (!IsFlowIndex(n)) throw TMeltError(FlowIndexRefusal("The melt's flow index", n));
-}
-
-void ValidateCrossWlf(const TMelt& melt) {
-  RequireFlowIndex(melt.FlowIndex);
-  RequireAbove(melt.CrossStress, 0, "The melt's Cross stress tau*", TQuantity::Stress);
-  RequireAbove(melt.WlfD1, 0, "The melt's WLF D1", TQuantity::Viscosity);
-  if (!melt.WlfD2) throw TMeltError("A Cross-WLF melt needs its WLF D2 (degC)");
-  RequireTemperature(*melt.WlfD2, "The melt's WLF D2");
-  RequireAbove(melt.WlfA1, 0, "The melt's WLF A1", std::nullopt);
-  RequireAbove(melt.WlfA2, 0, "The melt's WLF A2", TQuantity::TemperatureDifference);
-  if (melt.Temperature && std::isfinite(*melt.Temperature)) {
-    const double excess = *melt.Temperature - *melt.WlfD2;
-    if (!(excess > 0) || !(melt.WlfA2 + excess > 0)) {
-      throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::DefinedAbove,
-                                    .What = "The melt temperature",
-                                    .Quantity = TQuantity::Temperature,
-                                    .Value = *melt.Temperature,
-                                    .Bound = *melt.WlfD2});
-    }
-  }
-}
-
-}  // namespace
 
 std::string FlowIndexRefusal(std::string_view what, double n) {
   std::string text(what);
@@ -90,62 +17,59 @@ std::string FlowIndexRefusal(std::string_view what, double n) {
   return text + ")";
 }
 
-TMeltError::TMeltError(const TMeltRefusal& refusal)
-    : std::runtime_error(RefusalText(refusal, TUnitSystem::Legacy)), Refusal_(refusal) {}
-
-std::string MeltErrorText(const TMeltError& error, TUnitSystem system) {
-  return error.Refusal() ? RefusalText(*error.Refusal(), system) : std::string(error.what());
-}
-
-std::string_view MeltModelName(TMeltModel model) {
-  switch (model) {
-    case TMeltModel::Newtonian:
-      return "newtonian";
-    case TMeltModel::PowerLaw:
-      return "power-law";
-    case TMeltModel::CarreauYasuda:
-      return "carreau-yasuda";
-    case TMeltModel::CrossWlf:
-      return "cross-wlf";
+std::string MeltRefusalText(const TFault& fault, TUnitSystem system) {
+  const std::optional<TQuantity> quantity = fault.Quantity();
+  const auto number = [&](double legacy) {
+    return MessageNumber(quantity ? FromLegacy(*quantity, system, legacy) : legacy);
+  };
+  const std::string unit = quantity ? " " + std::string(UnitLabel(*quantity, system)) : std::string();
+  const double value = fault.Value().value_or(0);
+  const double bound = fault.Bound().value_or(0);
+  const std::string got = fault.Value() ? " (got " + number(value) + ")" : std::string();
+  switch (fault.Rule()) {
+    case TFault::TRule::Above:
+      return fault.Field() + " must be above " + number(bound) + unit + got;
+    case TFault::TRule::AtLeast:
+      return fault.Field() + " must be " + number(bound) + unit + " or more" + got;
+    case TFault::TRule::AboveAbsoluteZero:
+      return fault.Field() + " must be above absolute zero (got " + number(value) + unit + ")";
+    case TFault::TRule::DefinedAbove:
+      return "The Cross-WLF melt is not defined at " + number(value) + unit +
+             ": the melt temperature must be above D2 = " + number(bound) + unit;
+    default:
+      break;
   }
-  return "newtonian";
+  return fault.what();
 }
+
+TMeltError::TMeltError(TRule rule, std::string_view field, std::optional<TQuantity> quantity,
+                       std::optional<double> value, double bound)
+    : TFaultFields<TMeltError>(TKind::Melt, {}) {
+  SetRule(rule);
+  SetField(field);
+  SetQuantity(quantity);
+  if (value) SetValue(*value);
+  SetBound(bound);
+  SetMessage(MeltRefusalText(*this, TUnitSystem::Legacy));
+}
+
+std::string MeltErrorText(const TMeltError& error, TUnitSystem system) { return MeltRefusalText(error, system); }
+
+std::string_view MeltModelName(TMeltModel model) { return MeltModelInfo(model).Name; }
 
 std::optional<TMeltModel> MeltModelByName(std::string_view name) {
-  for (const TMeltModel model : kMeltModels)
-    if (name == MeltModelName(model)) return model;
+  for (const TMeltModelInfo& row : kMeltModelRows)
+    if (name == row.Name) return row.Model;
   return std::nullopt;
-}
-
-void ValidateMelt(const TMelt& melt) {
-  if (melt.Model == TMeltModel::PowerLaw) {
-    RequireFinite(melt.Consistency, "The melt's consistency");
-    RequireAbove(melt.Consistency, 0, "The melt's consistency", TQuantity::Consistency);
-    RequireFlowIndex(melt.FlowIndex);
-  } else if (melt.Model == TMeltModel::CarreauYasuda) {
-    RequireAbove(melt.ZeroShearViscosity, 0, "The melt's zero-shear viscosity", TQuantity::Viscosity);
-    RequireAbove(melt.RelaxationTime, 0, "The melt's relaxation time", TQuantity::Time);
-    RequireAbove(melt.YasudaA, 0, "The melt's Yasuda exponent a", std::nullopt);
-    RequireFlowIndex(melt.FlowIndex);
-    RequireFinite(melt.InfiniteShearViscosity, "The melt's infinite-shear viscosity");
-    if (melt.InfiniteShearViscosity < 0) {
-      throw TMeltError(TMeltRefusal{.Rule = TMeltRefusal::TRule::AtLeast,
-                                    .What = "The melt's infinite-shear viscosity",
-                                    .Quantity = TQuantity::Viscosity,
-                                    .Value = melt.InfiniteShearViscosity,
-                                    .Bound = 0});
-    }
-  }
-  if (melt.Temperature) RequireTemperature(*melt.Temperature, "The melt temperature");
-  if (melt.Model == TMeltModel::CrossWlf) ValidateCrossWlf(melt);
-  RequireTemperature(melt.ReferenceTemperature, "The reference temperature");
-  RequireFinite(melt.TemperatureSensitivity, "The temperature sensitivity");
 }
 
 double MeltTemperatureOf(const TMelt& melt) {
   if (melt.Temperature) return *melt.Temperature;
-  if (melt.Model == TMeltModel::CrossWlf) {
-    throw TMeltError("A Cross-WLF melt has no reference temperature: give its melt temperature");
+  const TMeltModelInfo& row = MeltModelInfo(melt.Model);
+  if (row.NeedsTemperature) {
+    std::string text = "A ";
+    text += row.Phrase;
+    throw TMeltError(text + " melt has no reference temperature: give its melt temperature");
   }
   return melt.ReferenceTemperature;
 }
@@ -162,7 +86,7 @@ double TemperatureShift(const TMelt& melt) {
 }
 
 double ShiftedConsistency(const TMelt& melt, double newtonianViscosity) {
-  const bool powerLaw = melt.Model == TMeltModel::PowerLaw;
+  const bool powerLaw = MeltModelInfo(melt.Model).Flow == TFlowForm::PowerLaw;
   const double base = powerLaw ? melt.Consistency : newtonianViscosity;
   // Without a temperature the value stays bit for bit what was entered.
   if (!melt.Temperature) return base;
@@ -173,7 +97,9 @@ double ShiftedConsistency(const TMelt& melt, double newtonianViscosity) {
   return scope.Store(base * shift, powerLaw ? "Consistency" : "Viscosity");
 }
 
-double FlowIndexOf(const TMelt& melt) { return melt.Model == TMeltModel::Newtonian ? 1.0 : melt.FlowIndex; }
+double FlowIndexOf(const TMelt& melt) {
+  return MeltModelInfo(melt.Model).Flow == TFlowForm::Newtonian ? 1.0 : melt.FlowIndex;
+}
 
 double ApparentViscosity(double consistency, double flowIndex, double shearRate) {
   if (flowIndex == 1) return consistency;

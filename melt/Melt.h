@@ -25,43 +25,34 @@
 #include <string_view>
 
 #include "melt/Units.h"
+#include "model/Fault.h"
 
 namespace morvane::melt {
 
-// What a check of the melt's data refused, as numbers in the report's units,
-// so that each front end writes it in the user's units (MeltErrorText):
-//   Above        "<What> must be above <Bound> (got <Value>)"
-//   AtLeast      "<What> must be <Bound> or more (got <Value>)"
-//   DefinedAbove "The Cross-WLF melt is not defined at <Value>: the melt temperature must be above D2 = <Bound>"
-//   AboveAbsoluteZero "<What> must be above absolute zero (got <Value>)", a temperature
-// Bound carries the unit of Quantity (none: a pure number); WithValue false
-// leaves out "(got ...)".
-struct TMeltRefusal {
-  enum class TRule { Above, AtLeast, DefinedAbove, AboveAbsoluteZero };
-  TRule Rule = TRule::Above;
-  std::string What;
-  std::optional<TQuantity> Quantity;
-  double Value = 0;
-  double Bound = 0;
-  bool WithValue = true;
-};
-
 // Bad melt data (a flow index out of range, a negative consistency, ...) or a
-// melt analysis without an answer. The text is for the user as it stands, in
-// the report's units; a refusal of the data also carries its numbers.
-class TMeltError : public std::runtime_error {
+// melt analysis without an answer: a fault of kind Melt (model/Fault.h). A
+// refusal of the data carries its rule, the figure named (Field), its
+// quantity and its numbers in the report's units, so that each front end
+// writes it in the user's units (study/FaultText.h):
+//   Above        "<Field> must be above <Bound> (got <Value>)"
+//   AtLeast      "<Field> must be <Bound> or more (got <Value>)"
+//   DefinedAbove "The Cross-WLF melt is not defined at <Value>: the melt temperature must be above D2 = <Bound>"
+//   AboveAbsoluteZero "<Field> must be above absolute zero (got <Value>)", a temperature
+// Bound carries the unit of Quantity (none: a pure number); a refusal
+// without a value leaves out "(got ...)". what() is the text in the
+// report's units.
+class TMeltError : public TFaultFields<TMeltError> {
  public:
-  using std::runtime_error::runtime_error;
-  // what() is the refusal in the report's units.
-  explicit TMeltError(const TMeltRefusal& refusal);
-  const std::optional<TMeltRefusal>& Refusal() const { return Refusal_; }
-
- private:
-  std::optional<TMeltRefusal> Refusal_;
+  explicit TMeltError(const std::string& message) : TFaultFields<TMeltError>(TKind::Melt, message) {}
+  // A refusal of the data; `value` none leaves it out of the text.
+  TMeltError(TRule rule, std::string_view field, std::optional<TQuantity> quantity, std::optional<double> value,
+             double bound);
 };
 
-// The error's text in a unit system: its refusal written in that system's
-// units (ASCII labels), or its text as it stands.
+// The refusal's text in a unit system, its numbers written in that system's
+// units (ASCII labels); the message as it stands for a fault without a rule.
+std::string MeltRefusalText(const TFault& fault, TUnitSystem system);
+// The same for a melt error.
 std::string MeltErrorText(const TMeltError& error, TUnitSystem system);
 
 enum class TMeltModel { Newtonian, PowerLaw, CarreauYasuda, CrossWlf };

@@ -44,8 +44,7 @@ inline constexpr std::size_t kMeltVariableCount = 16;
 // A set of melt models, one bit each.
 using TMeltModels = unsigned;
 constexpr TMeltModels ModelBit(TMeltModel model) { return 1u << static_cast<unsigned>(model); }
-inline constexpr TMeltModels kEveryMeltModel = ModelBit(TMeltModel::Newtonian) | ModelBit(TMeltModel::PowerLaw) |
-                                               ModelBit(TMeltModel::CarreauYasuda) | ModelBit(TMeltModel::CrossWlf);
+inline constexpr TMeltModels kEveryMeltModel = (1u << std::size(kMeltModels)) - 1;
 
 struct TMeltVariableInfo {
   TMeltVariable Id;
@@ -60,8 +59,8 @@ struct TMeltVariableInfo {
   void (*Set)(TMeltOptions& options, double value);
   // Whether it may be left unset (a window's empty field).
   bool Optional;
-  // The melt models the option belongs to: setting it for another model
-  // would change nothing.
+  // The melt models the option belongs to (melt::ModelsUsing, from the
+  // models' rows): setting it for another model would change nothing.
   TMeltModels Models;
   // The command line's help, before its quantity and units (QuantityUnitsText).
   std::string_view Help;
@@ -118,5 +117,19 @@ std::string_view MeltModelNames();
 // The value in effect: a melt temperature that is not set is the reference
 // temperature (no shift).
 double MeltVariableValue(const TMeltOptions& options, TMeltVariable variable);
+
+// The rule of a temperature shift's reference: a sensitivity b other than 0
+// shifts the viscosity from a reference temperature T0 that someone stated
+// (given, or the material's law), never from an unstated 0 degC. The
+// variable missing and the one that needs it, for each front end to name in
+// its own words; none where nothing is missing: b is 0, T0 is stated, or the
+// model has no such shift (Cross-WLF follows its own law).
+struct TMissingMeltVariable {
+  TMeltVariable Missing = TMeltVariable::ReferenceTemperature;
+  TMeltVariable NeededBy = TMeltVariable::TemperatureSensitivity;
+  bool operator==(const TMissingMeltVariable&) const = default;
+};
+std::optional<TMissingMeltVariable> MissingReferenceTemperature(TMeltModel model, double sensitivity,
+                                                                bool referenceStated);
 
 }  // namespace morvane::melt

@@ -10,6 +10,7 @@
 #include <unsupported/Eigen/NumericalDiff>
 
 #include "melt/Melt.h"
+#include "melt/MeltModels.h"
 #include "melt/Units.h"
 #include "melt/Viscosity.h"
 
@@ -291,17 +292,8 @@ double Clamp(double n) { return std::clamp(n, 0.05, 0.95); }
 
 }  // namespace
 
-std::string_view FitModelName(TFitModel model) {
-  switch (model) {
-    case TFitModel::PowerLaw:
-      return "power-law";
-    case TFitModel::CarreauYasuda:
-      return "carreau-yasuda";
-    case TFitModel::CrossWlf:
-      break;
-  }
-  return "cross-wlf";
-}
+// The name of the melt model the fit gives.
+std::string_view FitModelName(TFitModel model) { return MeltModelInfo(MeltModelOfFit(model)).Name; }
 
 std::optional<TFitModel> FitModelByName(std::string_view name) {
   for (const TFitModel model : kFitModels)

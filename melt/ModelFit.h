@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Fault.h"
 #include "model/StopToken.h"
 
 namespace morvane::melt {
@@ -125,10 +126,12 @@ enum class TFitErrorKind {
   NoConvergence,  // no start led to a finite fit
 };
 
-class TModelFitError : public std::runtime_error {
+// A fault of kind Fit (model/Fault.h); FitKind says which, the members
+// below its data.
+class TModelFitError : public TFault {
  public:
-  TModelFitError(TFitErrorKind kind, const char* what) : std::runtime_error(what), Kind(kind) {}
-  TFitErrorKind Kind;
+  TModelFitError(TFitErrorKind kind, const char* what) : TFault(TKind::Fit, what), FitKind(kind) {}
+  TFitErrorKind FitKind;
   std::size_t Index = 0;                     // BadPoint
   std::size_t Needed = 0;                    // TooFewPoints
   std::size_t Got = 0;                       // TooFewPoints

@@ -42,37 +42,19 @@
 #include <string>
 #include <string_view>
 
+#include "model/Quantity.h"
+
 namespace morvane::melt {
 
-enum class TUnitSystem { Legacy, Si, Us };
+using TUnitSystem = morvane::TUnitSystem;
 
 // "legacy", "si", "us".
 std::string_view UnitSystemName(TUnitSystem system);
 // The system by its name (exactly as UnitSystemName gives it), or none.
 std::optional<TUnitSystem> UnitSystemByName(std::string_view name);
 
-enum class TQuantity {
-  Pressure,
-  MassFlow,
-  VolumetricFlow,
-  Length,
-  Volume,
-  Viscosity,
-  Consistency,
-  Temperature,
-  TemperatureDifference,
-  TemperatureSensitivity,
-  Power,
-  SpecificEnergy,
-  Density,
-  HeatCapacity,
-  ShearRate,
-  Stress,
-  Time,
-  Conductivity,
-  SpecificEnthalpy,
-  HeatTransferCoefficient,
-};
+// The quantity of a figure (model/Quantity.h).
+using TQuantity = morvane::TQuantity;
 
 // What the quantity is, in words, for a help text: "pressure", "temperature
 // difference", "heat transfer coefficient".

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "melt/Melt.h"
+#include "melt/MeltModels.h"
 #include "melt/MessageNumber.h"
 
 namespace morvane::melt {
@@ -178,22 +179,7 @@ double TCrossWlfLaw::ReducedStress(double reducedRate) const {
 }
 
 std::shared_ptr<const TViscosityLaw> MakeViscosityLaw(const TMelt& melt, double newtonianViscosity) {
-  switch (melt.Model) {
-    case TMeltModel::Newtonian:
-      break;
-    case TMeltModel::PowerLaw:
-      return std::make_shared<TPowerLawLaw>(melt.Consistency, melt.FlowIndex, melt.TemperatureSensitivity,
-                                            melt.ReferenceTemperature);
-    case TMeltModel::CarreauYasuda:
-      return std::make_shared<TCarreauYasudaLaw>(melt.ZeroShearViscosity, melt.RelaxationTime, melt.YasudaA,
-                                                 melt.FlowIndex, melt.InfiniteShearViscosity,
-                                                 melt.TemperatureSensitivity, melt.ReferenceTemperature);
-    case TMeltModel::CrossWlf:
-      if (!melt.WlfD2) throw TMeltError("A Cross-WLF melt needs its WLF D2 (degC)");
-      return std::make_shared<TCrossWlfLaw>(melt.FlowIndex, melt.CrossStress, melt.WlfD1, *melt.WlfD2, melt.WlfA1,
-                                            melt.WlfA2);
-  }
-  return std::make_shared<TNewtonianLaw>(newtonianViscosity, melt.TemperatureSensitivity, melt.ReferenceTemperature);
+  return MeltModelInfo(melt.Model).Law(melt, newtonianViscosity);
 }
 
 }  // namespace morvane::melt

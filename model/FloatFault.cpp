@@ -15,11 +15,29 @@ std::string_view FaultKindText(TFaultKind kind) {
   return "Floating point fault";
 }
 
+namespace {
+
+TFault::TRule FloatRule(TFaultKind kind) {
+  switch (kind) {
+    case TFaultKind::DivisionByZero:
+      return TFault::TRule::DivisionByZero;
+    case TFaultKind::InvalidOperation:
+      return TFault::TRule::InvalidOperation;
+    case TFaultKind::Overflow:
+      return TFault::TRule::Overflow;
+  }
+  return TFault::TRule::None;
+}
+
+}  // namespace
+
 TFloatFault::TFloatFault(TFaultKind kind, std::string step, std::string quantity)
-    : std::runtime_error(std::string(FaultKindText(kind)) + " in " + step + " (" + quantity + ")."),
-      Kind_(kind),
-      Step_(std::move(step)),
-      Quantity_(std::move(quantity)) {}
+    : TFault(TKind::FloatFault, std::string(FaultKindText(kind)) + " in " + step + " (" + quantity + ")."),
+      FloatKind_(kind),
+      Step_(std::move(step)) {
+  SetRule(FloatRule(kind));
+  SetField(quantity);
+}
 
 void ResetFloatingPointEnvironment() {
   std::fesetround(FE_TONEAREST);

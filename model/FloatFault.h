@@ -11,12 +11,13 @@
 //
 // Store() rounds the extended value to double (itself a place where overflow
 // strikes), makes sure the value really exists before the flags are read, and
-// throws TFloatFault naming the kind, the step and the quantity.
+// throws TFloatFault naming the kind, the step and the figure.
 
 #include <cfenv>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "model/Fault.h"
 
 namespace morvane {
 
@@ -25,17 +26,17 @@ enum class TFaultKind { DivisionByZero, InvalidOperation, Overflow };
 // The runtime's wording for each kind, e.g. "Floating point division by zero".
 std::string_view FaultKindText(TFaultKind kind);
 
-class TFloatFault : public std::runtime_error {
+// A fault of kind FloatFault: its rule the floating-point kind, its field
+// the figure being stored ("HelixAngle"), with the step it was stored in.
+class TFloatFault : public TFault {
  public:
   TFloatFault(TFaultKind kind, std::string step, std::string quantity);
-  TFaultKind Kind() const { return Kind_; }
+  TFaultKind FloatKind() const { return FloatKind_; }
   const std::string& Step() const { return Step_; }
-  const std::string& Quantity() const { return Quantity_; }
 
  private:
-  TFaultKind Kind_;
+  TFaultKind FloatKind_;
   std::string Step_;
-  std::string Quantity_;
 };
 
 // Puts the floating-point environment in the state the model expects:

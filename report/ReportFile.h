@@ -26,13 +26,16 @@
 #include <string>
 #include <string_view>
 
+#include "model/Fault.h"
+
 namespace morvane {
 
 // An input-output error after the report was opened (a write or a close
 // failed); the text names the action, the file and the cause.
-class TReportIoError : public std::runtime_error {
+// A fault of kind Io (model/Fault.h).
+class TReportIoError : public TFault {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TReportIoError(const std::string& message) : TFault(TKind::Io, message) {}
 };
 
 // Which file a run wrote: Owned when it is a regular file that the run

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "melt/MeltModels.h"
 #include "melt/PowerLawChannel.h"
 #include "screw/ScrewError.h"
 
@@ -169,18 +170,17 @@ std::unique_ptr<TChannelMelt> MakeChannelMelt(const melt::TMelt& melt, double ne
     RequireInput(std::isfinite(*melt.Temperature), "The melt temperature must be a finite number", "temperature",
                  *melt.Temperature);
   }
-  switch (melt.Model) {
-    case melt::TMeltModel::Newtonian:
+  switch (melt::MeltModelInfo(melt.Model).Flow) {
+    case melt::TFlowForm::Newtonian:
       break;
-    case melt::TMeltModel::PowerLaw:
+    case melt::TFlowForm::PowerLaw:
       return std::make_unique<TPowerLawChannelMelt>(melt.Consistency, melt.FlowIndex, melt.ReferenceTemperature,
                                                     melt.TemperatureSensitivity);
-    case melt::TMeltModel::CarreauYasuda:
-    case melt::TMeltModel::CrossWlf:
+    case melt::TFlowForm::General:
       try {
         return std::make_unique<TLawChannelMelt>(melt::MakeViscosityLaw(melt, newtonianViscosity), stop);
       } catch (const melt::TMeltError& e) {
-        throw TScrewError(TScrewErrorKind::Melt, e.what(), "melt");
+        throw TScrewError(TScrewErrorKind::Melt, e.what(), "melt").CausedBy(e);
       }
   }
   return std::make_unique<TNewtonianChannelMelt>(newtonianViscosity, melt.ReferenceTemperature,
@@ -191,7 +191,7 @@ double InletTemperatureOf(const melt::TMelt& melt) {
   try {
     return melt::MeltTemperatureOf(melt);
   } catch (const melt::TMeltError& e) {
-    throw TScrewError(TScrewErrorKind::Melt, e.what(), "temperature");
+    throw TScrewError(TScrewErrorKind::Melt, e.what(), "temperature").CausedBy(e);
   }
 }
 

@@ -37,14 +37,15 @@ void TakeLowestPressure(double pressure, double at, TScrewProfile& p) {
   }
 }
 
-TScrewError InputError(const char* message, const char* quantity, double value) {
-  TScrewError error(TScrewErrorKind::Input, message, quantity);
+TScrewError InputError(const char* message, const char* field, double value, std::optional<melt::TQuantity> quantity) {
+  TScrewError error(TScrewErrorKind::Input, message, field, quantity);
   if (std::isfinite(value)) error.WithValue(value);
   return error;
 }
 
-void RequireInput(bool ok, const char* message, const char* quantity, double value) {
-  if (!ok) throw InputError(message, quantity, value);
+void RequireInput(bool ok, const char* message, const char* field, double value,
+                  std::optional<melt::TQuantity> quantity) {
+  if (!ok) throw InputError(message, field, value, quantity);
 }
 
 double Finite(double value, const char* quantity) {
@@ -74,12 +75,11 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   RequireInput(delta == 0 || e > 0, "A flight clearance needs a flight width above 0", "flight width", e);
   RequireInput(std::isfinite(options.HeatCapacity) && options.HeatCapacity > 0, "The heat capacity must be above 0",
                "heat capacity", options.HeatCapacity);
-  RequireInput(std::isfinite(options.HeatTransfer) && options.HeatTransfer >= 0,
-               "The heat transfer coefficient must be 0 or more", "heat transfer coefficient", options.HeatTransfer);
+  if (const std::optional<TScrewError> fault = HeatTransferFault(options.HeatTransfer)) throw *fault;
   RequireInput(std::isfinite(options.InletPressure), "The inlet pressure must be a finite number", "inlet pressure",
                options.InletPressure);
   RequireInput(melt::AboveAbsoluteZero(options.InletTemperature), "The inlet temperature must be above absolute zero",
-               "inlet temperature", options.InletTemperature);
+               "inlet temperature", options.InletTemperature, melt::TQuantity::Temperature);
   RequireInput(options.ProfilePoints >= 2 && options.ProfilePoints <= 1000000,
                "The profile needs from 2 to 1000000 points", "profile points",
                static_cast<double>(options.ProfilePoints));
@@ -195,13 +195,15 @@ TFactors TMarch::FactorsAt(double depth) const {
       d.Fpe = ExactPressureShapeFactor(depth / Geometry_.Width);
     }
   } catch (const TFloatFault&) {
-    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")
+    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth",
+                      melt::TQuantity::Length)
         .WithValue(depth);
   }
   const TFactors f{.Drag = static_cast<double>(static_cast<long double>(d.Fde) * d.Fdc),
                    .Pressure = static_cast<double>(static_cast<long double>(d.Fpe) * d.Fpc)};
   if (!std::isfinite(f.Drag) || !std::isfinite(f.Pressure) || !(f.Pressure > 0)) {
-    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth")
+    throw TScrewError(TScrewErrorKind::NotFinite, "The shape factors leave the number range at this depth", "depth",
+                      melt::TQuantity::Length)
         .WithValue(depth);
   }
   return f;

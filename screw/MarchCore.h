@@ -47,8 +47,10 @@ TPlate GuardedPlate(F solve) {
   });
 }
 
-TScrewError InputError(const char* message, const char* quantity, double value);
-void RequireInput(bool ok, const char* message, const char* quantity, double value);
+TScrewError InputError(const char* message, const char* field, double value,
+                       std::optional<melt::TQuantity> quantity = std::nullopt);
+void RequireInput(bool ok, const char* message, const char* field, double value,
+                  std::optional<melt::TQuantity> quantity = std::nullopt);
 double Finite(double value, const char* quantity);
 
 // A row is a point of the profile: the peak is at least every row's

@@ -241,7 +241,9 @@ TScrewError TMarch::Stall(TStall why, double x, double step) {
       message = "The march stalls: its steps have become too short to move it along the screw";
       break;
   }
-  return TScrewError(TScrewErrorKind::StepLimit, message, "step").WithValue(step).AtPosition(x);
+  return TScrewError(TScrewErrorKind::StepLimit, message, "step", melt::TQuantity::Length)
+      .WithValue(step)
+      .AtPosition(x);
 }
 
 TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,

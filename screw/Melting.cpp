@@ -36,9 +36,10 @@ constexpr std::size_t kMaxSteps = 20000;
 // own: its film is that of a bed this narrow.
 constexpr double kNarrowestBed = 1e-12;
 
-void RequireData(bool ok, const char* message, const char* quantity, double value) {
+void RequireData(bool ok, const char* message, const char* field, double value,
+                 std::optional<melt::TQuantity> quantity = std::nullopt) {
   if (!ok) {
-    TScrewError error(TScrewErrorKind::Input, message, quantity);
+    TScrewError error(TScrewErrorKind::Input, message, field, quantity);
     if (std::isfinite(value)) error.WithValue(value);
     throw error;
   }
@@ -62,26 +63,32 @@ TFilmHeat HeatOf(const TMeltingData& d, double barrelTemperature) {
 void ValidateMeltingDatum(TMeltingDatum datum, double v) {
   switch (datum) {
     case TMeltingDatum::SolidDensity:
-      RequireData(std::isfinite(v) && v > 0, "The solid's bulk density must be above 0", "solid density", v);
+      RequireData(std::isfinite(v) && v > 0, "The solid's bulk density must be above 0", "solid density", v,
+                  melt::TQuantity::Density);
       break;
     case TMeltingDatum::MeltDensity:
-      RequireData(std::isfinite(v) && v > 0, "The melt density must be above 0", "melt density", v);
+      RequireData(std::isfinite(v) && v > 0, "The melt density must be above 0", "melt density", v,
+                  melt::TQuantity::Density);
       break;
     case TMeltingDatum::SolidHeatCapacity:
-      RequireData(std::isfinite(v) && v > 0, "The solid's heat capacity must be above 0", "solid heat capacity", v);
+      RequireData(std::isfinite(v) && v > 0, "The solid's heat capacity must be above 0", "solid heat capacity", v,
+                  melt::TQuantity::HeatCapacity);
       break;
     case TMeltingDatum::MeltConductivity:
-      RequireData(std::isfinite(v) && v > 0, "The melt's thermal conductivity must be above 0", "melt conductivity", v);
+      RequireData(std::isfinite(v) && v > 0, "The melt's thermal conductivity must be above 0", "melt conductivity", v,
+                  melt::TQuantity::Conductivity);
       break;
     case TMeltingDatum::MeltingPoint:
-      RequireData(melt::AboveAbsoluteZero(v), "The melting point must be above absolute zero", "melting point", v);
+      RequireData(melt::AboveAbsoluteZero(v), "The melting point must be above absolute zero", "melting point", v,
+                  melt::TQuantity::Temperature);
       break;
     case TMeltingDatum::HeatOfFusion:
-      RequireData(std::isfinite(v) && v >= 0, "The heat of fusion must be 0 or more", "heat of fusion", v);
+      RequireData(std::isfinite(v) && v >= 0, "The heat of fusion must be 0 or more", "heat of fusion", v,
+                  melt::TQuantity::SpecificEnthalpy);
       break;
     case TMeltingDatum::SolidTemperature:
       RequireData(melt::AboveAbsoluteZero(v), "The feed temperature must be above absolute zero", "solid temperature",
-                  v);
+                  v, melt::TQuantity::Temperature);
       break;
   }
 }
@@ -95,7 +102,7 @@ void ValidateMeltingData(const TMeltingData& d) {
   ValidateMeltingDatum(TMeltingDatum::HeatOfFusion, d.HeatOfFusion);
   ValidateMeltingDatum(TMeltingDatum::SolidTemperature, d.SolidTemperature);
   RequireData(d.SolidTemperature <= d.MeltingPoint, "The feed temperature must not be above the melting point",
-              "solid temperature", d.SolidTemperature);
+              "solid temperature", d.SolidTemperature, melt::TQuantity::Temperature);
 }
 
 TFilm FilmAt(const TMeltingData& d, const TChannelMelt& melt, const TMeltingSection& s, double bedSpeed,
@@ -127,7 +134,8 @@ TFilm FilmAt(const TMeltingData& d, const TChannelMelt& melt, const TMeltingSect
     delta = next;
     if (done) break;
     if (i + 1 == kFilmIterations) {
-      throw TScrewError(TScrewErrorKind::NoSolution, "The melt film's thickness has no fixed point", "film thickness")
+      throw TScrewError(TScrewErrorKind::NoSolution, "The melt film's thickness has no fixed point", "film thickness",
+                        melt::TQuantity::Length)
           .WithValue(delta);
     }
   }

@@ -2,8 +2,12 @@
 
 namespace morvane::screw {
 
-TScrewError::TScrewError(TScrewErrorKind kind, const std::string& message, std::string_view quantity)
-    : std::runtime_error(message), Kind_(kind), Quantity_(quantity) {}
+TScrewError::TScrewError(TScrewErrorKind kind, const std::string& message, std::string_view field,
+                         std::optional<melt::TQuantity> quantity)
+    : TFaultFields<TScrewError>(kind, message) {
+  SetField(field);
+  SetQuantity(quantity);
+}
 
 std::string_view ScrewErrorKindName(TScrewErrorKind kind) {
   switch (kind) {
@@ -19,17 +23,20 @@ std::string_view ScrewErrorKindName(TScrewErrorKind kind) {
       return "no-solution";
     case TScrewErrorKind::StepLimit:
       return "step-limit";
+    default:
+      break;
   }
   return "unknown";
 }
 
-TScrewError NumericScrewError(melt::TNumericFailure failure, std::string_view what, std::string_view quantity) {
+TScrewError NumericScrewError(melt::TNumericFailure failure, std::string_view what, std::string_view field,
+                              std::optional<melt::TQuantity> quantity) {
   std::string message(what);
   message += ": ";
   message += melt::NumericFailureText(failure);
   return TScrewError(
       failure == melt::TNumericFailure::Integrator ? TScrewErrorKind::StepLimit : TScrewErrorKind::NoSolution, message,
-      quantity);
+      field, quantity);
 }
 
 }  // namespace morvane::screw

@@ -33,17 +33,22 @@ void CheckTurns(double turns, std::size_t offset) {
 
 void CheckDepth(double depth, double barrelDiameter, std::size_t offset) {
   if (!std::isfinite(depth) || !(depth > 0)) {
-    throw ZoneError("A zone's channel depth must be above 0", "depth", offset).WithValue(depth);
+    throw ZoneError("A zone's channel depth must be above 0", "depth", offset)
+        .WithQuantity(melt::TQuantity::Length)
+        .WithValue(depth);
   }
   if (!(depth < barrelDiameter / 2)) {
     throw ZoneError("A zone's channel depth must be less than half the barrel diameter", "depth", offset)
+        .WithQuantity(melt::TQuantity::Length)
         .WithValue(depth);
   }
 }
 
 void CheckBarrel(double temperature, std::size_t offset) {
   if (!melt::AboveAbsoluteZero(temperature)) {
-    throw ZoneError("A zone's barrel temperature must be above absolute zero", "barrel", offset).WithValue(temperature);
+    throw ZoneError("A zone's barrel temperature must be above absolute zero", "barrel", offset)
+        .WithQuantity(melt::TQuantity::Temperature)
+        .WithValue(temperature);
   }
 }
 
@@ -154,7 +159,7 @@ void ValidateZones(std::span<const TZone> zones, double barrelDiameter) {
       if (zones[i].BarrelTemperature) CheckBarrel(*zones[i].BarrelTemperature, 0);
     } catch (TScrewError& error) {
       // Zones built in code have no text: the zone and the quantity say where.
-      TScrewError located(error.Kind(), error.what(), error.Quantity());
+      TScrewError located(error.Kind(), error.what(), error.Field(), error.Quantity());
       if (error.Value()) located.WithValue(*error.Value());
       throw located.InZone(i);
     }
@@ -163,6 +168,14 @@ void ValidateZones(std::span<const TZone> zones, double barrelDiameter) {
 
 TZone ReportZone(double lengthRatio, double channelDepth) {
   return TZone{.Turns = lengthRatio, .StartDepth = channelDepth, .EndDepth = channelDepth, .BarrelTemperature = {}};
+}
+
+std::optional<TScrewError> HeatTransferFault(double coefficient) {
+  if (std::isfinite(coefficient) && coefficient >= 0) return std::nullopt;
+  TScrewError fault(TScrewErrorKind::Input, "The heat transfer coefficient must be 0 or more",
+                    "heat transfer coefficient");
+  fault.WithValue(coefficient);
+  return fault;
 }
 
 }  // namespace morvane::screw

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "melt/Units.h"
+#include "screw/ScrewError.h"
 
 namespace morvane::screw {
 
@@ -58,6 +59,12 @@ std::string ZoneText(const TZone& zone);
 // diameter, a barrel temperature above absolute zero. Throws TScrewError
 // naming the zone.
 void ValidateZones(std::span<const TZone> zones, double barrelDiameter);
+
+// The rule of the heat transfer coefficient between the barrel and the melt
+// (W/(m2 K)): a finite number, 0 or more. The march and a design's save both
+// hold a coefficient to it. The refusal (kind Input, quantity "heat transfer
+// coefficient", the value when finite), or none for a coefficient it takes.
+std::optional<TScrewError> HeatTransferFault(double coefficient);
 
 // The report's screw: one zone of L/D turns at the channel depth.
 TZone ReportZone(double lengthRatio, double channelDepth);

@@ -10,13 +10,15 @@
 
 namespace morvane::study {
 
-TAnalysisPressure AnalysisPressure(const TStudyDesign& design) {
+TAnalysisPressure AnalysisPressure(const TStudyDesign& design, bool closedDischarge) {
   TAnalysisPressure pressure;
   pressure.Entered = design.Inputs[TInput::PressureDifference];
   pressure.Used = pressure.Entered;
   const bool reportMelt = design.Melt.IsReportModel();
   try {
-    if (reportMelt) {
+    if (!closedDischarge) {
+      // Left out.
+    } else if (reportMelt) {
       const TScrewLine line = ScrewLines(design.Inputs).Barrel;
       if (line.Slope > 0) pressure.ClosedDischarge = line.ClosedDischargePressure();
     } else {
@@ -48,10 +50,10 @@ TAnalysisPressure AnalysisPressure(const TStudyDesign& design) {
   return pressure;
 }
 
-melt::TMeltAnalysis AnalyzeAt(const TStudyDesign& design, const TAnalysisPressure& pressure) {
+melt::TMeltAnalysis AnalyzeAt(const TStudyDesign& design, const TAnalysisPressure& pressure, bool audit) {
   TInputValues inputs = design.Inputs;
   inputs[TInput::PressureDifference] = pressure.Used;
-  return melt::AnalyzeDesign(inputs, design.Melt);
+  return melt::AnalyzeDesign(inputs, design.Melt, audit);
 }
 
 }  // namespace morvane::study

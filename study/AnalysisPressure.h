@@ -30,12 +30,14 @@ struct TAnalysisPressure {
 };
 
 // Never throws: what cannot be found is left out, with PointNote saying why
-// for the operating point.
-TAnalysisPressure AnalysisPressure(const TStudyDesign& design);
+// for the operating point. Without `closedDischarge` ClosedDischarge is left
+// out (a search along the screw's curve that a sweep's row does not show).
+TAnalysisPressure AnalysisPressure(const TStudyDesign& design, bool closedDischarge = true);
 
 // The real-melt analysis of the design at the pressure difference `pressure`
-// puts it at (Used): the window's Analysis tab and morvane-cli analyze both
-// take it so. Throws what melt::AnalyzeDesign throws.
-melt::TMeltAnalysis AnalyzeAt(const TStudyDesign& design, const TAnalysisPressure& pressure);
+// puts it at (Used): the window's Analysis tab, morvane-cli analyze and a
+// sweep's melt columns all take it so. Throws what melt::AnalyzeDesign
+// throws; `audit` as there.
+melt::TMeltAnalysis AnalyzeAt(const TStudyDesign& design, const TAnalysisPressure& pressure, bool audit = true);
 
 }  // namespace morvane::study

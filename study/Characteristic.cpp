@@ -29,6 +29,13 @@ std::string SpeedText(double speed) {
 // are finite numbers.
 bool Chartable(double value) { return std::isfinite(value) && std::isfinite(value * kMargin); }
 
+// A still screw's line, Q = -B dP, is the back flow alone: below the
+// chart's Q >= 0 but at its origin, where it conveys nothing.
+TSkipped NoDragFlow(double speed) {
+  if (speed == 0) return {speed, ": a still screw conveys nothing, its line is the back flow alone (below the chart)"};
+  return {speed, ": no drag flow"};
+}
+
 TSkipped BeyondRange(double speed) { return {speed, ": its lines lie beyond the number range"}; }
 
 // The operating points of the design at `speed` on both bases, marked on
@@ -94,7 +101,7 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
   std::vector<TCurve> curves;
   for (const double speed : speeds) {
     if (!(speed > 0) || !std::isfinite(speed)) {
-      chart.Skipped.push_back({speed, ": no drag flow"});
+      chart.Skipped.push_back(NoDragFlow(speed));
       continue;
     }
     TStudyDesign at = design;
@@ -271,7 +278,7 @@ TCharacteristic Characteristic(const TStudyDesign& design, std::vector<double> s
     TStudyDesign at = design;
     at.Inputs[TInput::ScrewSpeed] = speed;
     if (!(speed > 0) || !std::isfinite(speed)) {
-      chart.Skipped.push_back({speed, ": no drag flow"});
+      chart.Skipped.push_back(NoDragFlow(speed));
       continue;
     }
     try {

@@ -62,7 +62,8 @@ struct TCharacteristic {
   double DieSlope = 0;        // cm3/s per kgf/cm2: K over the melt's viscosity
   std::vector<TChartLine> Lines;
   std::vector<TChartMark> Marks;
-  // What is not drawn, each with why: a speed ("0 rpm: no drag flow"), a
+  // What is not drawn, each with why: a speed ("0 rpm: a still screw conveys
+  // nothing, its line is the back flow alone (below the chart)"), a
   // speed's operating point, or the dies; the chart is drawn without them.
   std::vector<TSkipped> Skipped;
   // The dies' refusal behind a skipped "dies: ...", for its text in other units.

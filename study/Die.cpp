@@ -205,8 +205,34 @@ std::string DieRefusalText(const TDieRefusal& refusal, melt::TUnitSystem system,
   return refusal.Who;
 }
 
+namespace {
+
+TFault::TRule DieRule(TDieRefusal::TRule rule) {
+  switch (rule) {
+    case TDieRefusal::TRule::NotPositive:
+      return TFault::TRule::NotPositive;
+    case TDieRefusal::TRule::InnerNotBelowOuter:
+      return TFault::TRule::InnerNotBelowOuter;
+    case TDieRefusal::TRule::OutOfRange:
+      return TFault::TRule::OutOfRange;
+    case TDieRefusal::TRule::SeriesOutOfRange:
+      return TFault::TRule::SeriesOutOfRange;
+    case TDieRefusal::TRule::ParallelOutOfRange:
+      return TFault::TRule::ParallelOutOfRange;
+  }
+  return TFault::TRule::None;
+}
+
+}  // namespace
+
 TDieError::TDieError(const TDieRefusal& refusal)
-    : TStudyError(DieRefusalText(refusal, melt::TUnitSystem::Legacy)), Refusal_(refusal) {}
+    : TStudyError(DieRefusalText(refusal, melt::TUnitSystem::Legacy), TKind::Die), Refusal_(refusal) {
+  SetRule(DieRule(refusal.Rule));
+  SetField(refusal.Who);
+  SetQuantity(refusal.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length);
+  SetValue(refusal.Value);
+  if (refusal.Rule == TDieRefusal::TRule::InnerNotBelowOuter) SetBound(refusal.Bound);
+}
 
 std::string_view DieKindName(TDieKind kind) {
   switch (kind) {

@@ -59,6 +59,9 @@ struct TDieRefusal {
   double Bound = 0;                            // InnerNotBelowOuter: the outer radius
 };
 
+// A fault of kind Die: its rule, the die named (Field), the dimension's
+// quantity (a length, or the volume of a conductance) and its figures in cm
+// (cm3); the refusal itself keeps the dimension the rule names.
 class TDieError : public TStudyError {
  public:
   // what() is the refusal in cm (cm3).

@@ -17,29 +17,35 @@
 #include "model/OutputRate.h"
 #include "study/NumberFormat.h"
 #include "study/OperatingPoint.h"
+#include "study/ProfileFigureRows.h"
 
 namespace morvane::study {
-namespace {
 
-struct TQuantityName {
-  TQuantity Quantity;
-  std::string_view Name;
-  std::string_view Unit;
-};
-
-constexpr std::array<TQuantityName, 11> kQuantities = {{
-    {TQuantity::Output, "output", "kg/hr"},
-    {TQuantity::MeanOutput, "mean-output", "kg/hr"},
-    {TQuantity::OperatingPressure, "operating-pressure", "kgf/cm2"},
-    {TQuantity::OperatingOutput, "operating-output", "kg/hr"},
-    {TQuantity::Wats, "wats", ""},
-    {TQuantity::DischargeTemperature, "discharge-temperature", "degC"},
-    {TQuantity::DischargePressure, "discharge-pressure", "kgf/cm2"},
-    {TQuantity::PeakTemperature, "peak-temperature", "degC"},
-    {TQuantity::ProfileOutput, "profile-output", "kg/hr"},
-    {TQuantity::MeltingLength, "melting-length", "turns"},
-    {TQuantity::SolidFractionAtDischarge, "solid-fraction-at-discharge", ""},
+const std::array<TSeekTargetInfo, 11> kSeekTargets = {{
+    {TQuantity::Output, "output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (1)"},
+    {TQuantity::MeanOutput, "mean-output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (2)"},
+    {TQuantity::OperatingPressure, "operating-pressure", kPointFigures[0].Column, melt::TQuantity::Pressure, "kgf/cm2",
+     "with dies, barrel basis"},
+    {TQuantity::OperatingOutput, "operating-output", kPointFigures[2].Column, melt::TQuantity::MassFlow, "kg/hr",
+     "with dies, barrel basis"},
+    {TQuantity::Wats, "wats", "Wats", std::nullopt, "", "the report's WATS"},
+    {TQuantity::DischargeTemperature, ProfileFigureInfo(TProfileFigure::DischargeTemperature).Name,
+     ProfileFigureInfo(TProfileFigure::DischargeTemperature).Column, melt::TQuantity::Temperature, "degC",
+     "along the screw's zones"},
+    {TQuantity::DischargePressure, ProfileFigureInfo(TProfileFigure::DischargePressure).Name,
+     ProfileFigureInfo(TProfileFigure::DischargePressure).Column, melt::TQuantity::Pressure, "kgf/cm2",
+     "along the screw's zones"},
+    {TQuantity::PeakTemperature, ProfileFigureInfo(TProfileFigure::PeakTemperature).Name,
+     ProfileFigureInfo(TProfileFigure::PeakTemperature).Column, melt::TQuantity::Temperature, "degC",
+     "along the screw's zones"},
+    {TQuantity::ProfileOutput, "profile-output", ProfileFigureInfo(TProfileFigure::Output).Column,
+     melt::TQuantity::MassFlow, "kg/hr", "along the screw's zones"},
+    {TQuantity::MeltingLength, "melting-length", kMeltingColumns[0].Column, std::nullopt, "turns",
+     "with melting: turns from where melting starts to where it ends"},
+    {TQuantity::SolidFractionAtDischarge, "solid-fraction-at-discharge", kMeltingColumns[2].Column, std::nullopt, "",
+     "with melting: X/W"},
 }};
+namespace {
 
 // Intervals of the scan that looks for a change of sign (or the best point).
 constexpr int kScanIntervals = 64;
@@ -278,22 +284,16 @@ TSeekResult Answer(TSeekOutcome outcome, double value, double achieved, double f
 }  // namespace
 
 std::optional<TQuantity> QuantityByName(std::string_view name) {
-  for (const TQuantityName& q : kQuantities)
-    if (q.Name == name) return q.Quantity;
+  for (const TSeekTargetInfo& q : kSeekTargets)
+    if (q.Name == name || (!q.Column.empty() && q.Column == name)) return q.Id;
   return std::nullopt;
 }
 
-std::string_view QuantityName(TQuantity quantity) {
-  for (const TQuantityName& q : kQuantities)
-    if (q.Quantity == quantity) return q.Name;
-  return "quantity";
-}
+const TSeekTargetInfo& SeekTargetInfo(TQuantity quantity) { return kSeekTargets[static_cast<std::size_t>(quantity)]; }
 
-std::string_view QuantityUnit(TQuantity quantity) {
-  for (const TQuantityName& q : kQuantities)
-    if (q.Quantity == quantity) return q.Unit;
-  return "";
-}
+std::string_view QuantityName(TQuantity quantity) { return SeekTargetInfo(quantity).Name; }
+
+std::string_view QuantityUnit(TQuantity quantity) { return SeekTargetInfo(quantity).Unit; }
 
 double QuantityOf(const TStudyDesign& design, TQuantity quantity, TStopToken stop) {
   RequireScrew(design.Inputs);  // a design that is no screw is a gap in the scan
@@ -312,13 +312,13 @@ double QuantityOf(const TStudyDesign& design, TQuantity quantity, TStopToken sto
     case TQuantity::OperatingOutput:
       return OperatingPoint(design).Barrel.Output;
     case TQuantity::DischargeTemperature:
-      return ProfileFigures(design, stop).DischargeTemperature;
+      return ProfileFigures(design, stop).Of(TProfileFigure::DischargeTemperature);
     case TQuantity::DischargePressure:
-      return ProfileFigures(design, stop).DischargePressure;
+      return ProfileFigures(design, stop).Of(TProfileFigure::DischargePressure);
     case TQuantity::PeakTemperature:
-      return ProfileFigures(design, stop).PeakTemperature;
+      return ProfileFigures(design, stop).Of(TProfileFigure::PeakTemperature);
     case TQuantity::ProfileOutput:
-      return ProfileFigures(design, stop).Output;
+      return ProfileFigures(design, stop).Of(TProfileFigure::Output);
     case TQuantity::MeltingLength:
     case TQuantity::SolidFractionAtDischarge: {
       const TProfileFigures f = ProfileFigures(design, stop);

@@ -4,12 +4,14 @@
 // Boost.Math (toms748_solve, brent_find_minima); "no solution in range" and
 // "out of reach" are answers (an outcome and its numbers), not errors.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "melt/Units.h"
 #include "model/StopToken.h"
 #include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
@@ -30,10 +32,28 @@ enum class TQuantity {
   SolidFractionAtDischarge,
 };
 
+// A seek's target, one row each: its name, the sweep's column of the same
+// figure (the target's other name), and the quantity it is shown in.
+struct TSeekTargetInfo {
+  TQuantity Id;
+  std::string_view Name;    // "discharge-temperature"
+  std::string_view Column;  // "DischargeTemperature"; empty: the sweep has no column of the same figure
+  // The quantity of its value, for its units; none for a pure number or turns.
+  std::optional<melt::TQuantity> Quantity;
+  std::string_view Unit;  // in the report's units: "kg/hr", "degC", "turns", or empty for WATS and a solid fraction
+  std::string_view Help;  // what it is, for the command line's help
+};
+
+// In the order of TQuantity.
+extern const std::array<TSeekTargetInfo, 11> kSeekTargets;
+const TSeekTargetInfo& SeekTargetInfo(TQuantity quantity);
+
+// A target by either of its names: "discharge-temperature" or
+// "DischargeTemperature" (the sweep's column), exactly as written.
+std::optional<TQuantity> QuantityByName(std::string_view name);
 // "output", "mean-output", "operating-pressure", "operating-output", "wats",
 // "discharge-temperature", "discharge-pressure", "peak-temperature",
 // "profile-output", "melting-length", "solid-fraction-at-discharge".
-std::optional<TQuantity> QuantityByName(std::string_view name);
 std::string_view QuantityName(TQuantity quantity);
 
 // "kg/hr", "kgf/cm2", "degC", "turns", or empty for WATS and a solid fraction.

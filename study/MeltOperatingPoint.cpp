@@ -8,6 +8,7 @@
 #include <string>
 
 #include "melt/GeneralizedFlow.h"
+#include "melt/MeltModels.h"
 #include "melt/NumericFailure.h"
 #include "model/FloatFault.h"
 #include "model/OutputRate.h"
@@ -73,9 +74,7 @@ std::optional<melt::TPowerLawDie> DieShape(const TDie& die) {
 melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index, melt::TMeltModel model) {
   if (const std::optional<melt::TPowerLawDie> shape = DieShape(die)) return *shape;
   const std::string name = "Die " + std::to_string(index) + " (" + std::string(DieKindName(die.Kind)) + ")";
-  const std::string form = model == melt::TMeltModel::CarreauYasuda ? "Carreau-Yasuda"
-                           : model == melt::TMeltModel::CrossWlf    ? "Cross-WLF"
-                                                                    : "power-law";
+  const std::string form(melt::MeltModelInfo(model).Form);
   if (die.Kind == TDieKind::Slit)
     throw TStudyError(name + ": the finite-width correction has no " + form + " form; drop finite-width.");
   throw TStudyError(name + ": a die given by its conductance has no " + form + " form; give its shape.");
@@ -84,7 +83,7 @@ melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index, melt::TMeltMo
 TMeltDieTrain::TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew& screw) {
   Conductance_ = SeriesConductance(design.Dies);  // checks every dimension
   const melt::TMeltModel model = screw.Options().Melt.Model;
-  if (model == melt::TMeltModel::Newtonian) {
+  if (melt::MeltModelInfo(model).Flow == melt::TFlowForm::Newtonian) {
     Viscosity_ = screw.Evaluation().Data.ViscosityKgf;
     return;
   }

@@ -79,7 +79,8 @@ void ValidateGivenMeltingData(const TMeltingValues& given) {
     if (v.Datum) {
       screw::ValidateMeltingDatum(*v.Datum, *value);
     } else if (!std::isfinite(*value) || *value < 0) {
-      screw::TScrewError error(screw::TScrewErrorKind::Input, "Melting must start at a turn from 0 on", v.Named);
+      screw::TScrewError error(screw::TScrewErrorKind::Input, "Melting must start at a turn from 0 on", v.Named,
+                               v.Quantity);
       throw error.WithValue(*value);
     }
   }

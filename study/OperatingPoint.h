@@ -9,8 +9,11 @@
 // gives the report's output to an ulp or two. The die line is Q = K dP / mu;
 // they meet at dP* = A / (B + K/mu), Q* = K dP*/mu, output 3.6 Q* rho.
 
+#include <array>
+#include <string_view>
 #include <vector>
 
+#include "melt/Units.h"
 #include "model/Evaluation.h"
 #include "study/StudyDesign.h"
 
@@ -44,6 +47,27 @@ struct TOperatingPoint {
   double Flow = 0;      // cm3/s
   double Output = 0;    // kg/hr
 };
+
+// A figure of an operating point, one row each: the command line's point
+// table and --json, the sweep's columns (the barrel basis, then the mean
+// diameter) and the seek's operating targets loop over them.
+struct TPointFigureInfo {
+  double TOperatingPoint::*Member;
+  std::string_view JsonKey;     // "pressure_difference": the key in each basis's object of --json
+  std::string_view Label;       // "dP": the point table's heading, before its unit
+  std::string_view Column;      // "OperatingPressure": the sweep's column on the barrel basis
+  std::string_view MeanColumn;  // "MeanOperatingPressure": on the mean-diameter basis
+  melt::TQuantity Quantity;
+  int Decimals;  // in the point table
+};
+
+inline constexpr std::array<TPointFigureInfo, 3> kPointFigures = {{
+    {&TOperatingPoint::Pressure, "pressure_difference", "dP", "OperatingPressure", "MeanOperatingPressure",
+     melt::TQuantity::Pressure, 2},
+    {&TOperatingPoint::Flow, "flow", "Q", "OperatingFlow", "MeanOperatingFlow", melt::TQuantity::VolumetricFlow, 3},
+    {&TOperatingPoint::Output, "output", "Output", "OperatingOutput", "MeanOperatingOutput", melt::TQuantity::MassFlow,
+     2},
+}};
 
 struct TOperatingPoints {
   double Conductance = 0;  // K of the dies in series, cm3

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "melt/Analysis.h"
+#include "melt/MeltModels.h"
 #include "model/OutputRate.h"
 #include "study/MeltOperatingPoint.h"
 
@@ -26,7 +27,7 @@ TOutputCurves OutputCurves(const TStudyDesign& design, TOutputAgainst against, i
   double from = 0;
   double to = 0;
   if (against == TOutputAgainst::FlowIndex) {
-    if (melt.Model == melt::TMeltModel::Newtonian) {
+    if (melt::MeltModelInfo(melt.Model).Flow == melt::TFlowForm::Newtonian) {
       // The power-law melt whose consistency is the Newtonian viscosity.
       melt.Model = melt::TMeltModel::PowerLaw;
       melt.Consistency = design.Inputs[TInput::Viscosity];

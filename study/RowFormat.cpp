@@ -22,8 +22,9 @@
 // message (and as the point and melt messages), the inputs as its only fields.
 //
 // With the melt's columns, both add the leakage, the melt's output, the
-// powers, the temperature rise and the specific energy at the entered
-// pressure difference (LeakageFlow ... SpecificEnergy, "melt_message").
+// powers, the temperature rise and the specific energy as the analysis gives
+// them: with dies at their operating point, else at the entered pressure
+// difference (LeakageFlow ... SpecificEnergy, "melt_message").
 //
 // A row's outcome and message are those of its worst part (RowOutcome): a
 // melt's or a profile's figures that could not be made give the row their
@@ -40,6 +41,9 @@
 #include <optional>
 #include <vector>
 
+#include "melt/AnalysisFigures.h"
+#include "study/OperatingPoint.h"
+#include "study/ProfileFigureRows.h"
 #include "study/Sweep.h"
 
 namespace morvane::study {
@@ -47,24 +51,23 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-struct TPointField {
-  std::string_view Name;
-  double TOperatingPoint::*Member;
+// The operating point's columns: each figure on the barrel basis, then each on the mean diameter.
+struct TPointColumn {
+  const TPointFigureInfo* Figure;
   bool Mean;
-  melt::TQuantity Quantity;
+  std::string_view Name() const { return Mean ? Figure->MeanColumn : Figure->Column; }
 };
 
-constexpr std::array<TPointField, 6> kPointFields = {{
-    {"OperatingPressure", &TOperatingPoint::Pressure, false, melt::TQuantity::Pressure},
-    {"OperatingFlow", &TOperatingPoint::Flow, false, melt::TQuantity::VolumetricFlow},
-    {"OperatingOutput", &TOperatingPoint::Output, false, melt::TQuantity::MassFlow},
-    {"MeanOperatingPressure", &TOperatingPoint::Pressure, true, melt::TQuantity::Pressure},
-    {"MeanOperatingFlow", &TOperatingPoint::Flow, true, melt::TQuantity::VolumetricFlow},
-    {"MeanOperatingOutput", &TOperatingPoint::Output, true, melt::TQuantity::MassFlow},
-}};
+constexpr std::array<TPointColumn, 2 * kPointFigures.size()> PointColumns() {
+  std::array<TPointColumn, 2 * kPointFigures.size()> columns{};
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    columns[i] = {&kPointFigures[i % kPointFigures.size()], i >= kPointFigures.size()};
+  return columns;
+}
+constexpr std::array<TPointColumn, 2 * kPointFigures.size()> kPointColumns = PointColumns();
 
-double PointValue(const TOperatingPoints& point, const TPointField& field) {
-  return (field.Mean ? point.Mean : point.Barrel).*field.Member;
+double PointValue(const TOperatingPoints& point, const TPointColumn& column) {
+  return (column.Mean ? point.Mean : point.Barrel).*column.Figure->Member;
 }
 
 void AppendNumber(std::string& out, double value) {
@@ -86,51 +89,17 @@ void AppendField(std::string& out, std::string_view text) {
   out += '"';
 }
 
-struct TMeltField {
-  std::string_view Name;
-  melt::TQuantity Quantity;
-};
-
-constexpr std::array<TMeltField, 6> kMeltFields = {{
-    {"LeakageFlow", melt::TQuantity::VolumetricFlow},
-    {"MeltOutput", melt::TQuantity::MassFlow},
-    {"ShaftPower", melt::TQuantity::Power},
-    {"ClearancePower", melt::TQuantity::Power},
-    {"TemperatureRise", melt::TQuantity::TemperatureDifference},
-    {"SpecificEnergy", melt::TQuantity::SpecificEnergy},
-}};
-
-constexpr std::array<TMeltField, 5> kProfileFields = {{
-    {"ProfileOutput", melt::TQuantity::MassFlow},
-    {"DischargePressure", melt::TQuantity::Pressure},
-    {"DischargeTemperature", melt::TQuantity::Temperature},
-    {"PeakTemperature", melt::TQuantity::Temperature},
-    {"ProfileShaftPower", melt::TQuantity::Power},
-}};
-
-std::array<double, 5> ProfileValues(const TProfileFigures& p) {
-  return {p.Output, p.DischargePressure, p.DischargeTemperature, p.PeakTemperature, p.ShaftPower};
+// The melt's columns: the analysis's figures that have one, in its order.
+std::vector<const melt::TAnalysisFigureInfo*> MeltColumnsOf() {
+  std::vector<const melt::TAnalysisFigureInfo*> columns;
+  for (const melt::TAnalysisFigureInfo& figure : melt::kAnalysisFigures)
+    if (!figure.Column.empty()) columns.push_back(&figure);
+  return columns;
 }
 
-// The melting columns; a quantity of none for a pure number or turns.
-struct TMeltingField {
-  std::string_view Name;
-  std::optional<melt::TQuantity> Quantity;
-};
-constexpr std::array<TMeltingField, 3> kMeltingFields = {{
-    {"MeltingLength", std::nullopt},
-    {"MeltingCompleteAt", melt::TQuantity::Length},
-    {"SolidFractionAtDischarge", std::nullopt},
-}};
-
-std::array<std::optional<double>, 3> MeltingValues(const TProfileFigures& p) {
-  return {p.MeltingLength, p.MeltingCompleteAt, p.SolidFractionAtDischarge};
-}
-
-// The melt's figures in the order of kMeltFields; none where there is no
-// forward flow for a temperature rise or a specific energy.
-std::array<std::optional<double>, 6> MeltValues(const TMeltRowFigures& m) {
-  return {m.Leakage, m.Output, m.Power.Shaft, m.Power.Clearance, m.Power.TemperatureRise, m.Power.SpecificEnergy};
+const std::vector<const melt::TAnalysisFigureInfo*>& MeltColumns() {
+  static const std::vector<const melt::TAnalysisFigureInfo*> columns = MeltColumnsOf();
+  return columns;
 }
 
 // A column's name, with its unit in a system other than the report's.
@@ -166,30 +135,30 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
     out += field.Name;
   }
   if (!base.Dies.empty()) {
-    for (const TPointField& field : kPointFields) {
+    for (const TPointColumn& column : kPointColumns) {
       out += ',';
-      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+      AppendColumnName(out, column.Name(), column.Figure->Quantity, format.Units);
     }
     out += ",point_message";
   }
   if (format.MeltColumns) {
-    for (const TMeltField& field : kMeltFields) {
+    for (const melt::TAnalysisFigureInfo* figure : MeltColumns()) {
       out += ',';
-      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+      AppendColumnName(out, figure->Column, figure->Quantity, format.Units);
     }
     out += ",melt_message";
   }
   if (format.ProfileColumns) {
-    for (const TMeltField& field : kProfileFields) {
+    for (const TProfileFigure id : kProfileColumns) {
       out += ',';
-      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+      AppendColumnName(out, ProfileFigureInfo(id).Column, ProfileFigureInfo(id).Quantity, format.Units);
     }
     out += ",profile_message";
   }
   if (format.MeltingColumns) {
-    for (const TMeltingField& field : kMeltingFields) {
+    for (const TMeltingColumnInfo& column : kMeltingColumns) {
       out += ',';
-      AppendColumnName(out, field.Name, field.Quantity, format.Units);
+      AppendColumnName(out, column.Column, column.Quantity, format.Units);
     }
   }
   out += kLineEnd;
@@ -221,40 +190,39 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
     if (IsSet(value)) AppendNumber(out, value);
   }
   if (!row.Design.Dies.empty()) {
-    for (const TPointField& field : kPointFields) {
+    for (const TPointColumn& column : kPointColumns) {
       out += ',';
-      if (row.Point) AppendNumber(out, melt::FromLegacy(field.Quantity, format.Units, PointValue(*row.Point, field)));
+      if (row.Point)
+        AppendNumber(out, melt::FromLegacy(column.Figure->Quantity, format.Units, PointValue(*row.Point, column)));
     }
     out += ',';
     AppendField(out, row.PointMessage);
   }
   if (format.MeltColumns) {
-    std::array<std::optional<double>, 6> values{};
-    if (row.Melt) values = MeltValues(*row.Melt);
-    for (std::size_t i = 0; i < kMeltFields.size(); ++i) {
+    for (const melt::TAnalysisFigureInfo* figure : MeltColumns()) {
       out += ',';
-      if (values[i]) AppendNumber(out, melt::FromLegacy(kMeltFields[i].Quantity, format.Units, *values[i]));
+      const std::optional<double> value = row.Melt ? figure->Of(row.Melt->Flow, row.Melt->Power) : std::nullopt;
+      if (value) AppendNumber(out, melt::FromLegacy(figure->Quantity, format.Units, *value));
     }
     out += ',';
     AppendField(out, row.MeltMessage);
   }
   if (format.ProfileColumns) {
-    for (std::size_t i = 0; i < kProfileFields.size(); ++i) {
+    for (const TProfileFigure id : kProfileColumns) {
       out += ',';
       if (row.Profile)
-        AppendNumber(out, melt::FromLegacy(kProfileFields[i].Quantity, format.Units, ProfileValues(*row.Profile)[i]));
+        AppendNumber(out, melt::FromLegacy(ProfileFigureInfo(id).Quantity, format.Units, row.Profile->Of(id)));
     }
     out += ',';
     AppendField(out, row.ProfileMessage);
   }
   if (format.MeltingColumns) {
-    std::array<std::optional<double>, 3> values{};
-    if (row.Profile && row.Profile->Melting) values = MeltingValues(*row.Profile);
-    for (std::size_t i = 0; i < kMeltingFields.size(); ++i) {
+    const bool melting = row.Profile && row.Profile->Melting;
+    for (const TMeltingColumnInfo& column : kMeltingColumns) {
       out += ',';
-      if (!values[i]) continue;
-      const std::optional<melt::TQuantity> q = kMeltingFields[i].Quantity;
-      AppendNumber(out, q ? melt::FromLegacy(*q, format.Units, *values[i]) : *values[i]);
+      const std::optional<double> value = melting ? column.Get(*row.Profile) : std::nullopt;
+      if (!value) continue;
+      AppendNumber(out, column.Quantity ? melt::FromLegacy(*column.Quantity, format.Units, *value) : *value);
     }
   }
   out += kLineEnd;
@@ -275,19 +243,21 @@ std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, co
     if (IsSet(value)) fields[std::string(field.Name)] = value;
   }
   if (row.Point)
-    for (const TPointField& field : kPointFields) fields[std::string(field.Name)] = PointValue(*row.Point, field);
+    for (const TPointColumn& column : kPointColumns)
+      fields[std::string(column.Name())] = PointValue(*row.Point, column);
   if (format.MeltColumns && row.Melt) {
-    const std::array<std::optional<double>, 6> values = MeltValues(*row.Melt);
-    for (std::size_t i = 0; i < kMeltFields.size(); ++i)
-      if (values[i]) fields[std::string(kMeltFields[i].Name)] = *values[i];
+    for (const melt::TAnalysisFigureInfo* figure : MeltColumns())
+      if (const std::optional<double> value = figure->Of(row.Melt->Flow, row.Melt->Power))
+        fields[std::string(figure->Column)] = *value;
   }
   if (format.ProfileColumns && row.Profile) {
-    const std::array<double, 5> values = ProfileValues(*row.Profile);
-    for (std::size_t i = 0; i < kProfileFields.size(); ++i) fields[std::string(kProfileFields[i].Name)] = values[i];
+    for (const TProfileFigure id : kProfileColumns)
+      fields[std::string(ProfileFigureInfo(id).Column)] = row.Profile->Of(id);
     if (format.MeltingColumns && row.Profile->Melting) {
-      const std::array<std::optional<double>, 3> melting = MeltingValues(*row.Profile);
-      for (std::size_t i = 0; i < kMeltingFields.size(); ++i)
-        fields[std::string(kMeltingFields[i].Name)] = melting[i] ? nlohmann::ordered_json(*melting[i]) : nullptr;
+      for (const TMeltingColumnInfo& column : kMeltingColumns) {
+        const std::optional<double> value = column.Get(*row.Profile);
+        fields[std::string(column.Column)] = value ? nlohmann::ordered_json(*value) : nullptr;
+      }
     }
   }
   doc["fields"] = std::move(fields);

@@ -7,10 +7,12 @@
 
 #include "melt/GeneralizedFlow.h"
 #include "melt/Melt.h"
+#include "melt/MeltModels.h"
 #include "melt/Viscosity.h"
 #include "model/FloatFault.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/NumberFormat.h"
+#include "study/ProfileFigureRows.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -122,7 +124,7 @@ std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesi
 
 bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone>& zones,
                          const screw::TMarchOptions& options) {
-  if (options.Melting || melt.Temperature || melt.Model == melt::TMeltModel::CrossWlf ||
+  if (options.Melting || melt.Temperature || melt::MeltModelInfo(melt.Model).NeedsTemperature ||
       melt.TemperatureSensitivity != 0)
     return false;
   return std::none_of(zones.begin(), zones.end(), [](const screw::TZone& z) { return z.BarrelTemperature; });
@@ -131,7 +133,7 @@ bool TemperatureRiseOnly(const melt::TMelt& melt, const std::vector<screw::TZone
 screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
   const melt::TMelt& m = design.Melt.Melt;
   std::shared_ptr<const melt::TViscosityLaw> law = melt::MakeViscosityLaw(m, design.Inputs[TInput::Viscosity]);
-  const bool needsShape = m.Model != melt::TMeltModel::Newtonian;
+  const bool needsShape = melt::MeltModelInfo(m.Model).Flow != melt::TFlowForm::Newtonian;
   std::vector<TProfileDie> dies;
   for (std::size_t i = 0; i < design.Dies.size(); ++i) {
     const TDie& die = design.Dies[i];
@@ -156,7 +158,7 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
   const auto value = [&](TMeltingVariable variable, const char* message) {
     const TMeltingVariableInfo& info = MeltingVariableInfo(variable);
     const std::optional<double> v = settings.Value(info.Member);
-    if (!v) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, info.Named);
+    if (!v) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, info.Named, info.Quantity);
     return *v;
   };
   screw::TMeltingOptions m;
@@ -173,18 +175,18 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
 }
 
 void ValidateProfileSettings(const TProfileSettings& s) {
-  const auto require = [](bool ok, const char* message, const char* quantity, double value) {
-    if (!ok) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, quantity).WithValue(value);
+  const auto require = [](bool ok, const char* message, const char* field, melt::TQuantity quantity, double value) {
+    if (!ok) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, field, quantity).WithValue(value);
   };
   if (s.BarrelTemperature)
     require(melt::AboveAbsoluteZero(*s.BarrelTemperature), "The barrel temperature must be above absolute zero",
-            "barrel temperature", *s.BarrelTemperature);
+            "barrel temperature", melt::TQuantity::Temperature, *s.BarrelTemperature);
   if (s.TemperatureLimit)
     require(melt::AboveAbsoluteZero(*s.TemperatureLimit), "The temperature limit must be above absolute zero",
-            "temperature limit", *s.TemperatureLimit);
+            "temperature limit", melt::TQuantity::Temperature, *s.TemperatureLimit);
   if (s.PressureLimit)
     require(std::isfinite(*s.PressureLimit), "The pressure limit must be a finite number", "pressure limit",
-            *s.PressureLimit);
+            melt::TQuantity::Pressure, *s.PressureLimit);
   ValidateGivenMeltingData(s.Melting.Given);
 }
 
@@ -250,13 +252,13 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
       throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
                                "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
                                "no output keeps it at 0 or above at this condition",
-                               "pressure")
+                               "pressure", melt::TQuantity::Pressure)
           .WithValue(r.Profile.LowestPressure)
           .AtPosition(r.Profile.LowestPressureAt);
     throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
                              "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: at this "
                              "condition it conveys at most the largest output",
-                             kLargestOutput)
+                             kLargestOutput, melt::TQuantity::MassFlow)
         .WithValue(*largest);
   }
   r.Flow = r.Profile.MassFlow / design.Inputs[TInput::Density];
@@ -389,32 +391,21 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
   solids->Fix = melting;
 }
 
-std::string ScrewErrorText(const screw::TScrewError& error, char sep, const TFigureText& length,
-                           const TFigureText& figure) {
+std::string ScrewErrorText(const TFault& error, char sep, const TFigureText& length, const TFigureText& figure) {
   const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
   std::string text;
   if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
   text += error.what();
   if (error.Value()) {
-    const std::string& quantity = error.Quantity();
-    const bool depth = quantity == "depth" || quantity == "step";
-    const bool temperature = quantity == "barrel" || quantity == "barrel temperature" ||
-                             quantity == "temperature limit" || quantity == "inlet temperature";
-    const TMeltingVariableInfo* datum = MeltingVariableNamed(quantity);
+    const std::optional<melt::TQuantity> quantity = error.Quantity();
     std::string value;
-    if (depth && length)
-      value = length(melt::TQuantity::Length, *error.Value());
-    else if (quantity == kLargestOutput && figure)
-      value = figure(melt::TQuantity::MassFlow, *error.Value());
-    else if (quantity == "pressure" && error.Kind() == screw::TScrewErrorKind::NoSolution && figure)
-      value = figure(melt::TQuantity::Pressure, *error.Value());
-    else if (temperature && figure)
-      value = figure(melt::TQuantity::Temperature, *error.Value());
-    else if (datum != nullptr && datum->Quantity && figure)
-      value = figure(*datum->Quantity, *error.Value());
+    if (quantity == melt::TQuantity::Length)
+      value = length ? length(*quantity, *error.Value()) : number(*error.Value());
+    else if (quantity && figure)
+      value = figure(*quantity, *error.Value());
     else
       value = number(*error.Value());
-    text += " (" + error.Quantity() + " = " + value + ")";
+    text += " (" + error.Field() + " = " + value + ")";
   }
   if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
   if (error.Position()) {
@@ -491,11 +482,8 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
   try {
     const TProfileResult r = RunProfile(design, {}, 2, stop);
     TProfileFigures f;
-    f.Output = r.Profile.Output;
-    f.DischargePressure = r.Profile.DischargePressure;
-    f.DischargeTemperature = r.Profile.DischargeTemperature;
-    f.PeakTemperature = r.Profile.PeakTemperature;
-    f.ShaftPower = r.Profile.ShaftPower;
+    for (const TProfileFigureInfo& figure : kProfileFigures)
+      f.Values[static_cast<std::size_t>(figure.Id)] = figure.Get(r);
     if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
       const double pitch = design.Inputs[TInput::ScrewPitch];
       f.Melting = true;
@@ -505,15 +493,15 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
     }
     return f;
   } catch (const screw::TScrewError& e) {
-    throw TProfileError(ScrewErrorText(e), ScrewErrorOutcome(e));
+    throw TProfileError(ScrewErrorText(e), ScrewErrorOutcome(e), e);
   } catch (const melt::TMeltError& e) {
-    throw TProfileError(e.what(), TStudyOutcome::InputRejected);
+    throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
   } catch (const TFloatFault& e) {
-    throw TProfileError(e.what(), TStudyOutcome::FloatFault);
+    throw TProfileError(e.what(), TStudyOutcome::FloatFault, e);
   } catch (const TNoScrewError&) {
     throw;
   } catch (const TStudyError& e) {
-    throw TProfileError(e.what(), TStudyOutcome::InputRejected);
+    throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
   }
 }
 
@@ -524,9 +512,7 @@ TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
     case screw::TScrewErrorKind::NoSolution:
     case screw::TScrewErrorKind::StepLimit:
       return TStudyOutcome::NoSolution;
-    case screw::TScrewErrorKind::Zone:
-    case screw::TScrewErrorKind::Input:
-    case screw::TScrewErrorKind::Melt:
+    default:
       break;
   }
   return TStudyOutcome::InputRejected;

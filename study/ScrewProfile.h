@@ -14,6 +14,7 @@
 //
 // Numbers in the report's units: kgf/cm2, degC, kg/hr, cm, W.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -186,13 +187,31 @@ TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& c
 void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, TProfileResult& result,
                 TStopToken stop = {});
 
+// The figures of a profile's summary (study/ProfileFigureRows.h holds a row
+// for each: its names, label, quantity, decimals and value).
+enum class TProfileFigure {
+  Output,
+  Flow,
+  InletPressure,
+  InletTemperature,
+  DischargePressure,
+  DischargeTemperature,
+  PeakTemperature,
+  PeakPosition,
+  ShaftPower,
+  Dissipation,
+  PressureWork,
+  BarrelHeat,
+  SpecificEnergy,
+  ResidenceTime,
+};
+inline constexpr std::size_t kProfileFigureCount = 14;
+
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
-  double Output = 0;                // kg/hr
-  double DischargePressure = 0;     // kgf/cm2
-  double DischargeTemperature = 0;  // degC
-  double PeakTemperature = 0;       // degC
-  double ShaftPower = 0;            // W
+  // Each summary figure in the report's units, by TProfileFigure; none
+  // where the profile has none.
+  std::array<std::optional<double>, kProfileFigureCount> Values{};
   // With melting: where it completes (cm; none: solids reach the
   // discharge), its length in turns from its start (to the discharge when
   // it does not complete), X / W at the discharge.
@@ -200,6 +219,9 @@ struct TProfileFigures {
   std::optional<double> MeltingCompleteAt;
   double MeltingLength = 0;
   double SolidFractionAtDischarge = 0;
+
+  // A figure that the profile has (0 for one it has none of).
+  double Of(TProfileFigure figure) const { return Values[static_cast<std::size_t>(figure)].value_or(0); }
 };
 
 // How a refusal of the march ends a study: a figure beyond the number range
@@ -210,9 +232,13 @@ TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
 
 // A profile that could not be made, as a study takes it: the text, and how
 // it ends.
+// The fault it wraps is its cause.
 class TProfileError : public TStudyError {
  public:
-  TProfileError(const std::string& text, TStudyOutcome outcome) : TStudyError(text), Outcome_(outcome) {}
+  TProfileError(const std::string& text, TStudyOutcome outcome, const TFault& cause)
+      : TStudyError(text), Outcome_(outcome) {
+    AddCause(cause);
+  }
   TStudyOutcome Outcome() const { return Outcome_; }
 
  private:
@@ -240,7 +266,7 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 // A melting datum's value and a temperature (a barrel's, a limit, the
 // inlet's) are written by `figure` when given (in the user's unit:
 // "(solid density = 550 kg/m3)").
-std::string ScrewErrorText(const screw::TScrewError& error, char sep = '.', const TFigureText& length = {},
+std::string ScrewErrorText(const TFault& error, char sep = '.', const TFigureText& length = {},
                            const TFigureText& figure = {});
 
 // A warning's sentence, every figure by `figure`:

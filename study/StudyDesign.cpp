@@ -203,7 +203,7 @@ void SetProfileValue(TStudyDesign& design, TProfileVariable variable, double val
 }  // namespace
 
 TNoScrewError::TNoScrewError(std::vector<TNoScrewInput> inputs)
-    : TStudyError(NoScrewMessage(inputs)), Inputs_(std::move(inputs)) {}
+    : TStudyError(NoScrewMessage(inputs), TKind::NoScrew), Inputs_(std::move(inputs)) {}
 
 std::string NoScrewMessage(const std::vector<TNoScrewInput>& inputs) {
   std::string message;

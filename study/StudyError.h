@@ -1,15 +1,19 @@
 #pragma once
-// The studies' error: a study that cannot give an answer (invalid
-// dimensions, no operating point, a variable that does not exist). The text
-// is for the user as it stands.
+// The studies' fault (model/Fault.h): a study that cannot give an answer
+// (invalid dimensions, no operating point, a variable that does not exist).
+// The text is for the user as it stands; a refusal that wraps another
+// layer's fault keeps it as a cause.
 
-#include <stdexcept>
+#include <string>
+
+#include "model/Fault.h"
 
 namespace morvane::study {
 
-class TStudyError : public std::runtime_error {
+class TStudyError : public TFaultFields<TStudyError> {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TStudyError(const std::string& message, TKind kind = TKind::Study)
+      : TFaultFields<TStudyError>(kind, message) {}
 };
 
 }  // namespace morvane::study

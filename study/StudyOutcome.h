@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "model/OutcomeText.h"
+
 namespace morvane::study {
 
 enum class TStudyOutcome { Complete, NoSolution, FloatFault, InputRejected };
@@ -16,15 +18,15 @@ enum class TStudyOutcome { Complete, NoSolution, FloatFault, InputRejected };
 constexpr std::string_view StudyOutcomeName(TStudyOutcome outcome) {
   switch (outcome) {
     case TStudyOutcome::Complete:
-      return "complete";
+      return kOutcomeComplete;
     case TStudyOutcome::NoSolution:
-      return "no-solution";
+      return kOutcomeNoSolution;
     case TStudyOutcome::FloatFault:
-      return "fp-fault";
+      return kOutcomeFloatFault;
     case TStudyOutcome::InputRejected:
-      return "input-rejected";
+      return kOutcomeInputRejected;
   }
-  return "input-rejected";
+  return kOutcomeInputRejected;
 }
 
 }  // namespace morvane::study

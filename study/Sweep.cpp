@@ -9,6 +9,7 @@
 #include "study/Sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,8 @@
 #include "model/FloatFault.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
+#include "model/OutcomeText.h"
+#include "study/AnalysisPressure.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
@@ -227,19 +230,24 @@ class TProgressReporter {
   std::chrono::steady_clock::time_point Last_{};
 };
 
-// The melt's figures at the design's entered pressure difference, as the
-// analysis gives them (its audit left out).
+// Dies the melt's screw does not meet: the row's melt figures have no
+// pressure difference to be taken at.
+struct TNoMeltPoint {
+  std::string Message;
+};
+
+// The melt's figures of the analysis, as analyze and the Analysis tab give
+// them (its audit left out): with dies at their operating point, else at the
+// entered pressure difference. A flow beyond the number range is a fault
+// named in the row's melt message, never an empty figure.
 TMeltRowFigures MeltRowFigures(const TStudyDesign& design) {
-  const melt::TMeltScrew screw(design.Inputs, design.Melt);
-  const TCalcData& d = screw.Evaluation().Data;
-  const double pressure = d.PressureDifference;
-  // The flows as analyze gives them: one beyond the number range is a fault
-  // named in the row's melt message, never an empty figure.
-  const melt::TMeltFlows flows = screw.FlowsAt(pressure);
+  const TAnalysisPressure pressure = AnalysisPressure(design, false);
+  if (!design.Dies.empty() && !pressure.AtOperatingPoint)
+    throw TNoMeltPoint{"No operating point with the dies: " + pressure.PointNote};
+  const melt::TMeltAnalysis analysis = AnalyzeAt(design, pressure, false);
   TMeltRowFigures figures;
-  figures.Leakage = flows.Leakage;
-  figures.Output = flows.Output;
-  figures.Power = screw.PowersAt(pressure);
+  figures.Flow = analysis.Flow;
+  figures.Power = analysis.Power;
   return figures;
 }
 
@@ -438,6 +446,55 @@ TRange ParseRange(std::string_view nameAndRange) {
   return range;
 }
 
+TRange ParseRange(std::string_view nameAndRange, melt::TUnitSystem units) {
+  TRange range = ParseRange(nameAndRange);
+  if (units != melt::TUnitSystem::Legacy && VariableQuantity(range.Variable)) {
+    range.Shown = range.Values;
+    for (double& value : range.Values) value = VariableToLegacy(range.Variable, units, value);
+  }
+  return range;
+}
+
+std::string RangeTextIn(std::string_view nameAndRange, melt::TUnitSystem from, melt::TUnitSystem to) {
+  const std::string same(nameAndRange);
+  const std::size_t equals = nameAndRange.find('=');
+  if (from == to || equals == std::string_view::npos) return same;
+  TVariable variable;
+  try {
+    variable = ParseVariable(Trim(nameAndRange.substr(0, equals)));
+  } catch (const TStudyError&) {
+    return same;
+  }
+  if (!VariableQuantity(variable)) return same;
+  const std::string_view range = nameAndRange.substr(equals + 1);
+  const bool span = range.find(':') != std::string_view::npos;
+  // The numbers converted: a span's first two parts, a list's every part.
+  std::string out(nameAndRange.substr(0, equals + 1));
+  std::size_t part = 0;
+  for (std::size_t start = 0;; ++part) {
+    const std::size_t end = range.find(span ? ':' : ',', start);
+    const std::string_view token =
+        range.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part > 0) out += span ? ':' : ',';
+    if (span && part >= 2) {
+      out += token;
+    } else {
+      const TNumberReading read = ReadNumber(Trim(token));
+      if (!read) return same;
+      const double legacy = VariableToLegacy(variable, from, read.Value);
+      const double value = VariableFromLegacy(variable, to, legacy);
+      if (!std::isfinite(value)) return same;
+      std::array<char, 40> buffer{};
+      const auto written =
+          std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 12);
+      out.append(buffer.data(), written.ptr);
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
 std::uint64_t RowCount(const std::vector<TRange>& ranges) {
   std::uint64_t rows = 1;
   for (const TRange& range : ranges) {
@@ -507,6 +564,9 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
   if (meltFigures) {
     try {
       row.Melt = MeltRowFigures(design);
+    } catch (const TNoMeltPoint& e) {
+      row.MeltMessage = e.Message;
+      row.MeltOutcome = TStudyOutcome::NoSolution;
     } catch (const melt::TMeltError& e) {
       row.MeltMessage = e.what();
       row.MeltOutcome = TStudyOutcome::InputRejected;
@@ -528,8 +588,6 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
 }
 
 namespace {
-
-constexpr std::string_view kCompleteMessage = "Calculation is successfully finished !";
 
 // The part that gives a row its outcome: the worst, the first of equals in
 // the order of the row's columns.

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "melt/Analysis.h"
 #include "model/Evaluation.h"
 #include "model/StopToken.h"
 #include "study/OperatingPoint.h"
@@ -43,19 +44,31 @@ struct TRange {
 
 // "NAME=RANGE" -> TRange; throws TStudyError naming what is wrong.
 TRange ParseRange(std::string_view nameAndRange);
+// The same with the values of a quantity read in `units`, as `--units` reads
+// `--vary`: Values in the design's units, each value converted once from
+// the range made in `units`, and Shown the values as entered (left empty in
+// the report's units or for a pure number).
+TRange ParseRange(std::string_view nameAndRange, melt::TUnitSystem units);
+// A "NAME=RANGE" text in `from` written in `to`: a quantity's FROM and TO, or
+// each value of a list, converted and given to twelve significant digits,
+// the rest as it stands. A text in the same system, one of a pure number
+// (a speed in rpm) or one that does not read is given back as it is.
+//   RangeTextIn("channel-depth=0.2:0.4:3", Legacy, Si) == "channel-depth=2:4:3"
+std::string RangeTextIn(std::string_view nameAndRange, melt::TUnitSystem from, melt::TUnitSystem to);
 // RANGE alone, for a variable already known. An input's values are read by
 // the number text rule (as the command line reads --screw-speed TEXT, "." as
 // the separator), a die dimension's as a die text reads them, so that the
 // same text gives the same double in a sweep as in a single run.
 std::vector<double> ParseRangeValues(std::string_view range, TVariable::TKind kind = TVariable::TKind::Input);
 
-// The melt's figures of a row at its entered pressure difference, as
-// `analyze` gives them: the leakage over the flights, the output with it
-// (the melt's channel flow less the leakage), the powers and the adiabatic
-// temperature rise and specific energy.
+// The melt's figures of a row, as `analyze` gives them (AnalyzeAt): with dies
+// at their operating point, else at the entered pressure difference; the
+// leakage over the flights, the output with it (the melt's channel flow less
+// the leakage), the powers and the adiabatic temperature rise and specific
+// energy. Dies the melt's screw does not meet leave them out, the row's
+// melt message saying why (outcome no-solution).
 struct TMeltRowFigures {
-  double Leakage = 0;  // cm3/s
-  double Output = 0;   // kg/hr
+  melt::TMeltFlows Flow;  // Leakage (cm3/s), Output (kg/hr): the sweep's columns of them
   melt::TPowerFigures Power;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "MorvaneVersion.h"
+#include "model/OutcomeText.h"
 #include "ui/AppTitle.h"
 #include "ui/Artwork.h"
 
@@ -29,7 +30,7 @@ TFinishForm::TFinishForm(QWidget* parent)
   Panel1->setLineWidth(1);
   Panel1->setGeometry(16, 16, 289, 49);
 
-  Label1 = new QLabel(QStringLiteral("Calculation is successfully finished !"), Panel1);
+  Label1 = new QLabel(QString::fromLatin1(kCompleteMessage), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));
   // The message must be read whole: where the face runs wider than the panel
   // allows, it is narrowed, never cut.

@@ -325,17 +325,24 @@ void TCharacteristicChart::resizeEvent(QResizeEvent* event) {
 }
 
 QString TCharacteristicChart::ExportCsv(const QString& path) const {
-  const std::string text = ChartCsv(Data_);
+  const std::string text = ChartCsv(Data_, Units_);
   return WriteWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), QStringLiteral("The CSV file"));
 }
 
-std::string ChartCsv(const TChartData& data) {
-  std::string text = "series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr\r\n";
+std::string ChartCsv(const TChartData& data, melt::TUnitSystem units) {
+  using melt::TQuantity;
+  std::string text = "series,basis,speed," + melt::ColumnName("pressure", TQuantity::Pressure, units) + "," +
+                     melt::ColumnName("flow", TQuantity::VolumetricFlow, units) + "," +
+                     melt::ColumnName("output", TQuantity::MassFlow, units) + "\r\n";
+  const auto figures = [&](double pressure, double flow, double output) {
+    text.append(ShortestText(melt::FromLegacy(TQuantity::Pressure, units, pressure))).append(",");
+    text.append(ShortestText(melt::FromLegacy(TQuantity::VolumetricFlow, units, flow))).append(",");
+    text.append(ShortestText(melt::FromLegacy(TQuantity::MassFlow, units, output))).append("\r\n");
+  };
   const auto row = [&](std::string_view series, std::string_view basis, const std::string& speed, double pressure,
                        double flow) {
     text.append(series).append(",").append(basis).append(",").append(speed).append(",");
-    text.append(ShortestText(pressure)).append(",").append(ShortestText(flow)).append(",");
-    text.append(ShortestText(OutputRate(flow, data.Density))).append("\r\n");
+    figures(pressure, flow, OutputRate(flow, data.Density));
   };
   for (const TChartLine& line : data.Lines) {
     const bool die = line.Kind == TChartLineKind::Die;
@@ -346,8 +353,8 @@ std::string ChartCsv(const TChartData& data) {
   }
   for (const TChartMarker& m : data.Markers) {
     text.append("operating point,").append(m.Mean ? "mean" : "barrel").append(",").append(ShortestText(m.Speed));
-    text.append(",").append(ShortestText(m.Point.Pressure)).append(",").append(ShortestText(m.Point.Flow));
-    text.append(",").append(ShortestText(m.Point.Output)).append("\r\n");
+    text.append(",");
+    figures(m.Point.Pressure, m.Point.Flow, m.Point.Output);
   }
   return text;
 }

@@ -43,7 +43,7 @@ class TCharacteristicChart : public QChartView {
   QValueAxis* PressureAxis() const { return PressureAxis_; }
   QValueAxis* FlowAxis() const { return FlowAxis_; }
 
-  // The plotted points as CSV (ChartCsv) into `path` whole; an empty text on
+  // The plotted points as CSV (ChartCsv, in the units it draws) into `path` whole; an empty text on
   // success, else what went wrong. PNG, SVG and PDF: WriteChart (ui/ChartExport.h).
   QString ExportCsv(const QString& path) const;
 
@@ -66,8 +66,12 @@ class TCharacteristicChart : public QChartView {
 };
 
 // The plotted points as CSV (RFC 4180, CR LF, numbers in shortest
-// round-trip form): one row per point of every line, then the operating points.
-//   series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr
-std::string ChartCsv(const TChartData& data);
+// round-trip form): one row per point of every line, then the operating
+// points. The figures are in `units`, the unit ending each column's name in
+// a system other than the report's (melt::ColumnName, as a sweep's and a
+// profile's CSV name theirs); the speed is in rpm in every system.
+//   series,basis,speed,pressure,flow,output                 (legacy)
+//   series,basis,speed,pressure_bar,flow_cm3_s,output_kg_h  (si)
+std::string ChartCsv(const TChartData& data, melt::TUnitSystem units = melt::TUnitSystem::Legacy);
 
 }  // namespace morvane::ui

@@ -167,7 +167,7 @@ bool TMainMenu::SaveDesign(const QString& path) {
   // in the window's units.
   if (const std::optional<design::TDesignRefusal> refusal = design::CheckDesignForSave(file)) {
     if (refusal->Die) return refused(study::DieRefusalText(*refusal->Die, State().Units()));
-    if (refusal->Screw) return refused(ScrewErrorText(*refusal->Screw, Form_.DecimalSeparator(), State().Units()));
+    if (refusal->Screw) return refused(FaultText(*refusal->Screw, State().Units(), Form_.DecimalSeparator()));
     return refused(refusal->Text);
   }
   try {

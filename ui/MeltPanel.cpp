@@ -13,6 +13,7 @@
 
 #include "design/PlainText.h"
 #include "design/WindowTemperature.h"
+#include "melt/MeltModels.h"
 #include "melt/MessageNumber.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
@@ -48,21 +49,6 @@ QString ObjectName(std::string_view name) {
 }
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// The model as the combo box shows it.
-QString ModelTitle(melt::TMeltModel model) {
-  switch (model) {
-    case melt::TMeltModel::Newtonian:
-      return QStringLiteral("Newtonian");
-    case melt::TMeltModel::PowerLaw:
-      return QStringLiteral("Power law");
-    case melt::TMeltModel::CarreauYasuda:
-      return QStringLiteral("Carreau-Yasuda");
-    case melt::TMeltModel::CrossWlf:
-      return QStringLiteral("Cross-WLF");
-  }
-  return Utf8(melt::MeltModelName(model));
-}
 
 std::string Label(TMeltVariable field, melt::TUnitSystem units) {
   return std::string(melt::UnitLabel(*Info(field).Quantity, units));
@@ -106,9 +92,8 @@ TMeltPanel::TMeltPanel(TStudyState& state, QWidget* parent) : QGroupBox(QStringL
 
   ModelBox = new QComboBox;
   ModelBox->setObjectName(QStringLiteral("MeltModel"));
-  // Every model, in the order of melt::kMeltModels, with its name as the item's data.
-  for (const melt::TMeltModel model : melt::kMeltModels)
-    ModelBox->addItem(ModelTitle(model), Utf8(melt::MeltModelName(model)));
+  // Every model, in the order of its rows, by its title with its name as the item's data.
+  for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) ModelBox->addItem(Utf8(row.Title), Utf8(row.Name));
   form->addRow(QStringLiteral("Model"), ModelBox);
   for (const TMeltVariable field : melt::kMeltVariablesShown) {
     const melt::TMeltVariableInfo& info = Info(field);
@@ -177,13 +162,13 @@ void TMeltPanel::LoadLibrary() {
 }
 
 TFitDialog* TMeltPanel::OpenFitDialog() {
-  // The panel's Cross-WLF constants, when it has them, are where a refit starts.
-  const melt::TMelt& melt = State_.Melt().Melt;
-  std::optional<double> d2, a2;
-  if (melt.Model == melt::TMeltModel::CrossWlf) {
-    d2 = melt.WlfD2;
-    a2 = melt.WlfA2;
-  }
+  // The panel's Cross-WLF constants, when its model has them, are where a refit starts.
+  const melt::TMeltOptions& options = State_.Melt();
+  const auto held = [&](TMeltVariable field) {
+    return melt::UsesVariable(Info(field), options.Melt.Model) ? Info(field).Get(options) : std::nullopt;
+  };
+  const std::optional<double> d2 = held(TMeltVariable::WlfD2);
+  const std::optional<double> a2 = held(TMeltVariable::WlfA2);
   auto* dialog = new TFitDialog(d2, a2, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // A saved fit is in the picker at once, and picked.
@@ -293,24 +278,19 @@ void TMeltPanel::EnableFields() const {
 
 void TMeltPanel::ModelChosen() {
   if (Filling_) return;
-  // Power law and Carreau-Yasuda start as the Newtonian melt they replace: m
+  // Each empty field of the model's parameters takes its start (its row's):
+  // power law and Carreau-Yasuda start as the Newtonian melt they replace, m
   // or eta0 the design's viscosity and n = 1, so that the choice alone
   // changes no figure (Carreau-Yasuda's lambda and a are the user's to give;
   // etaInf starts at its default, 0). Cross-WLF's constants are all the
   // user's.
-  const melt::TMeltModel model = ChosenModel();
-  const auto startWith = [this](TMeltVariable field, std::optional<double> value) {
-    if (value && Edit(field)->text().trimmed().isEmpty()) SetFigure(field, value);
-  };
   std::optional<double> viscosity;
   if (const std::optional<TInputValues> values = State_.InputValues()) viscosity = (*values)[TInput::Viscosity];
-  if (model == melt::TMeltModel::PowerLaw) {
-    startWith(TMeltVariable::Consistency, viscosity);
-    startWith(TMeltVariable::FlowIndex, 1.0);
-  } else if (model == melt::TMeltModel::CarreauYasuda) {
-    startWith(TMeltVariable::ZeroShearViscosity, viscosity);
-    startWith(TMeltVariable::FlowIndex, 1.0);
-    startWith(TMeltVariable::InfiniteShearViscosity, 0.0);
+  for (const melt::TMeltParameter& p : melt::MeltModelInfo(ChosenModel()).Parameters) {
+    std::optional<double> start;
+    if (p.Start == melt::TParameterStart::DesignViscosity) start = viscosity;
+    if (p.Start == melt::TParameterStart::Value) start = p.StartValue;
+    if (start && Edit(p.Variable)->text().trimmed().isEmpty()) SetFigure(p.Variable, start);
   }
   EnableFields();
   Edited();
@@ -320,7 +300,6 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   const char separator = State_.DecimalSeparator();
   melt::TMeltOptions options;
   options.Melt.Model = ChosenModel();
-  const bool powerLaw = options.Melt.Model == melt::TMeltModel::PowerLaw;
   std::array<std::optional<double>, melt::kMeltVariableCount> shown{};
   for (const TMeltVariable field : melt::kMeltVariablesShown) {
     const melt::TMeltVariableInfo& info = Info(field);
@@ -342,17 +321,21 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
   // names the value and unit the user typed; the same words as the command
   // line's in the report's units.
   std::string refused;
-  if (powerLaw && !(*value(TMeltVariable::Consistency) > 0)) {
+  // A consistency is read only for a model that has one (the power law), and
+  // its flow index with it, in the order the melt library checks them.
+  const std::optional<double> consistency = value(TMeltVariable::Consistency);
+  if (consistency && !(*consistency > 0)) {
     refused = "The melt's consistency must be above 0 " + Label(TMeltVariable::Consistency, Units_) + " (got " +
-              melt::MessageNumber(*value(TMeltVariable::Consistency)) + ")";
-  } else if (powerLaw && !melt::IsFlowIndex(*value(TMeltVariable::FlowIndex))) {
+              melt::MessageNumber(*consistency) + ")";
+  } else if (consistency && !melt::IsFlowIndex(*value(TMeltVariable::FlowIndex))) {
     refused = melt::FlowIndexRefusal("The melt's flow index", *value(TMeltVariable::FlowIndex));
   } else if (*value(TMeltVariable::FlightClearance) < 0) {
     refused = "The flight clearance must be 0 " + Label(TMeltVariable::FlightClearance, Units_) + " or more";
   } else if (!(*value(TMeltVariable::HeatCapacity) > 0)) {
     refused = "The heat capacity must be above 0 " + Label(TMeltVariable::HeatCapacity, Units_);
-  } else if (const std::optional<double> b = value(TMeltVariable::TemperatureSensitivity);
-             b && *b != 0 && !value(TMeltVariable::ReferenceTemperature)) {
+  } else if (melt::MissingReferenceTemperature(options.Melt.Model,
+                                               value(TMeltVariable::TemperatureSensitivity).value_or(0),
+                                               value(TMeltVariable::ReferenceTemperature).has_value())) {
     // The shift runs from a temperature someone stated, never from an empty field.
     refused =
         "A temperature sensitivity needs a reference temperature: enter T0, the temperature at which the melt has "

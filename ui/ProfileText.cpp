@@ -1,5 +1,6 @@
 #include "ui/ProfileText.h"
 
+#include "study/FaultText.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::ui {
@@ -16,15 +17,8 @@ std::string Figure(TQuantity quantity, double legacy, char separator, melt::TUni
 
 std::string ProfileNumber(double value, char separator) { return study::MessageNumberWith(value, separator); }
 
-// A depth and the position along the screw in the user's length unit (in
-// the report's units these read as the command line's).
-// A melting datum's value always with its unit.
-std::string ScrewErrorText(const screw::TScrewError& e, char separator, melt::TUnitSystem units) {
-  const study::TFigureText figure = [separator, units](TQuantity quantity, double legacy) {
-    return Figure(quantity, legacy, separator, units);
-  };
-  if (units == melt::TUnitSystem::Legacy) return study::ScrewErrorText(e, separator, {}, figure);
-  return study::ScrewErrorText(e, separator, figure, figure);
+std::string FaultText(const TFault& fault, melt::TUnitSystem units, char separator) {
+  return study::FaultSentence(fault, {.Units = units, .Separator = separator, .Symbols = true, .NameOptions = false});
 }
 
 std::string ProfileWarningText(const study::TProfileWarning& w, char separator, melt::TUnitSystem units) {

@@ -4,7 +4,7 @@
 // decimal separator of the fields. The sentences are the command line's
 // (morvane-cli profile), with the window's unit symbols.
 //
-//   ScrewErrorText(e, '.', Legacy)
+//   FaultText(e, Legacy, '.')
 //     "Zone 2: A zone's channel depth must be above 0 (depth = -0.1)."
 //   ProfileWarningText(w, '.', Legacy)
 //     "Warning: the melt temperature reaches 251 °C, above its limit of 250 °C, at 90 cm along the screw (zone 3)."
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "melt/Units.h"
+#include "model/Fault.h"
 #include "screw/ScrewError.h"
 #include "study/ScrewProfile.h"
 
@@ -20,7 +21,10 @@ namespace morvane::ui {
 // `value` to six significant digits, with `separator`.
 std::string ProfileNumber(double value, char separator);
 
-std::string ScrewErrorText(const screw::TScrewError& error, char separator, melt::TUnitSystem units);
+// The window's words for a core fault (model/Fault.h): the command line's
+// sentence (study::FaultSentence) with the window's unit symbols.
+//   FaultText(e, Legacy, '.')  "Zone 2: A zone's channel depth must be above 0 (depth = -0.1)."
+std::string FaultText(const TFault& fault, melt::TUnitSystem units, char separator);
 
 std::string ProfileWarningText(const study::TProfileWarning& warning, char separator, melt::TUnitSystem units);
 

@@ -27,6 +27,7 @@
 #include "report/FormatFixed.h"
 #include "screw/ScrewError.h"
 #include "study/MeltingSettings.h"
+#include "study/ProfileFigureRows.h"
 #include "ui/AppTitle.h"
 #include "ui/ChartExport.h"
 #include "ui/DialogPresenter.h"
@@ -150,25 +151,13 @@ std::optional<TQuantity> ColumnQuantity(int column) {
 
 const char* const kColumnNames[] = {"turns", "start depth", "end depth", "barrel temperature"};
 
-struct TFigureInfo {
-  const char* Name;
-  const char* Label;
-  std::optional<TQuantity> Quantity;  // none: seconds
-};
-
-const TFigureInfo kFigures[] = {
-    {"output", "Output", TQuantity::MassFlow},
-    {"flow", "Flow", TQuantity::VolumetricFlow},
-    {"discharge-pressure", "Discharge pressure", TQuantity::Pressure},
-    {"discharge-temperature", "Discharge temperature", TQuantity::Temperature},
-    {"peak-temperature", "Peak temperature", TQuantity::Temperature},
-    {"shaft-power", "Shaft power", TQuantity::Power},
-    {"dissipation", "Dissipation", TQuantity::Power},
-    {"pressure-work", "Pressure work", TQuantity::Power},
-    {"barrel-heat", "Barrel heat", TQuantity::Power},
-    {"specific-energy", "Specific energy", TQuantity::SpecificEnergy},
-    {"residence-time", "Residence time", std::nullopt},
-};
+// The summary's figures: the profile's rows with a label, in their order.
+std::vector<const study::TProfileFigureInfo*> SummaryFigures() {
+  std::vector<const study::TProfileFigureInfo*> figures;
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures)
+    if (!f.Label.empty()) figures.push_back(&f);
+  return figures;
+}
 
 }  // namespace
 
@@ -186,7 +175,7 @@ TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design,
   } catch (const TStopped&) {
     throw;  // no outcome: nothing of it is shown
   } catch (const screw::TScrewError& error) {
-    outcome.Error = ScrewErrorText(error, separator, units);
+    outcome.Error = FaultText(error, units, separator);
   } catch (const TFloatFault& error) {
     outcome.Error = error.what();
   } catch (const std::exception& error) {
@@ -373,20 +362,21 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   auto* summaryGrid = new QGridLayout(summary);
   summaryGrid->setVerticalSpacing(2);
   constexpr std::size_t kSummaryColumns = 3;
-  const std::size_t half = (std::size(kFigures) + kSummaryColumns - 1) / kSummaryColumns;
-  for (std::size_t i = 0; i < std::size(kFigures); ++i) {
+  const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
+  const std::size_t half = (figures.size() + kSummaryColumns - 1) / kSummaryColumns;
+  for (std::size_t i = 0; i < figures.size(); ++i) {
     const int r = static_cast<int>(i % half);
     const int c = static_cast<int>(i / half) * 4;
-    summaryGrid->addWidget(new QLabel(QString::fromLatin1(kFigures[i].Label)), r, c);
+    summaryGrid->addWidget(new QLabel(Utf8(figures[i]->Label)), r, c);
     auto* value = new QLabel(QStringLiteral("–"));
-    value->setObjectName(QString::fromLatin1(kFigures[i].Name));
+    value->setObjectName(Utf8(figures[i]->Name));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value->setMinimumWidth(90);
     summaryGrid->addWidget(value, r, c + 1);
     auto* unit = new QLabel;
     summaryGrid->addWidget(unit, r, c + 2);
-    Figures_.emplace_back(QString::fromLatin1(kFigures[i].Name), value);
+    Figures_.emplace_back(Utf8(figures[i]->Name), value);
     UnitLabels_.push_back(unit);
   }
   summaryGrid->setColumnMinimumWidth(3, 30);
@@ -761,47 +751,40 @@ void TProfileWindow::Display() {
   ErrorLabel->setText(error);
   ErrorLabel->setVisible(!error.isEmpty());
   const study::TProfileResult* r = Last_.Result ? &*Last_.Result : nullptr;
-  for (std::size_t i = 0; i < std::size(kFigures); ++i) {
-    const TFigureInfo& info = kFigures[i];
-    UnitLabels_[i]->setText(info.Quantity ? Symbol(*info.Quantity, units) : QStringLiteral("s"));
+  const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    UnitLabels_[i]->setText(Symbol(figures[i]->Quantity, units));
     Figures_[i].second->setText(QStringLiteral("–"));
   }
   QStringList warnings;
   if (r != nullptr) {
-    const screw::TScrewProfile& p = r->Profile;
-    const auto show = [&](const char* name, TQuantity q, double legacy, int decimals) {
-      Figure(QString::fromLatin1(name))
-          ->setText(QString::fromStdString(
-              FormatFixed(melt::FromLegacy(q, units, legacy), 12, melt::ShownDecimals(q, units, decimals), sep)));
-    };
-    show("output", TQuantity::MassFlow, p.Output, 3);
-    show("flow", TQuantity::VolumetricFlow, r->Flow, 4);
-    show("discharge-pressure", TQuantity::Pressure, p.DischargePressure, 3);
     // No temperature stated: rises above the inlet, as differences.
-    const TQuantity temperature = r->TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
-    show("discharge-temperature", temperature, p.DischargeTemperature, 2);
-    show("peak-temperature", temperature, p.PeakTemperature, 2);
     const QString above = r->TemperatureRise ? QStringLiteral(" above the inlet") : QString();
     const QString note = r->TemperatureRise ? Utf8(std::string(study::kTemperatureRiseText)) : QString();
-    for (const char* name : {"discharge-temperature", "peak-temperature"})
-      Figure(QString::fromLatin1(name))->setToolTip(note);
-    UnitLabels_[3]->setText(Symbol(temperature, units) + above);
-    UnitLabels_[4]->setText(QStringLiteral("%1 at %2 %3")
-                                .arg(Symbol(temperature, units) + above,
-                                     QString::fromStdString(FormatFixed(
-                                         melt::FromLegacy(TQuantity::Length, units, p.PeakPosition), 9, 2, sep)),
-                                     Symbol(TQuantity::Length, units)));
-    show("shaft-power", TQuantity::Power, p.ShaftPower, 2);
-    show("dissipation", TQuantity::Power, p.Dissipation, 2);
-    show("pressure-work", TQuantity::Power, p.PressureWork, 2);
-    show("barrel-heat", TQuantity::Power, p.BarrelHeat, 2);
-    if (p.Output > 0) {
-      show("specific-energy", TQuantity::SpecificEnergy, r->SpecificEnergy, 5);
-    } else {
-      Figure(QStringLiteral("specific-energy"))->setText(QStringLiteral("none"));
-      UnitLabels_[9]->setText(QStringLiteral("(no output)"));
+    const study::TProfileFigureInfo& position = study::ProfileFigureInfo(study::TProfileFigure::PeakPosition);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      const study::TProfileFigureInfo& f = *figures[i];
+      QLabel* value = Figures_[i].second;
+      const std::optional<double> legacy = f.Get(*r);
+      if (!legacy) {
+        value->setText(QStringLiteral("none"));
+        UnitLabels_[i]->setText(QStringLiteral("(no output)"));
+        continue;
+      }
+      const TQuantity q = f.QuantityOf(r->TemperatureRise);
+      value->setText(QString::fromStdString(
+          FormatFixed(melt::FromLegacy(q, units, *legacy), 12, melt::ShownDecimals(q, units, f.Decimals), sep)));
+      if (f.Quantity != TQuantity::Temperature) continue;
+      value->setToolTip(note);
+      UnitLabels_[i]->setText(Symbol(q, units) + above);
+      if (f.Id == study::TProfileFigure::PeakTemperature)
+        UnitLabels_[i]->setText(
+            QStringLiteral("%1 at %2 %3")
+                .arg(Symbol(q, units) + above,
+                     QString::fromStdString(FormatFixed(melt::FromLegacy(position.Quantity, units, *position.Get(*r)),
+                                                        9, position.Decimals, sep)),
+                     Symbol(position.Quantity, units)));
     }
-    Figure(QStringLiteral("residence-time"))->setText(QString::fromStdString(FormatFixed(p.ResidenceTime, 12, 2, sep)));
     for (const study::TProfileWarning& w : r->Warnings) warnings << Utf8(ProfileWarningText(w, sep, units));
     for (const study::TMeltingVariable unused : r->Unused) warnings << Utf8(UnusedMeltingText(unused));
   }

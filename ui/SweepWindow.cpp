@@ -72,6 +72,8 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   RangeEdit->setPlaceholderText(QStringLiteral("FROM:TO:COUNT, FROM:TO:COUNT:log or A,B,C"));
   // Wide enough for its hint, which says how a range is written.
   RangeEdit->setMinimumWidth(RangeEdit->fontMetrics().horizontalAdvance(RangeEdit->placeholderText()) + 16);
+  RangeUnitLabel = new QLabel;
+  RangeUnitLabel->setObjectName(QStringLiteral("SweepRangeUnit"));
   AddRangeButton = new QPushButton(QStringLiteral("Add"));
   RemoveRangeButton = new QPushButton(QStringLiteral("Remove"));
   RangeList = new QListWidget;
@@ -82,10 +84,11 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   grid->addWidget(VariableBox, 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("over")), 0, 2);
   grid->addWidget(RangeEdit, 0, 3);
-  grid->addWidget(AddRangeButton, 0, 4);
-  grid->addWidget(RangeList, 1, 0, 1, 4);
-  grid->addWidget(RemoveRangeButton, 1, 4, Qt::AlignTop);
-  grid->addWidget(RowCountLabel, 2, 0, 1, 5);
+  grid->addWidget(RangeUnitLabel, 0, 4);
+  grid->addWidget(AddRangeButton, 0, 5);
+  grid->addWidget(RangeList, 1, 0, 1, 5);
+  grid->addWidget(RemoveRangeButton, 1, 5, Qt::AlignTop);
+  grid->addWidget(RowCountLabel, 2, 0, 1, 6);
   grid->setColumnStretch(3, 1);
   layout->addWidget(ranges);
 
@@ -200,13 +203,53 @@ TSweepWindow::TSweepWindow(TStudyState& state, TDialogPresenter& presenter, QWid
   connect(&State_, &TStudyState::DiesChanged, this, &TSweepWindow::FillVariables);
   connect(&State_, &TStudyState::SettingChanged, this, [this](const QString& key) {
     if (!key.isEmpty() && key.toStdString() != kSweepSetting) return;
-    const QStringList stored =
-        QString::fromStdString(State_.Setting(kSweepSetting)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (stored != Ranges()) SetRanges(stored);
+    if (State_.Setting(kSweepSetting) != StoredRanges()) SetRanges(RangesOfSetting());
   });
+  connect(&State_, &TStudyState::UnitsChanged, this, &TSweepWindow::UnitsChosen);
+  connect(VariableBox, &QComboBox::currentIndexChanged, this, &TSweepWindow::ShowRangeUnit);
 
+  Units_ = State_.Units();
   FillVariables();
-  SetRanges(QString::fromStdString(State_.Setting(kSweepSetting)).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+  SetRanges(RangesOfSetting());
+}
+
+std::string TSweepWindow::StoredRanges() const {
+  QStringList stored;
+  for (const QString& text : Ranges())
+    stored << QString::fromStdString(study::RangeTextIn(text.toStdString(), Units_, melt::TUnitSystem::Legacy));
+  return stored.join(QLatin1Char(';')).toStdString();
+}
+
+QStringList TSweepWindow::RangesOfSetting() const {
+  QStringList ranges;
+  for (const QString& text :
+       QString::fromStdString(State_.Setting(kSweepSetting)).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    ranges << QString::fromStdString(study::RangeTextIn(text.toStdString(), melt::TUnitSystem::Legacy, Units_));
+  return ranges;
+}
+
+void TSweepWindow::UnitsChosen() {
+  // Each range written in the new system; the rows of the last run go with
+  // the old columns.
+  const melt::TUnitSystem was = Units_;
+  QStringList ranges;
+  for (const QString& text : Ranges())
+    ranges << QString::fromStdString(study::RangeTextIn(text.toStdString(), was, State_.Units()));
+  Units_ = State_.Units();
+  ShowRangeUnit();
+  if (!Running_) SetRanges(ranges);
+}
+
+void TSweepWindow::ShowRangeUnit() {
+  QString unit;
+  try {
+    const study::TVariable variable = study::ParseVariable(VariableBox->currentData().toString().toStdString());
+    if (const std::optional<melt::TQuantity> quantity = study::VariableQuantity(variable))
+      unit = Utf8(melt::UnitLabel(*quantity, Units_));
+  } catch (const std::exception&) {
+    // No variable chosen yet.
+  }
+  RangeUnitLabel->setText(unit);
 }
 
 TSweepWindow::~TSweepWindow() { Stop(); }
@@ -233,6 +276,7 @@ void TSweepWindow::FillVariables() {
   }
   const int again = VariableBox->findData(chosen);
   VariableBox->setCurrentIndex(again >= 0 ? again : 0);
+  ShowRangeUnit();
 }
 
 QStringList TSweepWindow::Ranges() const {
@@ -253,7 +297,7 @@ void TSweepWindow::RangesChanged() {
   std::vector<study::TRange> parsed;
   QString count;
   try {
-    for (const QString& text : Ranges()) parsed.push_back(study::ParseRange(text.toStdString()));
+    for (const QString& text : Ranges()) parsed.push_back(study::ParseRange(text.toStdString(), Units_));
     count = parsed.empty() ? QStringLiteral("No ranges yet.")
                            : QStringLiteral("%1 rows.").arg(QString::number(study::RowCount(parsed)));
   } catch (const std::exception& error) {
@@ -267,13 +311,13 @@ void TSweepWindow::RangesChanged() {
     Progress->setValue(0);
     StatusLabel->clear();
   }
-  if (!LoadingSettings_) State_.SetSetting(kSweepSetting, Ranges().join(QLatin1Char(';')).toStdString());
+  if (!LoadingSettings_) State_.SetSetting(kSweepSetting, StoredRanges());
 }
 
 void TSweepWindow::AddRange() {
   const QString text = VariableBox->currentData().toString() + QLatin1Char('=') + RangeEdit->text().trimmed();
   try {
-    study::ParseRange(text.toStdString());
+    study::ParseRange(text.toStdString(), Units_);
   } catch (const std::exception& error) {
     Presenter_.Message(ApplicationTitle(), Utf8(error.what()));
     return;
@@ -301,7 +345,7 @@ bool TSweepWindow::Run() {
   base.Melt = State_.Melt();
   std::vector<study::TRange> ranges;
   try {
-    for (const QString& text : Ranges()) ranges.push_back(study::ParseRange(text.toStdString()));
+    for (const QString& text : Ranges()) ranges.push_back(study::ParseRange(text.toStdString(), Units_));
     // A die dimension must name a die the design has.
     for (const study::TRange& range : ranges) study::GetVariable(base, range.Variable);
   } catch (const std::exception& error) {
@@ -325,8 +369,11 @@ bool TSweepWindow::Run() {
 
   // A melt beyond the report's (the Characteristics window's melt panel, or
   // a varied melt option) adds the melt's columns: its output with the
-  // leakage subtracted, powers, temperature rise. Figures in the report's units.
+  // leakage subtracted, powers, temperature rise. The varied values, the
+  // operating point and the melt's figures in the user's units, as the
+  // command line's CSV under --units; the report's fields in its own.
   study::TRowFormat format;
+  format.Units = Units_;
   format.MeltColumns = study::HasMeltBeyondReport(base, ranges);
   Model->Reset(study::CsvHeader(base, ranges, format), static_cast<int>(ranges.size()));
   ColumnsReset();

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "melt/Units.h"
+
 class QChartView;
 class QComboBox;
 class QTabWidget;
@@ -50,6 +52,7 @@ class TSweepWindow : public QWidget {
 
   QComboBox* VariableBox;
   QLineEdit* RangeEdit;
+  QLabel* RangeUnitLabel;  // the unit of the chosen variable's values
   QPushButton* AddRangeButton;
   QPushButton* RemoveRangeButton;
   QListWidget* RangeList;
@@ -80,7 +83,9 @@ class TSweepWindow : public QWidget {
   void Replot() const;
 
   bool Running() const { return Running_; }
-  // The ranges as "name=range" texts, in order.
+  // The ranges as "name=range" texts, in order, in the user's unit system
+  // (the state's Units), read as `morvane-cli sweep --units` reads --vary.
+  // The design's "sweep" setting keeps them in the report's units.
   QStringList Ranges() const;
   void SetRanges(const QStringList& ranges);
 
@@ -103,6 +108,12 @@ class TSweepWindow : public QWidget {
   void RemoveRange();
   void FillVariables();
   void RangesChanged();
+  void UnitsChosen();
+  void ShowRangeUnit();
+  // The ranges as the setting keeps them (the report's units), and the
+  // setting's ranges in the user's units.
+  std::string StoredRanges() const;
+  QStringList RangesOfSetting() const;
   void Drain();
   void Stop();
   void ColumnsReset();
@@ -120,7 +131,8 @@ class TSweepWindow : public QWidget {
   std::string WorkerError_;           // guarded by Mutex_
   QTimer Poll_;
   bool LoadingSettings_ = false;
-  QStringList HiddenColumns_;  // by name: kept over runs
+  melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;  // of the range texts
+  QStringList HiddenColumns_;                            // by name: kept over runs
 };
 
 }  // namespace morvane::ui

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -542,6 +543,83 @@ TEST_F(AnalyzeCliTest, AMeltTemperatureAboveTheDegradationLimitIsAWarning) {
       EXPECT_FALSE(run.Out.empty());
     }
   }
+}
+
+// A sweep's melt columns are analyze's figures for each row's design: with
+// dies at the dies' operating point for that melt, without them at the
+// entered pressure difference. Each row's six figures equal analyze --json's
+// to the bit, over melts that the dies put at pressures far from the entered one.
+TEST_F(AnalyzeCliTest, SweepMeltColumnsAreAnalyzesFigures) {
+  const std::vector<std::string> powerLaw = {"--melt",       "power-law", "--consistency",      "20000",
+                                             "--flow-index", "0.4",       "--flight-clearance", "0.02"};
+  const std::vector<std::string> newtonian = {"--melt-columns", "--flight-clearance", "0.02"};
+  const struct {
+    const char* Name;
+    std::vector<std::string> Melt;
+    std::vector<std::string> Dies;
+    bool MeltColumnsFlag;
+  } cases[] = {
+      {"power law through a capillary", powerLaw, {"--die", "capillary:radius=0.2,length=2"}, false},
+      {"power law through two dies", powerLaw, {"--die", kDie, "--die", "slit:width=2,height=0.1,length=1"}, false},
+      {"power law, no die", powerLaw, {}, false},
+      {"the report's melt through a capillary", newtonian, {"--die", "capillary:radius=0.2,length=2"}, true},
+  };
+  const std::vector<std::string> speeds = {"30", "50", "70"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> sweep = {"sweep", "--format", "jsonl", "--vary", "screw-speed=30,50,70"};
+    for (const auto* part : {&c.Melt, &c.Dies}) sweep.insert(sweep.end(), part->begin(), part->end());
+    const TCliRun rows = RunArgs(sweep);
+    ASSERT_EQ(rows.Status, 0) << rows.Err;
+    std::vector<nlohmann::json> lines;
+    for (std::size_t start = 0; start < rows.Out.size();) {
+      const std::size_t end = rows.Out.find('\n', start);
+      lines.push_back(nlohmann::json::parse(rows.Out.substr(start, end - start)));
+      start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), speeds.size());
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+      SCOPED_TRACE(speeds[i]);
+      std::vector<std::string> analyze = {"analyze", "--json", "--screw-speed", speeds[i]};
+      for (const auto* part : {&c.Melt, &c.Dies}) analyze.insert(analyze.end(), part->begin(), part->end());
+      if (c.MeltColumnsFlag) analyze.erase(std::find(analyze.begin(), analyze.end(), "--melt-columns"));
+      const TCliRun one = RunArgs(analyze);
+      ASSERT_EQ(one.Status, 0) << one.Err;
+      const nlohmann::json a = nlohmann::json::parse(one.Out);
+      const nlohmann::json& f = lines[i].at("fields");
+      EXPECT_EQ(f.at("LeakageFlow"), a.at("flow").at("leakage"));
+      EXPECT_EQ(f.at("MeltOutput"), a.at("flow").at("output"));
+      EXPECT_EQ(f.at("ShaftPower"), a.at("power").at("shaft"));
+      EXPECT_EQ(f.at("ClearancePower"), a.at("power").at("clearance"));
+      EXPECT_EQ(f.at("TemperatureRise"), a.at("power").at("temperature_rise"));
+      EXPECT_EQ(f.at("SpecificEnergy"), a.at("power").at("specific_energy"));
+      // With dies the point lies far from the entered 100 kgf/cm2.
+      if (!c.Dies.empty()) {
+        EXPECT_GT(std::abs(a.at("pressure_difference").get<double>() - 100), 10);
+      }
+    }
+  }
+}
+
+// Dies the melt's screw does not meet (no form for a power law) leave a row's melt figures out, with
+// the reason, as analyze refuses them; the sweep goes on.
+TEST_F(AnalyzeCliTest, SweepRowWithoutTheMeltsOperatingPointSaysWhy) {
+  const std::vector<std::string> common = {"--melt",       "power-law", "--consistency", "20000",
+                                           "--flow-index", "0.4",       "--die",         "conductance:K=0.001"};
+  std::vector<std::string> sweep = {"sweep", "--format", "jsonl", "--vary", "screw-speed=30,50"};
+  sweep.insert(sweep.end(), common.begin(), common.end());
+  std::vector<std::string> analyze = {"analyze", "--json"};
+  analyze.insert(analyze.end(), common.begin(), common.end());
+  const TCliRun one = RunArgs(analyze);
+  const TCliRun rows = RunArgs(sweep);
+  // A die given by its conductance has no power-law form.
+  ASSERT_EQ(one.Status, kExitNoSolution) << one.Err;
+  ASSERT_EQ(rows.Status, 0) << rows.Err;
+  const nlohmann::json row = nlohmann::json::parse(rows.Out.substr(0, rows.Out.find('\n')));
+  EXPECT_FALSE(row.at("fields").contains("MeltOutput"));
+  EXPECT_EQ(row.at("outcome"), "no-solution");
+  EXPECT_NE(row.at("melt_message").get<std::string>().find("No operating point with the dies"), std::string::npos)
+      << row.dump();
 }
 
 }  // namespace

@@ -188,6 +188,38 @@ TEST_F(ChartCliTest, SvgHoldsTheLinesPointsAndLabels) {
   EXPECT_NE(svg.find("Dies in series: capillary:"), std::string::npos);
 }
 
+// A still screw (0 rpm, which the bounds allow) conveys nothing: its line is
+// the back flow alone, below the chart. Beside other speeds the chart draws
+// them and says so of 0 rpm; alone, nothing is drawn, the file is not
+// written, and the message says why and what draws the screw.
+TEST_F(ChartCliTest, AStillScrewIsNamedAsConveyingNothing) {
+  const std::string still = "0 rpm: a still screw conveys nothing, its line is the back flow alone (below the chart)";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Melt;
+  } melts[] = {{"the report's melt", {}},
+               {"a power law", {"--melt", "power-law", "--consistency", "20000", "--flow-index", "0.4"}}};
+  for (const auto& m : melts) {
+    SCOPED_TRACE(m.Name);
+    std::vector<std::string> drawn = {
+        "chart", "--screw-speed", "0", "--speeds", "25,50", "--die", "capillary:radius=0.2,length=2",
+        "--out", "still.svg"};
+    drawn.insert(drawn.end(), m.Melt.begin(), m.Melt.end());
+    const TCliRun r = RunArgs(drawn);
+    ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+    const std::string svg = ReadFile("still.svg");
+    EXPECT_EQ(Count(svg, "class=\"screw\""), 4u);  // 25 and 50 rpm on both bases
+    EXPECT_NE(svg.find(still), std::string::npos);
+
+    std::vector<std::string> alone = {"chart", "--screw-speed", "0", "--out", "alone.svg"};
+    alone.insert(alone.end(), m.Melt.begin(), m.Melt.end());
+    const TCliRun a = RunArgs(alone);
+    EXPECT_EQ(a.Status, kExitNoSolution);
+    EXPECT_NE(a.Err.find("No screw line to draw: " + still + "; give --speeds above 0"), std::string::npos) << a.Err;
+    EXPECT_FALSE(std::filesystem::exists("alone.svg"));
+  }
+}
+
 // The title gives the screw in the chart's units: the report's as entered,
 // another system's to six digits.
 TEST_F(ChartCliTest, TheTitleGivesTheScrewInTheChartsUnits) {

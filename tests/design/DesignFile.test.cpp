@@ -349,6 +349,13 @@ TEST(DesignFileTest, ASaveNamesTheDieZoneOrSettingThatCouldNotBeReadBack) {
        TPart::Setting, 0, "Melting must start at a turn from 0 on"},
       {"a heat transfer coefficient below 0", design([](study::TStudyDesign& d) { d.Profile.HeatTransfer = -5; }),
        TPart::Setting, 0, "The heat transfer coefficient must be 0 or more (heat transfer coefficient = -5)."},
+      // The march refuses a coefficient beyond the number range as one below 0.
+      {"an infinite heat transfer coefficient",
+       design([](study::TStudyDesign& d) { d.Profile.HeatTransfer = std::numeric_limits<double>::infinity(); }),
+       TPart::Setting, 0, "The heat transfer coefficient must be 0 or more"},
+      {"a heat transfer coefficient that is no number",
+       design([](study::TStudyDesign& d) { d.Profile.HeatTransfer = std::numeric_limits<double>::quiet_NaN(); }),
+       TPart::Setting, 0, "The heat transfer coefficient must be 0 or more"},
   };
   test::WriteFile("design.json", "the old design");
   for (const TCase& c : cases) {

@@ -293,9 +293,9 @@ TEST(MeltAnalysis, FiguresBeyondTheNumberRangeAreFaults) {
                     << a.Power.Shaft << ", clearance power " << a.Power.Clearance << ", temperature rise "
                     << a.Power.TemperatureRise.value_or(0);
     } catch (const TFloatFault& e) {
-      EXPECT_EQ(e.Kind(), TFaultKind::Overflow) << e.what();
+      EXPECT_EQ(e.FloatKind(), TFaultKind::Overflow) << e.what();
       EXPECT_EQ(e.Step(), c.Step);
-      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(e.Field(), c.Quantity);
       EXPECT_EQ(std::string(e.what()), std::string("Floating point overflow in ") + c.Step + " (" + c.Quantity + ").");
     }
   }

@@ -116,3 +116,37 @@ TEST(MeltVariables, EachOptionBelongsToItsModels) {
 
 }  // namespace
 }  // namespace morvane::melt
+
+// A sensitivity shifts from a reference temperature someone stated: the rule
+// both front ends ask before they read a melt.
+TEST(MeltVariables, ATemperatureSensitivityNeedsAStatedReference) {
+  using morvane::melt::MissingReferenceTemperature;
+  using morvane::melt::TMeltModel;
+  using morvane::melt::TMissingMeltVariable;
+  const struct {
+    const char* Name;
+    TMeltModel Model;
+    double Sensitivity;
+    bool Stated;
+    bool Missing;
+  } cases[] = {
+      {"power law, b and no T0", TMeltModel::PowerLaw, 0.015, false, true},
+      {"power law, b and T0", TMeltModel::PowerLaw, 0.015, true, false},
+      {"power law, no b", TMeltModel::PowerLaw, 0, false, false},
+      {"power law, b below 0", TMeltModel::PowerLaw, -0.01, false, true},
+      {"newtonian, b and no T0", TMeltModel::Newtonian, 0.02, false, true},
+      {"newtonian, b and T0", TMeltModel::Newtonian, 0.02, true, false},
+      {"carreau-yasuda, b and no T0", TMeltModel::CarreauYasuda, 0.01, false, true},
+      {"carreau-yasuda, no b", TMeltModel::CarreauYasuda, 0, false, false},
+      // Cross-WLF shifts by its own WLF law: a sensitivity is not its own.
+      {"cross-wlf, b and no T0", TMeltModel::CrossWlf, 0.01, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::optional<TMissingMeltVariable> missing = MissingReferenceTemperature(c.Model, c.Sensitivity, c.Stated);
+    ASSERT_EQ(missing.has_value(), c.Missing);
+    if (!missing) continue;
+    EXPECT_EQ(missing->Missing, morvane::melt::TMeltVariable::ReferenceTemperature);
+    EXPECT_EQ(missing->NeededBy, morvane::melt::TMeltVariable::TemperatureSensitivity);
+  }
+}

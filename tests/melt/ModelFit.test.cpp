@@ -313,17 +313,17 @@ TEST(ModelFit, DataThatCannotFixTheModelIsRefused) {
       (void)FitModel(c.Points, c.Model, c.Options);
       ADD_FAILURE() << "no error";
     } catch (const TModelFitError& e) {
-      EXPECT_EQ(e.Kind, c.Kind);
-      if (e.Kind == TFitErrorKind::TooFewPoints) {
+      EXPECT_EQ(e.FitKind, c.Kind);
+      if (e.FitKind == TFitErrorKind::TooFewPoints) {
         EXPECT_EQ(e.Needed, e.Got + 1);
       }
-      if (e.Kind == TFitErrorKind::BadPoint) {
+      if (e.FitKind == TFitErrorKind::BadPoint) {
         EXPECT_EQ(e.Index, 1u);
       }
-      if (e.Kind == TFitErrorKind::BelowWlfD2) {
+      if (e.FitKind == TFitErrorKind::BelowWlfD2) {
         EXPECT_EQ(e.Temperature, 90);
       }
-      if (e.Kind == TFitErrorKind::Undetermined) {
+      if (e.FitKind == TFitErrorKind::Undetermined) {
         EXPECT_FALSE(e.Parameters.empty());
       }
     }

@@ -123,8 +123,8 @@ TEST(ChannelFlows, FaultsEndTheStepAtTheFaultingOperation) {
       if (c.InMeanFlows) CalcMeanFlows(d);
       ADD_FAILURE() << "no fault";
     } catch (const TFloatFault& fault) {
-      EXPECT_EQ(fault.Kind(), c.Kind);
-      EXPECT_EQ(fault.Quantity(), c.Quantity);
+      EXPECT_EQ(fault.FloatKind(), c.Kind);
+      EXPECT_EQ(fault.Field(), c.Quantity);
       const std::string step = c.InMeanFlows ? "the mean-diameter flows" : "the barrel-diameter flows";
       EXPECT_EQ(fault.Step(), step);
       // What the user reads: the kind in the runtime's words, the step, the quantity.

@@ -109,7 +109,7 @@ TEST(CorrectionFactors, FaultsEndTheStepBeforeTheFactorIsStored) {
       CalcFpe(d);
       ADD_FAILURE() << "no fault";
     } catch (const TFloatFault& fault) {
-      EXPECT_EQ(fault.Kind(), row.Kind);
+      EXPECT_EQ(fault.FloatKind(), row.Kind);
       EXPECT_EQ(fault.Step(), row.Step);
     }
     EXPECT_FALSE(IsSet(d.Fde));

@@ -74,7 +74,7 @@ TEST(Wats, Faults) {
       CalcWats(c.Slices, kAxialLength, c.Depth, c.Qd, c.Qp, c.HelixAngle);
       ADD_FAILURE() << "no fault";
     } catch (const TFloatFault& fault) {
-      EXPECT_EQ(fault.Kind(), c.Kind);
+      EXPECT_EQ(fault.FloatKind(), c.Kind);
       EXPECT_EQ(fault.Step(), "the weighted average total strain sum");
     }
   }

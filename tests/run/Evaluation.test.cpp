@@ -48,7 +48,7 @@ TEST(EvaluationTest, AFaultStopsAtItsStageAndKeepsTheStagesBefore) {
   EXPECT_FALSE(e.Complete());
   EXPECT_EQ(e.StoppedAt(), TStage::Strain);
   ASSERT_TRUE(e.Fault.has_value());
-  EXPECT_EQ(e.Fault->Kind(), TFaultKind::DivisionByZero);
+  EXPECT_EQ(e.Fault->FloatKind(), TFaultKind::DivisionByZero);
   EXPECT_TRUE(IsSet(e.Data.MeanOutput));
   EXPECT_FALSE(IsSet(e.Data.FlowRatio));
 

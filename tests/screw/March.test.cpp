@@ -352,7 +352,7 @@ TEST(March, AMeltTooHotToResolveItsRiseIsNoAnswer) {
       ADD_FAILURE() << "the march answered";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Kind(), TScrewErrorKind::NotFinite);
-      EXPECT_EQ(e.Quantity(), "melt temperature");
+      EXPECT_EQ(e.Field(), "melt temperature");
       EXPECT_EQ(e.Value(), inlet);
     }
   }
@@ -443,7 +443,7 @@ TEST(March, AStiffMarchStallsAtOnceAndSaysWhy) {
     EXPECT_EQ(e.Kind(), TScrewErrorKind::StepLimit);
     EXPECT_EQ(std::string(e.what()).rfind("The march stalls in a stiff melt: the barrel's heat settles", 0), 0u)
         << e.what();
-    EXPECT_EQ(e.Quantity(), "step");
+    EXPECT_EQ(e.Field(), "step");
     ASSERT_TRUE(e.Value() && e.Position());
     EXPECT_LT(*e.Value(), 0.1);  // cm: far shorter than the 90 cm zones
     EXPECT_GE(*e.Position(), 0);

@@ -150,7 +150,7 @@ TEST(SolidBed, BadDataIsNamed) {
       ADD_FAILURE() << c.Quantity << " accepted";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Kind(), TScrewErrorKind::Input);
-      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(e.Field(), c.Quantity);
     }
   }
 }

@@ -182,7 +182,7 @@ TEST(MeltingMarch, RefusesWhatItCannotMelt) {
       ADD_FAILURE() << "no error";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Kind(), TScrewErrorKind::Input);
-      EXPECT_EQ(e.Quantity(), k.Quantity);
+      EXPECT_EQ(e.Field(), k.Quantity);
       EXPECT_EQ(e.Zone(), k.Zone);
     }
   }

@@ -106,7 +106,7 @@ TEST(Zones, BadTextsAreRefusedNamingWhatAndWhere) {
       ADD_FAILURE() << "accepted";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
-      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(e.Field(), c.Quantity);
       EXPECT_EQ(e.Offset(), c.Offset);
       EXPECT_EQ(e.Value(), c.Value);
       EXPECT_FALSE(e.Zone().has_value());
@@ -121,7 +121,7 @@ TEST(Zones, ListsNameTheZoneThatFails) {
     ADD_FAILURE() << "accepted";
   } catch (const TScrewError& e) {
     EXPECT_EQ(e.Zone(), 2u);
-    EXPECT_EQ(e.Quantity(), "depth");
+    EXPECT_EQ(e.Field(), "depth");
     EXPECT_EQ(e.Value(), 5.0);
   }
   const std::vector<std::string> good(texts.begin(), texts.begin() + 2);
@@ -137,7 +137,7 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
   } catch (const TScrewError& e) {
     EXPECT_EQ(e.Kind(), TScrewErrorKind::Zone);
     EXPECT_EQ(e.Zone(), 1u);
-    EXPECT_EQ(e.Quantity(), "depth");
+    EXPECT_EQ(e.Field(), "depth");
     EXPECT_EQ(e.Value(), 0.0);
   }
   // A value that is not finite is named, never carried.
@@ -163,7 +163,7 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
       ADD_FAILURE() << "accepted";
     } catch (const TScrewError& e) {
       EXPECT_EQ(e.Zone(), 1u);
-      EXPECT_EQ(e.Quantity(), "barrel");
+      EXPECT_EQ(e.Field(), "barrel");
       EXPECT_EQ(e.Value(), cold);
     }
   }
@@ -172,3 +172,28 @@ TEST(Zones, ZonesBuiltInCodeAreCheckedAsTextsAre) {
 
 }  // namespace
 }  // namespace morvane::screw
+
+// One rule for the heat transfer coefficient, as the march and a design's
+// save hold it: finite and 0 or more; the refusal carries a finite value.
+TEST(Zones, HeatTransferCoefficientIsFiniteAndNotBelowZero) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double Coefficient;
+    bool Taken;
+    std::optional<double> Value;  // carried by the refusal
+  } cases[] = {
+      {0, true, {}},     {-0.0, true, {}},  {5000, true, {}},
+      {1e300, true, {}}, {-5, false, -5},   {-1e-300, false, -1e-300},
+      {inf, false, {}},  {-inf, false, {}}, {std::numeric_limits<double>::quiet_NaN(), false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Coefficient);
+    const std::optional<morvane::screw::TScrewError> fault = morvane::screw::HeatTransferFault(c.Coefficient);
+    ASSERT_EQ(!fault.has_value(), c.Taken);
+    if (!fault) continue;
+    EXPECT_EQ(fault->Kind(), morvane::screw::TScrewErrorKind::Input);
+    EXPECT_EQ(fault->Field(), "heat transfer coefficient");
+    EXPECT_EQ(fault->Value(), c.Value);
+    EXPECT_STREQ(fault->what(), "The heat transfer coefficient must be 0 or more");
+  }
+}

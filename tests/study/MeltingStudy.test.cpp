@@ -100,7 +100,7 @@ TEST(MeltingStudy, AMeltingPointMakesTheProfileMeltAndAMaterialsAloneDoesNot) {
       ProfileMelting(lacking);
       ADD_FAILURE() << "no error";
     } catch (const screw::TScrewError& e) {
-      EXPECT_EQ(e.Quantity(), info.Named);
+      EXPECT_EQ(e.Field(), info.Named);
       EXPECT_FALSE(e.Value());
     }
   }
@@ -177,7 +177,7 @@ TEST(MeltingStudy, DataWithoutAMeltingPointAreUnusedAndStillChecked) {
       ADD_FAILURE() << "accepted";
     } catch (const screw::TScrewError& e) {
       EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::Input);
-      EXPECT_EQ(e.Quantity(), info.Named);
+      EXPECT_EQ(e.Field(), info.Named);
     }
   }
 }
@@ -206,7 +206,7 @@ TEST(MeltingStudy, TheProfilesTemperaturesAreAboveAbsoluteZero) {
       RunProfile(d, {}, 2);
       ADD_FAILURE() << "accepted";
     } catch (const screw::TScrewError& e) {
-      EXPECT_EQ(e.Quantity(), c.Quantity);
+      EXPECT_EQ(e.Field(), c.Quantity);
     }
   }
   TStudyDesign warm = Melting();

@@ -175,12 +175,12 @@ TEST(ProfileStudyTest, SweepColumnsAreTheProfilesOwnFigures) {
   for (const TSweepRow& row : rows) {
     ASSERT_TRUE(row.Profile) << row.ProfileMessage;
     const TProfileFigures f = ProfileFigures(row.Design);
-    EXPECT_EQ(row.Profile->DischargeTemperature, f.DischargeTemperature);
+    EXPECT_EQ(row.Profile->Of(TProfileFigure::DischargeTemperature), f.Of(TProfileFigure::DischargeTemperature));
     EXPECT_EQ(row.Design.Profile.Zones[1].Turns, 4.0);
   }
   // The barrel at 200 degC cools a melt heated by its work: the more heat
   // flows, the cooler it leaves.
-  EXPECT_LT(rows[1].Profile->DischargeTemperature, rows[0].Profile->DischargeTemperature);
+  EXPECT_LT(rows[1].Profile->Of(TProfileFigure::DischargeTemperature), rows[0].Profile->Of(TProfileFigure::DischargeTemperature));
 
   TRowFormat format;
   format.ProfileColumns = true;
@@ -265,7 +265,7 @@ TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargest
     } catch (const screw::TScrewError& e) {
       EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::NoSolution) << e.what();
       EXPECT_EQ(ScrewErrorOutcome(e), TStudyOutcome::NoSolution);
-      ASSERT_EQ(e.Quantity(), "largest output") << e.what();
+      ASSERT_EQ(e.Field(), "largest output") << e.what();
       ASSERT_TRUE(e.Value());
       largest = *e.Value();
       EXPECT_NE(ScrewErrorText(e).find("(largest output = "), std::string::npos) << ScrewErrorText(e);

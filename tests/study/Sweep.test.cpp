@@ -645,7 +645,7 @@ TEST(SweepTest, ARowsPartsSayHowTheyEnded) {
   const TSweepRow standing = EvaluateRow(still, 0, true);
   ASSERT_TRUE(standing.Melt) << standing.MeltMessage;
   EXPECT_EQ(standing.MeltOutcome, TStudyOutcome::Complete);
-  EXPECT_LT(standing.Melt->Output, 0.0);
+  EXPECT_LT(standing.Melt->Flow.Output, 0.0);
   EXPECT_FALSE(standing.Melt->Power.TemperatureRise);
   EXPECT_EQ(RowOutcome(standing), TStudyOutcome::FloatFault);
 }

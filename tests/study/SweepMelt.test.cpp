@@ -64,8 +64,8 @@ TEST(SweepMeltTest, EveryRowsFiguresAreItsAnalysisToTheBitOnAnyThreadCount) {
             ++rows;
             ASSERT_TRUE(row.Melt) << row.MeltMessage;
             const melt::TMeltAnalysis a = melt::AnalyzeDesign(row.Design.Inputs, row.Design.Melt);
-            EXPECT_EQ(Bits(row.Melt->Leakage), Bits(a.Flow.Leakage));
-            EXPECT_EQ(Bits(row.Melt->Output), Bits(a.Flow.Output));
+            EXPECT_EQ(Bits(row.Melt->Flow.Leakage), Bits(a.Flow.Leakage));
+            EXPECT_EQ(Bits(row.Melt->Flow.Output), Bits(a.Flow.Output));
             EXPECT_EQ(Bits(row.Melt->Power.Shaft), Bits(a.Power.Shaft));
             EXPECT_EQ(Bits(row.Melt->Power.Clearance), Bits(a.Power.Clearance));
             ASSERT_EQ(row.Melt->Power.TemperatureRise.has_value(), a.Power.TemperatureRise.has_value());
@@ -110,7 +110,7 @@ TEST(SweepMeltTest, ColumnsOnlyWhenAskedForAndInTheirUnits) {
   EXPECT_EQ(us[n - 1], "");
   EXPECT_DOUBLE_EQ(std::stod(us[n - 3]), *row.Melt->Power.TemperatureRise * 1.8);
   EXPECT_DOUBLE_EQ(std::stod(us[n - 5]), row.Melt->Power.Shaft / 745.69987158227022);
-  EXPECT_DOUBLE_EQ(std::stod(us[n - 7]), row.Melt->Leakage / 16.387064);
+  EXPECT_DOUBLE_EQ(std::stod(us[n - 7]), row.Melt->Flow.Leakage / 16.387064);
 
   // JSON Lines: the report's units whatever the system.
   const nlohmann::json line = nlohmann::json::parse(JsonLine(row, ranges, format));

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QtCharts/QLineSeries>
@@ -356,6 +357,52 @@ class TestCharacteristics : public test::TWindowTest {
     QCOMPARE(PointsDrawn(window), 0);
   }
 
+  // The CSV holds the chart's figures in the user's units, the unit ending
+  // each column's name as a sweep's CSV names it; the report's units give
+  // the plain names. Every figure is the legacy export's, converted.
+  void csvIsInTheUsersUnits_data() {
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("legacy") << static_cast<int>(melt::TUnitSystem::Legacy) << "series,basis,speed,pressure,flow,output";
+    QTest::newRow("si") << static_cast<int>(melt::TUnitSystem::Si)
+                        << "series,basis,speed,pressure_bar,flow_cm3_s,output_kg_h";
+    QTest::newRow("us") << static_cast<int>(melt::TUnitSystem::Us)
+                        << "series,basis,speed,pressure_psi,flow_in3_s,output_lb_h";
+  }
+  void csvIsInTheUsersUnits() {
+    QFETCH(int, units);
+    QFETCH(QString, header);
+    const auto system = static_cast<melt::TUnitSystem>(units);
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    const std::string legacyText = ChartCsv(window.Chart->Data());
+    // The units are the program's setting: the next test starts in the report's.
+    TStudyState& state = Form_->Menu->State();
+    const auto restore = qScopeGuard([&state] { state.SetUnits(melt::TUnitSystem::Legacy); });
+    state.SetUnits(system);
+    const QString path = Dir_->FilePath(QStringLiteral("chart.csv"));
+    QVERIFY(window.Chart->ExportCsv(path).isEmpty());
+    const QList<QByteArray> lines = test::FileBytes(path).split('\n');
+    const QList<QByteArray> legacy = QByteArray::fromStdString(legacyText).split('\n');
+    QCOMPARE(QString::fromUtf8(lines.value(0)).trimmed(), header);
+    QCOMPARE(lines.size(), legacy.size());
+    const melt::TQuantity quantities[] = {melt::TQuantity::Pressure, melt::TQuantity::VolumetricFlow,
+                                          melt::TQuantity::MassFlow};
+    bool sawPoint = false;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+      const QList<QByteArray> got = lines[i].trimmed().split(',');
+      const QList<QByteArray> was = legacy[i].trimmed().split(',');
+      QCOMPARE(got.size(), 6);
+      for (int k = 0; k < 3; ++k) QCOMPARE(got[k], was[k]);  // series, basis, speed in rpm
+      for (int k = 0; k < 3; ++k) {
+        const double expected = melt::FromLegacy(quantities[k], system, was[3 + k].toDouble());
+        QCOMPARE(got[3 + k].toDouble(), expected);
+      }
+      sawPoint = sawPoint || got[0] == "operating point";
+    }
+    QVERIFY(sawPoint);
+  }
+
   void exportsWriteWholeFiles_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
@@ -367,8 +414,7 @@ class TestCharacteristics : public test::TWindowTest {
     QTest::newRow("PDF") << "PDF..."
                          << "chart.pdf" << QByteArray("%PDF-");
     QTest::newRow("CSV") << "CSV..."
-                         << "chart.csv"
-                         << QByteArray("series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr\r\n");
+                         << "chart.csv" << QByteArray("series,basis,speed,pressure,flow,output\r\n");
   }
   void exportsWriteWholeFiles() {
     QFETCH(QString, button);

@@ -25,8 +25,10 @@
 
 #include "design/DesignFile.h"
 #include "melt/Analysis.h"
+#include "melt/MeltModels.h"
 #include "melt/Units.h"
 #include "model/FloatFault.h"
+#include "model/NumberReader.h"
 #include "report/FormatFixed.h"
 #include "study/AnalysisPressure.h"
 #include "study/Die.h"
@@ -457,6 +459,7 @@ class TestMeltAnalysis : public test::TWindowTest {
       panel.ModelBox->setCurrentIndex(i);
       const melt::TMeltModel model = melt::kMeltModels[i];
       QCOMPARE(panel.ModelBox->itemData(i).toString().toStdString(), std::string(melt::MeltModelName(model)));
+      QCOMPARE(panel.ModelBox->itemText(i).toStdString(), std::string(melt::MeltModelInfo(model).Title));
       for (const melt::TMeltVariableInfo& v : melt::kMeltVariables) {
         QCOMPARE(panel.Edit(v.Id)->isVisibleTo(&panel), melt::UsesVariable(v, model));
         QCOMPARE(panel.Edit(v.Id)->isEnabled(), melt::UsesVariable(v, model));
@@ -488,6 +491,44 @@ class TestMeltAnalysis : public test::TWindowTest {
 
   // The panel's values become the state's melt; the chart's curves are the
   // melt's screw flow less leakage and its operating points the study library's.
+  // Choosing a model fills each of its row's parameters with the row's
+  // start, the design's viscosity or a number, and leaves the others for the
+  // user; a model whose starts make a whole melt reaches the state with them.
+  void eachModelStartsFromItsRow() {
+    TCharacteristicsWindow& window = OpenWindow();
+    TMeltPanel& panel = *window.Melt;
+    const double viscosity = (*State().InputValues())[TInput::Viscosity];
+    for (const melt::TMeltModelInfo& row : melt::kMeltModelRows) {
+      const std::string trace(row.Name);
+      // Every law's own fields empty, as a panel that has shown no other model.
+      for (const melt::TMeltModelInfo& other : melt::kMeltModelRows)
+        for (const melt::TMeltParameter& p : other.Parameters) panel.Edit(p.Variable)->clear();
+      panel.ModelBox->setCurrentIndex(
+          panel.ModelBox->findData(QString::fromUtf8(row.Name.data(), qsizetype(row.Name.size()))));
+      QCOMPARE(panel.ModelBox->currentText().toStdString(), std::string(row.Title));
+      bool whole = true;
+      for (const melt::TMeltParameter& p : row.Parameters) {
+        const QString text = panel.Edit(p.Variable)->text();
+        QVERIFY2(panel.Edit(p.Variable)->isVisibleTo(&panel), trace.c_str());
+        if (p.Start == melt::TParameterStart::Empty) {
+          QVERIFY2(text.isEmpty(), trace.c_str());
+          whole = false;
+          continue;
+        }
+        const TNumberReading read = ReadNumber(text.toStdString());
+        QVERIFY2(read, (trace + ": " + text.toStdString()).c_str());
+        QCOMPARE(read.Value, p.Start == melt::TParameterStart::DesignViscosity ? viscosity : p.StartValue);
+      }
+      if (whole) {
+        QCOMPARE(State().Melt().Melt.Model, row.Model);
+        for (const melt::TMeltParameter& p : row.Parameters) {
+          const double want = p.Start == melt::TParameterStart::DesignViscosity ? viscosity : p.StartValue;
+          QCOMPARE(*melt::MeltVariableInfo(p.Variable).Get(State().Melt()), want);
+        }
+      }
+    }
+  }
+
   void panelValuesReachTheStateAndTheChart() {
     TCharacteristicsWindow& window = OpenWindow();
     window.Dies->AddButton->click();

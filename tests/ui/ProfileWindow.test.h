@@ -20,6 +20,7 @@
 #include "model/NumberReader.h"
 #include "report/FormatFixed.h"
 #include "screw/Zones.h"
+#include "study/ProfileFigureRows.h"
 #include "study/ScrewProfile.h"
 #include "tests/ui/ChartWhole.h"
 #include "tests/ui/UiTestSupport.h"
@@ -396,6 +397,41 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(w.Chart->PositionAxis()->titleText().contains(QStringLiteral("(mm)")));
     QVERIFY(w.Chart->PressureAxis()->titleText().contains(QStringLiteral("(bar)")));
     QCOMPARE(w.Chart->Pressure()->at(w.Chart->Pressure()->count() - 1).x(), 10 * r.Profile.Rows.back().Position);
+  }
+
+  // Every figure row of the profile's summary is in the window: its label
+  // as a caption, its value under its name, in each unit system the
+  // figure the profile gives with the row's decimals, as the command
+  // line's table shows it.
+  void everySummaryFigureIsShownFromItsRow() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    QVERIFY(Settled(w));
+    const study::TProfileResult r = study::RunProfile(*State().Design(), {});
+    QStringList captions;
+    for (const QLabel* label : w.findChildren<QLabel*>()) captions << label->text();
+    const std::array<melt::TUnitSystem, 3> systems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
+                                                      melt::TUnitSystem::Us};
+    int shown = 0;
+    for (std::size_t u = 0; u < systems.size(); ++u) {
+      w.UnitsBox->setCurrentIndex(static_cast<int>(u));
+      QVERIFY(Settled(w));
+      for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+        if (f.Label.empty()) continue;
+        const QString name = QString::fromLatin1(f.Name.data(), static_cast<qsizetype>(f.Name.size()));
+        QVERIFY2(captions.contains(QString::fromLatin1(f.Label.data(), static_cast<qsizetype>(f.Label.size()))),
+                 qPrintable(name));
+        QLabel* value = w.Figure(name);
+        QVERIFY2(value != nullptr, qPrintable(name));
+        const std::optional<double> legacy = f.Get(r);
+        QVERIFY2(legacy.has_value(), qPrintable(name));
+        const melt::TQuantity q = f.QuantityOf(r.TemperatureRise);
+        QCOMPARE(value->text(), QString::fromStdString(FormatFixed(melt::FromLegacy(q, systems[u], *legacy), 12,
+                                                                   melt::ShownDecimals(q, systems[u], f.Decimals))));
+        ++shown;
+      }
+    }
+    QCOMPARE(shown, 33);  // eleven figures in three systems
   }
 
   // The heat transfer coefficient is read in the user's units, as the

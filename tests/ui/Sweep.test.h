@@ -24,6 +24,11 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 
+#include <QScopeGuard>
+#include <sstream>
+
+#include "cli/CliApp.h"
+#include "design/DesignFile.h"
 #include "study/Sweep.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/MainMenu.h"
@@ -207,6 +212,94 @@ class TestSweep : public test::TWindowTest {
     QCOMPARE(QString::fromStdString(bad.at(1)), QStringLiteral("input-rejected"));
     QVERIFY2(bad.at(2).find("flow index") != std::string::npos, bad.at(2).c_str());
     QCOMPARE(QString::fromStdString(bad.back()), QString::fromStdString(bad.at(2)));
+  }
+
+  // The window reads its ranges in the user's units and writes its rows as
+  // `morvane-cli sweep --units` does for the same design and ranges: the
+  // same header and every row byte for byte. The design's setting keeps the
+  // ranges in the report's units.
+  void rangesAreReadInTheUsersUnits_data() {
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QStringList>("ranges");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("clearanceColumn");
+    QTest::newRow("legacy") << static_cast<int>(melt::TUnitSystem::Legacy)
+                            << QStringList{"flight-clearance=0.01:0.03:3", "channel-depth=0.25,0.3"}
+                            << "flight-clearance=0.01:0.03:3;channel-depth=0.25,0.3"
+                            << "flight-clearance";
+    QTest::newRow("si") << static_cast<int>(melt::TUnitSystem::Si)
+                        << QStringList{"flight-clearance=0.1:0.3:3", "channel-depth=2.5,3"}
+                        << "flight-clearance=0.01:0.03:3;channel-depth=0.25,0.3"
+                        << "flight-clearance_mm";
+    QTest::newRow("us") << static_cast<int>(melt::TUnitSystem::Us)
+                        << QStringList{"flight-clearance=0.004:0.012:3", "channel-depth=0.1,0.12"}
+                        << "flight-clearance=0.01016:0.03048:3;channel-depth=0.254,0.3048"
+                        << "flight-clearance_in";
+  }
+  void rangesAreReadInTheUsersUnits() {
+    QFETCH(int, units);
+    QFETCH(QStringList, ranges);
+    QFETCH(QString, stored);
+    QFETCH(QString, clearanceColumn);
+    const auto system = static_cast<melt::TUnitSystem>(units);
+    TSweepWindow& window = OpenWindow();
+    TStudyState& state = Form_->Menu->State();
+    // The units are the program's setting: the next test starts in the report's.
+    const auto restore = qScopeGuard([&state] { state.SetUnits(melt::TUnitSystem::Legacy); });
+    state.SetUnits(system);
+    melt::TMeltOptions melt;
+    melt.Melt.Model = melt::TMeltModel::PowerLaw;
+    melt.Melt.Consistency = 20000;
+    melt.Melt.FlowIndex = 0.4;
+    state.SetMelt(melt);
+    study::TDie die;
+    die.Kind = study::TDieKind::Capillary;
+    die.Radius = 0.2;
+    die.Length = 2;
+    state.SetDies({die});
+    window.SetRanges(ranges);
+    QCOMPARE(QString::fromStdString(state.Setting("sweep")), stored);
+    QVERIFY(window.Run());
+    QVERIFY(WaitFinished(window));
+    QCOMPARE(window.Model->rowCount(), 6);
+
+    design::TDesignFile file;
+    file.Design = *state.Design();
+    const QString path = Dir_->FilePath(QStringLiteral("design.json"));
+    design::SaveDesign(file, path.toStdString());
+    std::vector<std::string> args = {"sweep", "--design", path.toStdString(), "--units",
+                                     std::string(melt::UnitSystemName(system))};
+    for (const QString& range : ranges) args.insert(args.end(), {"--vary", range.toStdString()});
+    std::ostringstream out, err;
+    QCOMPARE(cli::RunCli(args, out, err), 0);
+    QStringList cliLines = QString::fromStdString(out.str()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(cliLines.size(), 7);
+    QStringList header;
+    for (int c = 0; c < window.Model->columnCount(); ++c)
+      header << window.Model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(header.join(QLatin1Char(',')), cliLines[0]);
+    QCOMPARE(header.value(0), clearanceColumn);
+    for (int row = 0; row < 6; ++row) {
+      QString got = QString::fromStdString(window.Model->Line(static_cast<std::size_t>(row)));
+      while (got.endsWith(QLatin1Char('\n')) || got.endsWith(QLatin1Char('\r'))) got.chop(1);
+      QCOMPARE(got, cliLines[row + 1]);
+    }
+  }
+
+  // Another unit system writes each range in it; the setting stays in the report's units.
+  void rangesFollowTheUnits() {
+    TSweepWindow& window = OpenWindow();
+    TStudyState& state = Form_->Menu->State();
+    const auto restore = qScopeGuard([&state] { state.SetUnits(melt::TUnitSystem::Legacy); });
+    window.SetRanges({"channel-depth=0.2:0.3:3", "screw-speed=30,60"});
+    window.VariableBox->setCurrentIndex(window.VariableBox->findData(QStringLiteral("channel-depth")));
+    QCOMPARE(window.RangeUnitLabel->text(), QStringLiteral("cm"));
+    state.SetUnits(melt::TUnitSystem::Si);
+    QCOMPARE(window.Ranges(), (QStringList{"channel-depth=2:3:3", "screw-speed=30,60"}));
+    QCOMPARE(window.RangeUnitLabel->text(), QStringLiteral("mm"));
+    QCOMPARE(state.Setting("sweep"), std::string("channel-depth=0.2:0.3:3;screw-speed=30,60"));
+    state.SetUnits(melt::TUnitSystem::Legacy);
+    QCOMPARE(window.Ranges(), (QStringList{"channel-depth=0.2:0.3:3", "screw-speed=30,60"}));
   }
 
   void cancelStopsEarly() {

@@ -1,0 +1,118 @@
+#pragma once
+// The figures of a profile's summary, one row each: the command line's
+// table and --json, the window's summary, the sweep's profile columns and
+// the seek's profile targets all loop over this one table, in its order.
+//
+//   for (const TProfileFigureInfo& f : kProfileFigures)
+//     if (!f.Label.empty()) Show(f.Label, f.Get(result), f.QuantityOf(result.TemperatureRise), f.Decimals);
+//
+// A row without a label is a figure of --json alone (the inlet) or one
+// shown beside another (the peak's position, "at 54.00 cm").
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "melt/Units.h"
+#include "study/ScrewProfile.h"
+
+namespace morvane::study {
+
+struct TProfileFigureInfo {
+  TProfileFigure Id;
+  // "discharge-temperature": the window's name for its value, and the seek's
+  // target where the profile is one.
+  std::string_view Name;
+  // Where --json keeps it: {"discharge", "temperature"} is
+  // doc["discharge"]["temperature"]; an empty group is the document's top.
+  std::string_view JsonGroup;
+  std::string_view JsonKey;
+  // "DischargeTemperature": the sweep's column (the seek's other name for the
+  // target); empty: the sweep has no such column.
+  std::string_view Column;
+  // "Discharge temperature": the window's caption and the table's label; empty: not a line of its own.
+  std::string_view Label;
+  // "Discharge temp. rise": the table's label when the profile states no temperature.
+  std::string_view RiseLabel;
+  melt::TQuantity Quantity;  // a temperature is a rise above the inlet (a difference) without a stated temperature
+  int Decimals;              // in the report's units (melt::ShownDecimals for others)
+  // The figure in the report's units; none when the profile has none (the
+  // specific energy without output).
+  std::optional<double> (*Get)(const TProfileResult& result);
+
+  // The quantity shown: a temperature is a difference for a profile of rises.
+  constexpr melt::TQuantity QuantityOf(bool rise) const {
+    return rise && Quantity == melt::TQuantity::Temperature ? melt::TQuantity::TemperatureDifference : Quantity;
+  }
+  constexpr std::string_view LabelOf(bool rise) const { return rise && !RiseLabel.empty() ? RiseLabel : Label; }
+};
+
+// In the order of TProfileFigure: the order of --json, and of the table and
+// the window for the rows with a label.
+inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFigures = {{
+    {TProfileFigure::Output, "output", "", "output", "ProfileOutput", "Output", "", melt::TQuantity::MassFlow, 3,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Output; }},
+    {TProfileFigure::Flow, "flow", "", "flow", "", "Flow", "", melt::TQuantity::VolumetricFlow, 4,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Flow; }},
+    {TProfileFigure::InletPressure, "inlet-pressure", "inlet", "pressure", "", "", "", melt::TQuantity::Pressure, 3,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Options.InletPressure; }},
+    {TProfileFigure::InletTemperature, "inlet-temperature", "inlet", "temperature", "", "", "",
+     melt::TQuantity::Temperature, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Options.InletTemperature; }},
+    {TProfileFigure::DischargePressure, "discharge-pressure", "discharge", "pressure", "DischargePressure",
+     "Discharge pressure", "", melt::TQuantity::Pressure, 3,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.DischargePressure; }},
+    {TProfileFigure::DischargeTemperature, "discharge-temperature", "discharge", "temperature", "DischargeTemperature",
+     "Discharge temperature", "Discharge temp. rise", melt::TQuantity::Temperature, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.DischargeTemperature; }},
+    {TProfileFigure::PeakTemperature, "peak-temperature", "peak_temperature", "value", "PeakTemperature",
+     "Peak temperature", "Peak temp. rise", melt::TQuantity::Temperature, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.PeakTemperature; }},
+    {TProfileFigure::PeakPosition, "peak-position", "peak_temperature", "position", "", "", "", melt::TQuantity::Length,
+     2, [](const TProfileResult& r) -> std::optional<double> { return r.Profile.PeakPosition; }},
+    {TProfileFigure::ShaftPower, "shaft-power", "power", "shaft", "ProfileShaftPower", "Shaft power", "",
+     melt::TQuantity::Power, 2, [](const TProfileResult& r) -> std::optional<double> { return r.Profile.ShaftPower; }},
+    {TProfileFigure::Dissipation, "dissipation", "power", "dissipation", "", "Dissipation", "", melt::TQuantity::Power,
+     2, [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Dissipation; }},
+    {TProfileFigure::PressureWork, "pressure-work", "power", "pressure_work", "", "Pressure work", "",
+     melt::TQuantity::Power, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.PressureWork; }},
+    {TProfileFigure::BarrelHeat, "barrel-heat", "power", "barrel_heat", "", "Barrel heat", "", melt::TQuantity::Power,
+     2, [](const TProfileResult& r) -> std::optional<double> { return r.Profile.BarrelHeat; }},
+    // No output, no energy per kilogram.
+    {TProfileFigure::SpecificEnergy, "specific-energy", "", "specific_energy", "", "Specific energy", "",
+     melt::TQuantity::SpecificEnergy, 5,
+     [](const TProfileResult& r)
+         -> std::optional<
+             double> { return r.Profile.Output > 0 ? std::optional<double>(r.SpecificEnergy) : std::nullopt; }},
+    {TProfileFigure::ResidenceTime, "residence-time", "", "residence_time", "", "Residence time", "",
+     melt::TQuantity::Time, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.ResidenceTime; }},
+}};
+
+constexpr const TProfileFigureInfo& ProfileFigureInfo(TProfileFigure figure) {
+  return kProfileFigures[static_cast<std::size_t>(figure)];
+}
+
+// The figures with a sweep column, in the sweep's order.
+inline constexpr std::array<TProfileFigure, 5> kProfileColumns = {
+    TProfileFigure::Output, TProfileFigure::DischargePressure, TProfileFigure::DischargeTemperature,
+    TProfileFigure::PeakTemperature, TProfileFigure::ShaftPower};
+
+// The sweep's melting columns, after the profile's, for a screw that melts.
+struct TMeltingColumnInfo {
+  std::string_view Column;                  // "MeltingLength"
+  std::optional<melt::TQuantity> Quantity;  // none: turns or a pure number
+  std::optional<double> (*Get)(const TProfileFigures& figures);
+};
+
+inline constexpr std::array<TMeltingColumnInfo, 3> kMeltingColumns = {{
+    {"MeltingLength", std::nullopt, [](const TProfileFigures& f) -> std::optional<double> { return f.MeltingLength; }},
+    {"MeltingCompleteAt", melt::TQuantity::Length,
+     [](const TProfileFigures& f) -> std::optional<double> { return f.MeltingCompleteAt; }},
+    {"SolidFractionAtDischarge", std::nullopt,
+     [](const TProfileFigures& f) -> std::optional<double> { return f.SolidFractionAtDischarge; }},
+}};
+
+}  // namespace morvane::study

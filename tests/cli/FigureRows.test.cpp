@@ -1,0 +1,257 @@
+// The figure rows drive every front end of the command line: each row's
+// --json key, its sweep column and its table line hold the same number, in
+// every unit system; a seek takes a target by its name or by its column.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "melt/AnalysisFigures.h"
+#include "melt/Units.h"
+#include "study/GoalSeek.h"
+#include "study/OperatingPoint.h"
+#include "study/ProfileFigureRows.h"
+#include "tests/cli/CliRun.h"
+
+namespace morvane::cli {
+namespace {
+
+using test::RunArgs;
+using test::TCliRun;
+
+const std::vector<std::string> kScrew = {"--zone",
+                                         "turns=6,depth=0.8",
+                                         "--zone",
+                                         "turns=6,depth=0.8:0.3",
+                                         "--zone",
+                                         "turns=8,depth=0.3,barrel=210",
+                                         "--barrel-temperature",
+                                         "190",
+                                         "--heat-transfer",
+                                         "400",
+                                         "--melt-temperature",
+                                         "195",
+                                         "--reference-temperature",
+                                         "195",
+                                         "--temperature-sensitivity",
+                                         "0.01"};
+const std::string kDie = "capillary:radius=0.3,length=3";
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// The sweep's one row as column name -> text.
+std::vector<std::pair<std::string, std::string>> SweepRow(const TCliRun& run) {
+  std::stringstream in(run.Out);
+  std::string header;
+  std::string row;
+  std::getline(in, header);
+  std::getline(in, row);
+  for (std::string* line : {&header, &row})
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+  const std::vector<std::string> names = Split(header);
+  const std::vector<std::string> values = Split(row);
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) cells.emplace_back(names[i], values[i]);
+  return cells;
+}
+
+std::optional<std::string> Cell(const std::vector<std::pair<std::string, std::string>>& row, const std::string& name) {
+  for (const auto& [n, v] : row)
+    if (n == name) return v;
+  return std::nullopt;
+}
+
+// The number after a table line's label: "  Discharge pressure      123.456  kgf/cm2".
+std::optional<double> TableNumber(const std::string& table, std::string_view label) {
+  std::string start = "  " + std::string(label);
+  start.resize(std::max<std::size_t>(start.size(), 26), ' ');
+  const std::size_t at = table.find("\n" + start);
+  if (at == std::string::npos) return std::nullopt;
+  return std::stod(table.substr(at + 1 + start.size()));
+}
+
+constexpr std::array<melt::TUnitSystem, 3> kSystems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
+                                                       melt::TUnitSystem::Us};
+
+class FigureRowsTest : public ::testing::TestWithParam<melt::TUnitSystem> {
+ protected:
+  std::string Units() const { return std::string(melt::UnitSystemName(GetParam())); }
+};
+
+TEST_P(FigureRowsTest, EveryProfileFigureAgreesInJsonTableAndSweep) {
+  const melt::TUnitSystem units = GetParam();
+  const TCliRun json = RunArgs(With({"profile", "--json", "--units", Units()}, kScrew));
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  const TCliRun table = RunArgs(With({"profile", "--units", Units()}, kScrew));
+  ASSERT_EQ(table.Status, 0) << table.Err;
+  const TCliRun sweep =
+      RunArgs(With({"sweep", "--profile-columns", "--units", Units(), "--vary", "screw-speed=50:50:1"}, kScrew));
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  const auto row = SweepRow(sweep);
+  int columns = 0;
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+    SCOPED_TRACE(std::string(f.Name));
+    const nlohmann::json& slot =
+        f.JsonGroup.empty() ? doc[std::string(f.JsonKey)] : doc[std::string(f.JsonGroup)][std::string(f.JsonKey)];
+    ASSERT_TRUE(slot.is_number()) << json.Out;
+    const double legacy = slot.get<double>();
+    const double shown = melt::FromLegacy(f.Quantity, units, legacy);
+    if (!f.Label.empty()) {
+      const std::optional<double> number = TableNumber(table.Out, f.Label);
+      ASSERT_TRUE(number) << table.Out;
+      const int decimals = melt::ShownDecimals(f.Quantity, units, f.Decimals);
+      EXPECT_NEAR(*number, shown, 0.51 * std::pow(10.0, -decimals));
+    }
+    if (!f.Column.empty()) {
+      const std::optional<std::string> cell = Cell(row, melt::ColumnName(f.Column, f.Quantity, units));
+      ASSERT_TRUE(cell) << sweep.Out;
+      EXPECT_NEAR(std::stod(*cell), shown, 1e-9 * std::abs(shown));
+      ++columns;
+    }
+  }
+  EXPECT_EQ(columns, 5);
+}
+
+TEST_P(FigureRowsTest, EveryPointFigureAgreesInJsonTableAndSweep) {
+  const melt::TUnitSystem units = GetParam();
+  const std::vector<std::string> args = {"--die", kDie, "--units", Units()};
+  const TCliRun json = RunArgs(With({"point", "--json"}, args));
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  const TCliRun table = RunArgs(With({"point"}, args));
+  ASSERT_EQ(table.Status, 0) << table.Err;
+  const TCliRun sweep = RunArgs(With({"sweep", "--vary", "screw-speed=50:50:1"}, args));
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  const auto row = SweepRow(sweep);
+  // The table's barrel line: its numbers in the rows' order.
+  const std::size_t at = table.Out.find("  barrel dia., corrected  ");
+  ASSERT_NE(at, std::string::npos) << table.Out;
+  std::stringstream line(table.Out.substr(at + 26));
+  for (const study::TPointFigureInfo& f : study::kPointFigures) {
+    SCOPED_TRACE(std::string(f.JsonKey));
+    EXPECT_NE(table.Out.find(std::string(f.Label) + " ("), std::string::npos) << table.Out;
+    for (const bool mean : {false, true}) {
+      const double legacy = doc[mean ? "mean" : "barrel"][std::string(f.JsonKey)].get<double>();
+      const double shown = melt::FromLegacy(f.Quantity, units, legacy);
+      const std::optional<std::string> cell =
+          Cell(row, melt::ColumnName(mean ? f.MeanColumn : f.Column, f.Quantity, units));
+      ASSERT_TRUE(cell) << sweep.Out;
+      EXPECT_NEAR(std::stod(*cell), shown, 1e-9 * std::abs(shown));
+      if (mean) continue;
+      double number = 0;
+      line >> number;
+      EXPECT_NEAR(number, shown, 0.51 * std::pow(10.0, -f.Decimals));
+    }
+  }
+}
+
+TEST_P(FigureRowsTest, EveryAnalysisFigureWithAColumnAgreesInJsonAndSweep) {
+  const melt::TUnitSystem units = GetParam();
+  const std::vector<std::string> args = {"--melt", "power-law",          "--consistency", "9000",    "--flow-index",
+                                         "0.4",    "--flight-clearance", "0.02",          "--units", Units()};
+  const TCliRun json = RunArgs(With({"analyze", "--json"}, args));
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  const TCliRun sweep = RunArgs(With({"sweep", "--melt-columns", "--vary", "screw-speed=50:50:1"}, args));
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  const auto row = SweepRow(sweep);
+  int columns = 0;
+  for (const melt::TAnalysisFigureInfo& f : melt::kAnalysisFigures) {
+    SCOPED_TRACE(std::string(f.Key));
+    const nlohmann::json& slot = doc[std::string(f.JsonGroup)][std::string(f.JsonKey)];
+    ASSERT_TRUE(slot.is_number()) << json.Out;
+    if (f.Column.empty()) continue;
+    const double shown = melt::FromLegacy(f.Quantity, units, slot.get<double>());
+    const std::optional<std::string> cell = Cell(row, melt::ColumnName(f.Column, f.Quantity, units));
+    ASSERT_TRUE(cell) << sweep.Out;
+    EXPECT_NEAR(std::stod(*cell), shown, 1e-9 * std::abs(shown));
+    ++columns;
+  }
+  EXPECT_EQ(columns, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, FigureRowsTest, ::testing::ValuesIn(kSystems),
+                         [](const ::testing::TestParamInfo<melt::TUnitSystem>& param) {
+                           return std::string(melt::UnitSystemName(param.param));
+                         });
+
+// A target by its name and by the sweep's column of the same figure: the
+// same answer, word for word.
+TEST(SeekTargetNames, EachTargetWithAColumnGivesTheSameAnswerByBothNames) {
+  for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
+    SCOPED_TRACE(std::string(target.Name));
+    EXPECT_EQ(study::QuantityByName(target.Name), target.Id);
+    if (!target.Column.empty()) {
+      EXPECT_EQ(study::QuantityByName(target.Column), target.Id);
+    }
+  }
+  const std::vector<std::string> melting = {"--melting-point",       "115", "--solid-density",     "0.55",
+                                            "--solid-temperature",   "25",  "--heat-of-fusion",    "130",
+                                            "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25"};
+  for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
+    if (target.Column.empty()) continue;
+    SCOPED_TRACE(std::string(target.Name));
+    const bool melts =
+        target.Id == study::TQuantity::MeltingLength || target.Id == study::TQuantity::SolidFractionAtDischarge;
+    std::vector<std::string> args = With(kScrew, {"--die", kDie, "--solve", "screw-speed", "--within", "20:60"});
+    if (melts) args = With(args, melting);
+    const auto seek = [&](std::string_view name) {
+      return RunArgs(With({"seek", "--maximize", std::string(name)}, args));
+    };
+    const TCliRun byName = seek(target.Name);
+    const TCliRun byColumn = seek(target.Column);
+    EXPECT_NE(byName.Status, 1) << byName.Err;
+    EXPECT_EQ(byColumn.Status, byName.Status) << byColumn.Err;
+    EXPECT_EQ(byColumn.Out, byName.Out);
+    EXPECT_FALSE(byName.Out.empty() && byName.Err.empty());
+  }
+}
+
+// A target's other name is a column the sweep writes for the same figure.
+TEST(SeekTargetNames, EachTargetsColumnIsASweepColumn) {
+  const TCliRun sweep =
+      RunArgs(With({"sweep", "--profile-columns", "--die", kDie, "--vary", "screw-speed=50:50:1", "--melting-point",
+                    "115", "--solid-density", "0.55", "--solid-temperature", "25", "--heat-of-fusion", "130",
+                    "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25"},
+                   kScrew));
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  const auto row = SweepRow(sweep);
+  for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
+    SCOPED_TRACE(std::string(target.Name));
+    if (!target.Column.empty()) {
+      EXPECT_TRUE(Cell(row, std::string(target.Column))) << sweep.Out;
+    }
+  }
+}
+
+TEST(SeekTargetNames, TheHelpAndTheRefusalListEveryTargetByBothNames) {
+  const TCliRun help = RunArgs({"seek", "--help"});
+  const TCliRun refused = RunArgs({"seek", "--solve", "screw-speed", "--maximize", "Nothing"});
+  EXPECT_EQ(refused.Status, 1);
+  for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
+    SCOPED_TRACE(std::string(target.Name));
+    EXPECT_NE(help.Out.find(std::string(target.Name)), std::string::npos);
+    EXPECT_NE(refused.Err.find(std::string(target.Name)), std::string::npos) << refused.Err;
+    if (target.Column.empty()) continue;
+    EXPECT_NE(help.Out.find(std::string(target.Column)), std::string::npos);
+    EXPECT_NE(refused.Err.find(std::string(target.Column)), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::cli
