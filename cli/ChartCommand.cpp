@@ -7,24 +7,13 @@
 #include "cli/CliApp.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
+#include "melt/Die.h"
 #include "melt/MeltModels.h"
 #include "study/Characteristic.h"
 #include "study/Sweep.h"
 
 namespace morvane::cli {
 namespace {
-
-// A die's dimensions shown in `units`.
-study::TDie DieInUnits(study::TDie die, melt::TUnitSystem units) {
-  for (const study::TDieDimension dimension : study::DimensionsOf(die.Kind)) {
-    study::TVariable variable;
-    variable.Kind = study::TVariable::TKind::DieDimension;
-    variable.Dimension = dimension;
-    double& value = study::DimensionRef(die, dimension);
-    value = study::VariableFromLegacy(variable, units, value);
-  }
-  return die;
-}
 
 TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units, char sep) {
   const TInputValues& in = design.Inputs;
@@ -65,7 +54,7 @@ TChartLabels LabelsOf(const study::TStudyDesign& design, melt::TUnitSystem units
   } else {
     labels.Subtitle = design.Dies.size() == 1 ? "Die: " : "Dies in series: ";
     for (std::size_t i = 0; i < design.Dies.size(); ++i)
-      labels.Subtitle += (i ? " + " : "") + study::DieText(DieInUnits(design.Dies[i], units));
+      labels.Subtitle += (i ? " + " : "") + study::DieText(melt::DieFromLegacy(design.Dies[i], units));
     if (units != melt::TUnitSystem::Legacy)
       labels.Subtitle += " (" + std::string(melt::UnitLabel(melt::TQuantity::Length, units)) + ")";
   }

@@ -39,16 +39,27 @@ const std::array<TInputOption, kInputCount> kInputOptions = {{
 
 namespace {
 
-// A die given on the command line in `units`, in the design's units (cm, cm3).
-study::TDie DieToLegacy(study::TDie die, melt::TUnitSystem units) {
-  for (const study::TDieDimension dimension : study::DimensionsOf(die.Kind)) {
-    study::TVariable variable;
-    variable.Kind = study::TVariable::TKind::DieDimension;
-    variable.Dimension = dimension;
-    double& value = study::DimensionRef(die, dimension);
-    value = study::VariableToLegacy(variable, units, value);
+// The help of --die: every kind's text, its lengths and volumes in each system.
+std::string DieHelp() {
+  const auto units = [](melt::TQuantity quantity) {
+    std::string text;
+    for (const melt::TUnitSystem system : {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si, melt::TUnitSystem::Us})
+      text.append(text.empty() ? "" : ", ").append(melt::UnitLabel(quantity, system));
+    return text;
+  };
+  std::string help = "A die after the screw, its lengths " +
+                     std::string(melt::UnitLabel(melt::TQuantity::Length, melt::TUnitSystem::Legacy)) + " (legacy), " +
+                     std::string(melt::UnitLabel(melt::TQuantity::Length, melt::TUnitSystem::Si)) + " (si), " +
+                     std::string(melt::UnitLabel(melt::TQuantity::Length, melt::TUnitSystem::Us)) + " (us): ";
+  for (std::size_t i = 0; i < melt::kDieKinds.size(); ++i) {
+    const melt::TDieKindInfo& row = melt::kDieKinds[i];
+    help.append(i == 0 ? "" : " | ").append(row.Form);
+    // A kind with a volume names its units after its form.
+    for (const melt::TDieDimension d : row.Dimensions)
+      if (melt::DieDimensionInfo(d).Quantity != melt::TQuantity::Length)
+        help.append(" (").append(units(melt::DieDimensionInfo(d).Quantity)).append(")");
   }
-  return die;
+  return help + ". Repeat for segments in series, in the melt's order";
 }
 
 }  // namespace
@@ -118,13 +129,7 @@ void TStudyOptions::AddTo(CLI::App& app) {
   app.add_option("--design", DesignFile_,
                  "Design file (JSON) to start from: its inputs and dies; options given here override it")
       ->option_text("FILE");
-  app.add_option("--die", Dies_,
-                 "A die after the screw, its lengths cm (legacy), mm (si), in (us): capillary:radius=R,length=L | "
-                 "slit:width=W,height=H,length=L"
-                 "[,finite-width] | annulus:outer=RO,inner=RI,length=L | conductance:K=K (cm3, mm3, in3). Repeat for "
-                 "segments in series, in the melt's order")
-      ->option_text("DIE")
-      ->allow_extra_args(false);
+  app.add_option("--die", Dies_, DieHelp())->option_text("DIE")->allow_extra_args(false);
   MaterialOption_ = app.add_option("--material", Material_,
                                    "A material of the library ('morvane-cli materials list') by its name, in any "
                                    "case, its family or the start of either when that picks one grade: its melt "
@@ -235,7 +240,7 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     std::vector<study::TDie> dies;
     dies.reserve(Dies_.size());
     try {
-      for (const std::string& dieText : Dies_) dies.push_back(DieToLegacy(study::ParseDieText(dieText), Units()));
+      for (const std::string& dieText : Dies_) dies.push_back(melt::DieToLegacy(study::ParseDieText(dieText), Units()));
     } catch (const study::TStudyError& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
     }

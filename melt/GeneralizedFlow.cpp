@@ -446,36 +446,21 @@ double SlitFlow(const TViscosityLaw& law, double width, double gap, double lengt
 
 double AnnulusFlow(const TViscosityLaw& law, double outerRadius, double innerRadius, double length, double pressureDrop,
                    double temperature) {
-  RequireDimension(outerRadius, "annulus", "outer radius");
-  RequireDimension(length, "annulus", "length");
-  if (!std::isfinite(innerRadius) || innerRadius < 0 || innerRadius >= outerRadius) {
-    throw TMeltError("The annulus's inner radius must lie in [0, outer radius) (got " + MessageNumber(innerRadius) +
-                     ")");
-  }
-  RequireDieInputs(pressureDrop, temperature);
-  return Guarded([&] {
-    const double width = std::numbers::pi * (outerRadius + innerRadius);
-    return SlitFlowChecked(law, width, outerRadius - innerRadius, length, pressureDrop, temperature);
-  });
+  return DieFlow({.Kind = TDieKind::Annulus, .Outer = outerRadius, .Inner = innerRadius, .Length = length}, law,
+                 pressureDrop, temperature);
 }
 
-double DieFlow(const TPowerLawDie& die, const TViscosityLaw& law, double pressureDrop, double temperature) {
-  switch (die.Kind) {
-    case TPowerLawDie::TKind::Capillary:
-      return CapillaryFlow(law, die.Radius, die.Length, pressureDrop, temperature);
-    case TPowerLawDie::TKind::Slit:
-      return SlitFlow(law, die.Width, die.Height, die.Length, pressureDrop, temperature);
-    case TPowerLawDie::TKind::Annulus:
-      return AnnulusFlow(law, die.Outer, die.Inner, die.Length, pressureDrop, temperature);
-  }
-  throw TMeltError("Unknown die kind");
+double DieFlow(const TDie& die, const TViscosityLaw& law, double pressureDrop, double temperature) {
+  const TDieDuct duct = DuctOf(die);
+  if (duct.Round) return CapillaryFlow(law, duct.Radius, duct.Length, pressureDrop, temperature);
+  return SlitFlow(law, duct.Width, duct.Gap, duct.Length, pressureDrop, temperature);
 }
 
-double DiePressure(const TPowerLawDie& die, const TViscosityLaw& law, double flow, double temperature) {
+double DiePressure(const TDie& die, const TViscosityLaw& law, double flow, double temperature) {
   RequireFiniteInput(flow, "The die flow", " cm3/s");
   RequireFiniteInput(temperature, "The melt temperature", " degC");
-  // Checks the dimensions, and gives the Newtonian conductance K for the first guess.
-  const double conductance = NewtonianConductance(die);
+  // Checks the dimensions, and gives the duct's Newtonian conductance for the first guess.
+  const double conductance = DuctConductance(die);
   if (flow == 0) return 0;
   return Guarded([&] {
     const double target = std::abs(flow);

@@ -10,6 +10,7 @@
 //   capillary, radius R, length L:  Q = (pi R^3 / tau_w^3) integral_0^tau_w tau^2 g(tau) dtau,  tau_w = R dP/(2L)
 //   slit, width W, gap H, length L: Q = (2 W h^2 / tau_w^2) integral_0^tau_w tau g(tau) dtau,    h = H/2, tau_w = h
 //   dP/L annulus, radii Ro > Ri >= 0:    the slit with W = pi (Ro + Ri), H = Ro - Ri
+// (a die of any kind through its duct, melt/Die.h)
 // A Newtonian law gives Q = pi R^4 dP/(8 mu L) and W H^3 dP/(12 mu L); a
 // power law the closed forms of melt/PowerLawDies.h. A negative pressure
 // drop gives the flow backwards. The integrals are taken in the shear rate
@@ -37,12 +38,12 @@ double SlitFlow(const TViscosityLaw& law, double width, double gap, double lengt
 double AnnulusFlow(const TViscosityLaw& law, double outerRadius, double innerRadius, double length, double pressureDrop,
                    double temperature);
 
-// The same for a die as the power-law dies describe it (its shape only).
-double DieFlow(const TPowerLawDie& die, const TViscosityLaw& law, double pressureDrop, double temperature);
+// The same for a die through its duct (DuctOf: a die with none throws).
+double DieFlow(const TDie& die, const TViscosityLaw& law, double pressureDrop, double temperature);
 
 // The pressure drop (dyn/cm2) that drives `flow` (cm3/s) through the die:
 // the inverse of DieFlow, found by bracketing (the flow rises with the
 // pressure drop), to a relative 1e-13 or better.
-double DiePressure(const TPowerLawDie& die, const TViscosityLaw& law, double flow, double temperature);
+double DiePressure(const TDie& die, const TViscosityLaw& law, double flow, double temperature);
 
 }  // namespace morvane::melt

@@ -2,20 +2,12 @@
 
 #include <cmath>
 #include <numbers>
-#include <string>
 
 #include "melt/Melt.h"
 #include "melt/MessageNumber.h"
 
 namespace morvane::melt {
 namespace {
-
-void RequirePositive(double value, const char* die, const char* dimension) {
-  if (!std::isfinite(value) || value <= 0) {
-    throw TMeltError(std::string("The ") + die + "'s " + dimension + " must be above 0 cm (got " +
-                     MessageNumber(value) + ")");
-  }
-}
 
 void ValidateFlowIndex(double consistency, double flowIndex) {
   if (!std::isfinite(consistency) || consistency <= 0) {
@@ -32,39 +24,18 @@ struct TShape {
   bool Round = false;
 };
 
-TShape Shape(const TPowerLawDie& die) {
+TShape Shape(const TDie& die) {
+  const TDieDuct duct = DuctOf(die);
   TShape shape;
-  switch (die.Kind) {
-    case TPowerLawDie::TKind::Capillary:
-      RequirePositive(die.Radius, "capillary", "radius");
-      RequirePositive(die.Length, "capillary", "length");
-      shape.Round = true;
-      shape.Cube = die.Radius * die.Radius * die.Radius;
-      shape.StressFactor = die.Radius / (2 * die.Length);
-      return shape;
-    case TPowerLawDie::TKind::Slit: {
-      RequirePositive(die.Width, "slit", "width");
-      RequirePositive(die.Height, "slit", "height");
-      RequirePositive(die.Length, "slit", "length");
-      const double half = die.Height / 2;
-      shape.Cube = die.Width * half * half;
-      shape.StressFactor = die.Height / (2 * die.Length);
-      return shape;
-    }
-    case TPowerLawDie::TKind::Annulus: {
-      RequirePositive(die.Outer, "annulus", "outer radius");
-      RequirePositive(die.Length, "annulus", "length");
-      if (!std::isfinite(die.Inner) || die.Inner < 0 || die.Inner >= die.Outer) {
-        throw TMeltError("The annulus's inner radius must lie in [0, outer radius) (got " + MessageNumber(die.Inner) +
-                         ")");
-      }
-      const double gap = die.Outer - die.Inner;
-      const double half = gap / 2;
-      shape.Cube = std::numbers::pi * (die.Outer + die.Inner) * half * half;
-      shape.StressFactor = gap / (2 * die.Length);
-      return shape;
-    }
+  if (duct.Round) {
+    shape.Round = true;
+    shape.Cube = duct.Radius * duct.Radius * duct.Radius;
+    shape.StressFactor = duct.Radius / (2 * duct.Length);
+    return shape;
   }
+  const double half = duct.Gap / 2;
+  shape.Cube = duct.Width * half * half;
+  shape.StressFactor = duct.Gap / (2 * duct.Length);
   return shape;
 }
 
@@ -79,20 +50,20 @@ double Checked(double value) {
 
 }  // namespace
 
-double PowerLawDieFlow(const TPowerLawDie& die, double pressureDrop, double consistency, double flowIndex) {
+double PowerLawDieFlow(const TDie& die, double pressureDrop, double consistency, double flowIndex) {
   ValidateFlowIndex(consistency, flowIndex);
   const TShape shape = Shape(die);
   const double wallRate = std::pow(shape.StressFactor * std::abs(pressureDrop) / consistency, 1 / flowIndex);
   return Checked(std::copysign(FlowFactor(shape, flowIndex) * shape.Cube * wallRate, pressureDrop));
 }
 
-double PowerLawDiePressure(const TPowerLawDie& die, double flow, double consistency, double flowIndex) {
+double PowerLawDiePressure(const TDie& die, double flow, double consistency, double flowIndex) {
   ValidateFlowIndex(consistency, flowIndex);
   const TShape shape = Shape(die);
   const double wallRate = std::abs(flow) / (FlowFactor(shape, flowIndex) * shape.Cube);
   return Checked(std::copysign(consistency * std::pow(wallRate, flowIndex) / shape.StressFactor, flow));
 }
 
-double NewtonianConductance(const TPowerLawDie& die) { return PowerLawDieFlow(die, 1.0, 1.0, 1.0); }
+double DuctConductance(const TDie& die) { return PowerLawDieFlow(die, 1.0, 1.0, 1.0); }
 
 }  // namespace morvane::melt

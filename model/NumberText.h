@@ -44,4 +44,23 @@ std::optional<double> ParseNumberText(std::string_view text, char decimalSeparat
 // -> "2,5". Every layer writes a number exactly this way.
 std::string ShortestText(double value, char decimalSeparator = '.');
 
+// A name as messages show it: Quoted("die1.radius") is "\"die1.radius\"".
+inline std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+// `text` without the spaces and tabs at its ends: a field of a die's or a
+// range's text without its blanks.
+inline std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace morvane

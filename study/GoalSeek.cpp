@@ -518,17 +518,20 @@ std::pair<double, double> DefaultRange(const TStudyDesign& design, const TVariab
   double limit = std::numeric_limits<double>::infinity();
   if (input && variable.Input == TInput::ChannelDepth) limit = design.Inputs[TInput::BarrelDiameter] / 2;
   if (input && variable.Input == TInput::FlightWidth) limit = design.Inputs[TInput::ScrewPitch];
-  if (variable.Kind == TVariable::TKind::DieDimension && variable.Dimension == TDieDimension::Inner)
-    limit = design.Dies[variable.Die].Outer;
+  // A die's lesser dimension below its greater one, and the other way.
+  const melt::TDieKindInfo* dieRow =
+      variable.Kind == TVariable::TKind::DieDimension ? &melt::DieKindInfo(design.Dies[variable.Die].Kind) : nullptr;
+  if (dieRow && dieRow->Lesser == variable.Dimension && dieRow->Greater)
+    limit = DimensionValue(design.Dies[variable.Die], *dieRow->Greater);
   if (variable.Kind == TVariable::TKind::Melt && variable.MeltOption == TMeltVariable::FlowIndex)
     limit = melt::kMaxFlowIndex;
   if (variable.Kind == TVariable::TKind::Zone && variable.ZoneValue != TZoneField::Turns &&
       variable.ZoneValue != TZoneField::Barrel)
     limit = design.Inputs[TInput::BarrelDiameter] / 2;
   if (limit > lo && limit < hi) hi = limit;
-  if (variable.Kind == TVariable::TKind::DieDimension && variable.Dimension == TDieDimension::Outer) {
-    const double inner = design.Dies[variable.Die].Inner;
-    if (inner > lo && inner < hi) lo = inner;
+  if (dieRow && dieRow->Greater == variable.Dimension && dieRow->Lesser) {
+    const double lesser = DimensionValue(design.Dies[variable.Die], *dieRow->Lesser);
+    if (lesser > lo && lesser < hi) lo = lesser;
   }
   return {lo, hi};
 }

@@ -53,30 +53,14 @@ TOperatingPoint Meet(const std::function<double(double)>& screwFlow, const TMelt
 
 }  // namespace
 
-std::optional<melt::TPowerLawDie> DieShape(const TDie& die) {
-  switch (die.Kind) {
-    case TDieKind::Capillary:
-      return melt::TPowerLawDie{
-          .Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = die.Radius, .Length = die.Length};
-    case TDieKind::Slit:
-      if (die.FiniteWidth) return std::nullopt;
-      return melt::TPowerLawDie{
-          .Kind = melt::TPowerLawDie::TKind::Slit, .Width = die.Width, .Height = die.Height, .Length = die.Length};
-    case TDieKind::Annulus:
-      return melt::TPowerLawDie{
-          .Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = die.Outer, .Inner = die.Inner, .Length = die.Length};
-    case TDieKind::Conductance:
-      break;
-  }
-  return std::nullopt;
-}
-
-melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index, melt::TMeltModel model) {
-  if (const std::optional<melt::TPowerLawDie> shape = DieShape(die)) return *shape;
+const TDie& RequireDuct(const TDie& die, std::size_t index, melt::TMeltModel model) {
+  if (melt::HasDuct(die)) return die;
   const std::string name = "Die " + std::to_string(index) + " (" + std::string(DieKindName(die.Kind)) + ")";
   const std::string form(melt::MeltModelInfo(model).Form);
-  if (die.Kind == TDieKind::Slit)
-    throw TStudyError(name + ": the finite-width correction has no " + form + " form; drop finite-width.");
+  const melt::TDieKindInfo& row = melt::DieKindInfo(die.Kind);
+  if (row.Duct)
+    throw TStudyError(name + ": " + std::string(row.OptionDescribed) + " has no " + form + " form; drop " +
+                      std::string(row.Option) + ".");
   throw TStudyError(name + ": a die given by its conductance has no " + form + " form; give its shape.");
 }
 
@@ -87,7 +71,7 @@ TMeltDieTrain::TMeltDieTrain(const TStudyDesign& design, const melt::TMeltScrew&
     Viscosity_ = screw.Evaluation().Data.ViscosityKgf;
     return;
   }
-  for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(PowerLawDie(design.Dies[i], i + 1, model));
+  for (std::size_t i = 0; i < design.Dies.size(); ++i) Dies_.push_back(RequireDuct(design.Dies[i], i + 1, model));
   Law_ = screw.Law();
   Temperature_ = screw.MeltTemperature();
   Consistency_ = melt::PoiseToKgf(screw.Consistency());
@@ -99,11 +83,10 @@ double TMeltDieTrain::Pressure(double flow) const {
   double pressure = 0;
   if (Law_) {
     // dyn/cm2, summed, then to kgf/cm2 with the report's factor.
-    for (const melt::TPowerLawDie& die : Dies_) pressure += melt::DiePressure(die, *Law_, flow, Temperature_);
+    for (const TDie& die : Dies_) pressure += melt::DiePressure(die, *Law_, flow, Temperature_);
     return melt::PoiseToKgf(pressure);
   }
-  for (const melt::TPowerLawDie& die : Dies_)
-    pressure += melt::PowerLawDiePressure(die, flow, Consistency_, FlowIndex_);
+  for (const TDie& die : Dies_) pressure += melt::PowerLawDiePressure(die, flow, Consistency_, FlowIndex_);
   return pressure;
 }
 

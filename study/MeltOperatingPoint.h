@@ -10,7 +10,6 @@
 // and the open-discharge flow and found by TOMS 748.
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "melt/Analysis.h"
@@ -19,14 +18,11 @@
 
 namespace morvane::study {
 
-// A die's shape for the flow formulas of any melt: none for a die given by
-// its conductance or a slit with the finite-width correction (those have a
-// Newtonian form only).
-std::optional<melt::TPowerLawDie> DieShape(const TDie& die);
-// The same for a melt that needs the shape (of `model`, which the message
+// The die, for a melt that needs its duct (of `model`, which the message
 // names); throws TStudyError naming die `index` (counted from 1) when it has
-// none.
-melt::TPowerLawDie PowerLawDie(const TDie& die, std::size_t index, melt::TMeltModel model = melt::TMeltModel::PowerLaw);
+// none (melt::HasDuct: a die given by its conductance or a slit with the
+// finite-width correction have a Newtonian form only).
+const TDie& RequireDuct(const TDie& die, std::size_t index, melt::TMeltModel model = melt::TMeltModel::PowerLaw);
 
 // The dies in series as the melt of `screw` sees them: a Newtonian melt at
 // the screw's channel viscosity, a power-law melt through power-law dies, a
@@ -49,7 +45,7 @@ class TMeltDieTrain {
   double FlowIndex_ = 1;
   std::shared_ptr<const melt::TViscosityLaw> Law_;
   double Temperature_ = 0;
-  std::vector<melt::TPowerLawDie> Dies_;
+  std::vector<TDie> Dies_;
 };
 
 // Throws TNoScrewError for a design that is no screw, TStudyError when there

@@ -33,21 +33,7 @@ inline std::string MessageNumberWith(double value, char decimalSeparator) {
   return text;
 }
 
-inline std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
-
-// `text` without the spaces and tabs at its ends.
-inline std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using morvane::Quoted;
+using morvane::Trim;
 
 }  // namespace morvane::study

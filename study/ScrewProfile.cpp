@@ -58,8 +58,9 @@ constexpr double kPressureTolerance = 1e-9;
 
 // One die at the discharge, as the march asks for its pressure drop.
 struct TProfileDie {
-  std::optional<melt::TPowerLawDie> Shape;  // none: the die's Newtonian conductance alone
-  double Conductance = 0;                   // cm3
+  TDie Die;
+  bool Duct = false;       // through its duct; false: by its Newtonian conductance
+  double Conductance = 0;  // cm3
 };
 
 // Where the rows pass a limit: the highest value and the stretch over it.
@@ -138,16 +139,22 @@ screw::TDiesPressureDrop ProfileDiesDrop(const TStudyDesign& design) {
   for (std::size_t i = 0; i < design.Dies.size(); ++i) {
     const TDie& die = design.Dies[i];
     TProfileDie d;
+    d.Die = die;
     d.Conductance = Conductance(die, i + 1);  // checks every dimension
-    d.Shape = DieShape(die);
-    if (!d.Shape && needsShape) d.Shape = PowerLawDie(die, i + 1, m.Model);  // throws
+    // A Newtonian melt meets every die by its conductance, dP = Q mu(T) / K,
+    // as the operating point does; a melt of another law flows through the
+    // die's duct.
+    if (needsShape) {
+      RequireDuct(die, i + 1, m.Model);  // throws
+      d.Duct = true;
+    }
     dies.push_back(d);
   }
   return [law = std::move(law), dies = std::move(dies)](double flow, double temperature) {
     double drop = 0;  // dyn/cm2
     for (const TProfileDie& d : dies)
-      drop += d.Shape ? melt::DiePressure(*d.Shape, *law, flow, temperature)
-                      : flow * law->Viscosity(0, temperature) / d.Conductance;
+      drop += d.Duct ? melt::DiePressure(d.Die, *law, flow, temperature)
+                     : flow * law->Viscosity(0, temperature) / d.Conductance;
     return drop / screw::kDynPerKgf;
   };
 }

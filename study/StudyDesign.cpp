@@ -379,7 +379,7 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
     case TVariable::TKind::Input:
       return InputQuantity(variable.Input);
     case TVariable::TKind::DieDimension:
-      return variable.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
+      return melt::DieDimensionInfo(variable.Dimension).Quantity;
     case TVariable::TKind::Zone:
       if (variable.ZoneValue == TZoneField::Turns) return std::nullopt;
       return variable.ZoneValue == TZoneField::Barrel ? melt::TQuantity::Temperature : melt::TQuantity::Length;

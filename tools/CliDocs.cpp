@@ -61,7 +61,7 @@ constexpr std::string_view kMaterialValue = "MATERIAL";
 std::vector<std::string> ValuesOfName(const std::string& valueName) {
   std::vector<std::string> values;
   if (valueName == "DIE")
-    for (const study::TDieKind kind : study::kDieKinds) values.push_back(std::string(study::DieKindName(kind)) + ":");
+    for (const melt::TDieKindInfo& kind : melt::kDieKinds) values.push_back(std::string(kind.Name) + ":");
   return values;
 }
 

@@ -331,9 +331,13 @@ QString TCharacteristicChart::ExportCsv(const QString& path) const {
 
 std::string ChartCsv(const TChartData& data, melt::TUnitSystem units) {
   using melt::TQuantity;
-  std::string text = "series,basis,speed," + melt::ColumnName("pressure", TQuantity::Pressure, units) + "," +
-                     melt::ColumnName("flow", TQuantity::VolumetricFlow, units) + "," +
-                     melt::ColumnName("output", TQuantity::MassFlow, units) + "\r\n";
+  // Every column names its unit, in the report's units too, as the file
+  // always has: series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr.
+  const auto column = [units](std::string_view name, TQuantity quantity) {
+    return std::string(name) + "_" + std::string(melt::UnitToken(quantity, units));
+  };
+  std::string text = "series,basis,speed_rpm," + column("pressure", TQuantity::Pressure) + "," +
+                     column("flow", TQuantity::VolumetricFlow) + "," + column("output", TQuantity::MassFlow) + "\r\n";
   const auto figures = [&](double pressure, double flow, double output) {
     text.append(ShortestText(melt::FromLegacy(TQuantity::Pressure, units, pressure))).append(",");
     text.append(ShortestText(melt::FromLegacy(TQuantity::VolumetricFlow, units, flow))).append(",");

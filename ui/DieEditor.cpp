@@ -25,33 +25,24 @@ namespace {
 using study::TDieDimension;
 using study::TDieKind;
 
-constexpr std::array<TDieKind, 4> kKinds = {TDieKind::Capillary, TDieKind::Slit, TDieKind::Annulus,
-                                            TDieKind::Conductance};
-
-melt::TQuantity QuantityOf(TDieDimension dimension) {
-  return dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length;
-}
+melt::TQuantity QuantityOf(TDieDimension dimension) { return melt::DieDimensionInfo(dimension).Quantity; }
 
 QString DimensionCaption(TDieDimension dimension, melt::TUnitSystem units) {
-  const QString unit = Utf8(melt::UnitSymbol(QuantityOf(dimension), units));
-  switch (dimension) {
-    case TDieDimension::Radius:
-      return QStringLiteral("Radius (%1)").arg(unit);
-    case TDieDimension::Length:
-      return QStringLiteral("Length (%1)").arg(unit);
-    case TDieDimension::Width:
-      return QStringLiteral("Width (%1)").arg(unit);
-    case TDieDimension::Height:
-      return QStringLiteral("Gap height (%1)").arg(unit);
-    case TDieDimension::Outer:
-      return QStringLiteral("Outer radius (%1)").arg(unit);
-    case TDieDimension::Inner:
-      return QStringLiteral("Inner radius (%1)").arg(unit);
-    case TDieDimension::K:
-      return QStringLiteral("Conductance K (%1)").arg(unit);
-  }
-  return {};
+  return QStringLiteral("%1 (%2)").arg(Utf8(melt::DieDimensionInfo(dimension).Caption),
+                                       Utf8(melt::UnitSymbol(QuantityOf(dimension), units)));
 }
+
+// The kind at the kind box's index, in the rows' order.
+TDieKind KindAt(int index) { return melt::kDieKinds[static_cast<std::size_t>(std::max(index, 0))].Kind; }
+
+int IndexOf(TDieKind kind) {
+  for (std::size_t i = 0; i < melt::kDieKinds.size(); ++i)
+    if (melt::kDieKinds[i].Kind == kind) return static_cast<int>(i);
+  return 0;
+}
+
+// Whether a die of the kind may carry its row's Newtonian correction.
+bool HasOption(TDieKind kind) { return !melt::DieKindInfo(kind).Option.empty(); }
 
 // A new die: a capillary that meets the initial design's screw line about
 // half-way along it.
@@ -86,7 +77,7 @@ TDieEditor::TDieEditor(TStudyState& state, QWidget* parent) : QWidget(parent), S
   Form_ = new QFormLayout;
   KindBox = new QComboBox;
   KindBox->setObjectName(QStringLiteral("DieKind"));
-  for (const TDieKind kind : kKinds) KindBox->addItem(Utf8(study::DieKindName(kind)));
+  for (const melt::TDieKindInfo& kind : melt::kDieKinds) KindBox->addItem(Utf8(kind.Name));
   Form_->addRow(QStringLiteral("Kind"), KindBox);
   for (std::size_t i = 0; i < kDieDimensionCount; ++i) {
     const auto dimension = static_cast<TDieDimension>(i);
@@ -96,7 +87,7 @@ TDieEditor::TDieEditor(TStudyState& state, QWidget* parent) : QWidget(parent), S
     Form_->addRow(EditLabels_[i], Edits_[i]);
     connect(Edits_[i], &QLineEdit::textEdited, this, &TDieEditor::FormEdited);
   }
-  FiniteWidthBox = new QCheckBox(QStringLiteral("Finite-width correction"));
+  FiniteWidthBox = new QCheckBox(Utf8(melt::DieKindInfo(TDieKind::Slit).OptionCaption));
   FiniteWidthBox->setObjectName(QStringLiteral("DieFiniteWidth"));
   Form_->addRow(FiniteWidthBox);
   layout->addLayout(Form_);
@@ -196,7 +187,7 @@ void TDieEditor::RefreshList() {
       parts << QStringLiteral("%1=%2").arg(Utf8(study::DimensionName(dimension)),
                                            die.Texts[static_cast<std::size_t>(dimension)]);
     }
-    if (die.Kind == TDieKind::Slit && die.FiniteWidth) parts << QStringLiteral("finite-width");
+    if (HasOption(die.Kind) && die.FiniteWidth) parts << Utf8(melt::DieKindInfo(die.Kind).Option);
     List->addItem(QStringLiteral("%1. %2: %3")
                       .arg(i + 1)
                       .arg(Utf8(study::DieKindName(die.Kind)), parts.join(QStringLiteral(", "))));
@@ -213,7 +204,7 @@ void TDieEditor::ShowSelected() {
   UpButton->setEnabled(any && row > 0);
   DownButton->setEnabled(any && row + 1 < static_cast<int>(Dies_.size()));
   const TDieTexts texts = any ? Dies_[static_cast<std::size_t>(row)] : TDieTexts{};
-  KindBox->setCurrentIndex(static_cast<int>(std::find(kKinds.begin(), kKinds.end(), texts.Kind) - kKinds.begin()));
+  KindBox->setCurrentIndex(IndexOf(texts.Kind));
   const std::vector<TDieDimension> shown = study::DimensionsOf(texts.Kind);
   for (std::size_t i = 0; i < kDieDimensionCount; ++i) {
     const bool has = any && std::find(shown.begin(), shown.end(), static_cast<TDieDimension>(i)) != shown.end();
@@ -222,7 +213,7 @@ void TDieEditor::ShowSelected() {
     EditLabels_[i]->setVisible(has);
   }
   FiniteWidthBox->setChecked(texts.FiniteWidth);
-  FiniteWidthBox->setVisible(any && texts.Kind == TDieKind::Slit);
+  FiniteWidthBox->setVisible(any && HasOption(texts.Kind));
   Filling_ = false;
 }
 
@@ -230,30 +221,18 @@ void TDieEditor::FormEdited() {
   const int row = List->currentRow();
   if (Filling_ || row < 0 || row >= static_cast<int>(Dies_.size())) return;
   TDieTexts& die = Dies_[static_cast<std::size_t>(row)];
-  const TDieKind kind = kKinds[static_cast<std::size_t>(std::max(KindBox->currentIndex(), 0))];
+  const TDieKind kind = KindAt(KindBox->currentIndex());
   for (std::size_t i = 0; i < kDieDimensionCount; ++i) die.Texts[i] = Edits_[i]->text();
   die.FiniteWidth = FiniteWidthBox->isChecked();
   const bool kindChanged = kind != die.Kind;
   die.Kind = kind;
   if (kindChanged) {
     // A new kind starts from its own sensible dimensions, keeping the length.
-    study::TDie fresh;
-    fresh.Kind = kind;
-    const std::optional<double> length = LegacyValue(die, TDieDimension::Length);
-    const double l = length && *length > 0 ? *length : 2;
-    switch (kind) {
-      case TDieKind::Capillary:
-        fresh.Radius = 0.2, fresh.Length = l;
-        break;
-      case TDieKind::Slit:
-        fresh.Width = 5, fresh.Height = 0.1, fresh.Length = l;
-        break;
-      case TDieKind::Annulus:
-        fresh.Outer = 1, fresh.Inner = 0.9, fresh.Length = l;
-        break;
-      case TDieKind::Conductance:
-        fresh.K = 3e-4;
-        break;
+    study::TDie fresh = melt::DieKindInfo(kind).Typical;
+    const std::vector<TDieDimension> dimensions = study::DimensionsOf(kind);
+    if (std::find(dimensions.begin(), dimensions.end(), TDieDimension::Length) != dimensions.end()) {
+      const std::optional<double> length = LegacyValue(die, TDieDimension::Length);
+      fresh.Length = length && *length > 0 ? *length : 2;
     }
     die = TextsOf(fresh);
     ShowSelected();
@@ -271,7 +250,7 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
     const TDieTexts& texts = Dies_[i];
     study::TDie die;
     die.Kind = texts.Kind;
-    die.FiniteWidth = texts.Kind == TDieKind::Slit && texts.FiniteWidth;
+    die.FiniteWidth = HasOption(texts.Kind) && texts.FiniteWidth;
     for (const TDieDimension dimension : study::DimensionsOf(texts.Kind)) {
       const QString& text = texts.Texts[static_cast<std::size_t>(dimension)];
       const std::optional<double> value = LegacyValue(texts, dimension);

@@ -30,7 +30,7 @@ namespace morvane::ui {
 
 class TStudyState;
 
-inline constexpr std::size_t kDieDimensionCount = 7;
+inline constexpr std::size_t kDieDimensionCount = std::tuple_size_v<decltype(melt::kDieDimensions)>;
 
 class TDieEditor : public QWidget {
   Q_OBJECT

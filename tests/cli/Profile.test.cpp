@@ -208,14 +208,11 @@ TEST_F(ProfileCliTest, DiesSetTheDischargePressureAtTheDischargeTemperature) {
       drop = flow * melt::TNewtonianLaw(2000, 0.02, 180).Viscosity(0, t) / 0.001;
     } else if (c.Dies == TDies::PowerLawAnnulus) {
       const melt::TPowerLawLaw law(20000, 0.4, 0.01, 200);
-      drop = melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Annulus, .Outer = 1, .Inner = 0.8, .Length = 4}, law,
-                               flow, t);
+      drop = melt::DiePressure({.Kind = melt::TDieKind::Annulus, .Outer = 1, .Inner = 0.8, .Length = 4}, law, flow, t);
     } else {
       const melt::TNewtonianLaw law(2000, 0, 0);
-      drop =
-          melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Capillary, .Radius = 0.3, .Length = 3}, law, flow, t) +
-          melt::DiePressure({.Kind = melt::TPowerLawDie::TKind::Slit, .Width = 5, .Height = 0.2, .Length = 3}, law,
-                            flow, t);
+      drop = melt::DiePressure({.Kind = melt::TDieKind::Capillary, .Radius = 0.3, .Length = 3}, law, flow, t) +
+             melt::DiePressure({.Kind = melt::TDieKind::Slit, .Width = 5, .Height = 0.2, .Length = 3}, law, flow, t);
     }
     const double expected = drop / screw::kDynPerKgf;
     EXPECT_NEAR(p["discharge"]["pressure"].get<double>() - p["inlet"]["pressure"].get<double>(), expected,

@@ -10,6 +10,8 @@
 
 #include "cli/CliApp.h"
 #include "design/DesignFile.h"
+#include "melt/Die.h"
+#include "study/Die.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -495,6 +497,28 @@ TEST_F(StudyCliTest, EverySubcommandHasHelp) {
     EXPECT_NE(r.Out.find("--pressure-difference TEXT"), std::string::npos);
     EXPECT_NE(r.Out.find("5 no operating point or no solution"), std::string::npos);
     EXPECT_EQ(r.Err, "");
+  }
+}
+
+// --die's help names every kind of the die rows, the window's kinds, in their
+// order, and each kind's typical die reads and finds its operating point.
+TEST_F(StudyCliTest, DieHelpListsEveryKindAndEachOneReads) {
+  for (const char* sub : {"point", "sweep", "seek", "chart", "analyze", "profile"}) {
+    SCOPED_TRACE(sub);
+    const TCliRun r = RunArgs({sub, "--help"});
+    ASSERT_EQ(r.Status, kExitComplete);
+    std::size_t at = r.Out.find("--die DIE");
+    ASSERT_NE(at, std::string::npos);
+    for (const melt::TDieKindInfo& row : melt::kDieKinds) {
+      at = r.Out.find(std::string(row.Form), at);
+      EXPECT_NE(at, std::string::npos) << row.Form;
+    }
+  }
+  for (const melt::TDieKindInfo& row : melt::kDieKinds) {
+    const std::string die = study::DieText(row.Typical);
+    SCOPED_TRACE(die);
+    const TCliRun r = RunArgs({"point", "--die", die, "--json"});
+    EXPECT_EQ(r.Status, kExitComplete) << r.Err;
   }
 }
 

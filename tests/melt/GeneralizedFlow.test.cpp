@@ -450,14 +450,10 @@ TEST(GeneralizedPlateFlow, NoNumberBeyondTheRangeComesOut) {
 
 // ---- Dies -----------------------------------------------------------------
 
-TPowerLawDie Capillary(double R, double L) {
-  return {.Kind = TPowerLawDie::TKind::Capillary, .Radius = R, .Length = L};
-}
-TPowerLawDie Slit(double W, double H, double L) {
-  return {.Kind = TPowerLawDie::TKind::Slit, .Width = W, .Height = H, .Length = L};
-}
-TPowerLawDie Annulus(double Ro, double Ri, double L) {
-  return {.Kind = TPowerLawDie::TKind::Annulus, .Outer = Ro, .Inner = Ri, .Length = L};
+TDie Capillary(double R, double L) { return {.Kind = TDieKind::Capillary, .Radius = R, .Length = L}; }
+TDie Slit(double W, double H, double L) { return {.Kind = TDieKind::Slit, .Width = W, .Height = H, .Length = L}; }
+TDie Annulus(double Ro, double Ri, double L) {
+  return {.Kind = TDieKind::Annulus, .Outer = Ro, .Inner = Ri, .Length = L};
 }
 
 TEST(GeneralizedDies, NewtonianLawGivesTheNewtonianConductances) {
@@ -492,7 +488,7 @@ TEST(GeneralizedDies, PowerLawLawGivesTheClosedForms) {
       EXPECT_NEAR(CapillaryFlow(law, R, L, dP, 0), capillary, 1e-8 * std::abs(capillary));
       EXPECT_NEAR(SlitFlow(law, W, H, L, dP, 0), slit, 1e-8 * std::abs(slit));
       // The power-law dies in cgs units give the same.
-      for (const TPowerLawDie& die : {Capillary(R, L), Slit(W, H, L), Annulus(2.0, 1.8, L)}) {
+      for (const TDie& die : {Capillary(R, L), Slit(W, H, L), Annulus(2.0, 1.8, L)}) {
         const double expected = PowerLawDieFlow(die, dP, m, n);
         EXPECT_NEAR(DieFlow(die, law, dP, 0), expected, 1e-8 * std::abs(expected));
       }
@@ -522,7 +518,7 @@ TEST(GeneralizedDies, CarreauYasudaAndCrossWlfMatchTheirStressIntegrals) {
       // The slit is the flat plate at rest, two routes to one flow.
       EXPECT_NEAR(SlitFlow(*law, W, H, L, dP, T), -W * PlateFlow(*law, 0, H, dP / L, T).Flow, 1e-10 * slit);
       // And the pressure drop comes back from the flow.
-      for (const TPowerLawDie& die : {Capillary(R, L), Slit(W, H, L), Annulus(1.0, 0.92, L)}) {
+      for (const TDie& die : {Capillary(R, L), Slit(W, H, L), Annulus(1.0, 0.92, L)}) {
         const double flow = DieFlow(die, *law, dP, T);
         EXPECT_NEAR(DiePressure(die, *law, flow, T), dP, 1e-12 * dP);
         EXPECT_NEAR(DiePressure(die, *law, -flow, T), -dP, 1e-12 * dP);

@@ -148,7 +148,7 @@ TEST(FlowIndex, EveryCheckRefusesASubnormalFlowIndex) {
   cross.WlfA1 = 25.7;
   cross.WlfA2 = 61.06;
   cross.Temperature = 230;
-  const TPowerLawDie capillary{.Kind = TPowerLawDie::TKind::Capillary, .Radius = 0.2, .Length = 2};
+  const TDie capillary{.Kind = TDieKind::Capillary, .Radius = 0.2, .Length = 2};
   const struct {
     const char* Name;
     std::function<void()> Check;

@@ -14,19 +14,17 @@
 namespace morvane::melt {
 namespace {
 
-using TKind = TPowerLawDie::TKind;
+using TKind = TDieKind;
 
-TPowerLawDie Capillary(double R, double L) { return {.Kind = TKind::Capillary, .Radius = R, .Length = L}; }
-TPowerLawDie Slit(double W, double H, double L) { return {.Kind = TKind::Slit, .Width = W, .Height = H, .Length = L}; }
-TPowerLawDie Annulus(double Ro, double Ri, double L) {
-  return {.Kind = TKind::Annulus, .Outer = Ro, .Inner = Ri, .Length = L};
-}
+TDie Capillary(double R, double L) { return {.Kind = TKind::Capillary, .Radius = R, .Length = L}; }
+TDie Slit(double W, double H, double L) { return {.Kind = TKind::Slit, .Width = W, .Height = H, .Length = L}; }
+TDie Annulus(double Ro, double Ri, double L) { return {.Kind = TKind::Annulus, .Outer = Ro, .Inner = Ri, .Length = L}; }
 
 TEST(PowerLawDies, FlowIndexOneGivesTheNewtonianConductance) {
   const double pi = std::numbers::pi;
   const struct {
     const char* Name;
-    TPowerLawDie Die;
+    TDie Die;
     double K;
   } cases[] = {
       {"capillary", Capillary(0.2, 2.0), pi * std::pow(0.2, 4) / (8 * 2.0)},
@@ -38,12 +36,12 @@ TEST(PowerLawDies, FlowIndexOneGivesTheNewtonianConductance) {
     SCOPED_TRACE(c.Name);
     const double mu = 0.0030591, dP = 150.0;
     EXPECT_NEAR(PowerLawDieFlow(c.Die, dP, mu, 1.0), c.K * dP / mu, 1e-13 * c.K * dP / mu);
-    EXPECT_NEAR(NewtonianConductance(c.Die), c.K, 1e-14 * c.K);
+    EXPECT_NEAR(DuctConductance(c.Die), c.K, 1e-14 * c.K);
   }
 }
 
 TEST(PowerLawDies, PressureIsTheInverseOfFlow) {
-  for (const TPowerLawDie& die : {Capillary(0.15, 3.0), Slit(8.0, 0.2, 2.5), Annulus(2.0, 1.8, 5.0)}) {
+  for (const TDie& die : {Capillary(0.15, 3.0), Slit(8.0, 0.2, 2.5), Annulus(2.0, 1.8, 5.0)}) {
     for (const double n : {0.2, 0.45, 1.0, 1.4}) {
       for (const double dP : {-80.0, 0.5, 40.0, 300.0}) {
         SCOPED_TRACE("n = " + std::to_string(n) + ", dP = " + std::to_string(dP));
@@ -57,7 +55,7 @@ TEST(PowerLawDies, PressureIsTheInverseOfFlow) {
 TEST(PowerLawDies, FlowGrowsAsThePressureToTheInverseFlowIndex) {
   for (const double n : {0.25, 0.6, 1.3}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    const TPowerLawDie die = Capillary(0.2, 2.0);
+    const TDie die = Capillary(0.2, 2.0);
     const double ratio = PowerLawDieFlow(die, 200.0, 0.01, n) / PowerLawDieFlow(die, 100.0, 0.01, n);
     EXPECT_NEAR(ratio, std::pow(2.0, 1 / n), 1e-13 * ratio);
   }
@@ -76,7 +74,7 @@ TEST(PowerLawDies, SlitIsTheChannelWithThePlateAtRest) {
 
 TEST(PowerLawDies, BadDimensionsNameTheDieAndTheDimension) {
   const struct {
-    TPowerLawDie Die;
+    TDie Die;
     const char* Expected;
   } cases[] = {
       {Capillary(0.0, 1.0), "capillary's radius"},

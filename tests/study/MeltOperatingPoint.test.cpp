@@ -81,17 +81,7 @@ TEST(MeltOperatingPoint, ScrewAndDiesCarryTheSameFlowAtTheSamePressure) {
       EXPECT_NEAR(screw.Flow(p), point.Barrel.Flow, 1e-12 * point.Barrel.Flow);
       // The die's own formula at that pressure.
       const TDie& die = design.Dies[0];
-      melt::TPowerLawDie shape;
-      shape.Kind = die.Kind == TDieKind::Capillary ? melt::TPowerLawDie::TKind::Capillary
-                   : die.Kind == TDieKind::Slit    ? melt::TPowerLawDie::TKind::Slit
-                                                   : melt::TPowerLawDie::TKind::Annulus;
-      shape.Radius = die.Radius;
-      shape.Width = die.Width;
-      shape.Height = die.Height;
-      shape.Outer = die.Outer;
-      shape.Inner = die.Inner;
-      shape.Length = die.Length;
-      const double dieFlow = melt::PowerLawDieFlow(shape, p, melt::PoiseToKgf(20000), n);
+      const double dieFlow = melt::PowerLawDieFlow(die, p, melt::PoiseToKgf(20000), n);
       EXPECT_NEAR(dieFlow, point.Barrel.Flow, 1e-12 * point.Barrel.Flow);
     }
   }
@@ -174,7 +164,7 @@ TEST(MeltOperatingPoint, GeneralLawsMeetTheirDiesDiePressure) {
       EXPECT_GT(p, 0.0);
       EXPECT_GT(point.Barrel.Flow, 0.0);
       EXPECT_NEAR(screw.Flow(p), point.Barrel.Flow, 1e-12 * point.Barrel.Flow);
-      const double dieDrop = melt::DiePressure(*DieShape(design.Dies[0]), *melt::MakeViscosityLaw(design.Melt.Melt, 0),
+      const double dieDrop = melt::DiePressure(design.Dies[0], *melt::MakeViscosityLaw(design.Melt.Melt, 0),
                                                point.Barrel.Flow, melt::MeltTemperatureOf(design.Melt.Melt));
       EXPECT_NEAR(melt::PoiseToKgf(dieDrop), p, 1e-12 * p);
     }

@@ -180,7 +180,8 @@ TEST(ProfileStudyTest, SweepColumnsAreTheProfilesOwnFigures) {
   }
   // The barrel at 200 degC cools a melt heated by its work: the more heat
   // flows, the cooler it leaves.
-  EXPECT_LT(rows[1].Profile->Of(TProfileFigure::DischargeTemperature), rows[0].Profile->Of(TProfileFigure::DischargeTemperature));
+  EXPECT_LT(rows[1].Profile->Of(TProfileFigure::DischargeTemperature),
+            rows[0].Profile->Of(TProfileFigure::DischargeTemperature));
 
   TRowFormat format;
   format.ProfileColumns = true;
@@ -364,6 +365,28 @@ TEST(ProfileStudyTest, AProfileWithoutAnyTemperatureHasRisesAboveTheInlet) {
     const TProfileResult stated = RunProfile(d, {});
     EXPECT_FALSE(stated.TemperatureRise);
     EXPECT_NE(stated.Profile.Rows.front().Temperature, 0);
+  }
+}
+
+// A Newtonian melt meets each die as its conductance does, dP = Q mu(T) / K,
+// the law the operating point takes too: an annulus by its own K, not as the
+// slit of its mean circumference that a melt of another law flows through.
+TEST(ProfileStudyTest, ANewtonianMeltPassesEveryDieByItsConductance) {
+  std::vector<TDie> dies;
+  dies.reserve(melt::kDieKinds.size() + 2);
+  for (const melt::TDieKindInfo& row : melt::kDieKinds) dies.push_back(row.Typical);
+  dies.push_back({.Kind = TDieKind::Annulus, .Outer = 1, .Inner = 0.3, .Length = 4});
+  dies.push_back({.Kind = TDieKind::Slit, .Width = 1, .Height = 0.4, .Length = 2, .FiniteWidth = true});
+  const double flow = 2.5;         // cm3/s
+  const double temperature = 215;  // degC
+  for (const TDie& die : dies) {
+    SCOPED_TRACE(DieText(die));
+    TStudyDesign design = ThreeZones();
+    design.Dies = {die};
+    const double mu =
+        melt::MakeViscosityLaw(design.Melt.Melt, design.Inputs[TInput::Viscosity])->Viscosity(0, temperature);  // P
+    const double expected = flow * mu / Conductance(die) / screw::kDynPerKgf;
+    EXPECT_NEAR(ProfileDiesDrop(design)(flow, temperature), expected, 1e-13 * expected);
   }
 }
 

@@ -343,6 +343,34 @@ class TestCharacteristics : public test::TWindowTest {
     QCOMPARE(window.Chart->Data().Lines.back().Kind, TChartLineKind::Die);
   }
 
+  // The kind box offers the die rows' kinds in their order, the command
+  // line's; each kind shows its own dimensions and starts from its row's
+  // typical die.
+  void offersEveryDieKindOfTheRows() {
+    TCharacteristicsWindow& window = OpenWindow();
+    window.Dies->AddButton->click();
+    QComboBox* kinds = window.Dies->KindBox;
+    QCOMPARE(kinds->count(), static_cast<int>(melt::kDieKinds.size()));
+    std::vector<int> order;  // the box starts at the first kind: choose it last
+    for (int i = 1; i < kinds->count(); ++i) order.push_back(i);
+    order.push_back(0);
+    for (const int i : order) {
+      const melt::TDieKindInfo& row = melt::kDieKinds[static_cast<std::size_t>(i)];
+      const QString name = QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size()));
+      QCOMPARE(kinds->itemText(i), name);
+      kinds->setCurrentIndex(i);
+      const study::TDie& die = Form_->Menu->State().Dies().at(0);
+      QCOMPARE(die.Kind, row.Kind);
+      QCOMPARE(QString::fromStdString(study::DieText(die)), QString::fromStdString(study::DieText(row.Typical)));
+      for (const melt::TDieDimensionInfo& d : melt::kDieDimensions) {
+        const bool has = std::find(row.Dimensions.begin(), row.Dimensions.end(), d.Dimension) != row.Dimensions.end();
+        QCOMPARE(window.Dies->DimensionEdit(d.Dimension)->isVisibleTo(window.Dies), has);
+      }
+      QCOMPARE(window.Dies->FiniteWidthBox->isVisibleTo(window.Dies), !row.Option.empty());
+      QVERIFY2(window.Dies->Message().isEmpty(), qPrintable(window.Dies->Message()));
+    }
+  }
+
   void speedsAreChosen() {
     TCharacteristicsWindow& window = OpenWindow();
     window.SpeedsEdit->setText(QStringLiteral("30,70"));
@@ -363,11 +391,12 @@ class TestCharacteristics : public test::TWindowTest {
   void csvIsInTheUsersUnits_data() {
     QTest::addColumn<int>("units");
     QTest::addColumn<QString>("header");
-    QTest::newRow("legacy") << static_cast<int>(melt::TUnitSystem::Legacy) << "series,basis,speed,pressure,flow,output";
+    QTest::newRow("legacy") << static_cast<int>(melt::TUnitSystem::Legacy)
+                            << "series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr";
     QTest::newRow("si") << static_cast<int>(melt::TUnitSystem::Si)
-                        << "series,basis,speed,pressure_bar,flow_cm3_s,output_kg_h";
+                        << "series,basis,speed_rpm,pressure_bar,flow_cm3_s,output_kg_h";
     QTest::newRow("us") << static_cast<int>(melt::TUnitSystem::Us)
-                        << "series,basis,speed,pressure_psi,flow_in3_s,output_lb_h";
+                        << "series,basis,speed_rpm,pressure_psi,flow_in3_s,output_lb_h";
   }
   void csvIsInTheUsersUnits() {
     QFETCH(int, units);
@@ -414,7 +443,8 @@ class TestCharacteristics : public test::TWindowTest {
     QTest::newRow("PDF") << "PDF..."
                          << "chart.pdf" << QByteArray("%PDF-");
     QTest::newRow("CSV") << "CSV..."
-                         << "chart.csv" << QByteArray("series,basis,speed,pressure,flow,output\r\n");
+                         << "chart.csv"
+                         << QByteArray("series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr\r\n");
   }
   void exportsWriteWholeFiles() {
     QFETCH(QString, button);
