@@ -88,10 +88,13 @@ enum class TProfileWarningKind {
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
   ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
   Degradation,  // the melt above the material's degradation limit, or above kNoMeltSurvives without one
+  // The feed section.
+  FeedNotModelled,  // pellets fed without the plug's friction: the pressure held to where the bed melts
+  FeedFriction,     // the plug's friction is most of the shaft power: Value its share, Bound the share noted
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation".
+// "cold-barrel", "degradation", "feed-not-modelled", "feed-friction".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
