@@ -54,6 +54,8 @@ TEST(SolidsConveying, TheBalanceGivesTheSixCentimetreScrewsFigures) {
   const double M =
       s.M0 + s.Depth * s.MeanWidth / (c.Friction.Barrel * s.Width) * std::sin(s.MeanAngle) * s.MeanFactor * gamma;
   EXPECT_NEAR(std::cos(*theta), s.K * std::sin(*theta) + M, 1e-14);
+  // Over a feed zone of 6 turns the plug would need ln(P2 / P1) = 34.5.
+  EXPECT_NEAR(gamma * c.Geometry.DownChannelLength(36), 34.5, 0.05);
 }
 
 TEST(SolidsConveying, AFrictionlessScrewMeetsItsClosedForms) {
@@ -269,6 +271,21 @@ TEST(DelayZone, ItsFilmIsTheMeltingFilmOverTheWidthItsLengthGives) {
   // No clearance: no delay.
   const std::vector<TDelayStretch> path{{{100, H, H}, 220}};
   EXPECT_EQ(DelayZone(d, newtonian, c.Vb, phi, W, mdot, 0, path)->Length, 0);
+}
+
+TEST(DelayZone, TheSixCentimetreScrewsFigure) {
+  // delta = 0.02 cm, 25 kg/hr, a barrel at 220 degC over the 0.8 cm channel;
+  // a power-law melt (m = 20000 P s^(n-1) at 200 degC, n = 0.4, b = 0.01 1/K)
+  // and a melt conductivity of 0.18 W/(m K).
+  const TFeedCase c;
+  TMeltingData d = Polymer();
+  d.MeltConductivity = 0.18;
+  const TPowerLawChannelMelt melt(20000, 0.4, 200, 0.01);
+  const std::vector<TDelayStretch> path{{{100, 0.8, 0.8}, 220}};
+  const std::optional<TDelay> delay =
+      DelayZone(d, melt, c.Vb, c.Geometry.HelixAngle, c.Geometry.Width, GramsPerSecond(25), 0.02, path);
+  ASSERT_TRUE(delay);
+  EXPECT_NEAR(delay->Length, 0.84530, 5e-6);
 }
 
 TEST(DelayZone, AcrossZonesAndTapersItMeetsItsEquation) {
