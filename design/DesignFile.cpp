@@ -381,7 +381,9 @@ class TReader {
   void ReadConveying(const TJson& json, const std::string& path, study::TConveyingValues& values) const {
     if (!json.is_object()) Fail(path, "expected an object, found " + KindOf(json));
     for (const auto& [key, value] : json.items()) {
-      const std::string where = path + "." + key;
+      std::string where = path;
+      where += '.';
+      where += key;
       if (key == "friction_barrel")
         values.FrictionBarrel = Number(value, where);
       else if (key == "friction_screw")
