@@ -24,6 +24,7 @@
 
 #include "design/FitText.h"
 #include "design/MaterialLibrary.h"
+#include "melt/Units.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
@@ -323,7 +324,7 @@ bool TFitDialog::Fit() {
   std::optional<double> reference, d2, a2;
   if (model == melt::TFitModel::CrossWlf) {
     if (!number(WlfD2Edit, QStringLiteral("D2"), d2) || !number(WlfA2Edit, QStringLiteral("A2"), a2)) return false;
-    if (d2) options.WlfD2 = *d2 + 273.15;
+    if (d2) options.WlfD2 = melt::KelvinFromCelsius(*d2);
     if (a2) options.WlfA2 = *a2;
   } else {
     if (!number(ReferenceEdit, QStringLiteral("T0"), reference)) return false;
