@@ -31,18 +31,10 @@ TShownValue ShownField(const design::TMaterialFieldInfo& field, double si, melt:
 // A viscosity parameter (SI as published) in `units`: through the melt's own
 // units, as the melt options show it.
 TShownValue ShownParameter(const std::string& name, double si, melt::TUnitSystem units) {
-  if (name == design::kNewtonianViscosityKey) {
-    const double poise = melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
-    return {melt::FromLegacy(melt::TQuantity::Viscosity, units, poise),
-            std::string(melt::UnitLabel(melt::TQuantity::Viscosity, units))};
-  }
-  const std::optional<melt::TMeltVariable> option = melt::MeltVariableByName(name);
-  if (!option) return {si, ""};
-  const melt::TMeltVariableInfo& info = melt::MeltVariableInfo(*option);
-  if (!info.Quantity) return {si, ""};
-  double legacy = melt::ToLegacy(*info.Quantity, melt::TUnitSystem::Si, si);
-  if (*option == melt::TMeltVariable::WlfD2) legacy = melt::CelsiusFromKelvin(si);  // published in K
-  return {melt::FromLegacy(*info.Quantity, units, legacy), std::string(melt::UnitLabel(*info.Quantity, units))};
+  const std::optional<melt::TQuantity> quantity = design::ViscosityParameterQuantity(name);
+  if (!quantity) return {si, ""};
+  return {melt::FromLegacy(*quantity, units, design::ParameterToMelt(name, si)),
+          std::string(melt::UnitLabel(*quantity, units))};
 }
 
 std::string ModelText(const TMaterial& m) { return m.Model ? std::string(melt::MeltModelName(*m.Model)) : "none"; }

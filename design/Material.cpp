@@ -21,17 +21,6 @@ using study::Quoted;
 // grade's viscosity.
 std::optional<melt::TMeltVariable> OptionOf(const std::string& name) { return melt::MeltVariableByName(name); }
 
-// A viscosity parameter in SI to the melt's units: P, P s^(n-1), dyn/cm2,
-// degC (the WLF D2 is published in K).
-double ParameterToMelt(const std::string& name, double si) {
-  if (name == kNewtonianViscosityKey) return melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
-  const std::optional<melt::TMeltVariable> option = OptionOf(name);
-  if (!option) return si;
-  if (*option == melt::TMeltVariable::WlfD2) return melt::CelsiusFromKelvin(si);
-  const std::optional<melt::TQuantity> quantity = melt::MeltVariableInfo(*option).Quantity;
-  return quantity ? melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si) : si;
-}
-
 // The melt the material's law describes, in the melt's units, without a
 // temperature; the Newtonian viscosity (P) goes to `newtonianViscosity`.
 melt::TMeltOptions MeltOf(const TMaterial& material, double& newtonianViscosity) {
@@ -98,6 +87,20 @@ double MaterialFieldIn(TMaterialField field, double value, melt::TUnitSystem uni
 std::optional<double> TMaterial::Value(TMaterialField field) const {
   const auto it = Values.find(field);
   return it == Values.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+std::optional<melt::TQuantity> ViscosityParameterQuantity(const std::string& name) {
+  if (name == kNewtonianViscosityKey) return melt::TQuantity::Viscosity;
+  const std::optional<melt::TMeltVariable> option = OptionOf(name);
+  if (!option) return std::nullopt;
+  return melt::MeltVariableInfo(*option).Quantity;
+}
+
+double ParameterToMelt(const std::string& name, double si) {
+  const std::optional<melt::TQuantity> quantity = ViscosityParameterQuantity(name);
+  if (!quantity) return si;
+  if (OptionOf(name) == melt::TMeltVariable::WlfD2) return melt::CelsiusFromKelvin(si);
+  return melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si);
 }
 
 std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model) {
