@@ -134,7 +134,7 @@ std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model);
 // A viscosity parameter's quantity (melt/Units.h), none for a pure number,
 // and its value as the library holds it (SI, the WLF D2 in K) in the melt's
 // units (P, P s^(n-1), dyn/cm2, degC), through the unit registry.
-//   ParameterToMelt("consistency", 2.3) == 23, ParameterToMelt("wlf-d2", 373.15) == 373.15 - 273.15
+//   ParameterToMelt("consistency", 2.3) == 23, ParameterToMelt("wlf-d2", 373.15) == melt::CelsiusFromKelvin(373.15)
 std::optional<melt::TQuantity> ViscosityParameterQuantity(const std::string& name);
 double ParameterToMelt(const std::string& name, double si);
 

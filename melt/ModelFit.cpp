@@ -17,29 +17,10 @@
 namespace morvane::melt {
 namespace {
 
-constexpr std::array<TFitParameterInfo, 4> kPowerLawParameters = {{
-    {"m", "Pa s^n"},
-    {"n", ""},
-    {"b", "1/K"},
-    {"T0", "degC"},
-}};
-constexpr std::array<TFitParameterInfo, 7> kCarreauYasudaParameters = {{
-    {"eta0", "Pa s"},
-    {"lambda", "s"},
-    {"a", ""},
-    {"n", ""},
-    {"eta_inf", "Pa s"},
-    {"b", "1/K"},
-    {"T0", "degC"},
-}};
-constexpr std::array<TFitParameterInfo, 6> kCrossWlfParameters = {{
-    {"n", ""},
-    {"tau_star", "Pa"},
-    {"D1", "Pa s"},
-    {"D2", "K"},
-    {"A1", ""},
-    {"A2", "K"},
-}};
+// Each parameter's SI unit, the registry's label; D2 is an absolute
+// temperature in K, A2 a difference of two.
+std::string_view SiLabel(TQuantity quantity) { return UnitLabel(quantity, TUnitSystem::Si); }
+constexpr std::string_view kKelvinLabel = "K";
 
 // Indices into each model's parameter list.
 constexpr std::size_t kPlM = 0, kPlN = 1, kPlB = 2, kPlT0 = 3;
@@ -304,15 +285,39 @@ std::optional<TFitModel> FitModelByName(std::string_view name) {
 }
 
 std::span<const TFitParameterInfo> FitParameters(TFitModel model) {
+  // Made on first use: the labels are the registry's, read at run time.
+  static const std::array<TFitParameterInfo, 4> powerLaw = {{
+      {"m", SiLabel(TQuantity::Consistency)},
+      {"n", ""},
+      {"b", SiLabel(TQuantity::TemperatureSensitivity)},
+      {"T0", SiLabel(TQuantity::Temperature)},
+  }};
+  static const std::array<TFitParameterInfo, 7> carreauYasuda = {{
+      {"eta0", SiLabel(TQuantity::Viscosity)},
+      {"lambda", SiLabel(TQuantity::Time)},
+      {"a", ""},
+      {"n", ""},
+      {"eta_inf", SiLabel(TQuantity::Viscosity)},
+      {"b", SiLabel(TQuantity::TemperatureSensitivity)},
+      {"T0", SiLabel(TQuantity::Temperature)},
+  }};
+  static const std::array<TFitParameterInfo, 6> crossWlf = {{
+      {"n", ""},
+      {"tau_star", SiLabel(TQuantity::Stress)},
+      {"D1", SiLabel(TQuantity::Viscosity)},
+      {"D2", kKelvinLabel},
+      {"A1", ""},
+      {"A2", SiLabel(TQuantity::TemperatureDifference)},
+  }};
   switch (model) {
     case TFitModel::PowerLaw:
-      return kPowerLawParameters;
+      return powerLaw;
     case TFitModel::CarreauYasuda:
-      return kCarreauYasudaParameters;
+      return carreauYasuda;
     case TFitModel::CrossWlf:
       break;
   }
-  return kCrossWlfParameters;
+  return crossWlf;
 }
 
 TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const TFitOptions& options) {
