@@ -7,8 +7,8 @@
 #include "cli/CliApp.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
-#include "melt/MeltModels.h"
 #include "melt/Die.h"
+#include "melt/MeltModels.h"
 #include "study/Characteristic.h"
 #include "study/Sweep.h"
 

@@ -29,12 +29,11 @@
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
+#include "ui/Utf8.h"
 #include "ui/WorkerRun.h"
 
 namespace morvane::ui {
 namespace {
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Significant(double value, int digits) {
   char buffer[48];

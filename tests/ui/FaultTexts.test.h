@@ -161,11 +161,12 @@ class TestFaultTexts : public QObject {
         const std::string window = ui::FaultText(fault, systems[i], '.');
         QVERIFY2(!command.empty(), c.Layer);
         QVERIFY2(WithLabels(window, systems[i]) == command,
-                 qPrintable(QString::fromStdString(window + " | " + command)));
+                 qPrintable(QString::fromStdString(window) + " | " + QString::fromStdString(command)));
         // A fault without figures in units reads the same in every system.
         const std::string expected =
             c.Texts.empty() ? std::string(fault.what()) : c.Texts[std::min(i, c.Texts.size() - 1)];
-        QVERIFY2(command == expected, qPrintable(QString::fromStdString(command + " | " + expected)));
+        QVERIFY2(command == expected,
+                 qPrintable(QString::fromStdString(command) + " | " + QString::fromStdString(expected)));
       }
     }
   }
