@@ -450,10 +450,13 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
   }
   std::string where =
       w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
-  where += " along the screw (zone" +
-           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
-                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
-           ")";
+  where += " along the screw (zone";
+  if (w.Zone == w.EndZone) {
+    where.append(" ").append(std::to_string(w.Zone + 1));
+  } else {
+    where.append("s ").append(std::to_string(w.Zone + 1)).append(" to ").append(std::to_string(w.EndZone + 1));
+  }
+  where += ")";
   const auto limit = [&](const char* what, TQuantity q) {
     return std::string("Warning: ") + what + " reaches " + figure(q, w.Value) + ", above its limit of " +
            figure(q, w.Bound) + ", " + where + ".";

@@ -65,7 +65,7 @@ melt::TMeltOptions PowerLaw(double consistency) {
 void ThrowBadMelt() { melt::ValidateMeltOptions(PowerLaw(-1)); }
 
 void ThrowBadZone() {
-  const screw::TZone zone{.Turns = 5, .StartDepth = -0.1, .EndDepth = -0.1};
+  const screw::TZone zone{.Turns = 5, .StartDepth = -0.1, .EndDepth = -0.1, .BarrelTemperature = {}};
   screw::ValidateZones(std::span<const screw::TZone>(&zone, 1), 9.0);
 }
 
@@ -189,7 +189,7 @@ class TestFaultTexts : public QObject {
 
   void aProfilesRefusalKeepsTheZonesFault() {
     study::TStudyDesign design;
-    design.Profile.Zones = {screw::TZone{.Turns = 5, .StartDepth = 0.3, .EndDepth = 0.3}};
+    design.Profile.Zones = {screw::TZone{.Turns = 5, .StartDepth = 0.3, .EndDepth = 0.3, .BarrelTemperature = {}}};
     design.Profile.BarrelTemperature = -500;
     const TFault fault = Caught([&] { study::ProfileFigures(design); });
     const TFault* input = fault.Find(TFault::TKind::Input);

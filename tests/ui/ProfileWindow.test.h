@@ -506,7 +506,7 @@ class TestProfileWindow : public test::TWindowTest {
         QCOMPARE(w.Chart->Temperature()->count(), static_cast<qsizetype>(r.Profile.Rows.size()));
         for (std::size_t i = 0; i < r.Profile.Rows.size(); ++i) {
           const screw::TProfileRow& row = r.Profile.Rows[i];
-          const auto at = static_cast<qsizetype>(i);
+          const auto at = static_cast<int>(i);
           const double x = shownOf(study::TProfileRowColumn::Position, row);
           QCOMPARE(w.Chart->Pressure()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::Pressure, row)));
           QCOMPARE(w.Chart->Temperature()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::Temperature, row)));
