@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const morvane::design::TRheometerPoint& p : points) {
       if (!(std::isfinite(p.ShearRate) && p.ShearRate > 0)) Fail("a bad shear rate", p.ShearRate);
       if (!(std::isfinite(p.Viscosity) && p.Viscosity > 0)) Fail("a bad viscosity", p.Viscosity);
-      if (!melt::AboveAbsoluteZero(p.Temperature)) Fail("a bad temperature", p.Temperature);
+      if (!morvane::melt::AboveAbsoluteZero(p.Temperature)) Fail("a bad temperature", p.Temperature);
       if (p.Line <= last || p.Line > lines) Fail("a point's line out of order", static_cast<double>(p.Line));
       last = p.Line;
     }
