@@ -544,7 +544,7 @@ std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file) {
     try {
       study::Conductance(design.Dies[i], i + 1);
     } catch (const study::TDieError& e) {
-      return TDesignRefusal{TDesignRefusal::TPart::Die, i + 1, e.Refusal(), std::nullopt, e.what()};
+      return TDesignRefusal{TDesignRefusal::TPart::Die, i + 1, e, std::nullopt, e.what()};
     }
   }
   // The zones as the reader checks them, against the file's barrel diameter.

@@ -1,10 +1,13 @@
 #include "study/FaultText.h"
 
+#include <cmath>
 #include <optional>
+#include <string_view>
 
+#include "melt/Die.h"
 #include "melt/Melt.h"
+#include "model/NumberText.h"
 #include "screw/ScrewError.h"
-#include "study/Die.h"
 #include "study/MeltingSettings.h"
 #include "study/NumberFormat.h"
 #include "study/ScrewProfile.h"
@@ -47,12 +50,42 @@ std::string ScrewSentence(const TFault& e, const TFaultStyle& style) {
   return ScrewErrorText(e, style.Separator, length, other);
 }
 
+// A die's refusal from the fault's fields: the die (Subject), the dimension
+// (Field) and its figures, converted from cm (cm3) to the user's system.
+std::string DieSentence(const TFault& e, const TFaultStyle& style) {
+  const std::optional<melt::TDieDimension> dimension = melt::DimensionByName(e.Field());
+  const TQuantity quantity = e.Quantity().value_or(TQuantity::Length);
+  const auto number = [&](std::optional<double> cm, std::string_view typed) {
+    if (!typed.empty()) return std::string(typed);
+    const double value = cm.value_or(std::nan(""));
+    if (style.Units == TUnitSystem::Legacy || !std::isfinite(value)) return ShortestNumber(value);
+    return ConvertedText(melt::FromLegacy(quantity, style.Units, value));
+  };
+  const std::string value = number(e.Value(), style.TypedValue);
+  const std::string k = "(K = " + value + " " + std::string(melt::UnitLabel(TQuantity::Volume, style.Units)) + ")";
+  const std::string described(dimension ? melt::DieDimensionInfo(*dimension).Described : std::string_view("it"));
+  switch (e.Rule()) {
+    case TFault::TRule::NotPositive:
+      return e.Subject() + ": " + described + " must be a positive number, not " + value + ".";
+    case TFault::TRule::InnerNotBelowOuter:
+      return e.Subject() + ": " + described + " (" + value + ") must be less than the outer radius (" +
+             number(e.Bound(), style.TypedBound) + ").";
+    case TFault::TRule::OutOfRange:
+      return e.Subject() + ": its conductance is out of range " + k + "; check its dimensions.";
+    case TFault::TRule::SeriesOutOfRange:
+      return "The dies in series have a conductance out of range " + k + "; check their dimensions.";
+    case TFault::TRule::ParallelOutOfRange:
+      return "The dies in parallel have a conductance out of range " + k + "; check their dimensions.";
+    default:
+      break;
+  }
+  return e.what();
+}
+
 }  // namespace
 
 std::string FaultSentence(const TFault& fault, const TFaultStyle& style) {
-  if (fault.Kind() == TFault::TKind::Die) {
-    if (const auto* die = dynamic_cast<const TDieError*>(&fault)) return DieRefusalText(die->Refusal(), style.Units);
-  }
+  if (fault.Kind() == TFault::TKind::Die && fault.Rule() != TFault::TRule::None) return DieSentence(fault, style);
   if (fault.Kind() == TFault::TKind::Melt && fault.Rule() != TFault::TRule::None)
     return melt::MeltRefusalText(fault, style.Units);
   if (IsScrewKind(fault.Kind())) return ScrewSentence(fault, style);

@@ -23,6 +23,7 @@
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MessageColour.h"
+#include "ui/ProfileText.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
 
@@ -299,7 +300,8 @@ void TAnalysisTab::ShowPressure() {
       lines << QStringLiteral("The entered ΔP of %1 is not used: with dies the screw works where it meets them.")
                    .arg(PressureText(p.Entered));
     } else if (!p.PointNote.empty()) {
-      const std::string why = p.DieRefusal ? study::DieRefusalText(*p.DieRefusal, State_.Units()) : p.PointNote;
+      const std::string why =
+          p.DieFault ? FaultText(*p.DieFault, State_.Units(), State_.DecimalSeparator()) : p.PointNote;
       lines
           << QStringLiteral("No operating point with the dies (%1); the figures are at the entered ΔP.").arg(Utf8(why));
     }
