@@ -105,8 +105,8 @@ class TestFaultTexts : public QObject {
          TFault::TKind::Melt,
          cli::kExitInputRejected,
          {"The melt's consistency must be above 0 P s^(n-1) (got -1)",
-          "The melt's consistency must be above 0 Pa s^n (got -0.10000000000000001)",
-          "The melt's consistency must be above 0 lbf s^n/in2 (got -1.450377377302092e-05)"}},
+          "The melt's consistency must be above 0 Pa s^n (got -0.1)",
+          "The melt's consistency must be above 0 lbf s^n/in2 (got -1.45037737730209e-05)"}},
         {"zone",
          ThrowBadZone,
          TFault::TKind::Zone,
@@ -182,7 +182,7 @@ class TestFaultTexts : public QObject {
     QVERIFY(melt->Quantity() == melt::TQuantity::Consistency);
     // The cause in the user's units, from either front end.
     QCOMPARE(cli::FaultText(*melt, melt::TUnitSystem::Si, '.'),
-             std::string("The melt's consistency must be above 0 Pa s^n (got -0.10000000000000001)"));
+             std::string("The melt's consistency must be above 0 Pa s^n (got -0.1)"));
     QCOMPARE(ui::FaultText(*melt, melt::TUnitSystem::Si, '.'), cli::FaultText(*melt, melt::TUnitSystem::Si, '.'));
   }
 
