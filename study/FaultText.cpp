@@ -42,12 +42,10 @@ std::string ScrewSentence(const TFault& e, const TFaultStyle& style) {
            std::string(style.Symbols ? melt::UnitSymbol(quantity, style.Units)
                                      : melt::UnitLabel(quantity, style.Units));
   };
-  const bool legacy = style.Units == TUnitSystem::Legacy;
-  // A length in the report's units reads as cm without its unit; a zone's
-  // text typed in them keeps every value as typed.
-  const TFigureText length = legacy ? TFigureText() : figure;
-  const TFigureText other = legacy && e.Offset() ? TFigureText() : figure;
-  return ScrewErrorText(e, style.Separator, length, other);
+  // A length in the report's units reads as cm without its unit; every
+  // other figure names its unit, a zone's barrel temperature too.
+  const TFigureText length = style.Units == TUnitSystem::Legacy ? TFigureText() : figure;
+  return ScrewErrorText(e, style.Separator, length, figure);
 }
 
 // A die's refusal from the fault's fields: the die (Subject), the dimension
