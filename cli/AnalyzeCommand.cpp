@@ -178,14 +178,11 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   melt::TMeltAnalysis analysis;
   try {
     analysis = study::AnalyzeAt(design, pressure);
-  } catch (const TFloatFault& e) {
-    err << e.what() << '\n';
-    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, nullptr, out);
-    return kExitFloatFault;
-  } catch (const melt::TMeltError& e) {
-    err << e.what() << '\n';
-    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, nullptr, out);
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection failure = FaultRejection(e, study.Units(), study.Separator());
+    err << failure.Message << '\n';
+    if (json) PrintAnalysisJson(failure.Outcome, failure.Message, nullptr, nullptr, out);
+    return failure.Status;
   }
   if (json)
     PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &analysis, &pressure, out);

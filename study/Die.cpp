@@ -43,11 +43,13 @@ TDieError::TDieError(const TDieRefusal& refusal) : TStudyError({}, TKind::Die) {
   SetMessage(FaultSentence(*this, {}));
 }
 
-TDie ParseDieText(std::string_view dieText) {
-  melt::TDieReading reading = melt::ReadDieText(dieText);
+TDie ParseDieText(std::string_view dieText, melt::TUnitSystem units) {
+  const melt::TDieReading reading = melt::ReadDieText(dieText);
   if (!reading.Fault.empty()) throw TStudyError(reading.Fault);
-  if (reading.Refusal) throw TDieError(*reading.Refusal);
-  return reading.Die;
+  const TDie die = melt::DieToLegacy(reading.Die, units);
+  if (const std::optional<TDieRefusal> refusal = melt::DimensionRefusal(die, "Die " + Quoted(dieText)))
+    throw TDieError(*refusal);
+  return die;
 }
 
 double Conductance(const TDie& die, std::size_t index) {

@@ -44,10 +44,11 @@ class TDieError : public TStudyError {
   explicit TDieError(const TDieRefusal& refusal);
 };
 
-// "capillary:radius=0.2,length=2" -> TDie (melt::ReadDieText); throws
+// "capillary:radius=0.2,length=2" -> TDie (melt::ReadDieText), its
+// dimensions read in `units` and returned in the report's; throws
 // TStudyError (what and where), TDieError for a dimension that is not
-// positive.
-TDie ParseDieText(std::string_view dieText);
+// positive, its figures in the report's units as every fault's are.
+TDie ParseDieText(std::string_view dieText, melt::TUnitSystem units = melt::TUnitSystem::Legacy);
 
 // Conductance of one die in cm3; `index` (from 1) names it in messages. A
 // die whose dimensions do not pass, or whose K is beyond the doubles (0 or

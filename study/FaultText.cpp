@@ -86,6 +86,8 @@ std::string FaultSentence(const TFault& fault, const TFaultStyle& style) {
   if (fault.Kind() == TFault::TKind::Die && fault.Rule() != TFault::TRule::None) return DieSentence(fault, style);
   if (fault.Kind() == TFault::TKind::Melt && fault.Rule() != TFault::TRule::None)
     return melt::MeltRefusalText(fault, style.Units);
+  // The melt's own text, which names no field: its figures are in it.
+  if (fault.Kind() == TFault::TKind::Melt && fault.Field().empty() && !fault.Value()) return fault.what();
   if (IsScrewKind(fault.Kind())) return ScrewSentence(fault, style);
   return fault.what();
 }
