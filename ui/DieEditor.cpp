@@ -269,7 +269,7 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
     if (message.isEmpty()) {
       try {
         study::Conductance(die, i + 1);
-      } catch (const study::TDieError& error) {
+      } catch (const TFault& error) {
         // In the editor's units, the refused figures as they were typed (the
         // legacy units' text as the library writes it).
         const std::optional<TDieDimension> refused = study::DimensionByName(error.Field());
