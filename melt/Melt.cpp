@@ -58,8 +58,6 @@ TMeltError::TMeltError(TRule rule, std::string_view field, std::optional<TQuanti
   SetMessage(MeltRefusalText(*this, TUnitSystem::Legacy));
 }
 
-std::string MeltErrorText(const TMeltError& error, TUnitSystem system) { return MeltRefusalText(error, system); }
-
 std::string_view MeltModelName(TMeltModel model) { return MeltModelInfo(model).Name; }
 
 std::optional<TMeltModel> MeltModelByName(std::string_view name) {

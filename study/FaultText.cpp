@@ -32,6 +32,37 @@ bool IsScrewKind(TFault::TKind kind) {
   }
 }
 
+// A screw's fault from its fields: the zone counted from 1 at the hopper,
+// the character from 1, numbers with `sep` as the decimal separator. A
+// length (a depth, a step of the march, the position along the screw) is
+// written by `length` when given, else as cm; any other figure with a
+// quantity by `figure`.
+//   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
+std::string ScrewErrorText(const TFault& error, char sep, const TFigureText& length, const TFigureText& figure) {
+  const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
+  std::string text;
+  if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
+  text += error.what();
+  if (error.Value()) {
+    const std::optional<melt::TQuantity> quantity = error.Quantity();
+    std::string value;
+    if (quantity == melt::TQuantity::Length)
+      value = length ? length(*quantity, *error.Value()) : number(*error.Value());
+    else if (quantity && figure)
+      value = figure(*quantity, *error.Value());
+    else
+      value = number(*error.Value());
+    text += " (" + error.Field() + " = " + value + ")";
+  }
+  if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
+  if (error.Position()) {
+    text += ", at " +
+            (length ? length(melt::TQuantity::Length, *error.Position()) : number(*error.Position()) + " cm") +
+            " along the screw";
+  }
+  return text + ".";
+}
+
 std::string ScrewSentence(const TFault& e, const TFaultStyle& style) {
   if (style.NameOptions && e.Kind() == TFault::TKind::Input && !e.Value()) {
     if (const TMeltingVariableInfo* datum = MeltingVariableNamed(e.Field()))

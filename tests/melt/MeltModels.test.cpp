@@ -158,8 +158,8 @@ TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
       ValidateMeltOptions(options);
       ADD_FAILURE() << "accepted";
     } catch (const TMeltError& e) {
-      EXPECT_EQ(MeltErrorText(e, c.System), c.Says);
-      EXPECT_EQ(MeltErrorText(e, TUnitSystem::Legacy), e.what());
+      EXPECT_EQ(MeltRefusalText(e, c.System), c.Says);
+      EXPECT_EQ(MeltRefusalText(e, TUnitSystem::Legacy), e.what());
     }
   }
 }
