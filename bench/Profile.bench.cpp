@@ -93,7 +93,8 @@ void BM_ProfileSweep(benchmark::State& state) {
   for (auto _ : state) {
     double sum = 0;
     RunSweep(
-        d, ranges, [&](const TSweepRow& row) { sum += row.Profile ? row.Profile->Of(TProfileFigure::Output) : 0; }, options);
+        d, ranges, [&](const TSweepRow& row) { sum += row.Profile ? row.Profile->Of(TProfileFigure::Output) : 0; },
+        options);
     benchmark::DoNotOptimize(sum);
   }
 }

@@ -18,6 +18,7 @@
 #include "melt/Melt.h"
 #include "melt/MeltVariables.h"
 #include "melt/ModelFit.h"
+#include "melt/Units.h"
 #include "model/StopToken.h"
 
 namespace morvane::cli {
@@ -298,7 +299,7 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
   const melt::TFitModel model = *melt::FitModelByName(modelName);
   if (a.ReferenceOption->count() != 0) options.ReferenceTemperature = a.Reference;
-  if (d2Option->count() != 0) options.WlfD2 = a.D2 + 273.15;
+  if (d2Option->count() != 0) options.WlfD2 = melt::KelvinFromCelsius(a.D2);
   if (a.A1Option->count() != 0) options.WlfA1 = a.A1;
   if (save && name.empty()) {
     err << "morvane-cli materials fit: --save needs --name, the name the material is saved under\n"

@@ -31,25 +31,22 @@
 namespace morvane::cli {
 namespace {
 
-// A row; with melting also its solid fraction and melting rate, and no
-// viscosity where the channel holds solids alone.
-// A row's temperature by its name: a rise above the inlet where the
-// profile states no temperature (TProfileResult::TemperatureRise).
-const char* TemperatureKey(bool rise) { return rise ? "temperature_rise" : "temperature"; }
-
+// A row by its columns: with melting also its solid fraction and melting
+// rate, and no viscosity (null) where the channel holds solids alone; its
+// temperature a rise above the inlet where the profile states no
+// temperature (TProfileResult::TemperatureRise).
 nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone, bool melting, bool rise) {
   nlohmann::ordered_json r;
-  r["position"] = row.Position;
-  r["turn"] = row.Turn;
-  if (withZone) r["zone"] = row.Zone + 1;
-  r["depth"] = row.Depth;
-  r["pressure"] = row.Pressure;
-  r[TemperatureKey(rise)] = row.Temperature;
-  r["shear_rate"] = row.ShearRate;
-  r["viscosity"] = row.HasMelt ? nlohmann::ordered_json(row.Viscosity) : nullptr;
-  if (melting) {
-    r["solid_fraction"] = row.SolidFraction;
-    r["melting_rate"] = row.MeltingRate;
+  for (const study::TProfileRowColumnInfo& c : study::kProfileRowColumns) {
+    if ((c.Melting && !melting) || (c.Id == study::TProfileRowColumn::Zone && !withZone)) continue;
+    const std::optional<double> value = c.Get(row);
+    const std::string key(c.KeyOf(rise));
+    if (!value)
+      r[key] = nullptr;
+    else if (c.Count)
+      r[key] = static_cast<std::size_t>(*value);
+    else
+      r[key] = *value;
   }
   return r;
 }
@@ -198,29 +195,36 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
     }
     line("Thickest melt film", figure(TQuantity::Length, m.FilmMax, 5), unit(TQuantity::Length));
   }
-  const TQuantity temperature = r.TemperatureRise ? TQuantity::TemperatureDifference : TQuantity::Temperature;
-  const TQuantity columns[] = {TQuantity::Length, TQuantity::Length,    TQuantity::Pressure,
-                               temperature,       TQuantity::ShearRate, TQuantity::Viscosity};
-  const char* names[] = {"position",   "depth",    "pressure", r.TemperatureRise ? "temp. rise" : "temperature",
-                         "shear rate", "viscosity"};
-  out << "\n" << Pad("turn", 9) << Pad("zone", 6);
-  for (const char* name : names) out << Pad(name, 14);
-  if (melting) out << Pad("solids", 10) << Pad("melting rate", 14);
-  out << '\n' << Pad("", 15);
-  for (const TQuantity q : columns) out << Pad(unit(q), 14);
-  if (melting) out << Pad("X/W", 10) << Pad("g/(cm s)", 14);
+  // The rows by their columns, in the table's order: a heading, a unit
+  // and each row's figure in `units`.
+  std::vector<const study::TProfileRowColumnInfo*> columns;
+  for (const study::TProfileRowColumn id : study::kProfileTableColumns) {
+    const study::TProfileRowColumnInfo& c = study::ProfileRowColumnInfo(id);
+    if (!c.Melting || melting) columns.push_back(&c);
+  }
+  out << '\n';
+  for (const study::TProfileRowColumnInfo* c : columns)
+    out << Pad(std::string(c->LabelOf(r.TemperatureRise)), c->Width);
+  out << '\n';
+  for (const study::TProfileRowColumnInfo* c : columns) {
+    const std::optional<TQuantity> q = c->QuantityOf(r.TemperatureRise);
+    out << Pad(q ? unit(*q) : std::string(c->Unit), c->Width);
+  }
   out << '\n';
   for (const screw::TProfileRow& row : p.Rows) {
-    const double values[] = {row.Position, row.Depth, row.Pressure, row.Temperature, row.ShearRate, row.Viscosity};
-    const int decimals[] = {3, 4, 3, 2, 2, 1};
-    out << Pad(FormatFixed(row.Turn, 8, 3, sep), 9) << Pad(std::to_string(row.Zone + 1), 6);
-    for (std::size_t i = 0; i < 6; ++i) {
-      if (i == 5 && !row.HasMelt)
-        out << Pad("-", 14);
+    for (const study::TProfileRowColumnInfo* c : columns) {
+      const std::optional<double> value = c->Get(row);
+      const std::optional<TQuantity> q = c->QuantityOf(r.TemperatureRise);
+      if (!value)
+        out << Pad("-", c->Width);
+      else if (c->Count)
+        out << Pad(std::to_string(static_cast<std::size_t>(*value)), c->Width);
+      else if (q)
+        out << Pad(FormatFixed(shown(*q, *value), c->Field, melt::ShownDecimals(*q, units, c->Decimals), sep),
+                   c->Width);
       else
-        out << figure(columns[i], values[i], decimals[i]);
+        out << Pad(FormatFixed(*value, c->Field, c->Decimals, sep), c->Width);
     }
-    if (melting) out << Pad(FormatFixed(row.SolidFraction, 9, 4, sep), 10) << number(row.MeltingRate, 5);
     out << '\n';
   }
 }

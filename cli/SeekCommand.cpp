@@ -53,14 +53,14 @@ void PrintSeekJson(const std::string& outcome, const std::string& message, const
   PrintJsonDocument(doc, out);
 }
 
-std::optional<study::TQuantity> Quantity(const std::string& name, std::string& error) {
-  const std::optional<study::TQuantity> quantity = study::QuantityByName(name);
+std::optional<study::TSeekTarget> Quantity(const std::string& name, std::string& error) {
+  const std::optional<study::TSeekTarget> quantity = study::SeekTargetByName(name);
   if (!quantity) error = "Unknown quantity \"" + name + "\": one of " + TargetNames() + ".";
   return quantity;
 }
 
 // The kind of a seek's quantity, for showing it in a unit system; none for WATS.
-std::optional<melt::TQuantity> QuantityKind(study::TQuantity quantity) {
+std::optional<melt::TQuantity> QuantityKind(study::TSeekTarget quantity) {
   return study::SeekTargetInfo(quantity).Quantity;
 }
 
@@ -160,7 +160,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);
 
   std::string error;
-  std::optional<study::TQuantity> quantity;
+  std::optional<study::TSeekTarget> quantity;
   double goal = 0;       // in the report's units
   double shownGoal = 0;  // as entered
   if (targetOption->count() != 0) {
@@ -179,9 +179,9 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     quantity = Quantity(maximize, error);
     if (!quantity) return rejectInput(error);
   }
-  if ((*quantity == study::TQuantity::OperatingPressure || *quantity == study::TQuantity::OperatingOutput) &&
+  if ((*quantity == study::TSeekTarget::OperatingPressure || *quantity == study::TSeekTarget::OperatingOutput) &&
       design.Dies.empty())
-    return usage(std::string(study::QuantityName(*quantity)) + " needs a die (--die)");
+    return usage(std::string(study::SeekTargetName(*quantity)) + " needs a die (--die)");
 
   std::pair<double, double> range;
   if (within.empty()) {
@@ -212,12 +212,12 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   const TStopToken stop(StopFlag());
   study::TCustomQuantity custom;
   if (shownInUnits) {
-    const study::TQuantity q = *quantity;
+    const study::TSeekTarget q = *quantity;
     custom.Of = [q, kind, units, stop](const study::TStudyDesign& d) {
-      const double value = study::QuantityOf(d, q, stop);
+      const double value = study::SeekTargetValue(d, q, stop);
       return kind ? melt::FromLegacy(*kind, units, value) : value;
     };
-    custom.Name = std::string(study::QuantityName(q));
+    custom.Name = std::string(study::SeekTargetName(q));
     custom.Unit = std::string(quantityUnit);
     goal = shownGoal;
   }
@@ -253,11 +253,11 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     out << message << '\n'
         << name << " = " << WithUnitText(study::VariableFromLegacy(variable, units, result.Value), variableUnit, sep)
         << '\n'
-        << study::QuantityName(*quantity) << " = " << WithUnitText(result.Achieved, quantityUnit, sep) << '\n';
+        << study::SeekTargetName(*quantity) << " = " << WithUnitText(result.Achieved, quantityUnit, sep) << '\n';
   } else {
     out << message << '\n'
         << name << " = " << ShortestText(result.Value, sep) << '\n'
-        << study::QuantityName(*quantity) << " = " << ShortestText(result.Achieved, sep) << '\n';
+        << study::SeekTargetName(*quantity) << " = " << ShortestText(result.Achieved, sep) << '\n';
   }
   return kExitComplete;  // RunCli checks that standard output took it
 }

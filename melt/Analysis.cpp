@@ -1,7 +1,6 @@
 #include "melt/Analysis.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -41,21 +40,21 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
     Consistency_ = ShiftedConsistency(melt, inputs[TInput::Viscosity]);
   }
 
-  // The plate speed and the clearance shear rate from the inputs alone, for
-  // the apparent viscosities; the report's record repeats the geometry.
-  const double pi = std::numbers::pi;
-  const double diameter = inputs[TInput::BarrelDiameter];
+  // The channel's geometry from the inputs, for the apparent viscosities: the
+  // report's record forms the same helix angle and width.
+  Channel_ =
+      TChannelGeometry::Of(inputs[TInput::BarrelDiameter], inputs[TInput::ScrewPitch], inputs[TInput::FlightWidth]);
   const double revsPerSecond = inputs[TInput::ScrewSpeed] / 60;
   const double clearance = options.FlightClearance;
   if (powerLaw || law) {
-    const double phi = std::atan(inputs[TInput::ScrewPitch] / (pi * diameter));
-    const double plateSpeed = pi * diameter * revsPerSecond * std::cos(phi);
+    const double barrelSpeed = Channel_.BarrelSpeed(revsPerSecond);
+    const double plateSpeed = Channel_.DownSpeed(barrelSpeed);
     const auto apparent = [&](double shearRate) {
       return law ? Law_->Viscosity(shearRate, Temperature_) : ApparentViscosity(Consistency_, FlowIndex_, shearRate);
     };
     ChannelViscosity_ = apparent(plateSpeed / inputs[TInput::ChannelDepth]);
-    ClearanceViscosity_ = clearance > 0 ? apparent(pi * diameter * revsPerSecond / clearance) : ChannelViscosity_;
-    CrossViscosity_ = apparent(pi * diameter * revsPerSecond / inputs[TInput::ChannelDepth]);
+    ClearanceViscosity_ = clearance > 0 ? apparent(barrelSpeed / clearance) : ChannelViscosity_;
+    CrossViscosity_ = apparent(barrelSpeed / inputs[TInput::ChannelDepth]);
     const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
     if (revsPerSecond == 0 && powerLaw && !positive(ChannelViscosity_)) {
       // A still screw shears nothing, and a power law other than n = 1 has no
@@ -90,21 +89,27 @@ TMeltScrew::TMeltScrew(const TInputValues& inputs, const TMeltOptions& options) 
   DragFactor_ = static_cast<double>(static_cast<long double>(d.Fde) * d.Fdc);
   PressureFactor_ = static_cast<double>(static_cast<long double>(d.Fpe) * d.Fpc);
   DragFlow_ = d.Qdr;
-  PlateSpeed_ = pi * d.BarrelDiameter * d.RevsPerSecond * std::cos(d.HelixAngle);
-  HelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.HelixAngle);
-  const double barrelSpeed = pi * d.BarrelDiameter * d.RevsPerSecond;
-  Section_ = TChannelSection{.Width = d.ChannelWidth,
+  // The record's helix angle and width are the channel's (Channel_.HelixAngle
+  // is d.HelixAngle, Channel_.Width d.ChannelWidth); its speeds are at the
+  // record's revolutions per second.
+  const double barrelSpeed = Channel_.BarrelSpeed(d.RevsPerSecond);
+  PlateSpeed_ = Channel_.DownSpeed(barrelSpeed);
+  HelicalLength_ = Channel_.DownChannelLength(d.ScrewPitch * d.LengthRatio);
+  Section_ = TChannelSection{.Width = Channel_.Width,
                              .Depth = d.ChannelDepth,
                              .BarrelSpeed = barrelSpeed,
                              .DownSpeed = PlateSpeed_,
-                             .CrossSpeed = barrelSpeed * std::sin(d.HelixAngle),
+                             .CrossSpeed = Channel_.CrossSpeed(barrelSpeed),
                              .FlightWidth = d.FlightWidth,
-                             .CosHelix = std::cos(d.HelixAngle),
+                             .CosHelix = Channel_.Cos,
                              .DragFactor = DragFactor_,
                              .PressureFactor = PressureFactor_};
-  MeanPlateSpeed_ = pi * d.MeanDiameter * d.RevsPerSecond * std::cos(d.MeanHelixAngle);
-  MeanWidth_ = std::cos(d.MeanHelixAngle) * (d.ScrewPitch - d.FlightWidth);
-  MeanHelicalLength_ = d.ScrewPitch * d.LengthRatio / std::sin(d.MeanHelixAngle);
+  // The channel on the mean diameter D - H, its helix angle the record's
+  // MeanHelixAngle; its width formed in double, the mean basis's own rounding.
+  const TChannelGeometry mean = TChannelGeometry::Of(d.MeanDiameter, d.ScrewPitch, d.FlightWidth);
+  MeanPlateSpeed_ = mean.DownSpeed(mean.BarrelSpeed(d.RevsPerSecond));
+  MeanWidth_ = mean.Cos * (d.ScrewPitch - d.FlightWidth);
+  MeanHelicalLength_ = mean.DownChannelLength(d.ScrewPitch * d.LengthRatio);
   ConsistencyKgf_ = PoiseToKgf(Consistency_);
   LeakagePerPressure_ = melt::LeakageFlow(d, clearance, PoiseToKgf(ClearanceViscosity_), 1.0);
   if (form == TFlowForm::Newtonian) {

@@ -32,6 +32,7 @@
 #include "melt/Melt.h"
 #include "melt/Power.h"
 #include "melt/Viscosity.h"
+#include "model/ChannelGeometry.h"
 #include "model/Evaluation.h"
 #include "model/Inputs.h"
 
@@ -70,6 +71,9 @@ class TMeltScrew {
   // The design evaluated with the melt's channel viscosity (at the entered dP).
   const TEvaluation& Evaluation() const { return Evaluation_; }
   const TMeltOptions& Options() const { return Options_; }
+
+  // The channel's geometry: the report's helix angle and width for these inputs.
+  const TChannelGeometry& Channel() const { return Channel_; }
 
   double ChannelViscosity() const { return ChannelViscosity_; }      // poise: eta(T), or eta(V/H, T)
   double ClearanceViscosity() const { return ClearanceViscosity_; }  // poise, at pi D N / delta
@@ -114,6 +118,7 @@ class TMeltScrew {
 
   TMeltOptions Options_;
   TEvaluation Evaluation_;
+  TChannelGeometry Channel_;
   double ChannelViscosity_ = 0;
   double ClearanceViscosity_ = 0;
   double CrossViscosity_ = 0;  // poise, at pi D N / H

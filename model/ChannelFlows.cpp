@@ -15,7 +15,7 @@ namespace {
 // The two steps differ only in the diameter they start from: the barrel
 // diameter or the mean diameter D - H.
 double HelixAngleOn(const TCalcData& d, long double diameter, const TFaultScope& scope, const char* name) {
-  return scope.Store(std::atan(static_cast<long double>(d.ScrewPitch) / (kPi * diameter)), name);
+  return scope.Store(HelixAngleExtended(d.ScrewPitch, diameter), name);
 }
 
 // DragShape and PressureShape of the channel on `diameter` with helix angle `angle`.
@@ -45,9 +45,7 @@ void CalcBarrelFlows(TCalcData& d) {
   StoreShapes(d, d.BarrelDiameter, d.HelixAngle, scope);
   d.Qd = scope.Store(static_cast<long double>(d.DragShape) * d.RevsPerSecond, "Qd");
   d.Qp = scope.Store((static_cast<long double>(d.PressureShape) * d.PressureDifference) / d.ViscosityKgf, "Qp");
-  d.ChannelWidth = scope.Store(
-      std::cos(static_cast<long double>(d.HelixAngle)) * (static_cast<long double>(d.ScrewPitch) - d.FlightWidth),
-      "ChannelWidth");
+  d.ChannelWidth = scope.Store(ChannelWidthExtended(d.HelixAngle, d.ScrewPitch, d.FlightWidth), "ChannelWidth");
 }
 
 void CalcMeanFlows(TCalcData& d) {

@@ -31,7 +31,7 @@ TFault::TRule FloatRule(TFaultKind kind) {
 
 }  // namespace
 
-TFloatFault::TFloatFault(TFaultKind kind, std::string step, std::string quantity)
+TFloatFault::TFloatFault(TFaultKind kind, std::string step, const std::string& quantity)
     : TFault(TKind::FloatFault, std::string(FaultKindText(kind)) + " in " + step + " (" + quantity + ")."),
       FloatKind_(kind),
       Step_(std::move(step)) {

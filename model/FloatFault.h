@@ -30,7 +30,7 @@ std::string_view FaultKindText(TFaultKind kind);
 // the figure being stored ("HelixAngle"), with the step it was stored in.
 class TFloatFault : public TFault {
  public:
-  TFloatFault(TFaultKind kind, std::string step, std::string quantity);
+  TFloatFault(TFaultKind kind, std::string step, const std::string& quantity);
   TFaultKind FloatKind() const { return FloatKind_; }
   const std::string& Step() const { return Step_; }
 

@@ -22,27 +22,27 @@
 namespace morvane::study {
 
 const std::array<TSeekTargetInfo, 11> kSeekTargets = {{
-    {TQuantity::Output, "output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (1)"},
-    {TQuantity::MeanOutput, "mean-output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (2)"},
-    {TQuantity::OperatingPressure, "operating-pressure", kPointFigures[0].Column, melt::TQuantity::Pressure, "kgf/cm2",
+    {TSeekTarget::Output, "output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (1)"},
+    {TSeekTarget::MeanOutput, "mean-output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (2)"},
+    {TSeekTarget::OperatingPressure, "operating-pressure", kPointFigures[0].Column, melt::TQuantity::Pressure,
+     "kgf/cm2", "with dies, barrel basis"},
+    {TSeekTarget::OperatingOutput, "operating-output", kPointFigures[2].Column, melt::TQuantity::MassFlow, "kg/hr",
      "with dies, barrel basis"},
-    {TQuantity::OperatingOutput, "operating-output", kPointFigures[2].Column, melt::TQuantity::MassFlow, "kg/hr",
-     "with dies, barrel basis"},
-    {TQuantity::Wats, "wats", "Wats", std::nullopt, "", "the report's WATS"},
-    {TQuantity::DischargeTemperature, ProfileFigureInfo(TProfileFigure::DischargeTemperature).Name,
+    {TSeekTarget::Wats, "wats", "Wats", std::nullopt, "", "the report's WATS"},
+    {TSeekTarget::DischargeTemperature, ProfileFigureInfo(TProfileFigure::DischargeTemperature).Name,
      ProfileFigureInfo(TProfileFigure::DischargeTemperature).Column, melt::TQuantity::Temperature, "degC",
      "along the screw's zones"},
-    {TQuantity::DischargePressure, ProfileFigureInfo(TProfileFigure::DischargePressure).Name,
+    {TSeekTarget::DischargePressure, ProfileFigureInfo(TProfileFigure::DischargePressure).Name,
      ProfileFigureInfo(TProfileFigure::DischargePressure).Column, melt::TQuantity::Pressure, "kgf/cm2",
      "along the screw's zones"},
-    {TQuantity::PeakTemperature, ProfileFigureInfo(TProfileFigure::PeakTemperature).Name,
+    {TSeekTarget::PeakTemperature, ProfileFigureInfo(TProfileFigure::PeakTemperature).Name,
      ProfileFigureInfo(TProfileFigure::PeakTemperature).Column, melt::TQuantity::Temperature, "degC",
      "along the screw's zones"},
-    {TQuantity::ProfileOutput, "profile-output", ProfileFigureInfo(TProfileFigure::Output).Column,
+    {TSeekTarget::ProfileOutput, "profile-output", ProfileFigureInfo(TProfileFigure::Output).Column,
      melt::TQuantity::MassFlow, "kg/hr", "along the screw's zones"},
-    {TQuantity::MeltingLength, "melting-length", kMeltingColumns[0].Column, std::nullopt, "turns",
+    {TSeekTarget::MeltingLength, "melting-length", kMeltingColumns[0].Column, std::nullopt, "turns",
      "with melting: turns from where melting starts to where it ends"},
-    {TQuantity::SolidFractionAtDischarge, "solid-fraction-at-discharge", kMeltingColumns[2].Column, std::nullopt, "",
+    {TSeekTarget::SolidFractionAtDischarge, "solid-fraction-at-discharge", kMeltingColumns[2].Column, std::nullopt, "",
      "with melting: X/W"},
 }};
 namespace {
@@ -86,9 +86,9 @@ double MeltOutput(const TStudyDesign& design, bool mean) {
   }
 }
 
-TCustomQuantity Custom(TQuantity quantity, TStopToken stop) {
-  return {[quantity, stop](const TStudyDesign& d) { return QuantityOf(d, quantity, stop); },
-          std::string(QuantityName(quantity)), std::string(QuantityUnit(quantity))};
+TCustomQuantity Custom(TSeekTarget quantity, TStopToken stop) {
+  return {[quantity, stop](const TStudyDesign& d) { return SeekTargetValue(d, quantity, stop); },
+          std::string(SeekTargetName(quantity)), std::string(SeekTargetUnit(quantity))};
 }
 
 // The quantity at one value of the variable; nothing where the design has none.
@@ -283,54 +283,54 @@ TSeekResult Answer(TSeekOutcome outcome, double value, double achieved, double f
 
 }  // namespace
 
-std::optional<TQuantity> QuantityByName(std::string_view name) {
+std::optional<TSeekTarget> SeekTargetByName(std::string_view name) {
   for (const TSeekTargetInfo& q : kSeekTargets)
     if (q.Name == name || (!q.Column.empty() && q.Column == name)) return q.Id;
   return std::nullopt;
 }
 
-const TSeekTargetInfo& SeekTargetInfo(TQuantity quantity) { return kSeekTargets[static_cast<std::size_t>(quantity)]; }
+const TSeekTargetInfo& SeekTargetInfo(TSeekTarget quantity) { return kSeekTargets[static_cast<std::size_t>(quantity)]; }
 
-std::string_view QuantityName(TQuantity quantity) { return SeekTargetInfo(quantity).Name; }
+std::string_view SeekTargetName(TSeekTarget quantity) { return SeekTargetInfo(quantity).Name; }
 
-std::string_view QuantityUnit(TQuantity quantity) { return SeekTargetInfo(quantity).Unit; }
+std::string_view SeekTargetUnit(TSeekTarget quantity) { return SeekTargetInfo(quantity).Unit; }
 
-double QuantityOf(const TStudyDesign& design, TQuantity quantity, TStopToken stop) {
+double SeekTargetValue(const TStudyDesign& design, TSeekTarget quantity, TStopToken stop) {
   RequireScrew(design.Inputs);  // a design that is no screw is a gap in the scan
   const bool meltOutput =
-      (quantity == TQuantity::Output || quantity == TQuantity::MeanOutput) && !design.Melt.IsReportModel();
-  if (meltOutput) return MeltOutput(design, quantity == TQuantity::MeanOutput);
+      (quantity == TSeekTarget::Output || quantity == TSeekTarget::MeanOutput) && !design.Melt.IsReportModel();
+  if (meltOutput) return MeltOutput(design, quantity == TSeekTarget::MeanOutput);
   switch (quantity) {
-    case TQuantity::Output:
+    case TSeekTarget::Output:
       return Evaluated(design, 1).Data.Output;
-    case TQuantity::MeanOutput:
+    case TSeekTarget::MeanOutput:
       return Evaluated(design, 2).Data.MeanOutput;
-    case TQuantity::Wats:
+    case TSeekTarget::Wats:
       return Evaluated(design, kStageCount).Data.Wats;
-    case TQuantity::OperatingPressure:
+    case TSeekTarget::OperatingPressure:
       return OperatingPoint(design).Barrel.Pressure;
-    case TQuantity::OperatingOutput:
+    case TSeekTarget::OperatingOutput:
       return OperatingPoint(design).Barrel.Output;
-    case TQuantity::DischargeTemperature:
+    case TSeekTarget::DischargeTemperature:
       return ProfileFigures(design, stop).Of(TProfileFigure::DischargeTemperature);
-    case TQuantity::DischargePressure:
+    case TSeekTarget::DischargePressure:
       return ProfileFigures(design, stop).Of(TProfileFigure::DischargePressure);
-    case TQuantity::PeakTemperature:
+    case TSeekTarget::PeakTemperature:
       return ProfileFigures(design, stop).Of(TProfileFigure::PeakTemperature);
-    case TQuantity::ProfileOutput:
+    case TSeekTarget::ProfileOutput:
       return ProfileFigures(design, stop).Of(TProfileFigure::Output);
-    case TQuantity::MeltingLength:
-    case TQuantity::SolidFractionAtDischarge: {
+    case TSeekTarget::MeltingLength:
+    case TSeekTarget::SolidFractionAtDischarge: {
       const TProfileFigures f = ProfileFigures(design, stop);
       if (!f.Melting)
         throw TStudyError("The profile is fed with melt: melting needs a melting point (--melting-point).");
-      return quantity == TQuantity::MeltingLength ? f.MeltingLength : f.SolidFractionAtDischarge;
+      return quantity == TSeekTarget::MeltingLength ? f.MeltingLength : f.SolidFractionAtDischarge;
     }
   }
   throw TStudyError("Unknown quantity.");
 }
 
-TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double target,
+TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TSeekTarget quantity, double target,
                      double from, double to, TStopToken stop) {
   return SolveFor(design, variable, Custom(quantity, stop), target, from, to, stop);
 }
@@ -420,8 +420,8 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
   return answer(TSeekOutcome::OutOfReach, nearest);
 }
 
-TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to,
-                     TStopToken stop) {
+TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TSeekTarget quantity, double from,
+                     double to, TStopToken stop) {
   return Maximize(design, variable, Custom(quantity, stop), from, to, stop);
 }
 
@@ -466,7 +466,7 @@ TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, cons
   return r;
 }
 
-std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
+std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TSeekTarget quantity,
                         const TNumberText& number, const TNumberText& variableText) {
   return SeekMessage(result, variable, Custom(quantity, {}), number, variableText);
 }

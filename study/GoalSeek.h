@@ -18,7 +18,7 @@
 
 namespace morvane::study {
 
-enum class TQuantity {
+enum class TSeekTarget {
   Output,
   MeanOutput,
   OperatingPressure,
@@ -35,7 +35,7 @@ enum class TQuantity {
 // A seek's target, one row each: its name, the sweep's column of the same
 // figure (the target's other name), and the quantity it is shown in.
 struct TSeekTargetInfo {
-  TQuantity Id;
+  TSeekTarget Id;
   std::string_view Name;    // "discharge-temperature"
   std::string_view Column;  // "DischargeTemperature"; empty: the sweep has no column of the same figure
   // The quantity of its value, for its units; none for a pure number or turns.
@@ -44,22 +44,22 @@ struct TSeekTargetInfo {
   std::string_view Help;  // what it is, for the command line's help
 };
 
-// In the order of TQuantity.
+// In the order of TSeekTarget.
 extern const std::array<TSeekTargetInfo, 11> kSeekTargets;
-const TSeekTargetInfo& SeekTargetInfo(TQuantity quantity);
+const TSeekTargetInfo& SeekTargetInfo(TSeekTarget target);
 
 // A target by either of its names: "discharge-temperature" or
 // "DischargeTemperature" (the sweep's column), exactly as written.
-std::optional<TQuantity> QuantityByName(std::string_view name);
+std::optional<TSeekTarget> SeekTargetByName(std::string_view name);
 // "output", "mean-output", "operating-pressure", "operating-output", "wats",
 // "discharge-temperature", "discharge-pressure", "peak-temperature",
 // "profile-output", "melting-length", "solid-fraction-at-discharge".
-std::string_view QuantityName(TQuantity quantity);
+std::string_view SeekTargetName(TSeekTarget target);
 
 // "kg/hr", "kgf/cm2", "degC", "turns", or empty for WATS and a solid fraction.
-std::string_view QuantityUnit(TQuantity quantity);
+std::string_view SeekTargetUnit(TSeekTarget target);
 
-// The quantity for one design; throws TStudyError when it has none.
+// The target's value for one design; throws TStudyError when it has none.
 //   output, mean-output  the report's results (1) and (2) at the entered dP;
 //                        for a melt beyond the report's, the melt's output
 //                        on either basis less the leakage, as analyze gives it
@@ -74,7 +74,7 @@ std::string_view QuantityUnit(TQuantity quantity);
 //                        reach it); needs melting (a melting point)
 //   solid-fraction-at-discharge   X / W at the discharge, 0 when all melts
 // A profile's march polls `stop` at every step (TStopped).
-double QuantityOf(const TStudyDesign& design, TQuantity quantity, TStopToken stop = {});
+double SeekTargetValue(const TStudyDesign& design, TSeekTarget target, TStopToken stop = {});
 
 // Writes a number in a message: MessageNumber (six significant digits, ".")
 // by default; a front end passes its own (another decimal separator, say).
@@ -122,7 +122,7 @@ struct TSeekResult {
 //   "No solution in this range: the step jumps across the target at screw-speed = 50.3."
 //   "The target is out of reach (best: 105.114 kg/hr at channel-depth = 0.508494)."
 //   "No solution in this range: " + Reason
-std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TQuantity quantity,
+std::string SeekMessage(const TSeekResult& result, const TVariable& variable, TSeekTarget quantity,
                         const TNumberText& number = MessageNumber, const TNumberText& variableText = {});
 std::string SeekMessage(const TSeekResult& result, const TVariable& variable, const TCustomQuantity& quantity,
                         const TNumberText& number = MessageNumber, const TNumberText& variableText = {});
@@ -151,7 +151,7 @@ std::string SeekMessage(const TSeekResult& result, const TVariable& variable, co
 // `stop` is polled before every value of the variable is tried, and by a
 // profile's march at every step; a stop comes out as TStopped, never as an
 // answer. A custom quantity's own computation polls the token it holds.
-TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double target,
+TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, TSeekTarget quantity, double target,
                      double from, double to, TStopToken stop = {});
 TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
                      double target, double from, double to, TStopToken stop = {});
@@ -161,8 +161,8 @@ TSeekResult SolveFor(const TStudyDesign& design, const TVariable& variable, cons
 // about half the digits of a double, as for any minimum). A maximum at an
 // end of the range is found too (AtEnd): its message says it may lie beyond.
 // `stop` as for SolveFor.
-TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TQuantity quantity, double from, double to,
-                     TStopToken stop = {});
+TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, TSeekTarget quantity, double from,
+                     double to, TStopToken stop = {});
 TSeekResult Maximize(const TStudyDesign& design, const TVariable& variable, const TCustomQuantity& quantity,
                      double from, double to, TStopToken stop = {});
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "melt/Units.h"
@@ -114,5 +115,95 @@ inline constexpr std::array<TMeltingColumnInfo, 3> kMeltingColumns = {{
     {"SolidFractionAtDischarge", std::nullopt,
      [](const TProfileFigures& f) -> std::optional<double> { return f.SolidFractionAtDischarge; }},
 }};
+
+// The columns of a profile's rows, one row each: the command line's table,
+// its --json rows and --output lines, the one CSV writer (ProfileCsvHeader,
+// ProfileCsvRow) and the window's charts and CSV all loop over this table.
+enum class TProfileRowColumn {
+  Position,
+  Turn,
+  Zone,
+  Depth,
+  Pressure,
+  Temperature,
+  ShearRate,
+  Viscosity,
+  SolidFraction,
+  MeltingRate,
+};
+inline constexpr std::size_t kProfileRowColumnCount = 10;
+
+struct TProfileRowColumnInfo {
+  TProfileRowColumn Id;
+  // "shear_rate": the key of --json rows, and the CSV column's name before
+  // its unit (melt::ColumnName: "shear_rate_1_s" where the system names one).
+  std::string_view Key;
+  std::string_view RiseKey;  // "temperature_rise": the key where the profile states no temperature
+  std::string_view Label;    // "shear rate": the table's heading
+  std::string_view RiseLabel;
+  // The quantity of the value, for its units; none for turns, the zone, the
+  // bed's share of the width and the melting rate, shown as they are.
+  std::optional<melt::TQuantity> Quantity;
+  std::string_view Unit;  // the table's unit for a column without a quantity: "X/W"; empty: none
+  int Decimals;           // in the report's units (melt::ShownDecimals for others)
+  std::size_t Width;      // the table's column, in characters
+  int Field;              // the number's field within it
+  bool Count;             // a whole number (the zone, counted from 1)
+  bool Melting;           // a column only of a profile that melts
+  // The value in the report's units; none where the row has none (no
+  // viscosity where the channel holds solids alone).
+  std::optional<double> (*Get)(const screw::TProfileRow& row);
+
+  // The quantity shown: a temperature is a difference for a profile of rises.
+  constexpr std::optional<melt::TQuantity> QuantityOf(bool rise) const {
+    return rise && Quantity == melt::TQuantity::Temperature ? std::optional(melt::TQuantity::TemperatureDifference)
+                                                            : Quantity;
+  }
+  constexpr std::string_view KeyOf(bool rise) const { return rise && !RiseKey.empty() ? RiseKey : Key; }
+  constexpr std::string_view LabelOf(bool rise) const { return rise && !RiseLabel.empty() ? RiseLabel : Label; }
+  // "pressure_bar": the CSV's column in `units`.
+  std::string CsvColumn(melt::TUnitSystem units, bool rise) const {
+    return melt::ColumnName(KeyOf(rise), QuantityOf(rise), units);
+  }
+};
+
+// In the order of TProfileRowColumn: the order of --json rows and of the CSV.
+inline constexpr std::array<TProfileRowColumnInfo, kProfileRowColumnCount> kProfileRowColumns = {{
+    {TProfileRowColumn::Position, "position", "", "position", "", melt::TQuantity::Length, "", 3, 14, 12, false, false,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return r.Position; }},
+    {TProfileRowColumn::Turn, "turn", "", "turn", "", std::nullopt, "", 3, 9, 8, false, false,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return r.Turn; }},
+    {TProfileRowColumn::Zone, "zone", "", "zone", "", std::nullopt, "", 0, 6, 0, true, false,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return static_cast<double>(r.Zone + 1); }},
+    {TProfileRowColumn::Depth, "depth", "", "depth", "", melt::TQuantity::Length, "", 4, 14, 12, false, false,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return r.Depth; }},
+    {TProfileRowColumn::Pressure, "pressure", "", "pressure", "", melt::TQuantity::Pressure, "", 3, 14, 12, false,
+     false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.Pressure; }},
+    {TProfileRowColumn::Temperature, "temperature", "temperature_rise", "temperature", "temp. rise",
+     melt::TQuantity::Temperature, "", 2, 14, 12, false, false,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return r.Temperature; }},
+    {TProfileRowColumn::ShearRate, "shear_rate", "", "shear rate", "", melt::TQuantity::ShearRate, "", 2, 14, 12, false,
+     false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.ShearRate; }},
+    // Solids alone have no melt viscosity.
+    {TProfileRowColumn::Viscosity, "viscosity", "", "viscosity", "", melt::TQuantity::Viscosity, "", 1, 14, 12, false,
+     false,
+     [](const screw::TProfileRow& r)
+         -> std::optional<double> { return r.HasMelt ? std::optional<double>(r.Viscosity) : std::nullopt; }},
+    {TProfileRowColumn::SolidFraction, "solid_fraction", "", "solids", "", std::nullopt, "X/W", 4, 10, 9, false, true,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return r.SolidFraction; }},
+    {TProfileRowColumn::MeltingRate, "melting_rate", "", "melting rate", "", std::nullopt, "g/(cm s)", 5, 14, 12, false,
+     true, [](const screw::TProfileRow& r) -> std::optional<double> { return r.MeltingRate; }},
+}};
+
+constexpr const TProfileRowColumnInfo& ProfileRowColumnInfo(TProfileRowColumn column) {
+  return kProfileRowColumns[static_cast<std::size_t>(column)];
+}
+
+// The command line's table puts the turn and the zone first.
+inline constexpr std::array<TProfileRowColumn, kProfileRowColumnCount> kProfileTableColumns = {
+    TProfileRowColumn::Turn,       TProfileRowColumn::Zone,      TProfileRowColumn::Position,
+    TProfileRowColumn::Depth,      TProfileRowColumn::Pressure,  TProfileRowColumn::Temperature,
+    TProfileRowColumn::ShearRate,  TProfileRowColumn::Viscosity, TProfileRowColumn::SolidFraction,
+    TProfileRowColumn::MeltingRate};
 
 }  // namespace morvane::study

@@ -426,10 +426,13 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
   }
   std::string where =
       w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
-  where += " along the screw (zone" +
-           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
-                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
-           ")";
+  where += " along the screw (zone";
+  if (w.Zone == w.EndZone) {
+    where.append(" ").append(std::to_string(w.Zone + 1));
+  } else {
+    where.append("s ").append(std::to_string(w.Zone + 1)).append(" to ").append(std::to_string(w.EndZone + 1));
+  }
+  where += ")";
   const auto limit = [&](const char* what, TQuantity q) {
     return std::string("Warning: ") + what + " reaches " + figure(q, w.Value) + ", above its limit of " +
            figure(q, w.Bound) + ", " + where + ".";
@@ -502,31 +505,29 @@ TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
 }
 
 std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise) {
-  using melt::TQuantity;
-  const auto column = [units](std::string_view name, std::optional<TQuantity> quantity) {
-    return melt::ColumnName(name, quantity, units);
-  };
-  std::string text = column("position", TQuantity::Length) + ",turn,zone," + column("depth", TQuantity::Length) + ',' +
-                     column("pressure", TQuantity::Pressure) + ',' +
-                     (rise ? column("temperature_rise", TQuantity::TemperatureDifference)
-                           : column("temperature", TQuantity::Temperature)) +
-                     ',' + column("shear_rate", TQuantity::ShearRate) + ',' + column("viscosity", TQuantity::Viscosity);
-  if (melting) text += ",solid_fraction,melting_rate";
+  std::string text;
+  for (const TProfileRowColumnInfo& c : kProfileRowColumns) {
+    if (c.Melting && !melting) continue;
+    if (!text.empty()) text += ',';
+    text += c.CsvColumn(units, rise);
+  }
   return text + "\r\n";
 }
 
 std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise) {
-  using melt::TQuantity;
-  const auto shown = [units](TQuantity quantity, double legacy) {
-    return ShortestText(melt::FromLegacy(quantity, units, legacy));
-  };
-  std::string text = shown(TQuantity::Length, row.Position) + ',' + ShortestText(row.Turn) + ',' +
-                     std::to_string(row.Zone + 1) + ',' + shown(TQuantity::Length, row.Depth) + ',' +
-                     shown(TQuantity::Pressure, row.Pressure) + ',' +
-                     shown(rise ? TQuantity::TemperatureDifference : TQuantity::Temperature, row.Temperature) + ',' +
-                     shown(TQuantity::ShearRate, row.ShearRate) + ',' +
-                     (row.HasMelt ? shown(TQuantity::Viscosity, row.Viscosity) : std::string());
-  if (melting) text += ',' + ShortestText(row.SolidFraction) + ',' + ShortestText(row.MeltingRate);
+  std::string text;
+  bool first = true;
+  for (const TProfileRowColumnInfo& c : kProfileRowColumns) {
+    if (c.Melting && !melting) continue;
+    if (!first) text += ',';
+    first = false;
+    const std::optional<double> value = c.Get(row);
+    if (!value) continue;  // an empty cell
+    const std::optional<melt::TQuantity> quantity = c.QuantityOf(rise);
+    text += c.Count    ? std::to_string(static_cast<std::size_t>(*value))
+            : quantity ? ShortestText(melt::FromLegacy(*quantity, units, *value))
+                       : ShortestText(*value);
+  }
   return text + "\r\n";
 }
 

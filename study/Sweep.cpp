@@ -448,7 +448,7 @@ TRange ParseRange(std::string_view nameAndRange, melt::TUnitSystem units) {
 }
 
 std::string RangeTextIn(std::string_view nameAndRange, melt::TUnitSystem from, melt::TUnitSystem to) {
-  const std::string same(nameAndRange);
+  std::string same(nameAndRange);
   const std::size_t equals = nameAndRange.find('=');
   if (from == to || equals == std::string_view::npos) return same;
   TVariable variable;

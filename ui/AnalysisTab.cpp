@@ -267,7 +267,7 @@ void TAnalysisTab::Display() {
   MessageLabel->setText(message);
   MessageLabel->setVisible(!message.isEmpty());
   for (std::size_t i = 0; i < kAnalysisFigureCount; ++i)
-    Units_[i]->setText(Utf8(melt::UnitSymbol(Info(i).Quantity, State_.Units())));
+    Units_[i]->setText(UnitSymbolText(Info(i).Quantity, State_.Units()));
   if (Last_.Analysis) {
     ShowAnalysis(*Last_.Analysis);
   } else {
@@ -292,7 +292,7 @@ QString TAnalysisTab::PressureText(double legacy) const {
       QString::fromStdString(
           FormatFixed(melt::FromLegacy(TQuantity::Pressure, units, legacy), 9, 2, State_.DecimalSeparator()))
           .trimmed(),
-      Utf8(melt::UnitSymbol(TQuantity::Pressure, units)));
+      UnitSymbolText(TQuantity::Pressure, units));
 }
 
 void TAnalysisTab::ShowPressure() {
@@ -329,7 +329,7 @@ void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
                : QStringLiteral("Real-melt analysis at ΔP = %1 %2, beside the report (the report is unchanged)"))
           .arg(QString::fromStdString(FormatFixed(
                    melt::FromLegacy(TQuantity::Pressure, units, a.Evaluation.Data.PressureDifference), 9, 2, sep)),
-               Utf8(melt::UnitSymbol(TQuantity::Pressure, units))));
+               UnitSymbolText(TQuantity::Pressure, units)));
   for (const melt::TAnalysisFigureInfo& figure : melt::kAnalysisFigures) {
     const std::optional<double> value = figure.Get(a);
     Values_[static_cast<std::size_t>(figure.Id)]->setText(
@@ -352,10 +352,10 @@ void TAnalysisTab::ShowAnalysis(const melt::TMeltAnalysis& a) {
 void TAnalysisTab::ShowCurves(const TOutputCurves& curves) {
   const bool n = curves.Against == TOutputAgainst::FlowIndex;
   const melt::TUnitSystem units = State_.Units();
-  const QString temperature = Utf8(melt::UnitSymbol(TQuantity::Temperature, units));
+  const QString temperature = UnitSymbolText(TQuantity::Temperature, units);
   Chart->Show(
       curves, n ? QStringLiteral("Flow index n") : QStringLiteral("Melt temperature T (%1)").arg(temperature),
-      QStringLiteral("Output (%1)").arg(Utf8(melt::UnitSymbol(TQuantity::MassFlow, units))),
+      QStringLiteral("Output (%1)").arg(UnitSymbolText(TQuantity::MassFlow, units)),
       [n, units](double x) { return n ? x : melt::FromLegacy(TQuantity::Temperature, units, x); },
       [units](double y) { return melt::FromLegacy(TQuantity::MassFlow, units, y); });
   QString note = Utf8(curves.Note);

@@ -19,6 +19,7 @@
 #include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -74,11 +75,6 @@ QList<QPointF> PointsOf(const TChartLine& line, melt::TUnitSystem units) {
   points.reserve(static_cast<qsizetype>(line.Points.size()));
   for (const TChartPoint& p : line.Points) points.append(Drawn(p.Pressure, p.Flow, units));
   return points;
-}
-
-QString Symbol(melt::TQuantity quantity, melt::TUnitSystem units) {
-  const std::string_view symbol = melt::UnitSymbol(quantity, units);
-  return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
 }
 
 // An axis from 0 to just past `top`: the least end that a round step
@@ -171,8 +167,8 @@ TCharacteristicChart::TCharacteristicChart(QWidget* parent) : QChartView(parent)
   PressureAxis_->setLabelFormat(QStringLiteral("%g"));
   FlowAxis_ = new QValueAxis;
   FlowAxis_->setLabelFormat(QStringLiteral("%g"));
-  PressureAxis_->setTitleText(QStringLiteral("ΔP (%1)").arg(Symbol(melt::TQuantity::Pressure, Units_)));
-  FlowAxis_->setTitleText(QStringLiteral("Q (%1)").arg(Symbol(melt::TQuantity::VolumetricFlow, Units_)));
+  PressureAxis_->setTitleText(QStringLiteral("ΔP (%1)").arg(UnitSymbolText(melt::TQuantity::Pressure, Units_)));
+  FlowAxis_->setTitleText(QStringLiteral("Q (%1)").arg(UnitSymbolText(melt::TQuantity::VolumetricFlow, Units_)));
   chart->addAxis(PressureAxis_, Qt::AlignBottom);
   chart->addAxis(FlowAxis_, Qt::AlignLeft);
   connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLabels(); });
@@ -240,8 +236,8 @@ void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator, 
   const bool rebuild = !BarrelPoints_ || !SameShape(shown, Data_) || decimalSeparator != Separator_;
   Separator_ = decimalSeparator;
   Units_ = units;
-  PressureAxis_->setTitleText(QStringLiteral("ΔP (%1)").arg(Symbol(melt::TQuantity::Pressure, units)));
-  FlowAxis_->setTitleText(QStringLiteral("Q (%1)").arg(Symbol(melt::TQuantity::VolumetricFlow, units)));
+  PressureAxis_->setTitleText(QStringLiteral("ΔP (%1)").arg(UnitSymbolText(melt::TQuantity::Pressure, units)));
+  FlowAxis_->setTitleText(QStringLiteral("Q (%1)").arg(UnitSymbolText(melt::TQuantity::VolumetricFlow, units)));
   Data_ = shown;
   if (rebuild) Rebuild(Data_);
 
@@ -280,9 +276,9 @@ void TCharacteristicChart::Show(const TChartData& shown, char decimalSeparator, 
               .arg(marker.Mean ? QStringLiteral("mean") : QStringLiteral("barrel"),
                    Number(melt::FromLegacy(melt::TQuantity::Pressure, Units_, marker.Point.Pressure), kPressureDecimals,
                           Separator_),
-                   Symbol(melt::TQuantity::Pressure, Units_),
+                   UnitSymbolText(melt::TQuantity::Pressure, Units_),
                    Number(melt::FromLegacy(melt::TQuantity::MassFlow, Units_, marker.Point.Output), 2, Separator_),
-                   Symbol(melt::TQuantity::MassFlow, Units_)));
+                   UnitSymbolText(melt::TQuantity::MassFlow, Units_)));
       label->setPos(4, 2);
       box->setRect(QRectF(QPointF(0, 0), label->boundingRect().size() + QSizeF(8, 4)));
       Labels_.push_back(label);

@@ -31,7 +31,7 @@ melt::TQuantity QuantityOf(TDieDimension dimension) { return melt::DieDimensionI
 
 QString DimensionCaption(TDieDimension dimension, melt::TUnitSystem units) {
   return QStringLiteral("%1 (%2)").arg(Utf8(melt::DieDimensionInfo(dimension).Caption),
-                                       Utf8(melt::UnitSymbol(QuantityOf(dimension), units)));
+                                       UnitSymbolText(QuantityOf(dimension), units));
 }
 
 // The kind at the kind box's index, in the rows' order.

@@ -24,17 +24,17 @@
 
 #include "design/FitText.h"
 #include "design/MaterialLibrary.h"
+#include "melt/Units.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
 #include "ui/ProfileText.h"
+#include "ui/Utf8.h"
 #include "ui/WorkerRun.h"
 
 namespace morvane::ui {
 namespace {
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Significant(double value, int digits) {
   char buffer[48];
@@ -324,7 +324,7 @@ bool TFitDialog::Fit() {
   std::optional<double> reference, d2, a2;
   if (model == melt::TFitModel::CrossWlf) {
     if (!number(WlfD2Edit, QStringLiteral("D2"), d2) || !number(WlfA2Edit, QStringLiteral("A2"), a2)) return false;
-    if (d2) options.WlfD2 = *d2 + 273.15;
+    if (d2) options.WlfD2 = melt::KelvinFromCelsius(*d2);
     if (a2) options.WlfA2 = *a2;
   } else {
     if (!number(ReferenceEdit, QStringLiteral("T0"), reference)) return false;

@@ -23,6 +23,7 @@
 #include "ui/MessageColour.h"
 #include "ui/ProfileText.h"
 #include "ui/StudyState.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -48,8 +49,6 @@ QString ObjectName(std::string_view name) {
   }
   return object;
 }
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string Label(TMeltVariable field, melt::TUnitSystem units) {
   return std::string(melt::UnitLabel(*Info(field).Quantity, units));
@@ -233,7 +232,7 @@ double TMeltPanel::LegacyFigure(TMeltVariable field, double shown) const {
 void TMeltPanel::ShowUnits() {
   for (const melt::TMeltVariableInfo& info : melt::kMeltVariables) {
     QString caption = Utf8(info.Caption);
-    if (info.Quantity) caption += QStringLiteral(" (%1)").arg(Utf8(melt::UnitSymbol(*info.Quantity, Units_)));
+    if (info.Quantity) caption += QStringLiteral(" (%1)").arg(UnitSymbolText(*info.Quantity, Units_));
     Captions_[Index(info.Id)]->setText(caption);
   }
 }
@@ -453,7 +452,7 @@ void TMeltPanel::Pick(const design::TMaterial& material) {
       QString text = QString::number(melt::FromLegacy(melt::TQuantity::Temperature, Units_, celsius), 'g', 6);
       return text.replace(QLatin1Char('.'), QLatin1Char(Separator_));
     };
-    const QString unit = Utf8(melt::UnitSymbol(melt::TQuantity::Temperature, Units_));
+    const QString unit = UnitSymbolText(melt::TQuantity::Temperature, Units_);
     label += QStringLiteral("\nMelt temperature %1 %4: the middle of %2's processing window, %3 %4.")
                  .arg(shown(t->Temperature), QString::fromStdString(material.Name),
                       shown(t->Low) + QStringLiteral("–") + shown(t->High), unit);

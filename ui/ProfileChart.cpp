@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "study/ProfileFigureRows.h"
 #include "ui/ChartExport.h"
 #include "ui/ChartRoom.h"
 #include "ui/FieldText.h"
+#include "ui/Utf8.h"
 
 namespace morvane::ui {
 namespace {
@@ -25,11 +27,6 @@ const QColor kPressureColour(0x1f, 0x4e, 0xb4);
 const QColor kTemperatureColour(0xc0, 0x39, 0x2b);
 const QColor kBoundaryColour(0x90, 0x90, 0x90);
 const QColor kBedColour(0xd9, 0xa4, 0x41);
-
-QString Symbol(TQuantity quantity, melt::TUnitSystem units) {
-  const std::string_view symbol = melt::UnitSymbol(quantity, units);
-  return QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size()));
-}
 
 QString Number(double value, int decimals, char separator) {
   QString text = QString::number(value, 'f', decimals);
@@ -144,7 +141,7 @@ void TBedChart::Align() {
 }
 
 void TBedChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
-  const QString length = Symbol(TQuantity::Length, units);
+  const QString length = UnitSymbolText(TQuantity::Length, units);
   PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
   EndMark_.reset();
   End_->clear();
@@ -162,10 +159,14 @@ void TBedChart::Show(const study::TProfileResult* result, double pitch, char sep
   QList<QPointF> bed;
   QList<QPointF> floor;
   double high = 1;
+  const study::TProfileRowColumnInfo& position = study::ProfileRowColumnInfo(study::TProfileRowColumn::Position);
+  const study::TProfileRowColumnInfo& solids = study::ProfileRowColumnInfo(study::TProfileRowColumn::SolidFraction);
   for (const screw::TProfileRow& row : p.Rows) {
-    bed.append(QPointF(x(row.Position), row.SolidFraction));
-    floor.append(QPointF(x(row.Position), 0));
-    high = std::max(high, row.SolidFraction);
+    const double at = x(*position.Get(row));
+    const double share = *solids.Get(row);
+    bed.append(QPointF(at, share));
+    floor.append(QPointF(at, 0));
+    high = std::max(high, share);
   }
   Bed_->replace(bed);
   Floor_->replace(floor);
@@ -251,10 +252,20 @@ QString TProfileChart::PeakLabel() const { return PeakBox_->isVisible() ? PeakTe
 
 void TProfileChart::Show(const study::TProfileResult* result, double pitch, char separator, melt::TUnitSystem units) {
   QChart* c = chart();
-  const QString length = Symbol(TQuantity::Length, units);
+  const QString length = UnitSymbolText(TQuantity::Length, units);
   PositionAxis_->setTitleText(QStringLiteral("Position along the screw (%1)").arg(length));
-  PressureAxis_->setTitleText(QStringLiteral("Pressure (%1)").arg(Symbol(TQuantity::Pressure, units)));
-  TemperatureAxis_->setTitleText(QStringLiteral("Melt temperature (%1)").arg(Symbol(TQuantity::Temperature, units)));
+  PressureAxis_->setTitleText(QStringLiteral("Pressure (%1)").arg(UnitSymbolText(TQuantity::Pressure, units)));
+  // Without a stated temperature the curve is the rise above the inlet, a
+  // difference of temperatures (K, or degF with us).
+  const bool rise = result != nullptr && result->TemperatureRise;
+  const study::TProfileRowColumnInfo& position = study::ProfileRowColumnInfo(study::TProfileRowColumn::Position);
+  const study::TProfileRowColumnInfo& pressureColumn = study::ProfileRowColumnInfo(study::TProfileRowColumn::Pressure);
+  const study::TProfileRowColumnInfo& temperatureColumn =
+      study::ProfileRowColumnInfo(study::TProfileRowColumn::Temperature);
+  const TQuantity temperatureQuantity = *temperatureColumn.QuantityOf(rise);
+  TemperatureAxis_->setTitleText(
+      (rise ? QStringLiteral("Melt temperature rise (%1)") : QStringLiteral("Melt temperature (%1)"))
+          .arg(UnitSymbolText(temperatureQuantity, units)));
 
   for (QLineSeries* line : BoundaryLines_) {
     c->removeSeries(line);
@@ -286,10 +297,11 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   double tLow = HUGE_VAL;
   double tHigh = -HUGE_VAL;
   for (const screw::TProfileRow& row : p.Rows) {
-    const double pr = melt::FromLegacy(TQuantity::Pressure, units, row.Pressure);
-    const double t = melt::FromLegacy(TQuantity::Temperature, units, row.Temperature);
-    pressure.append(QPointF(x(row.Position), pr));
-    temperature.append(QPointF(x(row.Position), t));
+    const double at = x(*position.Get(row));
+    const double pr = melt::FromLegacy(*pressureColumn.Quantity, units, *pressureColumn.Get(row));
+    const double t = melt::FromLegacy(temperatureQuantity, units, *temperatureColumn.Get(row));
+    pressure.append(QPointF(at, pr));
+    temperature.append(QPointF(at, t));
     pLow = std::min(pLow, pr);
     pHigh = std::max(pHigh, pr);
     tLow = std::min(tLow, t);
@@ -316,11 +328,11 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   TemperatureAxis_->applyNiceNumbers();
 
   const double peakX = x(p.PeakPosition);
-  const double peakT = melt::FromLegacy(TQuantity::Temperature, units, p.PeakTemperature);
+  const double peakT = melt::FromLegacy(temperatureQuantity, units, p.PeakTemperature);
   Peak_->replace(QList<QPointF>{QPointF(peakX, peakT)});
   PeakAt_ = QPointF(peakX, peakT);
   PeakText_->setText(QStringLiteral("Peak %1 %2 at %3 %4")
-                         .arg(Number(peakT, 1, separator), Symbol(TQuantity::Temperature, units),
+                         .arg(Number(peakT, 1, separator), UnitSymbolText(temperatureQuantity, units),
                               Number(peakX, 1, separator), length));
   PeakBox_->setRect(QRectF(QPointF(0, 0), PeakText_->boundingRect().size() + QSizeF(8, 4)));
   PeakBox_->show();

@@ -63,8 +63,6 @@ constexpr std::array<TUnitSystem, 3> kUnitSystems = {TUnitSystem::Legacy, TUnitS
 constexpr int kLegacyRole = Qt::UserRole;
 constexpr int kShownRole = Qt::UserRole + 1;
 
-QString Symbol(TQuantity quantity, TUnitSystem units) { return Utf8(melt::UnitSymbol(quantity, units)); }
-
 QString ShownText(double legacy, std::optional<TQuantity> quantity, TUnitSystem units, char separator) {
   if (!quantity || units == TUnitSystem::Legacy) return QString::fromStdString(FieldText(legacy, separator));
   return QString::fromStdString(RoundedFieldText(melt::FromLegacy(*quantity, units, legacy), separator));
@@ -481,21 +479,21 @@ void TProfileWindow::ShowUnits() {
   const TUnitSystem u = Units_;
   // Two lines, so that the narrow columns keep their whole captions.
   ZoneTable->setHorizontalHeaderLabels({QStringLiteral("Turns\n"),
-                                        QStringLiteral("Start depth\n(%1)").arg(Symbol(TQuantity::Length, u)),
-                                        QStringLiteral("End depth\n(%1)").arg(Symbol(TQuantity::Length, u)),
-                                        QStringLiteral("Barrel\n(%1)").arg(Symbol(TQuantity::Temperature, u))});
-  BarrelUnit_->setText(Symbol(TQuantity::Temperature, u));
-  HeatTransferUnit_->setText(Symbol(TQuantity::HeatTransferCoefficient, u));
-  InletUnit_->setText(Symbol(TQuantity::Pressure, u));
-  TemperatureLimitUnit_->setText(Symbol(TQuantity::Temperature, u));
-  PressureLimitUnit_->setText(Symbol(TQuantity::Pressure, u));
+                                        QStringLiteral("Start depth\n(%1)").arg(UnitSymbolText(TQuantity::Length, u)),
+                                        QStringLiteral("End depth\n(%1)").arg(UnitSymbolText(TQuantity::Length, u)),
+                                        QStringLiteral("Barrel\n(%1)").arg(UnitSymbolText(TQuantity::Temperature, u))});
+  BarrelUnit_->setText(UnitSymbolText(TQuantity::Temperature, u));
+  HeatTransferUnit_->setText(UnitSymbolText(TQuantity::HeatTransferCoefficient, u));
+  InletUnit_->setText(UnitSymbolText(TQuantity::Pressure, u));
+  TemperatureLimitUnit_->setText(UnitSymbolText(TQuantity::Temperature, u));
+  PressureLimitUnit_->setText(UnitSymbolText(TQuantity::Pressure, u));
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i) {
     const std::optional<TQuantity> q = study::kMeltingVariables[i].Quantity;
-    MeltingUnits_[i]->setText(q ? Symbol(*q, u) : QStringLiteral("turn"));
+    MeltingUnits_[i]->setText(q ? UnitSymbolText(*q, u) : QStringLiteral("turn"));
   }
   const int flow = FlowBox->currentIndex();
-  FlowUnit_->setText(flow == 1   ? Symbol(TQuantity::MassFlow, u)
-                     : flow == 2 ? Symbol(TQuantity::Pressure, u)
+  FlowUnit_->setText(flow == 1   ? UnitSymbolText(TQuantity::MassFlow, u)
+                     : flow == 2 ? UnitSymbolText(TQuantity::Pressure, u)
                                  : QString());
 }
 
@@ -752,7 +750,7 @@ void TProfileWindow::Display() {
   const study::TProfileResult* r = Last_.Result ? &*Last_.Result : nullptr;
   const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
   for (std::size_t i = 0; i < figures.size(); ++i) {
-    UnitLabels_[i]->setText(Symbol(figures[i]->Quantity, units));
+    UnitLabels_[i]->setText(UnitSymbolText(figures[i]->Quantity, units));
     Figures_[i].second->setText(QStringLiteral("–"));
   }
   QStringList warnings;
@@ -775,14 +773,14 @@ void TProfileWindow::Display() {
           FormatFixed(melt::FromLegacy(q, units, *legacy), 12, melt::ShownDecimals(q, units, f.Decimals), sep)));
       if (f.Quantity != TQuantity::Temperature) continue;
       value->setToolTip(note);
-      UnitLabels_[i]->setText(Symbol(q, units) + above);
+      UnitLabels_[i]->setText(UnitSymbolText(q, units) + above);
       if (f.Id == study::TProfileFigure::PeakTemperature)
         UnitLabels_[i]->setText(
             QStringLiteral("%1 at %2 %3")
-                .arg(Symbol(q, units) + above,
+                .arg(UnitSymbolText(q, units) + above,
                      QString::fromStdString(FormatFixed(melt::FromLegacy(position.Quantity, units, *position.Get(*r)),
                                                         9, position.Decimals, sep)),
-                     Symbol(position.Quantity, units)));
+                     UnitSymbolText(position.Quantity, units)));
     }
     for (const study::TProfileWarning& w : r->Warnings) warnings << Utf8(ProfileWarningText(w, sep, units));
     for (const study::TMeltingVariable unused : r->Unused) warnings << Utf8(UnusedMeltingText(unused));

@@ -185,6 +185,140 @@ TEST_P(FigureRowsTest, EveryAnalysisFigureWithAColumnAgreesInJsonAndSweep) {
   EXPECT_EQ(columns, 6);
 }
 
+// Every row column of the profile, fed with melt and with melting (solids
+// first, no viscosity where they fill the channel) and for a profile of
+// temperature rises: its key in the --json rows and the jsonl lines, its
+// column in the CSV header, its heading and unit in the table; the numbers
+// agree across them, the CSV's and the table's in the chosen units.
+TEST_P(FigureRowsTest, EveryProfileRowColumnAgreesInJsonCsvAndTable) {
+  const melt::TUnitSystem units = GetParam();
+  const std::vector<std::string> melting = {"--melting-point",       "115", "--solid-density",     "0.55",
+                                            "--solid-temperature",   "25",  "--heat-of-fusion",    "130",
+                                            "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25"};
+  const std::vector<std::string> rises = {"--zone", "turns=6,depth=0.8", "--zone", "turns=6,depth=0.8:0.3",
+                                          "--zone", "turns=8,depth=0.3"};
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Melting;
+    bool Rise;
+  } cases[] = {{"fed with melt", kScrew, false, false},
+               {"melting", With(kScrew, melting), true, false},
+               {"temperature rises", rises, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::string> args = With(c.Args, {"--units", Units(), "--points", "9"});
+    const TCliRun json = RunArgs(With({"profile", "--json"}, args));
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const nlohmann::json doc = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(doc["temperature_basis"] == "rise", c.Rise) << json.Out;
+    const nlohmann::json& rows = doc["profile"];
+    const std::size_t n = rows.size();  // the points and the zones' ends
+    ASSERT_GE(n, 9u);
+    const TCliRun csv = RunArgs(With({"profile", "--format", "csv"}, args));
+    ASSERT_EQ(csv.Status, 0) << csv.Err;
+    std::vector<std::vector<std::string>> csvRows;
+    {
+      std::stringstream in(csv.Out);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells = Split(line);
+        if (!line.empty() && line.back() == ',') cells.emplace_back();  // an empty last cell
+        csvRows.push_back(std::move(cells));
+      }
+    }
+    ASSERT_EQ(csvRows.size(), n + 1) << csv.Out;
+    const TCliRun jsonl = RunArgs(With({"profile", "--format", "jsonl"}, args));
+    ASSERT_EQ(jsonl.Status, 0) << jsonl.Err;
+    std::vector<nlohmann::json> lines;
+    {
+      std::stringstream in(jsonl.Out);
+      for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(lines.size(), n);
+    const TCliRun table = RunArgs(With({"profile"}, args));
+    ASSERT_EQ(table.Status, 0) << table.Err;
+    // The table's last lines: a heading, the units and the rows.
+    std::vector<std::string> tableLines;
+    {
+      std::stringstream in(table.Out);
+      for (std::string line; std::getline(in, line);) tableLines.push_back(line);
+    }
+    ASSERT_GE(tableLines.size(), n + 2);
+    const std::vector<std::string> tableRows(tableLines.end() - static_cast<std::ptrdiff_t>(n), tableLines.end());
+    const std::string& heading = tableLines[tableLines.size() - n - 2];
+    const std::string& unitLine = tableLines[tableLines.size() - n - 1];
+    // Each row's cells in the table's order, split at blanks.
+    std::vector<std::vector<std::string>> tableCells;
+    for (const std::string& line : tableRows) {
+      std::stringstream in(line);
+      std::vector<std::string> cells;
+      for (std::string cell; in >> cell;) cells.push_back(cell);
+      tableCells.push_back(std::move(cells));
+    }
+    std::size_t tableIndex = 0;
+    std::vector<std::size_t> tableIndexOf(study::kProfileRowColumnCount, 0);
+    for (const study::TProfileRowColumn id : study::kProfileTableColumns) {
+      if (study::ProfileRowColumnInfo(id).Melting && !c.Melting) continue;
+      tableIndexOf[static_cast<std::size_t>(id)] = tableIndex++;
+    }
+    std::size_t csvIndex = 0;
+    for (const study::TProfileRowColumnInfo& col : study::kProfileRowColumns) {
+      SCOPED_TRACE(std::string(col.Key));
+      const std::string key(col.KeyOf(c.Rise));
+      if (col.Melting && !c.Melting) {
+        EXPECT_FALSE(rows[0].contains(key));
+        EXPECT_EQ(heading.find(std::string(col.Label)), std::string::npos);
+        continue;
+      }
+      // The document's rows leave the zone to the zones' list; the lines keep it.
+      const bool inDocument = col.Id != study::TProfileRowColumn::Zone;
+      EXPECT_EQ(rows[0].contains(key), inDocument) << rows[0].dump();
+      ASSERT_TRUE(lines[0].contains(key)) << lines[0].dump();
+      ASSERT_LT(csvIndex, csvRows[0].size());
+      EXPECT_EQ(csvRows[0][csvIndex], col.CsvColumn(units, c.Rise));
+      EXPECT_NE(heading.find(std::string(col.LabelOf(c.Rise))), std::string::npos) << heading;
+      const std::optional<melt::TQuantity> q = col.QuantityOf(c.Rise);
+      if (q) {
+        EXPECT_NE(unitLine.find(std::string(melt::UnitLabel(*q, units))), std::string::npos) << unitLine;
+      } else if (!col.Unit.empty()) {
+        EXPECT_NE(unitLine.find(std::string(col.Unit)), std::string::npos) << unitLine;
+      }
+      const std::size_t at = tableIndexOf[static_cast<std::size_t>(col.Id)];
+      int nulls = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        const nlohmann::json& line = lines[i][key];
+        const std::string& cell = csvRows[i + 1].at(csvIndex);
+        ASSERT_LT(at, tableCells[i].size()) << tableRows[i];
+        const std::string& tableCell = tableCells[i][at];
+        if (inDocument) {
+          EXPECT_EQ(rows[i][key], line);
+        }
+        if (line.is_null()) {
+          EXPECT_EQ(cell, "");
+          EXPECT_EQ(tableCell, "-");
+          ++nulls;
+          continue;
+        }
+        ASSERT_TRUE(line.is_number()) << line.dump();
+        const double legacy = line.get<double>();
+        if (col.Count) {
+          EXPECT_TRUE(line.is_number_integer());
+        }
+        const double shown = q ? melt::FromLegacy(*q, units, legacy) : legacy;
+        EXPECT_NEAR(std::stod(cell), shown, 1e-12 * std::abs(shown));
+        const int decimals = q ? melt::ShownDecimals(*q, units, col.Decimals) : col.Decimals;
+        EXPECT_NEAR(std::stod(tableCell), shown, 0.51 * std::pow(10.0, -decimals));
+      }
+      // Solids alone, before melting starts, have no viscosity.
+      EXPECT_EQ(nulls > 0, c.Melting && col.Id == study::TProfileRowColumn::Viscosity);
+      ++csvIndex;
+    }
+    EXPECT_EQ(csvIndex, csvRows[0].size());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, FigureRowsTest, ::testing::ValuesIn(kSystems),
                          [](const ::testing::TestParamInfo<melt::TUnitSystem>& param) {
                            return std::string(melt::UnitSystemName(param.param));
@@ -195,9 +329,9 @@ INSTANTIATE_TEST_SUITE_P(Systems, FigureRowsTest, ::testing::ValuesIn(kSystems),
 TEST(SeekTargetNames, EachTargetWithAColumnGivesTheSameAnswerByBothNames) {
   for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
     SCOPED_TRACE(std::string(target.Name));
-    EXPECT_EQ(study::QuantityByName(target.Name), target.Id);
+    EXPECT_EQ(study::SeekTargetByName(target.Name), target.Id);
     if (!target.Column.empty()) {
-      EXPECT_EQ(study::QuantityByName(target.Column), target.Id);
+      EXPECT_EQ(study::SeekTargetByName(target.Column), target.Id);
     }
   }
   const std::vector<std::string> melting = {"--melting-point",       "115", "--solid-density",     "0.55",
@@ -207,7 +341,7 @@ TEST(SeekTargetNames, EachTargetWithAColumnGivesTheSameAnswerByBothNames) {
     if (target.Column.empty()) continue;
     SCOPED_TRACE(std::string(target.Name));
     const bool melts =
-        target.Id == study::TQuantity::MeltingLength || target.Id == study::TQuantity::SolidFractionAtDischarge;
+        target.Id == study::TSeekTarget::MeltingLength || target.Id == study::TSeekTarget::SolidFractionAtDischarge;
     std::vector<std::string> args = With(kScrew, {"--die", kDie, "--solve", "screw-speed", "--within", "20:60"});
     if (melts) args = With(args, melting);
     const auto seek = [&](std::string_view name) {

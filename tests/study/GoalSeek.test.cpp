@@ -47,33 +47,33 @@ const TCustomQuantity kUncorrectedFlow{[](const TStudyDesign& d) {
                                        "Qd - Qp", "cm3/s"};
 
 TEST(GoalSeekTest, QuantitiesHaveNames) {
-  for (const TQuantity q : {TQuantity::Output, TQuantity::MeanOutput, TQuantity::OperatingPressure,
-                            TQuantity::OperatingOutput, TQuantity::Wats})
-    EXPECT_EQ(QuantityByName(QuantityName(q)), q);
-  EXPECT_EQ(QuantityByName("operating-pressure"), TQuantity::OperatingPressure);
-  EXPECT_FALSE(QuantityByName("Output").has_value());
-  EXPECT_FALSE(QuantityByName("pressure").has_value());
+  for (const TSeekTarget q : {TSeekTarget::Output, TSeekTarget::MeanOutput, TSeekTarget::OperatingPressure,
+                              TSeekTarget::OperatingOutput, TSeekTarget::Wats})
+    EXPECT_EQ(SeekTargetByName(SeekTargetName(q)), q);
+  EXPECT_EQ(SeekTargetByName("operating-pressure"), TSeekTarget::OperatingPressure);
+  EXPECT_FALSE(SeekTargetByName("Output").has_value());
+  EXPECT_FALSE(SeekTargetByName("pressure").has_value());
 }
 
 TEST(GoalSeekTest, SolutionsHitTheirTargets) {
   struct TCase {
     const char* Variable;
-    TQuantity Quantity;
+    TSeekTarget Quantity;
     double Target, From, To;
   } const cases[] = {
-      {"screw-speed", TQuantity::Output, 100, 10, 200},
-      {"screw-speed", TQuantity::Output, 100, 200, 10},        // a range may run downwards
-      {"screw-speed", TQuantity::Output, 100, 1e-300, 1e300},  // wider than the largest double
-      {"channel-depth", TQuantity::Output, 70, 0.1, 0.5},
-      {"pressure-difference", TQuantity::MeanOutput, 50, -1000, 1000},
-      {"screw-speed", TQuantity::OperatingOutput, 60, 1, 500},
-      {"die1.radius", TQuantity::OperatingPressure, 200, 0.05, 1},
-      {"die1.length", TQuantity::OperatingOutput, 50, 0.1, 100},
-      {"screw-speed", TQuantity::Wats, 2200, 20, 200},
-      {"flight-width", TQuantity::Output, 75, 0.1, 8},
+      {"screw-speed", TSeekTarget::Output, 100, 10, 200},
+      {"screw-speed", TSeekTarget::Output, 100, 200, 10},        // a range may run downwards
+      {"screw-speed", TSeekTarget::Output, 100, 1e-300, 1e300},  // wider than the largest double
+      {"channel-depth", TSeekTarget::Output, 70, 0.1, 0.5},
+      {"pressure-difference", TSeekTarget::MeanOutput, 50, -1000, 1000},
+      {"screw-speed", TSeekTarget::OperatingOutput, 60, 1, 500},
+      {"die1.radius", TSeekTarget::OperatingPressure, 200, 0.05, 1},
+      {"die1.length", TSeekTarget::OperatingOutput, 50, 0.1, 100},
+      {"screw-speed", TSeekTarget::Wats, 2200, 20, 200},
+      {"flight-width", TSeekTarget::Output, 75, 0.1, 8},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Variable) + " for " + std::string(QuantityName(c.Quantity)));
+    SCOPED_TRACE(std::string(c.Variable) + " for " + std::string(SeekTargetName(c.Quantity)));
     const TStudyDesign design = WithCapillary();
     const TVariable v = ParseVariable(c.Variable);
     const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
@@ -81,7 +81,7 @@ TEST(GoalSeekTest, SolutionsHitTheirTargets) {
     EXPECT_EQ(r.Outcome, TSeekOutcome::Solved);
     EXPECT_GE(r.Value, std::min(c.From, c.To));
     EXPECT_LE(r.Value, std::max(c.From, c.To));
-    const double achieved = QuantityOf(With(design, v, r.Value), c.Quantity);
+    const double achieved = SeekTargetValue(With(design, v, r.Value), c.Quantity);
     EXPECT_EQ(achieved, r.Achieved);
     EXPECT_NEAR(achieved, c.Target, 1e-10 * c.Target);
   }
@@ -93,15 +93,15 @@ TEST(GoalSeekTest, SolutionsHitTheirTargets) {
 TEST(GoalSeekTest, RootsBesideAGapAreFound) {
   struct TCase {
     const char* Variable;
-    TQuantity Quantity;
+    TSeekTarget Quantity;
     double Target, From, To;
     bool Die;
   } const cases[] = {
-      {"viscosity", TQuantity::Output, 70, 0, 1e5, false},
-      {"viscosity", TQuantity::Output, 70, 1e5, 0, false},  // from the other end
-      {"die1.radius", TQuantity::OperatingOutput, 60, 0, 100, true},
-      {"screw-speed", TQuantity::OperatingOutput, 100, -10, 10000, true},
-      {"die1.length", TQuantity::OperatingOutput, 50, -1, 1000, true},
+      {"viscosity", TSeekTarget::Output, 70, 0, 1e5, false},
+      {"viscosity", TSeekTarget::Output, 70, 1e5, 0, false},  // from the other end
+      {"die1.radius", TSeekTarget::OperatingOutput, 60, 0, 100, true},
+      {"screw-speed", TSeekTarget::OperatingOutput, 100, -10, 10000, true},
+      {"die1.length", TSeekTarget::OperatingOutput, 50, -1, 1000, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Variable << " from " << c.From << " to " << c.To);
@@ -110,7 +110,7 @@ TEST(GoalSeekTest, RootsBesideAGapAreFound) {
     const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
     EXPECT_EQ(r.Outcome, TSeekOutcome::Solved) << SeekMessage(r, v, c.Quantity);
     if (!r.Found) continue;
-    EXPECT_EQ(QuantityOf(With(design, v, r.Value), c.Quantity), r.Achieved);
+    EXPECT_EQ(SeekTargetValue(With(design, v, r.Value), c.Quantity), r.Achieved);
     EXPECT_NEAR(r.Achieved, c.Target, 1e-10 * c.Target);
     // The same root as from a range where every point has a value.
     const double at = GetVariable(design, v);
@@ -126,16 +126,16 @@ TEST(GoalSeekTest, RootsBesideAGapAreFound) {
 TEST(GoalSeekTest, RangesAsWideAsTheDoublesWork) {
   struct TCase {
     const char* Variable;
-    TQuantity Quantity;
+    TSeekTarget Quantity;
     double Target, From, To;
   } const cases[] = {
-      {"screw-speed", TQuantity::OperatingOutput, 100, -1e308, 1e308},
-      {"screw-speed", TQuantity::OperatingOutput, 100, 0, 1e200},
-      {"screw-speed", TQuantity::OperatingOutput, 100, 1e200, 0},
-      {"screw-speed", TQuantity::OperatingOutput, 100, 5e-324, 1.7976931348623157e308},
-      {"screw-speed", TQuantity::Output, 100, -1e308, 1e308},
-      {"pressure-difference", TQuantity::Output, 80, -1e308, 1e308},
-      {"viscosity", TQuantity::Output, 70, -1e308, 1e308},
+      {"screw-speed", TSeekTarget::OperatingOutput, 100, -1e308, 1e308},
+      {"screw-speed", TSeekTarget::OperatingOutput, 100, 0, 1e200},
+      {"screw-speed", TSeekTarget::OperatingOutput, 100, 1e200, 0},
+      {"screw-speed", TSeekTarget::OperatingOutput, 100, 5e-324, 1.7976931348623157e308},
+      {"screw-speed", TSeekTarget::Output, 100, -1e308, 1e308},
+      {"pressure-difference", TSeekTarget::Output, 80, -1e308, 1e308},
+      {"viscosity", TSeekTarget::Output, 70, -1e308, 1e308},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Variable << " from " << c.From << " to " << c.To);
@@ -144,13 +144,13 @@ TEST(GoalSeekTest, RangesAsWideAsTheDoublesWork) {
     const TSeekResult r = SolveFor(design, v, c.Quantity, c.Target, c.From, c.To);
     EXPECT_EQ(r.Outcome, TSeekOutcome::Solved) << SeekMessage(r, v, c.Quantity);
     if (!r.Found) continue;
-    EXPECT_EQ(QuantityOf(With(design, v, r.Value), c.Quantity), r.Achieved);
+    EXPECT_EQ(SeekTargetValue(With(design, v, r.Value), c.Quantity), r.Achieved);
     EXPECT_NEAR(r.Achieved, c.Target, 1e-10 * c.Target);
   }
   // The greatest output over all speeds is at the top of the range.
   const TVariable speed = ParseVariable("screw-speed");
-  const TSeekResult m = Maximize(WithCapillary(), speed, TQuantity::Output, -1e308, 1e308);
-  ASSERT_TRUE(m.Found) << SeekMessage(m, speed, TQuantity::Output);
+  const TSeekResult m = Maximize(WithCapillary(), speed, TSeekTarget::Output, -1e308, 1e308);
+  ASSERT_TRUE(m.Found) << SeekMessage(m, speed, TSeekTarget::Output);
   EXPECT_EQ(m.Value, 1e308);
   EXPECT_TRUE(m.AtEnd);
 }
@@ -193,16 +193,16 @@ TEST(GoalSeekTest, MessagesWriteEveryNumberWithTheGivenWriter) {
     const char* Dot;
     const char* Comma;
   } const cases[] = {
-      {SolveFor(design, speed, TQuantity::OperatingOutput, 100.5, 10, 200), speed,
+      {SolveFor(design, speed, TSeekTarget::OperatingOutput, 100.5, 10, 200), speed,
        "screw-speed = 66.8609 gives operating-output = 100.5 kg/hr.",
        "screw-speed = 66,8609 gives operating-output = 100,5 kg/hr."},
-      {SolveFor(design, depth, TQuantity::Output, 200, 0.05, 4), depth,
+      {SolveFor(design, depth, TSeekTarget::Output, 200, 0.05, 4), depth,
        "The target is out of reach (best: 105.114 kg/hr at channel-depth = 0.508494).",
        "The target is out of reach (best: 105,114 kg/hr at channel-depth = 0,508494)."},
-      {SolveFor(design, speed, TQuantity::Output, 1000, 10, 100.5), speed,
+      {SolveFor(design, speed, TSeekTarget::Output, 1000, 10, 100.5), speed,
        "No solution in this range: output runs from 8.89465 to 165.577 kg/hr for screw-speed from 10 to 100.5.",
        "No solution in this range: output runs from 8,89465 to 165,577 kg/hr for screw-speed from 10 to 100,5."},
-      {Maximize(design, speed, TQuantity::Output, 10.5, 100.5), speed,
+      {Maximize(design, speed, TSeekTarget::Output, 10.5, 100.5), speed,
        "The maximum of output is 165.577 kg/hr at screw-speed = 100.5, at the end of the range (10.5 to 100.5): it "
        "may lie beyond.",
        "The maximum of output is 165,577 kg/hr at screw-speed = 100,5, at the end of the range (10,5 to 100,5): it "
@@ -210,8 +210,8 @@ TEST(GoalSeekTest, MessagesWriteEveryNumberWithTheGivenWriter) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Dot);
-    const TQuantity quantity =
-        c.Result.Outcome == TSeekOutcome::Solved ? TQuantity::OperatingOutput : TQuantity::Output;
+    const TSeekTarget quantity =
+        c.Result.Outcome == TSeekOutcome::Solved ? TSeekTarget::OperatingOutput : TSeekTarget::Output;
     EXPECT_EQ(SeekMessage(c.Result, c.Variable, quantity), c.Dot);
     EXPECT_EQ(SeekMessage(c.Result, c.Variable, quantity, comma), c.Comma);
   }
@@ -234,10 +234,10 @@ TEST(GoalSeekTest, SpeedForAnOutputIsTheClosedForm) {
   const double target = 140;
   const double expected = (target / 3.6 + e.Data.Qpr) / (e.Data.Qdr / n0);
   const TVariable speed = ParseVariable("screw-speed");
-  const TSeekResult r = SolveFor(design, speed, TQuantity::Output, target, 1, 1000);
-  ASSERT_TRUE(r.Found) << SeekMessage(r, speed, TQuantity::Output);
+  const TSeekResult r = SolveFor(design, speed, TSeekTarget::Output, target, 1, 1000);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, speed, TSeekTarget::Output);
   EXPECT_NEAR(r.Value, expected, 1e-12 * expected);
-  EXPECT_EQ(SeekMessage(r, speed, TQuantity::Output), "screw-speed = 85.7267 gives output = 140 kg/hr.");
+  EXPECT_EQ(SeekMessage(r, speed, TSeekTarget::Output), "screw-speed = 85.7267 gives output = 140 kg/hr.");
 }
 
 TEST(GoalSeekTest, DeepestOutputIsTheClassicOptimum) {
@@ -268,19 +268,19 @@ TEST(GoalSeekTest, TargetsThatCannotBeMetAreAnswers) {
   const TStudyDesign design = WithCapillary();
   struct TCase {
     const char* Variable;
-    TQuantity Quantity;
+    TSeekTarget Quantity;
     double Target, From, To;
     const char* Message;
     double Value;
   } const cases[] = {
       // Output grows with speed: a wider range would reach it.
-      {"screw-speed", TQuantity::Output, 1000, 10, 100,
+      {"screw-speed", TSeekTarget::Output, 1000, 10, 100,
        "No solution in this range: output runs from 8.89465 to 164.711 kg/hr for screw-speed from 10 to 100.", 100},
       // Output turns back with depth: no range reaches it.
-      {"channel-depth", TQuantity::Output, 200, 0.05, 4,
+      {"channel-depth", TSeekTarget::Output, 200, 0.05, 4,
        "The target is out of reach (best: 105.114 kg/hr at channel-depth = 0.508494).", 0.508494},
       // No value in the range gives an answer at all.
-      {"die1.radius", TQuantity::OperatingOutput, 50, -1, -0.1,
+      {"die1.radius", TSeekTarget::OperatingOutput, 50, -1, -0.1,
        "No solution in this range: Die 1 (capillary): the radius must be a positive number, not -1.", 0},
   };
   for (const TCase& c : cases) {
@@ -292,10 +292,10 @@ TEST(GoalSeekTest, TargetsThatCannotBeMetAreAnswers) {
     EXPECT_NEAR(r.Value, c.Value, 1e-6);
   }
   const TSeekResult noDie =
-      SolveFor(TStudyDesign{}, ParseVariable("screw-speed"), TQuantity::OperatingOutput, 50, 1, 100);
+      SolveFor(TStudyDesign{}, ParseVariable("screw-speed"), TSeekTarget::OperatingOutput, 50, 1, 100);
   EXPECT_FALSE(noDie.Found);
   EXPECT_EQ(noDie.Outcome, TSeekOutcome::NoValue);
-  EXPECT_EQ(SeekMessage(noDie, ParseVariable("screw-speed"), TQuantity::OperatingOutput),
+  EXPECT_EQ(SeekMessage(noDie, ParseVariable("screw-speed"), TSeekTarget::OperatingOutput),
             "No solution in this range: No operating point: the design has no die.");
 }
 
@@ -315,22 +315,22 @@ TEST(GoalSeekTest, FaultsInsideTheRangeAreGaps) {
   // From a depth of D/2 on the curvature factors fault; the root below is still found.
   const TStudyDesign design;
   const TVariable depth = ParseVariable("channel-depth");
-  const TSeekResult r = SolveFor(design, depth, TQuantity::Output, 50, 6, 0.05);
-  ASSERT_TRUE(r.Found) << SeekMessage(r, depth, TQuantity::Output);
-  EXPECT_NEAR(QuantityOf(With(design, depth, r.Value), TQuantity::Output), 50, 1e-10 * 50);
-  const TSeekResult m = Maximize(design, depth, TQuantity::Output, 0.05, 9);
-  ASSERT_TRUE(m.Found) << SeekMessage(m, depth, TQuantity::Output);
+  const TSeekResult r = SolveFor(design, depth, TSeekTarget::Output, 50, 6, 0.05);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, depth, TSeekTarget::Output);
+  EXPECT_NEAR(SeekTargetValue(With(design, depth, r.Value), TSeekTarget::Output), 50, 1e-10 * 50);
+  const TSeekResult m = Maximize(design, depth, TSeekTarget::Output, 0.05, 9);
+  ASSERT_TRUE(m.Found) << SeekMessage(m, depth, TSeekTarget::Output);
   EXPECT_NEAR(m.Value, 0.508494, 1e-6);
 }
 
 TEST(GoalSeekTest, MaximumAtTheEndOfTheRangeSaysSo) {
   const TStudyDesign design;
   const TVariable speed = ParseVariable("screw-speed");
-  const TSeekResult r = Maximize(design, speed, TQuantity::Output, 10, 100);
+  const TSeekResult r = Maximize(design, speed, TSeekTarget::Output, 10, 100);
   ASSERT_TRUE(r.Found);
   EXPECT_EQ(r.Value, 100);
   EXPECT_TRUE(r.AtEnd);
-  EXPECT_EQ(SeekMessage(r, speed, TQuantity::Output),
+  EXPECT_EQ(SeekMessage(r, speed, TSeekTarget::Output),
             "The maximum of output is 164.711 kg/hr at screw-speed = 100, at the end of the range (10 to 100): it may "
             "lie beyond.");
 }
@@ -395,13 +395,13 @@ TEST(GoalSeekTest, BadRequestsAreErrors) {
   const TVariable speed = ParseVariable("screw-speed");
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(MessageOf([&] { SolveFor(design, speed, TQuantity::Output, 100, 10, inf); }),
+  EXPECT_EQ(MessageOf([&] { SolveFor(design, speed, TSeekTarget::Output, 100, 10, inf); }),
             "The range of screw-speed must be finite (from 10 to inf).");
-  EXPECT_EQ(MessageOf([&] { Maximize(design, speed, TQuantity::Output, nan, 10); }),
+  EXPECT_EQ(MessageOf([&] { Maximize(design, speed, TSeekTarget::Output, nan, 10); }),
             "The range of screw-speed must be finite (from nan to 10).");
-  EXPECT_EQ(MessageOf([&] { SolveFor(design, speed, TQuantity::Output, nan, 10, 100); }),
+  EXPECT_EQ(MessageOf([&] { SolveFor(design, speed, TSeekTarget::Output, nan, 10, 100); }),
             "The target of output must be a finite number, not nan.");
-  EXPECT_EQ(MessageOf([&] { SolveFor(design, ParseVariable("die2.length"), TQuantity::Output, 100, 1, 10); }),
+  EXPECT_EQ(MessageOf([&] { SolveFor(design, ParseVariable("die2.length"), TSeekTarget::Output, 100, 1, 10); }),
             "There is no die 2 for die2.length: the design has 1 die.");
 }
 
@@ -444,17 +444,17 @@ TEST(GoalSeekTest, TheOutputOfAMeltIsItsOwnLessTheLeakage) {
   design.Melt.Melt.FlowIndex = 0.4;
   design.Melt.FlightClearance = 0.03;
   const melt::TMeltAnalysis a = melt::AnalyzeDesign(design.Inputs, design.Melt);
-  EXPECT_EQ(QuantityOf(design, TQuantity::Output), a.Flow.Output);
+  EXPECT_EQ(SeekTargetValue(design, TSeekTarget::Output), a.Flow.Output);
   const melt::TMeltScrew screw(design.Inputs, design.Melt);
   const double p = design.Inputs[TInput::PressureDifference];
-  EXPECT_DOUBLE_EQ(QuantityOf(design, TQuantity::MeanOutput),
+  EXPECT_DOUBLE_EQ(SeekTargetValue(design, TSeekTarget::MeanOutput),
                    3.6 * (screw.MeanNetFlow(p) - screw.LeakageFlow(p)) * design.Inputs[TInput::Density]);
   // The report's melt keeps the report's figure.
-  EXPECT_EQ(QuantityOf(TStudyDesign{}, TQuantity::Output), EvaluateDesign(InitialInputValues()).Data.Output);
+  EXPECT_EQ(SeekTargetValue(TStudyDesign{}, TSeekTarget::Output), EvaluateDesign(InitialInputValues()).Data.Output);
 
   const TVariable clearance = ParseVariable("flight-clearance");
-  const TSeekResult r = SolveFor(design, clearance, TQuantity::Output, a.Flow.Output, 0.001, 0.1);
-  ASSERT_TRUE(r.Found) << SeekMessage(r, clearance, TQuantity::Output);
+  const TSeekResult r = SolveFor(design, clearance, TSeekTarget::Output, a.Flow.Output, 0.001, 0.1);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, clearance, TSeekTarget::Output);
   EXPECT_NEAR(r.Value, 0.03, 1e-9);
   EXPECT_NEAR(r.Achieved, a.Flow.Output, 1e-9 * a.Flow.Output);
 }

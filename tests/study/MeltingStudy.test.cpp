@@ -285,16 +285,16 @@ TEST(MeltingStudy, ASeekFindsTheSpeedThatMeltsByAGivenTurn) {
   // the start of the second zone (the length grows with the speed up to
   // about 160 rpm).
   const TStudyDesign d = Melting();
-  const TSeekResult r = SolveFor(d, ParseVariable("screw-speed"), TQuantity::MeltingLength, 8, 10, 150);
-  ASSERT_TRUE(r.Found) << SeekMessage(r, ParseVariable("screw-speed"), TQuantity::MeltingLength);
+  const TSeekResult r = SolveFor(d, ParseVariable("screw-speed"), TSeekTarget::MeltingLength, 8, 10, 150);
+  ASSERT_TRUE(r.Found) << SeekMessage(r, ParseVariable("screw-speed"), TSeekTarget::MeltingLength);
   TStudyDesign at = d;
   at.Inputs[TInput::ScrewSpeed] = r.Value;
   const TProfileFigures f = ProfileFigures(at);
   ASSERT_TRUE(f.MeltingCompleteAt);
   EXPECT_NEAR(*f.MeltingCompleteAt / at.Inputs[TInput::ScrewPitch], 12, 1e-6);
-  EXPECT_EQ(QuantityOf(d, TQuantity::SolidFractionAtDischarge), 0);
+  EXPECT_EQ(SeekTargetValue(d, TSeekTarget::SolidFractionAtDischarge), 0);
   TStudyDesign fed;
-  EXPECT_THROW(QuantityOf(fed, TQuantity::MeltingLength), TStudyError);
+  EXPECT_THROW(SeekTargetValue(fed, TSeekTarget::MeltingLength), TStudyError);
 }
 
 TEST(MeltingStudy, ASweepVariesAMeltingDatumAndShowsTheMeltingColumns) {
@@ -336,9 +336,9 @@ TEST(MeltingStudy, AStopIsNeverARefusalAFailedRowOrNoFix) {
   const TStopToken stop(set);
   EXPECT_THROW(RunProfile(d, {}, 101, stop), TStopped);
   EXPECT_THROW(ProfileFigures(d, stop), TStopped);
-  EXPECT_THROW(QuantityOf(d, TQuantity::MeltingLength, stop), TStopped);
-  EXPECT_THROW(SolveFor(d, ParseVariable("screw-speed"), TQuantity::MeltingLength, 8, 10, 150, stop), TStopped);
-  EXPECT_THROW(Maximize(d, ParseVariable("screw-speed"), TQuantity::ProfileOutput, 10, 150, stop), TStopped);
+  EXPECT_THROW(SeekTargetValue(d, TSeekTarget::MeltingLength, stop), TStopped);
+  EXPECT_THROW(SolveFor(d, ParseVariable("screw-speed"), TSeekTarget::MeltingLength, 8, 10, 150, stop), TStopped);
+  EXPECT_THROW(Maximize(d, ParseVariable("screw-speed"), TSeekTarget::ProfileOutput, 10, 150, stop), TStopped);
   EXPECT_THROW(EvaluateRow(d, 0, false, true, stop), TStopped);
   TProfileResult r = RunProfile(d, unmelted);
   ASSERT_FALSE(r.Profile.Melting->CompleteAt);

@@ -141,15 +141,15 @@ TEST(NoScrewTest, ASeekTakesDesignsThatAreNoScrewAsGaps) {
   const TStudyDesign design = WithCapillary();
   const TVariable density = ParseVariable("density");
   // A density of 0 or less gives an output of 0 or less: no screw can.
-  const auto said = [&](const TSeekResult& r) { return SeekMessage(r, density, TQuantity::OperatingOutput); };
-  const TSeekResult below = SolveFor(design, density, TQuantity::OperatingOutput, -10, -1, 1);
+  const auto said = [&](const TSeekResult& r) { return SeekMessage(r, density, TSeekTarget::OperatingOutput); };
+  const TSeekResult below = SolveFor(design, density, TSeekTarget::OperatingOutput, -10, -1, 1);
   EXPECT_FALSE(below.Found);
   EXPECT_GT(below.Value, 0) << said(below);
-  const TSeekResult found = SolveFor(design, density, TQuantity::OperatingOutput, 40, -1, 1);
+  const TSeekResult found = SolveFor(design, density, TSeekTarget::OperatingOutput, 40, -1, 1);
   ASSERT_TRUE(found.Found) << said(found);
   EXPECT_GT(found.Value, 0);
   EXPECT_NEAR(found.Achieved, 40, 1e-9);
-  const TSeekResult none = SolveFor(design, density, TQuantity::OperatingOutput, 40, -1, 0);
+  const TSeekResult none = SolveFor(design, density, TSeekTarget::OperatingOutput, 40, -1, 0);
   EXPECT_FALSE(none.Found);
   EXPECT_NE(said(none).find("Density (g/cm3) = -1 describes no screw"), std::string::npos) << said(none);
 }

@@ -219,17 +219,17 @@ TEST(ProfileStudyTest, SeekFindsTheSpeedForADischargeTemperature) {
   TStudyDesign d = ThreeZones();
   d.Dies = {ParseDieText("capillary:radius=0.3,length=3")};
   const TVariable speed = ParseVariable("screw-speed");
-  const TSeekResult r = SolveFor(d, speed, TQuantity::DischargeTemperature, 240, 20, 200);
+  const TSeekResult r = SolveFor(d, speed, TSeekTarget::DischargeTemperature, 240, 20, 200);
   ASSERT_EQ(r.Outcome, TSeekOutcome::Solved);
   TStudyDesign at = d;
   SetVariable(at, speed, r.Value);
-  EXPECT_NEAR(QuantityOf(at, TQuantity::DischargeTemperature), 240, 1e-6);
+  EXPECT_NEAR(SeekTargetValue(at, TSeekTarget::DischargeTemperature), 240, 1e-6);
   // Faster runs hotter.
   SetVariable(at, speed, r.Value * 1.1);
-  EXPECT_GT(QuantityOf(at, TQuantity::DischargeTemperature), 240);
-  for (const TQuantity q : {TQuantity::DischargeTemperature, TQuantity::DischargePressure, TQuantity::PeakTemperature,
-                            TQuantity::ProfileOutput})
-    EXPECT_EQ(QuantityByName(QuantityName(q)), q);
+  EXPECT_GT(SeekTargetValue(at, TSeekTarget::DischargeTemperature), 240);
+  for (const TSeekTarget q : {TSeekTarget::DischargeTemperature, TSeekTarget::DischargePressure,
+                              TSeekTarget::PeakTemperature, TSeekTarget::ProfileOutput})
+    EXPECT_EQ(SeekTargetByName(SeekTargetName(q)), q);
 }
 
 // A flood-fed screw never runs with its melt pressure below 0: such a

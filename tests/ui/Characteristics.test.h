@@ -391,7 +391,8 @@ class TestCharacteristics : public test::TWindowTest {
   void csvIsInTheUsersUnits_data() {
     QTest::addColumn<int>("units");
     QTest::addColumn<QString>("header");
-    QTest::newRow("legacy") << static_cast<int>(melt::TUnitSystem::Legacy) << "series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr";
+    QTest::newRow("legacy") << static_cast<int>(melt::TUnitSystem::Legacy)
+                            << "series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr";
     QTest::newRow("si") << static_cast<int>(melt::TUnitSystem::Si)
                         << "series,basis,speed_rpm,pressure_bar,flow_cm3_s,output_kg_h";
     QTest::newRow("us") << static_cast<int>(melt::TUnitSystem::Us)
@@ -442,7 +443,8 @@ class TestCharacteristics : public test::TWindowTest {
     QTest::newRow("PDF") << "PDF..."
                          << "chart.pdf" << QByteArray("%PDF-");
     QTest::newRow("CSV") << "CSV..."
-                         << "chart.csv" << QByteArray("series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr\r\n");
+                         << "chart.csv"
+                         << QByteArray("series,basis,speed_rpm,pressure_kgf_cm2,flow_cm3_s,output_kg_hr\r\n");
   }
   void exportsWriteWholeFiles() {
     QFETCH(QString, button);

@@ -68,7 +68,7 @@ melt::TMeltOptions PowerLaw(double consistency) {
 void ThrowBadMelt() { melt::ValidateMeltOptions(PowerLaw(-1)); }
 
 void ThrowBadZone() {
-  const screw::TZone zone{.Turns = 5, .StartDepth = -0.1, .EndDepth = -0.1};
+  const screw::TZone zone{.Turns = 5, .StartDepth = -0.1, .EndDepth = -0.1, .BarrelTemperature = {}};
   screw::ValidateZones(std::span<const screw::TZone>(&zone, 1), 9.0);
 }
 
@@ -194,11 +194,12 @@ class TestFaultTexts : public QObject {
         const std::string window = ui::FaultText(fault, systems[i], '.');
         QVERIFY2(!command.empty(), c.Layer);
         QVERIFY2(WithLabels(window, systems[i]) == command,
-                 qPrintable(QString::fromStdString(window + " | " + command)));
+                 qPrintable(QString::fromStdString(window) + " | " + QString::fromStdString(command)));
         // A fault without figures in units reads the same in every system.
         const std::string expected =
             c.Texts.empty() ? std::string(fault.what()) : c.Texts[std::min(i, c.Texts.size() - 1)];
-        QVERIFY2(command == expected, qPrintable(QString::fromStdString(command + " | " + expected)));
+        QVERIFY2(command == expected,
+                 qPrintable(QString::fromStdString(command) + " | " + QString::fromStdString(expected)));
       }
     }
   }
@@ -221,7 +222,7 @@ class TestFaultTexts : public QObject {
 
   void aProfilesRefusalKeepsTheZonesFault() {
     study::TStudyDesign design;
-    design.Profile.Zones = {screw::TZone{.Turns = 5, .StartDepth = 0.3, .EndDepth = 0.3}};
+    design.Profile.Zones = {screw::TZone{.Turns = 5, .StartDepth = 0.3, .EndDepth = 0.3, .BarrelTemperature = {}}};
     design.Profile.BarrelTemperature = -500;
     const TFault fault = Caught([&] { study::ProfileFigures(design); });
     const TFault* input = fault.Find(TFault::TKind::Input);

@@ -32,6 +32,7 @@
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/StudyWindowsBuiltIn.h"
+#include "ui/Utf8.h"
 #include "ui/WorkerRun.h"
 
 using namespace morvane;
@@ -432,6 +433,96 @@ class TestProfileWindow : public test::TWindowTest {
       }
     }
     QCOMPARE(shown, 33);  // eleven figures in three systems
+  }
+
+  // Every row column of the profile is in the window: in the exported CSV
+  // under its column in each unit system, with the number the profile
+  // gives; the charts draw the position, the pressure, the temperature (a
+  // rise above the inlet, a difference, where no temperature is stated)
+  // and the bed's share of the width from the same rows.
+  void everyRowColumnIsInTheWindowsCsvAndCharts() {
+    TProfileWindow& w = OpenWindow();
+    const std::array<melt::TUnitSystem, 3> systems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
+                                                      melt::TUnitSystem::Us};
+    int checked = 0;
+    for (const bool melting : {false, true}) {
+      if (melting) {
+        EnterThreeZones(w);
+        w.BarrelEdit->setText(QStringLiteral("200"));
+        Q_EMIT w.BarrelEdit->textEdited(w.BarrelEdit->text());
+        const char* values[] = {"0.55", "25", "110", "130", "2.3", "0.25"};
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+          w.MeltingEdits[i]->setText(QString::fromLatin1(values[i]));
+          Q_EMIT w.MeltingEdits[i]->textEdited(w.MeltingEdits[i]->text());
+        }
+      }
+      w.UnitsBox->setCurrentIndex(0);
+      QVERIFY(Settled(w));
+      QCOMPARE(w.Error(), QString());
+      const study::TProfileResult r = study::RunProfile(*State().Design(), {});
+      QCOMPARE(r.Profile.Melting.has_value(), melting);
+      QCOMPARE(r.TemperatureRise, !melting);
+      for (std::size_t u = 0; u < systems.size(); ++u) {
+        const melt::TUnitSystem units = systems[u];
+        w.UnitsBox->setCurrentIndex(static_cast<int>(u));
+        QVERIFY(Settled(w));
+        const QString path = Dir_->FilePath(QStringLiteral("columns%1%2.csv").arg(melting).arg(u));
+        Presenter_->FileNames = {path};
+        w.CsvButton->click();
+        QVERIFY(Presenter_->Boxes.empty());
+        const QList<QByteArray> lines = test::FileBytes(path).split('\n');
+        QCOMPARE(lines.size(), static_cast<qsizetype>(r.Profile.Rows.size() + 2));  // the header and a last CR LF
+        const auto cells = [&](std::size_t line) { return lines[static_cast<qsizetype>(line)].trimmed().split(','); };
+        const QList<QByteArray> header = cells(0);
+        qsizetype index = 0;
+        for (const study::TProfileRowColumnInfo& c : study::kProfileRowColumns) {
+          if (c.Melting && !melting) continue;
+          const std::string column = c.CsvColumn(units, r.TemperatureRise);
+          QVERIFY2(index < header.size(), column.c_str());
+          QCOMPARE(header[index].toStdString(), column);
+          for (std::size_t i = 0; i < r.Profile.Rows.size(); ++i) {
+            const QByteArray cell = cells(i + 1).value(index);
+            const std::optional<double> legacy = c.Get(r.Profile.Rows[i]);
+            if (!legacy) {
+              QVERIFY2(cell.isEmpty(), column.c_str());
+              continue;
+            }
+            const std::optional<melt::TQuantity> q = c.QuantityOf(r.TemperatureRise);
+            const double shown = q ? melt::FromLegacy(*q, units, *legacy) : *legacy;
+            QVERIFY2(std::abs(cell.toDouble() - shown) <= 1e-12 * std::abs(shown), column.c_str());
+          }
+          ++index;
+          ++checked;
+        }
+        QCOMPARE(index, header.size());
+
+        // The charts, point by point.
+        const auto shownOf = [&](study::TProfileRowColumn id, const screw::TProfileRow& row) {
+          const study::TProfileRowColumnInfo& c = study::ProfileRowColumnInfo(id);
+          const std::optional<melt::TQuantity> q = c.QuantityOf(r.TemperatureRise);
+          return q ? melt::FromLegacy(*q, units, *c.Get(row)) : *c.Get(row);
+        };
+        QCOMPARE(w.Chart->Pressure()->count(), static_cast<qsizetype>(r.Profile.Rows.size()));
+        QCOMPARE(w.Chart->Temperature()->count(), static_cast<qsizetype>(r.Profile.Rows.size()));
+        for (std::size_t i = 0; i < r.Profile.Rows.size(); ++i) {
+          const screw::TProfileRow& row = r.Profile.Rows[i];
+          const auto at = static_cast<int>(i);
+          const double x = shownOf(study::TProfileRowColumn::Position, row);
+          QCOMPARE(w.Chart->Pressure()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::Pressure, row)));
+          QCOMPARE(w.Chart->Temperature()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::Temperature, row)));
+          if (melting) {
+            QCOMPARE(w.BedChart->Bed()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::SolidFraction, row)));
+          }
+        }
+        const melt::TQuantity temperature =
+            r.TemperatureRise ? melt::TQuantity::TemperatureDifference : melt::TQuantity::Temperature;
+        QVERIFY2(w.Chart->TemperatureAxis()->titleText().endsWith(
+                     QStringLiteral("(%1)").arg(Utf8(melt::UnitSymbol(temperature, units)))),
+                 qPrintable(w.Chart->TemperatureAxis()->titleText()));
+        QCOMPARE(w.Chart->TemperatureAxis()->titleText().contains(QStringLiteral("rise")), r.TemperatureRise);
+      }
+    }
+    QCOMPARE(checked, 3 * (8 + 10));  // eight columns fed with melt, ten with melting, in three systems
   }
 
   // The heat transfer coefficient is read in the user's units, as the

@@ -1,0 +1,144 @@
+#pragma once
+// The march's parts shared by its files: the state it integrates, a zone as
+// the march walks it, and TMarch, one screw and melt ready to be marched at
+// any mass flow. MarchCore.cpp lays the screw out, MeltMarch.cpp marches the
+// melt, SolidsMarch.cpp the solid bed before it, GradientSolver.cpp solves
+// the channel's gradient at a station, FlowSolve.cpp finds the mass flow of a
+// flow condition; March.cpp holds the entry points (screw/March.h).
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "melt/NumericFailure.h"
+#include "model/ChannelGeometry.h"
+#include "screw/ChannelMelt.h"
+#include "screw/GradientSolver.h"
+#include "screw/March.h"
+#include "screw/ScrewError.h"
+
+namespace morvane::screw::march {
+
+// What the march integrates over the axial position: the pressure (dyn/cm2),
+// the melt temperature (degC), and the running shaft power, dissipation and
+// barrel heat (erg/s).
+using TState = std::array<double, 5>;
+constexpr std::size_t kPressure = 0;
+constexpr std::size_t kTemperature = 1;
+constexpr std::size_t kShaft = 2;
+constexpr std::size_t kDissipation = 3;
+constexpr std::size_t kBarrelHeat = 4;
+
+enum class TStall {
+  Stiff,    // the steps held short by the barrel's heat
+  Closing,  // the steps shrinking where the channel's depth closes
+  Stuck,    // a step too short to move the march
+};
+
+// The melt's plate from `solve`, a numeric library's failure in it the march's own.
+template <class F>
+TPlate GuardedPlate(F solve) {
+  return melt::GuardNumeric(solve, [](melt::TNumericFailure failure) {
+    return NumericScrewError(failure, "The melt's channel flow has no answer for these conditions",
+                             "pressure gradient");
+  });
+}
+
+TScrewError InputError(const char* message, const char* field, double value,
+                       std::optional<melt::TQuantity> quantity = std::nullopt);
+void RequireInput(bool ok, const char* message, const char* field, double value,
+                  std::optional<melt::TQuantity> quantity = std::nullopt);
+double Finite(double value, const char* quantity);
+
+// A row is a point of the profile: the peak is at least every row's
+// temperature (a row between two samples of a step, a row of the solids or
+// of the melt pool).
+void TakeRowsIntoPeak(TScrewProfile& p);
+// The lowest pressure met so far (kgf/cm2 from dyn/cm2), and where.
+void TakeLowestPressure(double pressure, double at, TScrewProfile& p);
+
+struct TZoneSpan {
+  double Start = 0;  // x at the zone's start, cm
+  double End = 0;
+  double StartDepth = 0;
+  double EndDepth = 0;
+  std::optional<double> BarrelTemperature;
+  bool ConstantDepth = true;
+  TFactors Factors;          // at the constant depth
+  std::vector<double> Rows;  // positions of evenly spaced rows strictly inside the zone
+};
+
+class TMarch {
+ public:
+  TMarch(const TScrewDesign& design, std::span<const TZone> zones, const TChannelMelt& melt,
+         const TMarchOptions& options);
+
+  // One march at a mass flow (g/s); the profile's rows and its peak only
+  // when asked for (the flow's searches need neither).
+  TScrewProfile Run(double massFlow, bool withRows) const;
+  // With melting: the bed, then the melt from where it is gone.
+  TScrewProfile RunMelting(double massFlow, bool withRows) const;
+  // rho f_d Q0 at the discharge depth: the flow with no gradient there.
+  double DragMassFlow() const { return DragMassFlow_; }
+  // The channel the march goes down: the report's helix angle and width.
+  const TChannelGeometry& Geometry() const { return Geometry_; }
+
+ private:
+  double DepthAt(const TZoneSpan& zone, double x) const;
+  TFactors FactorsAt(double depth) const;
+  // The march's derivative at `x`, its gradient solved from `start`.
+  void Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x,
+                  TGradientStart& start) const;
+  // The row at `x`, its gradient solved from a copy of the march's start:
+  // the march's own is left as it was.
+  TProfileRow Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow,
+                  TGradientStart start) const;
+  // The melt marched from `from` (cm) in `state` to the discharge: the steps,
+  // and with rows the rows beyond `from` and the peak, into `p`; the state at
+  // the end. Every gradient is solved from `gradientStart`, which the march carries
+  // from station to station.
+  TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
+                   TGradientStart& gradientStart) const;
+  // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
+  // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
+  // thins as it heats (at `depth` and `temperature`): its dissipation then
+  // falls as it heats and only adds to the pull. 0 for a melt that thickens
+  // as it heats, and without heat transfer.
+  double BarrelDecay(double massFlow, double depth, double temperature) const;
+  // The stall at `x` after a step of `step` cm, why in its message.
+  static TScrewError Stall(TStall why, double x, double step);
+  // The profile's figures from the march's end state, the melt having
+  // entered the march at `start` degC.
+  void Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const;
+
+  const TChannelMelt& Melt_;
+  TMarchOptions Options_;
+  TChannelGeometry Geometry_;
+  double Density_ = 0;
+  double BarrelSpeed_ = 0;   // Vb, cm/s
+  double DownSpeed_ = 0;     // Vz
+  double CrossSpeed_ = 0;    // Vx
+  double HeatCapacity_ = 0;  // erg/(g K)
+  double HeatTransfer_ = 0;  // erg/(s cm2 K)
+  double LeakageScale_ = 0;  // pi^2 D^2 delta^3 tan(phi) / (12 e sin(phi)); c_L = this / mu_f
+  double Length_ = 0;
+  double Volume_ = 0;  // the channel's, cm3
+  double DragMassFlow_ = 0;
+  std::vector<TZoneSpan> Zones_;
+  // Every row's place in the order of the profile: its position and zone.
+  struct TRowSlot {
+    double Position = 0;
+    std::size_t Zone = 0;
+  };
+  std::vector<TRowSlot> Slots_;
+  double MeltingStart_ = 0;  // cm
+  // The gradient at every station. Each march (Run) starts it cold, so a
+  // march's figures do not depend on the march before it, and the march
+  // itself holds no state between its runs.
+  std::optional<TGradientSolver> Gradient_;
+};
+
+}  // namespace morvane::screw::march
