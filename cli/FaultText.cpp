@@ -1,6 +1,7 @@
 #include "cli/FaultText.h"
 
 #include "cli/CliApp.h"
+#include "model/OutcomeText.h"
 #include "study/FaultText.h"
 
 namespace morvane::cli {
@@ -31,6 +32,20 @@ int FaultExitStatus(const TFault& fault) {
       break;
   }
   return kExitInputRejected;
+}
+
+const char* FaultOutcome(const TFault& fault) {
+  switch (FaultExitStatus(fault)) {
+    case kExitFloatFault:
+      return kOutcomeFloatFault;
+    case kExitNoSolution:
+      return kOutcomeNoSolution;
+    case kExitIoError:
+      return kOutcomeIoError;
+    default:
+      break;
+  }
+  return kOutcomeInputRejected;
 }
 
 }  // namespace morvane::cli

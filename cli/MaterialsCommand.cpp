@@ -7,6 +7,7 @@
 #include "cli/CliApp.h"
 #include "cli/MaterialText.h"
 #include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
 #include "design/MaterialLibrary.h"
 #include "design/PlainText.h"
 #include "melt/Units.h"
@@ -149,9 +150,10 @@ int ShowMaterial(const TMaterial& m, bool json, melt::TUnitSystem units, std::os
 std::optional<design::TMaterialLibrary> LoadLibrary(std::ostream& err, int& status) {
   try {
     return design::LoadMaterialLibrary();
-  } catch (const design::TMaterialError& e) {
-    err << "morvane-cli materials: " << e.what() << '\n';
-    status = kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, melt::TUnitSystem::Legacy, '.');
+    err << "morvane-cli materials: " << refused.Message << '\n';
+    status = refused.Status;
     return std::nullopt;
   }
 }
@@ -275,9 +277,10 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (removed.size() > 1) err << "morvane-cli materials: nothing is removed\n";
     return kExitInputRejected;
-  } catch (const design::TMaterialError& e) {
-    err << "morvane-cli materials: " << e.what() << '\n';
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, melt::TUnitSystem::Legacy, '.');
+    err << "morvane-cli materials: " << refused.Message << '\n';
+    return refused.Status;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "melt/MeltModels.h"
 #include "melt/Viscosity.h"
 #include "model/FloatFault.h"
+#include "study/FaultText.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/NumberFormat.h"
 #include "study/ProfileFigureRows.h"
@@ -398,31 +399,6 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
   solids->Fix = melting;
 }
 
-std::string ScrewErrorText(const TFault& error, char sep, const TFigureText& length, const TFigureText& figure) {
-  const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
-  std::string text;
-  if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
-  text += error.what();
-  if (error.Value()) {
-    const std::optional<melt::TQuantity> quantity = error.Quantity();
-    std::string value;
-    if (quantity == melt::TQuantity::Length)
-      value = length ? length(*quantity, *error.Value()) : number(*error.Value());
-    else if (quantity && figure)
-      value = figure(*quantity, *error.Value());
-    else
-      value = number(*error.Value());
-    text += " (" + error.Field() + " = " + value + ")";
-  }
-  if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
-  if (error.Position()) {
-    text += ", at " +
-            (length ? length(melt::TQuantity::Length, *error.Position()) : number(*error.Position()) + " cm") +
-            " along the screw";
-  }
-  return text + ".";
-}
-
 TDegradationLimit DegradationLimitOf(const TStudyDesign& design) {
   if (design.Profile.DegradationLimit) return {.Limit = *design.Profile.DegradationLimit, .MaterialLimit = true};
   return {};
@@ -503,7 +479,7 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
     }
     return f;
   } catch (const screw::TScrewError& e) {
-    throw TProfileError(ScrewErrorText(e), ScrewErrorOutcome(e), e);
+    throw TProfileError(FaultSentence(e, {}), ScrewErrorOutcome(e), e);
   } catch (const melt::TMeltError& e) {
     throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
   } catch (const TFloatFault& e) {

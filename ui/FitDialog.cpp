@@ -29,6 +29,7 @@
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
+#include "ui/ProfileText.h"
 #include "ui/Utf8.h"
 #include "ui/WorkerRun.h"
 
@@ -499,8 +500,9 @@ bool TFitDialog::Save() {
                                  QString::fromStdString(library.string())));
     SavedLabel->show();
     MessageLabel->hide();
-  } catch (const design::TMaterialError& e) {
-    Fail(QStringLiteral("The material is not saved: %1").arg(Utf8(e.what())));
+  } catch (const TFault& e) {
+    // A library's fault names no figure in units.
+    Fail(QStringLiteral("The material is not saved: %1").arg(Utf8(FaultText(e, melt::TUnitSystem::Legacy, '.'))));
     return false;
   }
   emit Saved(name);

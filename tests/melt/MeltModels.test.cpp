@@ -132,6 +132,22 @@ TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
        "The melt temperature must be above absolute zero (got -508 degF)"},
       {"flow index: a pure number", [](TMeltOptions& o) { o.Melt.FlowIndex = 2; }, TUnitSystem::Us,
        "The melt's flow index must lie in (0, 1.5] (got 2)"},
+      {"a pure number keeps every digit", [](TMeltOptions& o) { o.Melt.FlowIndex = 1.6; }, TUnitSystem::Si,
+       "The melt's flow index must lie in (0, 1.5] (got 1.6000000000000001)"},
+      {"a converted figure without the conversion's last bits SI",
+       [](TMeltOptions& o) {
+         o.Melt.Model = TMeltModel::PowerLaw;
+         o.Melt.Consistency = -1;
+       },
+       TUnitSystem::Si, "The melt's consistency must be above 0 Pa s^n (got -0.1)"},
+      {"a converted figure without the conversion's last bits US",
+       [](TMeltOptions& o) {
+         o.Melt.Model = TMeltModel::PowerLaw;
+         o.Melt.Consistency = -1;
+       },
+       TUnitSystem::Us, "The melt's consistency must be above 0 lbf s^n/in2 (got -1.45037737730209e-05)"},
+      {"a converted temperature SI", [](TMeltOptions& o) { o.Melt.Temperature = -300.1; }, TUnitSystem::Si,
+       "The melt temperature must be above absolute zero (got -300.1 degC)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -142,8 +158,8 @@ TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
       ValidateMeltOptions(options);
       ADD_FAILURE() << "accepted";
     } catch (const TMeltError& e) {
-      EXPECT_EQ(MeltErrorText(e, c.System), c.Says);
-      EXPECT_EQ(MeltErrorText(e, TUnitSystem::Legacy), e.what());
+      EXPECT_EQ(MeltRefusalText(e, c.System), c.Says);
+      EXPECT_EQ(MeltRefusalText(e, TUnitSystem::Legacy), e.what());
     }
   }
 }
