@@ -479,30 +479,19 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
     }
     return f;
   } catch (const screw::TScrewError& e) {
-    throw TProfileError(FaultSentence(e, {}), ScrewErrorOutcome(e), e);
+    throw TProfileError(FaultSentence(e, {}), FaultOutcome(e), e);
   } catch (const melt::TMeltError& e) {
-    throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
+    throw TProfileError(e.what(), FaultOutcome(e), e);
   } catch (const TFloatFault& e) {
-    throw TProfileError(e.what(), TStudyOutcome::FloatFault, e);
+    throw TProfileError(e.what(), FaultOutcome(e), e);
   } catch (const TNoScrewError&) {
     throw;
   } catch (const TStudyError& e) {
-    throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
+    throw TProfileError(e.what(), FaultOutcome(e), e);
   }
 }
 
-TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
-  switch (error.Kind()) {
-    case screw::TScrewErrorKind::NotFinite:
-      return TStudyOutcome::FloatFault;
-    case screw::TScrewErrorKind::NoSolution:
-    case screw::TScrewErrorKind::StepLimit:
-      return TStudyOutcome::NoSolution;
-    default:
-      break;
-  }
-  return TStudyOutcome::InputRejected;
-}
+TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) { return FaultOutcome(error); }
 
 std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise) {
   std::string text;

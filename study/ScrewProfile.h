@@ -224,10 +224,9 @@ struct TProfileFigures {
   double Of(TProfileFigure figure) const { return Values[static_cast<std::size_t>(figure)].value_or(0); }
 };
 
-// How a refusal of the march ends a study: a figure beyond the number range
-// (NotFinite) is a fault, no flow meeting the condition or a march out of
-// steps (NoSolution, StepLimit) has no solution, anything else (the zones,
-// an input, the melt) is rejected input.
+// How a refusal of the march ends a study: FaultOutcome's map (a figure
+// beyond the number range is a fault, no flow meeting the condition or a
+// march out of steps has no solution, anything else is rejected input).
 TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
 
 // A profile that could not be made, as a study takes it: the text, and how

@@ -561,10 +561,10 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
       row.MeltOutcome = TStudyOutcome::NoSolution;
     } catch (const melt::TMeltError& e) {
       row.MeltMessage = e.what();
-      row.MeltOutcome = TStudyOutcome::InputRejected;
+      row.MeltOutcome = FaultOutcome(e);
     } catch (const TFloatFault& e) {
       row.MeltMessage = e.what();
-      row.MeltOutcome = TStudyOutcome::FloatFault;
+      row.MeltOutcome = FaultOutcome(e);
     }
   }
   if (!design.Dies.empty()) {
