@@ -10,23 +10,12 @@
 #include "melt/Melt.h"
 #include "melt/Viscosity.h"
 #include "model/Inputs.h"
+#include "tests/support/Melts.h"
 
 namespace morvane::melt {
 namespace {
 
-// Polystyrene, Styron 678E (the Cross-WLF set melt/Viscosity.h cites).
-TMelt Styron678E(std::optional<double> temperature = 230) {
-  TMelt m;
-  m.Model = TMeltModel::CrossWlf;
-  m.FlowIndex = 0.252;
-  m.CrossStress = 308000;
-  m.WlfD1 = 4.76e11;
-  m.WlfD2 = 100;
-  m.WlfA1 = 25.7;
-  m.WlfA2 = 61.06;
-  m.Temperature = temperature;
-  return m;
-}
+using test::Styron678E;
 
 TMelt CarreauYasuda(double eta0, double lambda, double a, double n) {
   TMelt m;
