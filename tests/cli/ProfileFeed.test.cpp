@@ -132,7 +132,9 @@ TEST(ProfileFeed, ARateAboveTheCapacityIsRefusedWithTheCapacity) {
     EXPECT_EQ(r.Status, kExitNoSolution) << r.Err;
     EXPECT_NE(r.Err.find("The feed conveys at most this rate (feed capacity = 7"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find(" kg/hr)."), std::string::npos) << r.Err;
-    if (json) EXPECT_EQ(nlohmann::json::parse(r.Out)["outcome"], "no-solution");
+    if (json) {
+      EXPECT_EQ(nlohmann::json::parse(r.Out)["outcome"], "no-solution");
+    }
   }
 }
 
