@@ -207,8 +207,22 @@ enum class TProfileFigure {
   BarrelHeat,
   SpecificEnergy,
   ResidenceTime,
+  // The feed section's plug, present only where it is modelled (pellets with
+  // both friction coefficients).
+  FeedConveyingAngle,
+  FeedCapacity,
+  FeedCapacityAt,
+  FeedStartPressure,
+  FeedEndPressure,
+  FeedDelayStart,
+  FeedEnd,
+  FeedShaftPower,
+  FeedFriction,
+  FeedBarrelFriction,
+  FeedScrewFriction,
+  FeedPressureWork,
 };
-inline constexpr std::size_t kProfileFigureCount = 14;
+inline constexpr std::size_t kProfileFigureCount = 26;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
