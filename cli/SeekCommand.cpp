@@ -156,6 +156,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const TFault& e) {
     return reject(FaultRejection(e, units, sep));
   }
+  if (const auto rejected = FeedVariableUnused(variable, study::MeltingWanted(design.Profile.Melting), "seek"))
+    return reject(*rejected);
   WarnUnusedMelting(design, err);
   // A design that no value of the solved variable can make a screw.
   if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);

@@ -124,6 +124,11 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << refused.Message << '\n';
     return refused.Status;
   }
+  for (const study::TRange& range : ranges)
+    if (const auto rejected = FeedVariableUnused(range.Variable, study::HasMelting(design, ranges), "sweep")) {
+      err << rejected->Message << '\n';
+      return rejected->Status;
+    }
   WarnUnusedMelting(design, err);
   // Every check runs before any output is opened: a sweep that is refused
   // touches no file.
