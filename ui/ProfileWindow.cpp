@@ -399,48 +399,47 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   summaryGrid->setVerticalSpacing(2);
   constexpr std::size_t kSummaryColumns = 3;
   const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
-  // The feed section's figures in a grid of their own under the others.
-  FeedSummary = new QWidget;
-  FeedSummary->setObjectName(QStringLiteral("FeedSummary"));
-  auto* feedSummaryGrid = new QGridLayout(FeedSummary);
-  feedSummaryGrid->setContentsMargins(0, 4, 0, 0);
-  feedSummaryGrid->setVerticalSpacing(2);
+  // The feed section's figures in rows of their own under the melting's
+  // line, in the same columns as the others; hidden where the plug is not
+  // modelled.
   const auto always = static_cast<std::size_t>(
       std::count_if(figures.begin(), figures.end(), [](const auto* f) { return f->Present == nullptr; }));
   const std::size_t half = (always + kSummaryColumns - 1) / kSummaryColumns;
   const std::size_t feedHalf = (figures.size() - always + kSummaryColumns - 1) / kSummaryColumns;
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const bool block = i >= always;
-    QGridLayout* grid = block ? feedSummaryGrid : summaryGrid;
     const std::size_t k = block ? i - always : i;
     const std::size_t rows = block ? feedHalf : half;
-    const int r = static_cast<int>(k % rows);
+    const int r = static_cast<int>(k % rows + (block ? half + 1 : 0));
     const int c = static_cast<int>(k / rows) * 4;
-    grid->addWidget(new QLabel(Utf8(figures[i]->Label)), r, c);
+    auto* caption = new QLabel(Utf8(figures[i]->Label));
+    summaryGrid->addWidget(caption, r, c);
     auto* value = new QLabel(QStringLiteral("–"));
     value->setObjectName(Utf8(figures[i]->Name));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value->setMinimumWidth(90);
-    grid->addWidget(value, r, c + 1);
+    summaryGrid->addWidget(value, r, c + 1);
     auto* unit = new QLabel;
-    grid->addWidget(unit, r, c + 2);
+    summaryGrid->addWidget(unit, r, c + 2);
     Figures_.emplace_back(Utf8(figures[i]->Name), value);
     UnitLabels_.push_back(unit);
+    if (block) {
+      for (QLabel* shown : {caption, value, unit}) {
+        shown->hide();
+        FeedFigures_.push_back(shown);
+      }
+    }
   }
+  summaryGrid->setColumnMinimumWidth(3, 30);
+  summaryGrid->setColumnMinimumWidth(7, 30);
+  summaryGrid->setColumnStretch(11, 1);
   MeltingLabel = new QLabel;
   MeltingLabel->setObjectName(QStringLiteral("ProfileMelting"));
   MeltingLabel->setWordWrap(true);
   MeltingLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   MeltingLabel->hide();
   summaryGrid->addWidget(MeltingLabel, static_cast<int>(half), 0, 1, 12);
-  for (QGridLayout* grid : {summaryGrid, feedSummaryGrid}) {
-    grid->setColumnMinimumWidth(3, 30);
-    grid->setColumnMinimumWidth(7, 30);
-    grid->setColumnStretch(11, 1);
-  }
-  FeedSummary->hide();
-  summaryGrid->addWidget(FeedSummary, static_cast<int>(half) + 1, 0, 1, 12);
   layout->addWidget(summary);
   ErrorLabel = new QLabel;
   ErrorLabel->setObjectName(QStringLiteral("ProfileError"));
@@ -527,6 +526,8 @@ QLabel* TProfileWindow::Figure(const QString& name) const {
     if (key == name) return label;
   return nullptr;
 }
+
+bool TProfileWindow::FeedShown() const { return !FeedFigures_.empty() && !FeedFigures_.front()->isHidden(); }
 
 QString TProfileWindow::Warnings() const { return WarningsLabel->isHidden() ? QString() : WarningsLabel->text(); }
 
@@ -831,7 +832,8 @@ void TProfileWindow::Display() {
     UnitLabels_[i]->setText(q ? UnitSymbolText(*q, units) : Utf8(figures[i]->Unit));
     Figures_[i].second->setText(QStringLiteral("–"));
   }
-  FeedSummary->setVisible(r != nullptr && r->Profile.Feed.has_value());
+  const bool feedShown = r != nullptr && r->Profile.Feed.has_value();
+  for (QLabel* label : FeedFigures_) label->setVisible(feedShown);
   QStringList warnings;
   if (r != nullptr) {
     // No temperature stated: rises above the inlet, as differences.

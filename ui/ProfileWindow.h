@@ -86,12 +86,12 @@ class TProfileWindow : public QWidget {
   QLabel* MeltingLabel;  // where melting ends, or that it does not; hidden without melting
   // The feed: what the hopper feeds (as the melting data say, melt,
   // pellets), the plug's friction coefficients and the throat stress; the
-  // summary's feed figures, hidden where the plug is not modelled.
+  // summary's feed figures (FeedShown), hidden where the plug is not
+  // modelled.
   QComboBox* FeedBox;
   QLineEdit* FrictionBarrelEdit;
   QLineEdit* FrictionScrewEdit;
   QLineEdit* ThroatStressEdit;
-  QWidget* FeedSummary;
   QLabel* ErrorLabel;
   QLabel* WarningsLabel;
   QPushButton* PngButton;
@@ -104,6 +104,8 @@ class TProfileWindow : public QWidget {
   // "pressure-work", "barrel-heat", "specific-energy", "residence-time"; the
   // feed section's "feed-capacity", ...).
   QLabel* Figure(const QString& name) const;
+  // The summary shows the feed section's figures.
+  bool FeedShown() const;
   QString Warnings() const;
   QString Error() const;
   QString EntryMessage() const;
@@ -151,6 +153,7 @@ class TProfileWindow : public QWidget {
   QLabel* PressureLimitUnit_ = nullptr;
   std::vector<QLabel*> MeltingUnits_;
   QLabel* ThroatStressUnit_ = nullptr;
+  std::vector<QLabel*> FeedFigures_;  // the feed section's captions, values and units in the summary
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   TProfileOutcome Last_;
   QTimer Debounce_;
