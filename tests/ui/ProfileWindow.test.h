@@ -467,14 +467,14 @@ class TestProfileWindow : public test::TWindowTest {
     EnterThreeZones(w);
     EnterPellets(w);
     QVERIFY(Settled(w));
-    QVERIFY(!w.FeedSummary->isVisible());
+    QVERIFY(!w.FeedShown());
     QVERIFY(!w.Chart->SolidsPressure()->isVisible());
     w.FeedBox->setCurrentIndex(2);
     QCOMPARE(State().Profile().Melting.Feed, std::optional(study::TFeedState::Pellets));
     // Pellets without their friction: the feed is not modelled, and a note says so.
     QVERIFY(Settled(w));
     QVERIFY2(w.Warnings().contains(QStringLiteral("Note: the feed section is not modelled")), qPrintable(w.Warnings()));
-    QVERIFY(!w.FeedSummary->isVisible());
+    QVERIFY(!w.FeedShown());
     const std::array<std::pair<QLineEdit*, const char*>, 3> typed = {
         {{w.FrictionBarrelEdit, "0.3"}, {w.FrictionScrewEdit, "0.25"}, {w.ThroatStressEdit, "0.05"}}};
     for (const auto& [edit, text] : typed) {
@@ -487,7 +487,7 @@ class TestProfileWindow : public test::TWindowTest {
     QCOMPARE(c.ThroatStress, std::optional(0.05));
     QVERIFY(Settled(w));
     QCOMPARE(w.Error(), QString());
-    QVERIFY(w.FeedSummary->isVisible());
+    QVERIFY(w.FeedShown());
 
     const QString path = Dir_->FilePath(QStringLiteral("pellets.json"));
     QVERIFY(Form_->Menu->SaveDesign(path));
@@ -542,13 +542,13 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(!State().Profile().Melting.Conveying.FrictionBarrel);
     QVERIFY(!State().Profile().Melting.Feed);
     QVERIFY(Settled(w));
-    QVERIFY(!w.FeedSummary->isVisible());
+    QVERIFY(!w.FeedShown());
     QVERIFY(Form_->Menu->OpenDesign(path));
     QCOMPARE(w.FeedBox->currentIndex(), 2);
     QCOMPARE(w.FrictionBarrelEdit->text(), QStringLiteral("0.3"));
     QCOMPARE(w.ThroatStressEdit->text(), QStringLiteral("0.05"));
     QVERIFY(Settled(w));
-    QVERIFY(w.FeedSummary->isVisible());
+    QVERIFY(w.FeedShown());
 
     // Everything shown, the window still fits a 1366 x 768 screen.
     const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
