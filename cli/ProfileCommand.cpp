@@ -268,6 +268,15 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                       "the dies' pressure drop with --die)",
                       melt::TQuantity::Pressure)
           ->option_text("P");
+  std::optional<double> motorPower;
+  AddNumberOption(app, "--motor-power", motorPower,
+                  "The motor's power: a shaft power above it is a warning naming the margin", melt::TQuantity::Power)
+      ->option_text("P");
+  std::optional<double> torqueLimit;
+  AddNumberOption(app, "--torque-limit", torqueLimit,
+                  "The drive's highest torque: a torque above it is a warning naming the margin",
+                  melt::TQuantity::Torque)
+      ->option_text("M");
   CLI::Option* dieOption = app.get_option("--die");
   outputOption->excludes(pressureOption)->excludes(dieOption);
   pressureOption->excludes(dieOption);
@@ -280,8 +289,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "--json", json,
       "Print {outcome, message, units, temperature_basis, output, flow, inlet, discharge, peak_temperature, power, "
       "specific_energy, "
-      "residence_time, melting (with melting), zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, degC, "
-      "W, kWh/kg, s, cm; a melting rate in g/(cm s))");
+      "residence_time, drive, melting (with melting), zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, "
+      "degC, W, kWh/kg, s, N m, cm; a melting rate in g/(cm s))");
   std::string format;
   CLI::Option* formatOption =
       app.add_option("--format", format, "Write the profile's rows as csv (RFC 4180, a header row) or jsonl")
@@ -329,6 +338,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       return reject(*unused);
   }
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
+  if (motorPower) design.Profile.MotorPower = motorPower;
+  if (torqueLimit) design.Profile.TorqueLimit = torqueLimit;
   // Ctrl+C and SIGTERM stop the march within a step; nothing is written then.
   constexpr std::string_view kStopped = "the profile is not finished; nothing is written";
   const TStopToken stop(StopFlag());

@@ -1,6 +1,7 @@
 #include "screw/March.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "screw/FlowSolve.h"
 #include "screw/MarchCore.h"
@@ -59,7 +60,13 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
   TakeRowsIntoPeak(profile);
   for (const TProfileRow& row : profile.Rows) TakeLowestPressure(row.Pressure * kDynPerKgf, row.Position, profile);
   profile.Marches = marches;
+  profile.Torque = march::Finite(DriveTorque(profile.ShaftPower, design.ScrewSpeed), "torque");
   return profile;
+}
+
+double DriveTorque(double shaftPower, double screwSpeed) {
+  constexpr double kSecondsPerMinute = 60;
+  return shaftPower / (2 * std::numbers::pi * (screwSpeed / kSecondsPerMinute));
 }
 
 }  // namespace morvane::screw

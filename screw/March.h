@@ -199,7 +199,16 @@ struct TScrewProfile {
   // is no melt march: no power, the discharge at the inlet pressure and the
   // melt pool's temperature.
   std::optional<TMeltingProfile> Melting;
+  // The drive: the shaft power's torque on the screw (DriveTorque), N m.
+  double Torque = 0;
 };
+
+// The drive's torque (N m) for a shaft power (W) at a screw speed (rpm):
+// M = P / (2 pi N), N in rev/s, so M = 60 P / (2 pi n). Whatever the shaft
+// power covers (the channel, the clearance, and what else the profile's
+// shaft power sums) the torque covers too.
+//   DriveTorque(370, 50) ~ 70.66 N m
+double DriveTorque(double shaftPower, double screwSpeed);
 
 // Marches the melt down the screw for the flow condition; without zones, down
 // the report's screw (DefaultZones of the design). Throws TScrewError:

@@ -90,6 +90,8 @@ inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFig
     {TProfileFigure::ResidenceTime, "residence-time", "", "residence_time", "", "Residence time", "",
      melt::TQuantity::Time, 2,
      [](const TProfileResult& r) -> std::optional<double> { return r.Profile.ResidenceTime; }},
+    {TProfileFigure::Torque, "torque", "drive", "torque", "", "Torque", "", melt::TQuantity::Torque, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Torque; }},
 }};
 
 constexpr const TProfileFigureInfo& ProfileFigureInfo(TProfileFigure figure) {

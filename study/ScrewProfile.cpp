@@ -35,6 +35,10 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "cold-barrel";
     case TProfileWarningKind::Degradation:
       return "degradation";
+    case TProfileWarningKind::MotorPower:
+      return "motor-power";
+    case TProfileWarningKind::TorqueLimit:
+      return "torque-limit";
   }
   return "temperature-limit";
 }
@@ -194,6 +198,12 @@ void ValidateProfileSettings(const TProfileSettings& s) {
   if (s.PressureLimit)
     require(std::isfinite(*s.PressureLimit), "The pressure limit must be a finite number", "pressure limit",
             melt::TQuantity::Pressure, *s.PressureLimit);
+  if (s.MotorPower)
+    require(std::isfinite(*s.MotorPower) && *s.MotorPower > 0, "The motor's power must be above 0", "motor power",
+            melt::TQuantity::Power, *s.MotorPower);
+  if (s.TorqueLimit)
+    require(std::isfinite(*s.TorqueLimit) && *s.TorqueLimit > 0, "The torque limit must be above 0", "torque limit",
+            melt::TQuantity::Torque, *s.TorqueLimit);
   ValidateGivenMeltingData(s.Melting.Given);
 }
 
@@ -296,9 +306,16 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
     back->EndZone = row.Zone;
   }
   if (back) r.Warnings.push_back(*back);
+  // The drive over the whole screw.
+  const std::size_t lastZone = r.Zones.size() - 1;
+  const auto drive = [&](TProfileWarningKind kind, std::optional<double> limit, double value) {
+    if (limit && value > *limit)
+      r.Warnings.push_back(TProfileWarning{kind, value, *limit, 0, r.Profile.Length, 0, lastZone, std::nullopt});
+  };
+  drive(TProfileWarningKind::MotorPower, design.Profile.MotorPower, r.Profile.ShaftPower);
+  drive(TProfileWarningKind::TorqueLimit, design.Profile.TorqueLimit, r.Profile.Torque);
 
   if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
-    const std::size_t lastZone = r.Zones.size() - 1;
     if (m->SolidFractionMax > 1) {
       TProfileWarning w{TProfileWarningKind::Squeezed,
                         m->SolidFractionMax,
@@ -448,6 +465,13 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
               (*w.Fix < w.Bound ? "less" : "more") + " (now " + number(w.Bound) + " rpm).";
     return text;
   }
+  if (w.Kind == TProfileWarningKind::MotorPower || w.Kind == TProfileWarningKind::TorqueLimit) {
+    const bool power = w.Kind == TProfileWarningKind::MotorPower;
+    const TQuantity q = power ? TQuantity::Power : TQuantity::Torque;
+    return std::string("Warning: ") + (power ? "the shaft power of " : "the drive's torque of ") + figure(q, w.Value) +
+           " is above " + (power ? "the motor's " : "its limit of ") + figure(q, w.Bound) + " by " +
+           figure(q, w.Value - w.Bound) + " (" + number(std::round(1000 * (w.Value / w.Bound - 1)) / 10) + " %).";
+  }
   std::string where =
       w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
   where += " along the screw (zone" +
@@ -480,6 +504,8 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
              length(w.Bound) + " deep) " + where + ": melting is shown as the model gives it, not cut to the channel.";
     case TProfileWarningKind::BackFlow:
     case TProfileWarningKind::Solids:
+    case TProfileWarningKind::MotorPower:
+    case TProfileWarningKind::TorqueLimit:
       break;
   }
   return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";

@@ -49,6 +49,10 @@ struct TProfileSettings {
   // it is a warning; none: kNoMeltSurvives is.
   std::optional<double> DegradationLimit;
   TMeltingSettings Melting;  // no melting point: the screw is fed with melt
+  // The drive: a shaft power above the motor's, or a torque above the
+  // drive's limit, is a warning naming the margin.
+  std::optional<double> MotorPower;   // W
+  std::optional<double> TorqueLimit;  // N m
 
   bool operator==(const TProfileSettings&) const = default;
 };
@@ -88,10 +92,12 @@ enum class TProfileWarningKind {
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
   ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
   Degradation,  // the melt above the material's degradation limit, or above kNoMeltSurvives without one
+  MotorPower,   // the shaft power (Value, W) above the motor's power (Bound)
+  TorqueLimit,  // the drive's torque (Value, N m) above its limit (Bound)
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation".
+// "cold-barrel", "degradation", "motor-power", "torque-limit".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -157,10 +163,11 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
 // Checks what the march takes from the settings but does not check itself:
 // the barrel temperature over the zones that name none and the temperature
 // limit above absolute zero (melt::AboveAbsoluteZero), the pressure limit
-// finite, and each melting value given, used or not
-// (ValidateGivenMeltingData). Throws screw::TScrewError (kind Input) naming
-// the first that breaks its rule ("barrel temperature", "temperature limit",
-// "pressure limit", a melting datum).
+// finite, the motor's power and the torque limit finite and above 0, and
+// each melting value given, used or not (ValidateGivenMeltingData). Throws
+// screw::TScrewError (kind Input) naming the first that breaks its rule
+// ("barrel temperature", "temperature limit", "pressure limit", "motor
+// power", "torque limit", a melting datum).
 void ValidateProfileSettings(const TProfileSettings& settings);
 
 // Marches the design's melt along its screw. `points` rows (2 or more) are
@@ -204,8 +211,9 @@ enum class TProfileFigure {
   BarrelHeat,
   SpecificEnergy,
   ResidenceTime,
+  Torque,
 };
-inline constexpr std::size_t kProfileFigureCount = 14;
+inline constexpr std::size_t kProfileFigureCount = 15;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
@@ -281,6 +289,8 @@ std::string ScrewErrorText(const TFault& error, char sep = '.', const TFigureTex
 //    from 120 cm to 180 cm along the screw (zones 2 to 3)."
 //   "Warning: the melt temperature reaches 462 degC, above 450 degC, where no common polymer melt survives,
 //    at 180 cm along the screw (zone 3)."
+//   "Warning: the shaft power of 17.5 kW is above the motor's 15 kW by 2.5 kW (16.7 %)."
+//   "Warning: the drive's torque of 3349 N m is above its limit of 3000 N m by 349 N m (11.6 %)."
 //   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
 //    (now 50 rpm). The profile is computed all the same."
 // The solid fraction X / W and a screw speed are written with `sep`.
