@@ -55,8 +55,6 @@ std::vector<screw::TZone> ProfileZones(const TStudyDesign& design) {
 
 namespace {
 
-// The quantity of the error that names the largest output a screw conveys.
-constexpr const char* kLargestOutput = "largest output";
 // Relative to the pressures along the screw.
 constexpr double kPressureTolerance = 1e-9;
 
@@ -95,19 +93,23 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
 // A pressure below 0 beyond what the march's tolerance leaves of the
 // pressures' scale: an inlet given as 0 keeps its exact 0, a discharge
 // pressure met at 0 its root.
-bool BelowZero(const screw::TScrewProfile& p) {
+// With `inlet`, a given output's: a discharge pressure below the inlet's
+// beyond that tolerance.
+bool BelowZero(const screw::TScrewProfile& p, std::optional<double> inlet = std::nullopt) {
   double scale = 1;  // kgf/cm2
   for (const screw::TProfileRow& row : p.Rows) scale = std::max(scale, std::abs(row.Pressure));
-  return p.LowestPressure < -kPressureTolerance * scale;
+  return p.LowestPressure < -kPressureTolerance * scale ||
+         (inlet && p.DischargePressure < *inlet - kPressureTolerance * scale);
 }
 
 // The largest output (kg/hr) the screw conveys with its pressure nowhere
-// below 0, everything else as it is: bisection between no flow and `output`,
-// which falls below, to 1e-6 of it; a trial the march refuses counts as
-// falling below. None when no output above 0 was found.
+// below 0 (and with `inlet` its discharge nowhere below it), everything
+// else as it is: bisection between no flow and `output`, which falls below,
+// to 1e-6 of it; a trial the march refuses counts as falling below. None
+// when no output above 0 was found.
 std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesign,
                                             const std::vector<screw::TZone>& zones, const screw::TChannelMelt& melt,
-                                            screw::TMarchOptions options, double output) {
+                                            screw::TMarchOptions options, double output, std::optional<double> inlet) {
   options.ProfilePoints = 2;  // every step's end counts, the rows are the ends
   double conveyed = 0;
   double falls = output;
@@ -115,7 +117,7 @@ std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesi
     const double mid = conveyed + (falls - conveyed) / 2;
     bool below = true;
     try {
-      below = BelowZero(screw::MarchScrew(screwDesign, zones, melt, options, screw::TGivenOutput{mid}));
+      below = BelowZero(screw::MarchScrew(screwDesign, zones, melt, options, screw::TGivenOutput{mid}), inlet);
     } catch (const screw::TScrewError&) {
     } catch (const TFloatFault&) {
     }
@@ -246,6 +248,11 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
       if (design.Dies.empty()) throw TStudyError("There is no die at the discharge to meet.");
       flow = screw::TGivenDies{ProfileDiesDrop(design)};
       break;
+    case TProfileFlow::FeedRate:
+      if (design.Dies.empty())
+        throw TStudyError("A feed rate needs the dies at the discharge: the screw fills to build their drop.");
+      flow = screw::TGivenFeedRate{condition.Value, ProfileDiesDrop(design)};
+      break;
     case TProfileFlow::DischargePressure:
     case TProfileFlow::Default:
       flow = screw::TGivenDischargePressure{
@@ -260,11 +267,16 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
   marching.Stop = stop;
   const screw::TScrewDesign screwDesign = screw::ScrewDesignOf(design.Inputs);
   r.Profile = screw::MarchScrew(screwDesign, r.Zones, *melt, marching, flow);
-  // A flood-fed screw runs with its melt pressure nowhere below 0: a flow
-  // that would need less is more than the screw conveys at this condition.
-  if (conveyed && BelowZero(r.Profile)) {
+  // A flood-fed screw runs with its melt pressure nowhere below 0, and a
+  // given output fed with melt with its discharge nowhere below the inlet:
+  // a flow that would need less is more than the screw conveys at this
+  // condition. (Fed with solids, the inlet pressure is held through them
+  // up to melting: no pressure the screw built.)
+  const std::optional<double> inlet =
+      mode == TProfileFlow::Output && !options.Melting ? std::optional<double>(options.InletPressure) : std::nullopt;
+  if (conveyed && BelowZero(r.Profile, inlet)) {
     const std::optional<double> largest =
-        LargestConveyedOutput(screwDesign, r.Zones, *melt, marching, r.Profile.Output);
+        LargestConveyedOutput(screwDesign, r.Zones, *melt, marching, r.Profile.Output, inlet);
     if (!largest)
       throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
                                "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
@@ -272,11 +284,12 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
                                "pressure", melt::TQuantity::Pressure)
           .WithValue(r.Profile.LowestPressure)
           .AtPosition(r.Profile.LowestPressureAt);
-    throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
-                             "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: at this "
-                             "condition it conveys at most the largest output",
-                             kLargestOutput, melt::TQuantity::MassFlow)
-        .WithValue(*largest);
+    throw screw::CannotDeliver(r.Profile.LowestPressure < 0
+                                   ? "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
+                                     "at this condition it conveys at most the largest output"
+                                   : "The discharge pressure falls below the inlet's: the screw cannot deliver this "
+                                     "output, flood fed it conveys at most the largest output",
+                               *largest);
   }
   r.Flow = r.Profile.MassFlow / design.Inputs[TInput::Density];
   r.SpecificEnergy = r.Profile.ShaftPower / 1000 / r.Profile.Output;
@@ -551,21 +564,22 @@ TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
   return TStudyOutcome::InputRejected;
 }
 
-std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise) {
+std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise, bool starved) {
   std::string text;
   for (const TProfileRowColumnInfo& c : kProfileRowColumns) {
-    if (c.Melting && !melting) continue;
+    if (!c.ShownFor(melting, starved)) continue;
     if (!text.empty()) text += ',';
     text += c.CsvColumn(units, rise);
   }
   return text + "\r\n";
 }
 
-std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise) {
+std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise,
+                          bool starved) {
   std::string text;
   bool first = true;
   for (const TProfileRowColumnInfo& c : kProfileRowColumns) {
-    if (c.Melting && !melting) continue;
+    if (!c.ShownFor(melting, starved)) continue;
     if (!first) text += ',';
     first = false;
     const std::optional<double> value = c.Get(row);

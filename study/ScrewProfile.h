@@ -76,11 +76,13 @@ std::optional<TDegradationLimit> StatedTemperatureDegrades(const TStudyDesign& d
 // How the profile's flow is fixed. Default: the dies at the discharge when
 // the design has any, else the entered pressure difference as the
 // discharge pressure (the report's question).
-enum class TProfileFlow { Default, Output, DischargePressure, Dies };
+// FeedRate: starve fed at the rate through the design's dies
+// (screw::TGivenFeedRate).
+enum class TProfileFlow { Default, Output, DischargePressure, Dies, FeedRate };
 
 struct TProfileCondition {
   TProfileFlow Flow = TProfileFlow::Default;
-  double Value = 0;  // the output (kg/hr) or the discharge pressure (kgf/cm2)
+  double Value = 0;  // the output or the feed rate (kg/hr), or the discharge pressure (kgf/cm2)
 };
 
 enum class TProfileWarningKind {
@@ -176,11 +178,13 @@ void ValidateProfileSettings(const TProfileSettings& settings);
 // melt::TMeltError (bad melt), screw::TScrewError (the settings, zones, the
 // march), and TStopped once `stop` asks for it (polled at every step of the
 // march). A melt pressure below 0 anywhere along the screw (beyond 1e-9 of
-// its largest pressure) is no profile of a flood-fed screw: a
-// screw::TScrewError of kind NoSolution whose quantity "largest output"
-// carries the largest output (kg/hr) the screw conveys at the same
-// condition with its pressure nowhere below 0, found by bisection of the
-// output to 1e-6 of the one run (none when no output above 0 keeps it).
+// its largest pressure), or a given output's discharge pressure below the
+// inlet's (fed with melt), is no profile of a flood-fed screw: it cannot deliver
+// (screw::CannotDeliver, NoSolution, the value of screw::kLargestOutput
+// the largest output (kg/hr) the screw conveys at the same condition with
+// its pressure nowhere below 0 and, for a given output fed with melt, its
+// discharge nowhere below the inlet, found by bisection of the output to 1e-6 of the
+// one run; none when no output above 0 keeps it).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101,
                           TStopToken stop = {});
 
@@ -304,8 +308,11 @@ std::string ProfileWarningText(const TProfileWarning& warning, const TFigureText
 //   "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity"
 // with ",solid_fraction,melting_rate" (X/W, g/(cm s)) when the screw melts.
 // With `rise` (TProfileResult::TemperatureRise) the temperature column is
-// "temperature_rise", a difference (K, or degF without the offset).
-std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise = false);
-std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise = false);
+// "temperature_rise", a difference (K, or degF without the offset). A
+// starve-fed profile (`starved`) ends each row in its fill factor,
+// "fill_factor".
+std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise = false, bool starved = false);
+std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise = false,
+                          bool starved = false);
 
 }  // namespace morvane::study
