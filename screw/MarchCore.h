@@ -87,7 +87,9 @@ class TMarch {
   // With melting: the bed, then the melt from where it is gone.
   TScrewProfile RunMelting(double massFlow, bool withRows) const;
   // Starve fed with melt: partly filled from the hopper to `filledFrom`
-  // (cm), filled from there to the discharge.
+  // (cm), filled from there to the discharge. (Fed with solids, the loose
+  // pellets before x_f and the plug forming there at P1 are the feed
+  // section's to march: MarchScrew refuses a feed rate with melting.)
   TScrewProfile RunStarved(double massFlow, double filledFrom, bool withRows) const;
   // rho f_d W Vz H / 2 at the depth: the full channel's mass flow with no gradient.
   double DragMassFlowAt(double depth) const;
@@ -124,6 +126,10 @@ class TMarch {
   // channel fills).
   TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
                    TGradientStart& gradientStart, std::span<const TZoneSpan> zones) const;
+  // The residence time (s) of a starve-fed screw laid out as `zones`: the
+  // filled spans' volume over the flow, and the partly filled ones' length
+  // at the drag flow's mean speed (Simpson's rule over a taper's factor).
+  double StarvedResidenceTime(double massFlow, std::span<const TZoneSpan> zones) const;
   // Zones_ split at `filledFrom`, the spans before it partly filled.
   std::vector<TZoneSpan> SplitAt(double filledFrom) const;
   // The march's derivative where the channel runs partly filled.

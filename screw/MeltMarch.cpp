@@ -249,7 +249,26 @@ TScrewProfile TMarch::RunStarved(double massFlow, double filledFrom, bool withRo
   if (withRows) p.Rows.push_back(Row(0, zones.front(), 0, state, massFlow, start));
   state = MarchMelt(massFlow, withRows, 0, state, p, start, zones);
   Finish(state, Options_.InletTemperature, massFlow, p);
+  if (filledFrom > 0) p.ResidenceTime = Finite(StarvedResidenceTime(massFlow, zones), "residence time");
   return p;
+}
+
+double TMarch::StarvedResidenceTime(double massFlow, std::span<const TZoneSpan> zones) const {
+  double time = 0;
+  for (const TZoneSpan& zone : zones) {
+    const double down = (zone.End - zone.Start) / Geometry_.Sin;
+    if (!zone.PartlyFilled) {
+      time += Density_ * Geometry_.Width * (zone.StartDepth + zone.EndDepth) / 2 * down / massFlow;
+      continue;
+    }
+    // The melt there moves down the channel at the drag flow's mean speed f_d Vz / 2.
+    const auto pace = [&](double depth) { return 2 / (FactorsAt(depth).Drag * DownSpeed_); };
+    time += zone.ConstantDepth
+                ? pace(zone.StartDepth) * down
+                : (pace(zone.StartDepth) + 4 * pace((zone.StartDepth + zone.EndDepth) / 2) + pace(zone.EndDepth)) / 6 *
+                      down;
+  }
+  return time;
 }
 
 void TMarch::Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const {

@@ -155,8 +155,9 @@ TEST(StarveFeed, TheInletsDragFlowCapsTheRateAndAClosingChannelHasNoSingleFilled
 
 // Partly filled, the channel's dissipation scales with the fill factor:
 // mu W (Vz^2 + 4 Vx^2) / H over f Z_p + Z_f, and the filled length's
-// pressure flow W H^3 G^2 / (12 mu) over Z_f.
-TEST(StarveFeed, TheDissipationOfThePartlyFilledChannelScalesWithItsFill) {
+// pressure flow W H^3 G^2 / (12 mu) over Z_f; the melt's residence is the
+// filled length's volume and the partly filled length at the drag's speed.
+TEST(StarveFeed, TheDissipationAndResidenceOfThePartlyFilledChannelScaleWithItsFill) {
   const TInputValues v = InitialInputValues();
   const TChannel c(v);
   const TNewtonianChannelMelt melt(c.Mu, 0, 0);
@@ -175,6 +176,9 @@ TEST(StarveFeed, TheDissipationOfThePartlyFilledChannelScalesWithItsFill) {
   const double dissipation = drag * (f * partly + filled) + c.PressureConductance() * G * G * filled;  // erg/s
   EXPECT_NEAR(p.Dissipation, dissipation / kErgPerJoule, 1e-8 * p.Dissipation);
   EXPECT_NEAR(p.PressureWork, q * G * filled / kErgPerJoule, 1e-8 * p.PressureWork);
+  // The melt fills the channel's volume over the filled length, and moves
+  // at Vz / 2 where it is partly filled.
+  EXPECT_NEAR(p.ResidenceTime, c.Width * c.Depth * filled / q + 2 * partly / c.Vz, 1e-9 * p.ResidenceTime);
 }
 
 // The energy a starve-fed march takes up: dissipation and barrel heat
