@@ -78,8 +78,6 @@ nlohmann::ordered_json FillJson(const screw::TFillProfile& f) {
   nlohmann::ordered_json j;
   j["filled_from"] = f.FilledFrom;
   j["fill_factor"] = f.FillFactor;
-  j["flood_output"] = f.FloodOutput;
-  j["feed_limited"] = f.FeedLimited;
   return j;
 }
 
@@ -212,8 +210,6 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
     out << "  Filled from             at " << FormatFixed(shown(TQuantity::Length, f.FilledFrom), 9, 2, sep) << ' '
         << unit(TQuantity::Length) << " (turn " << FormatFixed(f.FilledFrom / pitch, 7, 2, sep) << ")\n";
     line("Fill factor", number(f.FillFactor, 4), "at the inlet");
-    line(f.FeedLimited ? "Most output (feed)" : "Most output (flood)", figure(TQuantity::MassFlow, f.FloodOutput, 3),
-         unit(TQuantity::MassFlow));
   }
   // The rows by their columns, in the table's order: a heading, a unit
   // and each row's figure in `units`.

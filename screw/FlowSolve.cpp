@@ -117,34 +117,35 @@ TStarveFed StarveFeed(const TMarch& march, const TScrewDesign& design, const TMa
   const auto drop = [&](double m, const TScrewProfile& end) {
     return Finite(feed.PressureDrop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
   };
-  // Flood fed: the dies' flow with the channel full from the hopper, at
-  // most what the full channel drags in at the inlet with no gradient.
-  const double dies = MassFlowFor(march, design, options, TGivenDies{feed.PressureDrop},
-                                  [&](double m, bool withRows) { return run(m, 0, withRows); });
-  const double inlet = march.DragMassFlowAt(march.DepthAtInlet());
-  TStarveFed s;
-  s.MassFlow = massFlow;
-  s.Fill.FeedLimited = dies > inlet;
-  const double flood = std::min(dies, inlet);
-  s.Fill.FloodOutput = Finite(KgPerHour(flood), "output");
-  s.Fill.FillFactor = massFlow / inlet;
-  if (massFlow > flood * (1 + kFeedTolerance)) {
-    throw CannotDeliver(s.Fill.FeedLimited
-                            ? "The screw cannot deliver this feed rate: its channel, full at the inlet, drags in at "
-                              "most the largest output"
-                            : "The screw cannot deliver this feed rate through the dies: flood fed it delivers at most "
-                              "the largest output",
-                        s.Fill.FloodOutput);
-  }
-  // P(X) - P_in less the dies' drop falls as the filled length shortens;
-  // at x_f = X the channel builds nothing.
+  // P(X) - P_in less the dies' drop falls as the filled length shortens
+  // (at x_f = X the channel builds nothing) and as the rate rises.
   const auto residual = [&](double filledFrom) {
     const TScrewProfile end = run(massFlow, filledFrom, false);
     return end.DischargePressure - options.InletPressure - drop(massFlow, end);
   };
+  TStarveFed s;
+  s.MassFlow = massFlow;
+  const double inlet = march.DragMassFlowAt(march.DepthAtInlet());
+  s.Fill.FillFactor = massFlow / inlet;
+  // Filled from the hopper the screw would take more than the rate: it
+  // runs starved. Otherwise the rate is at most the flood-fed one, the
+  // dies' flow with the channel full from the hopper, which is then found:
+  // at most what the full channel drags in at the inlet with no gradient.
+  const double atHopper = massFlow > inlet * (1 + kFeedTolerance) ? -1 : residual(0);
+  if (!(atHopper >= 0)) {
+    const double dies = MassFlowFor(march, design, options, TGivenDies{feed.PressureDrop},
+                                    [&](double m, bool withRows) { return run(m, 0, withRows); });
+    const double flood = std::min(dies, inlet);
+    if (massFlow > flood * (1 + kFeedTolerance)) {
+      throw CannotDeliver(dies > inlet ? "The screw cannot deliver this feed rate: its channel, full at the inlet, "
+                                         "drags in at most the largest output"
+                                       : "The screw cannot deliver this feed rate through the dies: flood fed it "
+                                         "delivers at most the largest output",
+                          Finite(KgPerHour(flood), "output"));
+    }
+  }
   const double length = march.Length();
-  const double atHopper = residual(0);
-  double filledFrom = 0;
+  double filledFrom = 0;  // the rate within rounding of the flood-fed one: flood fed
   if (atHopper > 0) {
     const double atDischarge = residual(length);
     if (atDischarge >= 0) {

@@ -27,9 +27,11 @@ struct TStarveFed {
   TFillProfile Fill;
 };
 
-// The fill of a starve-fed screw (TGivenFeedRate): the flood-fed rate
-// through the dies (MassFlowFor, x_f = 0) capped at the inlet's drag flow,
-// then x_f by TOMS 748 over the screw, each try a march by `run`. Throws
+// The fill of a starve-fed screw (TGivenFeedRate): x_f by TOMS 748 over
+// the screw, each try a march by `run`, once the rate is known to be at
+// most the flood-fed one (x_f = 0 builds at least the dies' drop; else the
+// flood-fed rate through the dies, MassFlowFor, capped at the inlet's drag
+// flow, is found for the refusal). Throws
 // TScrewError: a rate out of range or no dies (Input), a rate above the
 // flood-fed one (CannotDeliver), a fill factor above 1 before x_f
 // (NoSolution); what `run` or the dies throw passes through.

@@ -184,10 +184,8 @@ struct TProfileRow {
 
 // A starve-fed screw's fill (TGivenFeedRate).
 struct TFillProfile {
-  double FilledFrom = 0;     // x_f, cm from the hopper: the channel is full from here to the discharge
-  double FillFactor = 1;     // at the inlet, mdot / (rho f_d Q0)
-  double FloodOutput = 0;    // kg/hr: the most the screw delivers through the dies
-  bool FeedLimited = false;  // the dies would take more than the full channel's drag flow at the inlet
+  double FilledFrom = 0;  // x_f, cm from the hopper: the channel is full from here to the discharge
+  double FillFactor = 1;  // at the inlet, mdot / (rho f_d Q0)
 };
 
 // Where and how the bed melted, axial positions in cm from the hopper.

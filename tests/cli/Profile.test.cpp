@@ -309,8 +309,6 @@ TEST_F(ProfileCliTest, AStarveFedProfileReportsWhereTheChannelFills) {
   const nlohmann::json p = nlohmann::json::parse(r.Out);
   EXPECT_NEAR(p["output"].get<double>(), most / 2, 1e-6 * most);
   ASSERT_TRUE(p.contains("fill"));
-  EXPECT_NEAR(p["fill"]["flood_output"].get<double>(), most, 1e-9 * most);
-  EXPECT_FALSE(p["fill"]["feed_limited"].get<bool>());
   const double filledFrom = p["fill"]["filled_from"].get<double>();
   EXPECT_GT(filledFrom, 0);
   EXPECT_LT(filledFrom, 90);

@@ -76,8 +76,6 @@ TEST(StarveFeed, TheFilledLengthBuildsWhatTheDieNeedsAndTheFloodRateIsTheOperati
     const TScrewProfile p = MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, NewtonianOptions(k.InletPressure),
                                        TGivenFeedRate{c.KgPerHour(q), Die(k.Conductance, k.DieViscosity)});
     ASSERT_TRUE(p.Fill);
-    EXPECT_NEAR(p.Fill->FloodOutput, c.KgPerHour(flood), 1e-9 * c.KgPerHour(flood));
-    EXPECT_FALSE(p.Fill->FeedLimited);
     EXPECT_NEAR(p.Fill->FilledFrom, std::max(filledFrom, 0.0), 1e-7 * c.Length);
     EXPECT_NEAR(p.Fill->FillFactor, q / q0, 1e-12);
     EXPECT_NEAR(p.Output, c.KgPerHour(q), 1e-12 * p.Output);
@@ -92,6 +90,16 @@ TEST(StarveFeed, TheFilledLengthBuildsWhatTheDieNeedsAndTheFloodRateIsTheOperati
       } else if (row.Position > p.Fill->FilledFrom) {
         EXPECT_EQ(row.FillFactor, 1);
       }
+    }
+    // Just above the flood rate the screw cannot deliver: at most the flood rate.
+    try {
+      MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, NewtonianOptions(k.InletPressure),
+                 TGivenFeedRate{c.KgPerHour(1.001 * flood), Die(k.Conductance, k.DieViscosity)});
+      ADD_FAILURE() << "delivered";
+    } catch (const TScrewError& e) {
+      EXPECT_EQ(e.Field(), kLargestOutput);
+      ASSERT_TRUE(e.Value());
+      EXPECT_NEAR(*e.Value(), c.KgPerHour(flood), 1e-9 * c.KgPerHour(flood));
     }
   }
 }
@@ -129,9 +137,17 @@ TEST(StarveFeed, TheInletsDragFlowCapsTheRateAndAClosingChannelHasNoSingleFilled
   const TScrewProfile p = MarchScrew(ScrewDesignOf(v), deepening, melt, NewtonianOptions(),
                                      TGivenFeedRate{c.KgPerHour(0.999 * inlet), Die(open, c.Mu)});
   ASSERT_TRUE(p.Fill);
-  EXPECT_TRUE(p.Fill->FeedLimited);
-  EXPECT_NEAR(p.Fill->FloodOutput, c.KgPerHour(inlet), 1e-12 * c.KgPerHour(inlet));
   EXPECT_NEAR(p.Fill->FillFactor, 0.999, 1e-12);
+  try {
+    MarchScrew(ScrewDesignOf(v), deepening, melt, NewtonianOptions(),
+               TGivenFeedRate{c.KgPerHour(1.001 * inlet), Die(open, c.Mu)});
+    ADD_FAILURE() << "delivered";
+  } catch (const TScrewError& e) {
+    EXPECT_EQ(e.Field(), kLargestOutput);
+    EXPECT_NE(std::string(e.what()).find("full at the inlet"), std::string::npos) << e.what();
+    ASSERT_TRUE(e.Value());
+    EXPECT_NEAR(*e.Value(), c.KgPerHour(inlet), 1e-12 * c.KgPerHour(inlet));
+  }
 
   const std::vector<TZone> closing = {
       {5, 0.5, 0.5, std::nullopt}, {2, 0.2, 0.2, std::nullopt}, {5, 0.5, 0.5, std::nullopt}};
@@ -219,7 +235,6 @@ TEST(StarveFeed, AStarveFedMarchKeepsTheEnergyBalance) {
     const TScrewProfile p = MarchScrew(ScrewDesignOf(v), zones, melt, o, TGivenFeedRate{k.Share * flood.Output, die});
     ASSERT_TRUE(p.Fill);
     EXPECT_GT(p.Fill->FilledFrom, 0);
-    EXPECT_NEAR(p.Fill->FloodOutput, flood.Output, 1e-9 * flood.Output);
     const double taken = p.MassFlow * o.HeatCapacity * (p.DischargeTemperature - o.InletTemperature);  // W
     EXPECT_NEAR(p.Dissipation + p.BarrelHeat, taken, 1e-6 * (std::abs(taken) + p.Dissipation));
     EXPECT_NEAR(p.ShaftPower, p.Dissipation + p.PressureWork, 1e-9 * p.ShaftPower);
