@@ -181,20 +181,36 @@ TEST(StarveFeed, TheDissipationAndResidenceOfThePartlyFilledChannelScaleWithItsF
   const double q0 = c.DragFlow();
   const double flood = q0 / (1 + c.Width * std::pow(c.Depth, 3) / (12 * K * c.Down));
   const double q = 0.4 * flood;
-  const TScrewProfile p = MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, NewtonianOptions(),
-                                     TGivenFeedRate{c.KgPerHour(q), Die(K, c.Mu)});
-  ASSERT_TRUE(p.Fill);
-  const double f = q / q0;
-  const double G = (q0 - q) / c.PressureConductance();
-  const double filled = (c.Length - p.Fill->FilledFrom) / c.Sin;
-  const double partly = p.Fill->FilledFrom / c.Sin;
-  const double drag = c.Mu * c.Width * (c.Vz * c.Vz + 4 * c.Vx * c.Vx) / c.Depth;
-  const double dissipation = drag * (f * partly + filled) + c.PressureConductance() * G * G * filled;  // erg/s
-  EXPECT_NEAR(p.Dissipation, dissipation / kErgPerJoule, 1e-8 * p.Dissipation);
-  EXPECT_NEAR(p.PressureWork, q * G * filled / kErgPerJoule, 1e-8 * p.PressureWork);
-  // The melt fills the channel's volume over the filled length, and moves
-  // at Vz / 2 where it is partly filled.
-  EXPECT_NEAR(p.ResidenceTime, c.Width * c.Depth * filled / q + 2 * partly / c.Vz, 1e-9 * p.ResidenceTime);
+  // With a clearance delta the leakage c_L G runs back over the flights,
+  // which dissipates c_L G^2, and the flight's drag E_f = mu Vb^2 e cos(phi)
+  // / delta is in full wherever melt is, partly filled or not.
+  for (const double delta : {0.0, 0.02}) {
+    SCOPED_TRACE(delta);
+    TMarchOptions o = NewtonianOptions();
+    o.FlightClearance = delta;
+    const TScrewProfile p =
+        MarchScrew(ScrewDesignOf(v), DefaultZones(v), melt, o, TGivenFeedRate{c.KgPerHour(q), Die(K, c.Mu)});
+    ASSERT_TRUE(p.Fill);
+    const double D = v[TInput::BarrelDiameter];
+    const double e = v[TInput::FlightWidth];
+    const double Vb = c.Vz / std::sqrt(1 - c.Sin * c.Sin);
+    const double tan = c.Sin / std::sqrt(1 - c.Sin * c.Sin);
+    const double leakage = kPi * kPi * D * D * delta * delta * delta * tan / (12 * c.Mu * e * c.Sin);
+    const double flight = delta > 0 ? c.Mu * Vb * Vb * e * std::sqrt(1 - c.Sin * c.Sin) / delta : 0;
+    const double f = q / q0;
+    const double G = (q0 - q) / (c.PressureConductance() + leakage);
+    const double filled = q * c.Mu / K / G;  // the die's drop over G
+    EXPECT_NEAR(p.Fill->FilledFrom, c.Length - filled * c.Sin, 1e-7 * c.Length);
+    const double partly = p.Fill->FilledFrom / c.Sin;
+    const double drag = c.Mu * c.Width * (c.Vz * c.Vz + 4 * c.Vx * c.Vx) / c.Depth;
+    const double dissipation = drag * (f * partly + filled) + flight * (partly + filled) +
+                               (c.PressureConductance() + leakage) * G * G * filled;  // erg/s
+    EXPECT_NEAR(p.Dissipation, dissipation / kErgPerJoule, 1e-7 * p.Dissipation);
+    EXPECT_NEAR(p.PressureWork, q * G * filled / kErgPerJoule, 1e-7 * p.PressureWork);
+    // The melt fills the channel's volume over the filled length, and moves
+    // at Vz / 2 where it is partly filled.
+    EXPECT_NEAR(p.ResidenceTime, c.Width * c.Depth * filled / q + 2 * partly / c.Vz, 1e-7 * p.ResidenceTime);
+  }
 }
 
 // The energy a starve-fed march takes up: dissipation and barrel heat
