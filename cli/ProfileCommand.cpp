@@ -256,7 +256,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli profile"};
   app.footer(std::string(kStudyExitStatusHelp) +
              " 1 also: a zone's text, a melt that refuses; 3: a figure of the march beyond the number range; 5: no "
-             "flow meets the condition; 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM "
+             "flow meets the condition, or the screw cannot deliver the output or the feed rate (the message gives the "
+             "most it delivers); 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM "
              "(nothing is written, a file named by --out is left as it was).\n" +
              kZoneHelp +
              "\nExample: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
