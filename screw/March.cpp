@@ -39,6 +39,18 @@ std::string_view FactorSetName(TFactorSet factors) {
   return "report";
 }
 
+std::string_view RowPhaseName(TProfileRow::TPhase phase) {
+  switch (phase) {
+    case TProfileRow::TPhase::Solids:
+      return "solids";
+    case TProfileRow::TPhase::Melting:
+      return "melting";
+    case TProfileRow::TPhase::Melt:
+      return "melt";
+  }
+  return "melt";
+}
+
 std::optional<TFactorSet> FactorSetByName(std::string_view name) {
   for (const TFactorSet f : {TFactorSet::Report, TFactorSet::Exact, TFactorSet::None}) {
     if (FactorSetName(f) == name) return f;
@@ -61,10 +73,8 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
     // The pellets' plug forming where the channel fills is the feed
     // section's; a screw fed with melt runs starved here.
     if (options.Melting)
-      throw march::InputError(
-          "A feed rate is taken by a screw fed with melt: starve feeding with melting is not "
-          "modelled",
-          "feed rate", feed->Output, melt::TQuantity::MassFlow);
+      throw march::InputError("Starve feeding is modelled for a screw fed with melt, not with solids", "feed rate",
+                              feed->Output, melt::TQuantity::MassFlow);
     const auto starved = [&](double massFlow, double filledFrom, bool withRows) {
       options.Stop.ThrowIfRequested();
       ++marches;

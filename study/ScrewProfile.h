@@ -94,12 +94,17 @@ enum class TProfileWarningKind {
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
   ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
   Degradation,  // the melt above the material's degradation limit, or above kNoMeltSurvives without one
+  // The feed section.
+  FeedNotModelled,  // pellets fed without the plug's friction: the pressure held to where the bed melts
+  FeedFriction,     // the plug's friction is most of the shaft power: Value its share, Bound the share noted
+  // The drive.
   MotorPower,   // the shaft power (Value, W) above the motor's power (Bound)
   TorqueLimit,  // the drive's torque (Value, N m) above its limit (Bound)
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation", "motor-power", "torque-limit".
+// "cold-barrel", "degradation", "feed-not-modelled", "feed-friction",
+// "motor-power", "torque-limit".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
