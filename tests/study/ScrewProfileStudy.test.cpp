@@ -61,6 +61,9 @@ TEST(ProfileVariableTest, NamesReadBackAndValuesLandInTheDesign) {
       {"barrel-temperature", 210, [](const TStudyDesign& d) { return *d.Profile.BarrelTemperature; }},
       {"heat-transfer", 500, [](const TStudyDesign& d) { return d.Profile.HeatTransfer; }},
       {"inlet-pressure", 5, [](const TStudyDesign& d) { return d.Profile.InletPressure; }},
+      {"friction-barrel", 0.4, [](const TStudyDesign& d) { return *d.Profile.Melting.Conveying.FrictionBarrel; }},
+      {"friction-screw", 0.2, [](const TStudyDesign& d) { return *d.Profile.Melting.Conveying.FrictionScrew; }},
+      {"throat-stress", 0.05, [](const TStudyDesign& d) { return *d.Profile.Melting.Conveying.ThroatStress; }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -91,6 +94,16 @@ TEST(ProfileVariableTest, TheReportsScrewIsZoneOneAndNothingElse) {
             "Zone 1 names no barrel temperature to vary from: give it one.");
   EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("barrel-temperature")); }),
             "The screw has no barrel temperature to vary from: give one (--barrel-temperature).");
+  // The feed's friction has no value of its own to start from; the throat
+  // stress has its default. The coefficients are pure numbers, the stress a pressure.
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("friction-barrel")); }),
+            "The feed has no barrel friction coefficient to vary from: give one (--friction-barrel).");
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("friction-screw")); }),
+            "The feed has no screw friction coefficient to vary from: give one (--friction-screw).");
+  EXPECT_EQ(GetVariable(three, ParseVariable("throat-stress")), screw::kDefaultThroatStress);
+  EXPECT_EQ(VariableQuantity(ParseVariable("friction-barrel")), std::nullopt);
+  EXPECT_EQ(VariableQuantity(ParseVariable("friction-screw")), std::nullopt);
+  EXPECT_EQ(VariableQuantity(ParseVariable("throat-stress")), std::optional(melt::TQuantity::Pressure));
 }
 
 TEST(ProfileVariableTest, ASweepRefusesAZoneTheScrewLacksAndADepthVariedTwice) {
@@ -295,6 +308,37 @@ TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargest
   EXPECT_FALSE(row.Profile);
   EXPECT_EQ(row.ProfileOutcome, TStudyOutcome::NoSolution);
   EXPECT_NE(row.ProfileMessage.find("largest output"), std::string::npos) << row.ProfileMessage;
+}
+
+// A Newtonian channel without shape factors given an output above its drag
+// flow Q0 = W Vz H / 2 has its discharge below the inlet: it cannot
+// deliver, and the most it conveys is Q0, whatever the inlet's pressure
+// (one that keeps every pressure above 0 included).
+TEST(ProfileStudyTest, AnOutputAboveTheDragFlowAtOpenDischargeCannotBeDeliveredAtMostTheDragFlow) {
+  for (const double inlet : {0.0, 30.0, 500.0}) {
+    SCOPED_TRACE(inlet);
+    TStudyDesign d;
+    d.Profile.Factors = screw::TFactorSet::None;
+    d.Profile.InletPressure = inlet;
+    const double D = d.Inputs[TInput::BarrelDiameter];
+    const double t = d.Inputs[TInput::ScrewPitch];
+    const double phi = std::atan(t / (std::numbers::pi * D));
+    const double width = std::cos(phi) * (t - d.Inputs[TInput::FlightWidth]);
+    const double vz = std::numbers::pi * D * d.Inputs[TInput::ScrewSpeed] / 60 * std::cos(phi);
+    const double drag = 3.6 * d.Inputs[TInput::Density] * width * vz * d.Inputs[TInput::ChannelDepth] / 2;  // kg/hr
+    try {
+      (void)RunProfile(d, {TProfileFlow::Output, 1.05 * drag}, 2);
+      ADD_FAILURE() << "delivered";
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::NoSolution);
+      EXPECT_EQ(e.Field(), screw::kLargestOutput);
+      ASSERT_TRUE(e.Value());
+      EXPECT_NEAR(*e.Value(), drag, 2e-6 * drag);
+    }
+    // At the drag flow itself the discharge is the inlet's.
+    const TProfileResult open = RunProfile(d, {TProfileFlow::Output, drag}, 2);
+    EXPECT_NEAR(open.Profile.DischargePressure, inlet, 1e-9 * (inlet + 100));
+  }
 }
 
 // A melt hotter than its material's degradation limit, or without a

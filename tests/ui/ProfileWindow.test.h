@@ -453,7 +453,7 @@ class TestProfileWindow : public test::TWindowTest {
         ++shown;
       }
     }
-    QCOMPARE(shown, 33);  // eleven figures in three systems
+    QCOMPARE(shown, 36);  // twelve figures in three systems
   }
 
   // Pellets fed through the window's feed fields, their friction typed in:
@@ -591,7 +591,7 @@ class TestProfileWindow : public test::TWindowTest {
         const QList<QByteArray> header = cells(0);
         qsizetype index = 0;
         for (const study::TProfileRowColumnInfo& c : study::kProfileRowColumns) {
-          if (c.Melting && !melting) continue;
+          if (!c.ShownFor(melting, r.Profile.Fill.has_value())) continue;
           const std::string column = c.CsvColumn(units, r.TemperatureRise);
           QVERIFY2(index < header.size(), column.c_str());
           QCOMPARE(header[index].toStdString(), column);
