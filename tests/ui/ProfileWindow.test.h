@@ -556,6 +556,25 @@ class TestProfileWindow : public test::TWindowTest {
              qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
   }
 
+  // The feed set to melt beside the melting data: the screw is fed with
+  // melt, and each datum given is unused for that reason, not for a
+  // missing melting point (one is given).
+  void feedMeltLeavesTheMeltingDataUnused() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    EnterPellets(w);
+    QVERIFY(Settled(w));
+    QVERIFY(w.BedChart->isVisible());
+    w.FeedBox->setCurrentIndex(1);
+    QCOMPARE(State().Profile().Melting.Feed, std::optional(study::TFeedState::Melt));
+    QVERIFY(Settled(w));
+    QVERIFY(!w.BedChart->isVisible());
+    QVERIFY2(
+        w.Warnings().contains(QStringLiteral("Melting point is not used: the screw is fed with melt (feed: melt).")),
+        qPrintable(w.Warnings()));
+    QVERIFY2(!w.Warnings().contains(QStringLiteral("without a melting point")), qPrintable(w.Warnings()));
+  }
+
   // Every row column of the profile is in the window: in the exported CSV
   // under its column in each unit system, with the number the profile
   // gives; the charts draw the position, the pressure, the temperature (a
