@@ -249,7 +249,12 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
     const double u = std::clamp(s[kBedGone], 0.0, 1.0);
     const double y = 1 - u;
     const double X = W * y * y;
-    const double poolWidth = W * u * (2 - u);
+    // The pool is W - X wide, and never narrower than its share of the
+    // channel, W mdot_p / mdot: where a taper squeezes the bed faster than it
+    // melts (to X = W and beyond), the pool's melt runs as it would in a
+    // channel full of melt rather than through a slot that closes on it.
+    // At constant depth the two are the same.
+    const double poolWidth = std::max(W * u * (2 - u), W * s[kMeltMade] / massFlow);
     const double Tb = p.Section.BarrelTemperature;
     TFilmEnergy film;
     if (y > 0) {
@@ -265,15 +270,15 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
       r.Gradient =
           solver->Solve(gradientStart, H, temperature, scale * s[kMeltMade] / d.MeltDensity, {}, scale * leakage);
       plate = solver->Plate(gradientStart, H, r.Gradient, temperature);
-    } else if (leakage == 0) {
+    } else if (leakage == 0 && film.MeltingRate > 0) {
       // Where melting starts: the pool's flow per unit width is the limit of
-      // mdot_p / (W - X), omega over the pool's rate of widening.
+      // mdot_p over its width, omega over the rate at which it widens, at most
+      // the whole flow's share of the channel.
       const double widening = W * (film.MeltingRate / (d.SolidDensity * bedSpeed * W) + slope) / H;
-      if (widening > 0) {
-        const double perWidth = film.MeltingRate / (d.MeltDensity * widening);
-        r.Gradient = solver->Solve(gradientStart, H, temperature, W * perWidth, {}, 0);
-        plate = solver->Plate(gradientStart, H, r.Gradient, temperature);
-      }
+      const double share = massFlow / (d.MeltDensity * W);
+      const double perWidth = widening > 0 ? std::min(film.MeltingRate / (d.MeltDensity * widening), share) : share;
+      r.Gradient = solver->Solve(gradientStart, H, temperature, W * perWidth, {}, 0);
+      plate = solver->Plate(gradientStart, H, r.Gradient, temperature);
     }
     const double crossViscosity = poolWidth > 0 ? melt.Viscosity(vb / H, temperature) : 0;
     const melt::TChannelPowers powers =
@@ -317,19 +322,61 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
     startTemperature = film.ExitTemperature;
     if (film.MeltingRate > 0) {
       const double slope = (p.EndDepth - p.StartDepth) / p.Length;
-      for (std::size_t i = 0;; ++i) {
+      // F(T) = 0 where T is the limit: by iteration, which meets it in a few
+      // steps where the pool's heat depends little on its temperature, and
+      // otherwise by bracketing outwards from the film's exit and TOMS 748.
+      const auto residual = [&](double temperature) {
         stop.ThrowIfRequested();
-        const TPoolRates r = poolRates(p, p.StartDepth, slope, state, startTemperature);
-        const double next = d.MeltingPoint + r.Enthalpy / (film.MeltingRate * cm);
-        const bool done = std::abs(next - startTemperature) <= kPoolStartTolerance * (std::abs(next) + 1);
-        startTemperature = next;
-        if (done) break;
-        if (i + 1 == kPoolStartIterations || !std::isfinite(next)) {
-          throw TScrewError(TScrewErrorKind::NoSolution,
-                            "The melt pool's temperature where melting starts has no fixed point", "melt temperature",
-                            melt::TQuantity::Temperature)
-              .WithValue(startTemperature);
+        const TPoolRates r = poolRates(p, p.StartDepth, slope, state, temperature);
+        return d.MeltingPoint + r.Enthalpy / (film.MeltingRate * cm) - temperature;
+      };
+      const auto noFixedPoint = [&](double at) {
+        return TScrewError(TScrewErrorKind::NoSolution,
+                           "The melt pool's temperature where melting starts has no fixed point", "melt temperature",
+                           melt::TQuantity::Temperature)
+            .WithValue(at);
+      };
+      bool met = false;
+      double t = startTemperature;
+      for (std::size_t i = 0; i < kPoolStartIterations / 4 && !met; ++i) {
+        double next = t;
+        try {
+          next = t + residual(t);
+        } catch (const TScrewError&) {
+          break;
         }
+        if (!std::isfinite(next)) break;
+        met = std::abs(next - t) <= kPoolStartTolerance * (std::abs(next) + 1);
+        t = next;
+      }
+      if (met) {
+        startTemperature = t;
+      } else {
+        double lo = startTemperature;
+        double fLo = residual(lo);
+        const double reach = std::max(10.0, std::abs(startTemperature - d.MeltingPoint));
+        double hi = lo;
+        double fHi = fLo;
+        for (int k = 0; fHi * fLo > 0; ++k) {
+          if (k == 60) throw noFixedPoint(hi);
+          hi = startTemperature + std::copysign(reach * std::ldexp(1.0, k), fLo);
+          try {
+            fHi = residual(hi);
+          } catch (const TScrewError&) {
+            throw noFixedPoint(hi);
+          }
+        }
+        std::uintmax_t iterations = kPoolStartIterations;
+        const auto close = [&](double a, double b) {
+          return std::abs(b - a) <= kPoolStartTolerance * (std::abs(b) + 1);
+        };
+        const auto root = melt::GuardNumeric(
+            [&] {
+              return boost::math::tools::toms748_solve(residual, std::min(lo, hi), std::max(lo, hi),
+                                                       lo < hi ? fLo : fHi, lo < hi ? fHi : fLo, close, iterations);
+            },
+            [&](melt::TNumericFailure) { return noFixedPoint(hi); });
+        startTemperature = root.first + (root.second - root.first) / 2;
       }
     }
     TPoolEnd& end = bed.Pool.emplace();
