@@ -88,10 +88,14 @@ enum class TProfileWarningKind {
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
   ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
   Degradation,  // the melt above the material's degradation limit, or above kNoMeltSurvives without one
+  // The melt pool's gradient holds the solid bed back harder than the film
+  // drags it, so that the bed's friction on the screw comes out below 0:
+  // from Position (cm) on, in zone Zone.
+  BedHeldBack,
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation".
+// "cold-barrel", "degradation", "bed-held-back".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -204,8 +208,13 @@ enum class TProfileFigure {
   BarrelHeat,
   SpecificEnergy,
   ResidenceTime,
+  // The shaft power by where it goes in (screw::TPowerSplit).
+  FeedFrictionPower,
+  MeltingPower,
+  ChannelPower,
+  ClearancePower,
 };
-inline constexpr std::size_t kProfileFigureCount = 14;
+inline constexpr std::size_t kProfileFigureCount = 18;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {

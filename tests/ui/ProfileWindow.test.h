@@ -432,7 +432,7 @@ class TestProfileWindow : public test::TWindowTest {
         ++shown;
       }
     }
-    QCOMPARE(shown, 33);  // eleven figures in three systems
+    QCOMPARE(shown, 45);  // fifteen figures in three systems
   }
 
   // Every row column of the profile is in the window: in the exported CSV
