@@ -140,5 +140,34 @@ TEST(MeltingEnergy, ThePoolMatchesItsClosedFormAtConstantDepth) {
   EXPECT_FALSE(end.BedFrictionNegativeAt);
 }
 
+// A bed fed faster than the barrel moves down the channel: the film holds
+// it back, the bed's friction on the screw comes out below 0, and the march
+// says where, with the energy still balanced.
+TEST(MeltingEnergy, ABedTheFilmHoldsBackIsFound) {
+  const TMeltingData d = Polymer();
+  const TNewtonianChannelMelt melt(kMu, 0, 0);
+  const TMeltingSection s = Section(220);
+  const double H = 0.6;
+  const double downSpeed = s.BarrelSpeed * std::cos(s.HelixAngle);
+  const struct {
+    const char* Name;
+    double MassFlow;  // g/s
+    bool HeldBack;
+  } cases[] = {{"a bed slower than the barrel", kMassFlow, false},
+               {"a bed faster than the barrel", 1.2 * d.SolidDensity * kWidth * H * downSpeed, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TMeltPool pool{.HeatCapacity = kMeltHeat, .InletPressure = 1e9};
+    const std::vector<TBedStretch> path = {{400, H, H, s}};
+    const std::vector<double> rows = {0, 100};
+    const TSolidBed bed = MarchSolidBed(d, melt, path, kWidth, k.MassFlow, rows, pool);
+    ASSERT_TRUE(bed.Pool);
+    EXPECT_EQ(bed.Pool->BedFrictionNegativeAt.has_value(), k.HeldBack);
+    const double lambda = d.SolidHeatCapacity * 1e7 * (d.MeltingPoint - d.SolidTemperature) + d.HeatOfFusion * 1e7;
+    const double taken = bed.Pool->MassFlow * (lambda + kMeltHeat * (bed.Pool->Temperature - d.MeltingPoint));
+    EXPECT_NEAR(bed.Pool->Dissipation + bed.Pool->BarrelHeat, taken, 1e-8 * taken);
+  }
+}
+
 }  // namespace
 }  // namespace morvane::screw
