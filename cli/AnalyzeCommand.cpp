@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/CliApp.h"
+#include "cli/FaultText.h"
 #include "cli/StudyOptions.h"
 #include "cli/StudyText.h"
 #include "melt/Analysis.h"
@@ -167,8 +168,7 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   // pressure difference.
   const study::TAnalysisPressure pressure = study::AnalysisPressure(design);
   if (!design.Dies.empty() && !pressure.AtOperatingPoint) {
-    const std::string why =
-        pressure.DieRefusal ? study::DieRefusalText(*pressure.DieRefusal, study.Units()) : pressure.PointNote;
+    const std::string why = pressure.DieFault ? FaultText(*pressure.DieFault, study.Units(), '.') : pressure.PointNote;
     const TRejection failure =
         StudyFailure(design, "No operating point with the dies: " + why, kOutcomeNoOperatingPoint);
     err << failure.Message << '\n';
@@ -178,14 +178,11 @@ int AnalyzeCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   melt::TMeltAnalysis analysis;
   try {
     analysis = study::AnalyzeAt(design, pressure);
-  } catch (const TFloatFault& e) {
-    err << e.what() << '\n';
-    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::FloatFault), e.what(), nullptr, nullptr, out);
-    return kExitFloatFault;
-  } catch (const melt::TMeltError& e) {
-    err << e.what() << '\n';
-    if (json) PrintAnalysisJson(OutcomeName(TRunOutcome::InputRejected), e.what(), nullptr, nullptr, out);
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection failure = FaultRejection(e, study.Units(), study.Separator());
+    err << failure.Message << '\n';
+    if (json) PrintAnalysisJson(failure.Outcome, failure.Message, nullptr, nullptr, out);
+    return failure.Status;
   }
   if (json)
     PrintAnalysisJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &analysis, &pressure, out);

@@ -107,20 +107,20 @@ int ChartCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (speedsText.empty() && study.Settings().count("speeds") != 0) speedsText = study.Settings().at("speeds");
   try {
     speeds = study::ChartSpeeds(design.Inputs[TInput::ScrewSpeed], speedsText);
-  } catch (const study::TStudyError& e) {
-    err << "--speeds: " << e.what() << '\n';
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, study.Units(), study.Separator());
+    err << "--speeds: " << refused.Message << '\n';
+    return refused.Status;
   }
 
   study::TCharacteristic chart;
   try {
     chart = study::Characteristic(design, speeds);
-  } catch (const study::TStudyError& e) {
-    std::string why = e.what();
+  } catch (const TFault& e) {
+    TRejection failure = StudyFailure(design, e, study.Units(), study.Separator(), kOutcomeNoOperatingPoint);
     // A still design's own speeds are all 0: other speeds draw its screw.
-    if (speedsText.empty() && design.Inputs[TInput::ScrewSpeed] == 0)
-      why += "; give --speeds above 0 to draw the screw's lines";
-    const TRejection failure = StudyFailure(design, why, kOutcomeNoOperatingPoint);
+    if (failure.Status == kExitNoSolution && speedsText.empty() && design.Inputs[TInput::ScrewSpeed] == 0)
+      failure.Message += "; give --speeds above 0 to draw the screw's lines";
     err << failure.Message << '\n';
     return failure.Status;
   }

@@ -1,7 +1,9 @@
 #include "cli/FaultText.h"
 
 #include "cli/CliApp.h"
+#include "model/OutcomeText.h"
 #include "study/FaultText.h"
+#include "study/StudyOutcome.h"
 
 namespace morvane::cli {
 
@@ -10,27 +12,29 @@ std::string FaultText(const TFault& fault, melt::TUnitSystem units, char separat
 }
 
 int FaultExitStatus(const TFault& fault) {
-  switch (fault.Kind()) {
-    case TFault::TKind::NotFinite:
-    case TFault::TKind::FloatFault:
+  if (fault.Kind() == TFault::TKind::Io) return kExitIoError;
+  switch (study::FaultOutcome(fault)) {
+    case study::TStudyOutcome::FloatFault:
       return kExitFloatFault;
-    case TFault::TKind::NoSolution:
-    case TFault::TKind::StepLimit:
+    case study::TStudyOutcome::NoSolution:
       return kExitNoSolution;
-    case TFault::TKind::Io:
-      return kExitIoError;
-    case TFault::TKind::Input:
-    case TFault::TKind::Zone:
-    case TFault::TKind::Melt:
-    case TFault::TKind::Die:
-    case TFault::TKind::NoScrew:
-    case TFault::TKind::Study:
-    case TFault::TKind::DesignFile:
-    case TFault::TKind::Material:
-    case TFault::TKind::Fit:
+    default:
       break;
   }
   return kExitInputRejected;
+}
+
+const char* FaultOutcome(const TFault& fault) {
+  if (fault.Kind() == TFault::TKind::Io) return kOutcomeIoError;
+  switch (study::FaultOutcome(fault)) {
+    case study::TStudyOutcome::FloatFault:
+      return kOutcomeFloatFault;
+    case study::TStudyOutcome::NoSolution:
+      return kOutcomeNoSolution;
+    default:
+      break;
+  }
+  return kOutcomeInputRejected;
 }
 
 }  // namespace morvane::cli

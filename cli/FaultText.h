@@ -17,5 +17,8 @@ std::string FaultText(const TFault& fault, melt::TUnitSystem units, char separat
 // material, no screw), 3 for a fault of the number range, 4 for a write that
 // failed, 5 for no solution (no flow, no operating point, out of steps).
 int FaultExitStatus(const TFault& fault);
+// The outcome its status names in --json: "input-rejected", "fp-fault",
+// "io-error", "no-solution".
+const char* FaultOutcome(const TFault& fault);
 
 }  // namespace morvane::cli

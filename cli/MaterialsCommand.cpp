@@ -7,6 +7,7 @@
 #include "cli/CliApp.h"
 #include "cli/MaterialText.h"
 #include "cli/StudyOptions.h"
+#include "cli/StudyText.h"
 #include "design/MaterialLibrary.h"
 #include "design/PlainText.h"
 #include "melt/Units.h"
@@ -17,11 +18,6 @@ namespace {
 
 using design::TMaterial;
 using design::TMaterialField;
-using design::TMaterialUnit;
-
-// 1 Btu (International Table) = 1055.05585262 J, 1 ft = 0.3048 m, 1 degF = 5/9 K, 1 lb = 0.45359237 kg.
-constexpr double kWattPerMeterKelvinPerBtu = 1055.05585262 / (3600.0 * 0.3048 * 5.0 / 9.0);
-constexpr double kJoulePerKgPerBtuPerLb = 1055.05585262 / 0.45359237;
 
 struct TShownValue {
   double Value = 0;
@@ -29,46 +25,17 @@ struct TShownValue {
 };
 
 // A thermal or processing value (SI as the library holds it) in `units`.
-TShownValue ShownField(TMaterialUnit kind, double si, melt::TUnitSystem units) {
-  using melt::TQuantity;
-  using melt::TUnitSystem;
-  const auto via = [&](TQuantity quantity, double siValue) {
-    const double legacy = melt::ToLegacy(quantity, TUnitSystem::Si, siValue);
-    return TShownValue{melt::FromLegacy(quantity, units, legacy), std::string(melt::UnitLabel(quantity, units))};
-  };
-  switch (kind) {
-    case TMaterialUnit::Density:
-      return via(TQuantity::Density, si);
-    case TMaterialUnit::HeatCapacity:
-      return via(TQuantity::HeatCapacity, si / 1000);  // J/(kg K) to kJ/(kg K)
-    case TMaterialUnit::Temperature:
-      return via(TQuantity::Temperature, si);
-    case TMaterialUnit::Conductivity:
-      if (units == TUnitSystem::Us) return {si / kWattPerMeterKelvinPerBtu, "Btu/(h ft degF)"};
-      return {si, "W/(m K)"};
-    case TMaterialUnit::SpecificEnthalpy:
-      if (units == TUnitSystem::Us) return {si / kJoulePerKgPerBtuPerLb, "Btu/lb"};
-      if (units == TUnitSystem::Si) return {si / 1000, "kJ/kg"};
-      return {si / 1000, "J/g"};
-  }
-  return {si, ""};
+TShownValue ShownField(const design::TMaterialFieldInfo& field, double si, melt::TUnitSystem units) {
+  return {design::MaterialFieldIn(field.Id, si, units), std::string(melt::UnitLabel(field.Quantity, units))};
 }
 
 // A viscosity parameter (SI as published) in `units`: through the melt's own
 // units, as the melt options show it.
 TShownValue ShownParameter(const std::string& name, double si, melt::TUnitSystem units) {
-  if (name == design::kNewtonianViscosityKey) {
-    const double poise = melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
-    return {melt::FromLegacy(melt::TQuantity::Viscosity, units, poise),
-            std::string(melt::UnitLabel(melt::TQuantity::Viscosity, units))};
-  }
-  const std::optional<melt::TMeltVariable> option = melt::MeltVariableByName(name);
-  if (!option) return {si, ""};
-  const melt::TMeltVariableInfo& info = melt::MeltVariableInfo(*option);
-  if (!info.Quantity) return {si, ""};
-  double legacy = melt::ToLegacy(*info.Quantity, melt::TUnitSystem::Si, si);
-  if (*option == melt::TMeltVariable::WlfD2) legacy = si - 273.15;  // published in K
-  return {melt::FromLegacy(*info.Quantity, units, legacy), std::string(melt::UnitLabel(*info.Quantity, units))};
+  const std::optional<melt::TQuantity> quantity = design::ViscosityParameterQuantity(name);
+  if (!quantity) return {si, ""};
+  return {melt::FromLegacy(*quantity, units, design::ParameterToMelt(name, si)),
+          std::string(melt::UnitLabel(*quantity, units))};
 }
 
 std::string ModelText(const TMaterial& m) { return m.Model ? std::string(melt::MeltModelName(*m.Model)) : "none"; }
@@ -139,7 +106,7 @@ int ShowMaterial(const TMaterial& m, bool json, melt::TUnitSystem units, std::os
       for (const design::TMaterialFieldInfo& f : design::kMaterialFields) {
         const std::optional<double> v = m.Value(f.Id);
         if (f.Group != group || !v) continue;
-        const TShownValue shown = ShownField(f.Unit, *v, units);
+        const TShownValue shown = ShownField(f, *v, units);
         values[std::string(f.Name)] = {
             {"value", shown.Value}, {"unit", shown.Unit}, {"source", Source(m, std::string(f.Name))}};
       }
@@ -170,7 +137,7 @@ int ShowMaterial(const TMaterial& m, bool json, melt::TUnitSystem units, std::os
       if (f.Group != group || !v) continue;
       if (!any) out << (group == "thermal" ? "Thermal data:\n" : "Processing window:\n");
       any = true;
-      const TShownValue shown = ShownField(f.Unit, *v, units);
+      const TShownValue shown = ShownField(f, *v, units);
       out << "  " << f.Name << " = " << study::MessageNumber(shown.Value) << ' ' << shown.Unit << '\n'
           << "    source: " << Source(m, std::string(f.Name)) << '\n';
     }
@@ -183,9 +150,10 @@ int ShowMaterial(const TMaterial& m, bool json, melt::TUnitSystem units, std::os
 std::optional<design::TMaterialLibrary> LoadLibrary(std::ostream& err, int& status) {
   try {
     return design::LoadMaterialLibrary();
-  } catch (const design::TMaterialError& e) {
-    err << "morvane-cli materials: " << e.what() << '\n';
-    status = kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, melt::TUnitSystem::Legacy, '.');
+    err << "morvane-cli materials: " << refused.Message << '\n';
+    status = refused.Status;
     return std::nullopt;
   }
 }
@@ -309,9 +277,10 @@ int MaterialsCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (removed.size() > 1) err << "morvane-cli materials: nothing is removed\n";
     return kExitInputRejected;
-  } catch (const design::TMaterialError& e) {
-    err << "morvane-cli materials: " << e.what() << '\n';
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, melt::TUnitSystem::Legacy, '.');
+    err << "morvane-cli materials: " << refused.Message << '\n';
+    return refused.Status;
   }
 }
 

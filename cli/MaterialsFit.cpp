@@ -18,6 +18,7 @@
 #include "melt/Melt.h"
 #include "melt/MeltVariables.h"
 #include "melt/ModelFit.h"
+#include "melt/Units.h"
 #include "model/StopToken.h"
 
 namespace morvane::cli {
@@ -298,7 +299,7 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
   if (const int status = ParseCommandLine(app, args, out, err); status >= 0) return status;
   const melt::TFitModel model = *melt::FitModelByName(modelName);
   if (a.ReferenceOption->count() != 0) options.ReferenceTemperature = a.Reference;
-  if (d2Option->count() != 0) options.WlfD2 = a.D2 + 273.15;
+  if (d2Option->count() != 0) options.WlfD2 = melt::KelvinFromCelsius(a.D2);
   if (a.A1Option->count() != 0) options.WlfA1 = a.A1;
   if (save && name.empty()) {
     err << "morvane-cli materials fit: --save needs --name, the name the material is saved under\n"
@@ -350,9 +351,10 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
       if (d2Option->count() == 0) options.WlfD2 = held("wlf-d2");
       if (a2Option->count() == 0)
         if (const std::optional<double> a2 = held("wlf-a2")) options.WlfA2 = *a2;
-    } catch (const design::TMaterialError& e) {
-      err << "morvane-cli materials fit: " << e.what() << '\n';
-      return kExitInputRejected;
+    } catch (const TFault& e) {
+      const TRejection refused = FaultRejection(e, melt::TUnitSystem::Legacy, '.');
+      err << "morvane-cli materials fit: " << refused.Message << '\n';
+      return refused.Status;
     }
   }
   std::optional<TChartFormat> plotFormat;
@@ -417,10 +419,11 @@ int MaterialsFitCommand(const TArgs& args, std::ostream& out, std::ostream& err)
           design::MaterialFromFit(fit, name, family, design::FitSource(fit, data, file, "morvane-cli materials fit"));
       const std::filesystem::path library = design::UserMaterialsPath();
       saved = TSaved{name, library.string(), design::AddUserMaterial(library, material)};
-    } catch (const design::TMaterialError& e) {
-      status = kExitInputRejected;
-      message = std::string("The fit is complete; the material is not saved: ") + e.what();
-      err << "morvane-cli materials fit: the material is not saved: " << e.what() << '\n';
+    } catch (const TFault& e) {
+      const TRejection refused = FaultRejection(e, melt::TUnitSystem::Legacy, '.');
+      status = refused.Status;
+      message = "The fit is complete; the material is not saved: " + refused.Message;
+      err << "morvane-cli materials fit: the material is not saved: " << refused.Message << '\n';
     }
   }
   if (json) {

@@ -96,8 +96,8 @@ int PointCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study::TOperatingPoints points;
   try {
     points = study::OperatingPoint(design);
-  } catch (const study::TStudyError& e) {
-    const TRejection failure = StudyFailure(design, e.what(), kOutcomeNoOperatingPoint);
+  } catch (const TFault& e) {
+    const TRejection failure = StudyFailure(design, e, study.Units(), study.Separator(), kOutcomeNoOperatingPoint);
     err << failure.Message << '\n';
     if (json) PrintPointJson(failure.Outcome, failure.Message, nullptr, out);
     return failure.Status;

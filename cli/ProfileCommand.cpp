@@ -31,14 +31,6 @@
 namespace morvane::cli {
 namespace {
 
-TRejection ProfileRejectionOf(const screw::TScrewError& e, char sep, melt::TUnitSystem units) {
-  const int status = FaultExitStatus(e);
-  const std::string outcome = status == kExitFloatFault   ? std::string(OutcomeName(TRunOutcome::FloatFault))
-                              : status == kExitNoSolution ? std::string(kOutcomeNoSolution)
-                                                          : std::string(OutcomeName(TRunOutcome::InputRejected));
-  return {status, outcome, FaultText(e, units, sep)};
-}
-
 // A row by its columns: with melting also its solid fraction and melting
 // rate, and no viscosity (null) where the channel holds solids alone; its
 // temperature a rise above the inlet where the profile states no
@@ -337,12 +329,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     result = study::RunProfile(design, condition, points, stop);
   } catch (const TStopped&) {
     return Interrupted(err, kStopped);
-  } catch (const screw::TScrewError& e) {
-    return reject(ProfileRejectionOf(e, sep, study.Units()));
-  } catch (const study::TStudyError& e) {
-    return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
-  } catch (const melt::TMeltError& e) {
-    return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()});
+  } catch (const TFault& e) {
+    return reject(FaultRejection(e, study.Units(), sep));
   }
   const screw::TScrewProfile& profile = result.Profile;
   // Solids at the discharge: the speed that would melt them, one seek.

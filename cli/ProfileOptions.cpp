@@ -47,9 +47,9 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
   try {
     if (!ZoneTexts_.empty())
       design.Profile.Zones = screw::ParseZones(ZoneTexts_, design.Inputs[TInput::BarrelDiameter], units);
-  } catch (const screw::TScrewError& e) {
+  } catch (const TFault& e) {
     // The zone's value in the units it was typed in, with its unit beyond the report's.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, units, sep)};
+    return FaultRejection(e, units, sep);
   }
   // Every number option holds its value in the report's units (AddNumberOption).
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)

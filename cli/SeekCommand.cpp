@@ -152,8 +152,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       study::TStudyDesign probe = design;
       study::SetVariable(probe, variable, 1);
     }
-  } catch (const study::TStudyError& e) {
-    return rejectInput(e.what());
+  } catch (const TFault& e) {
+    return reject(FaultRejection(e, units, sep));
   }
   WarnUnusedMelting(design, err);
   // A design that no value of the solved variable can make a screw.
@@ -187,8 +187,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (within.empty()) {
     try {
       range = study::DefaultRange(design, variable);
-    } catch (const study::TStudyError& e) {
-      return rejectInput(e.what());
+    } catch (const TFault& e) {
+      return reject(FaultRejection(e, units, sep));
     }
   } else {
     const std::size_t colon = within.find(':');
@@ -232,8 +232,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                           : study::Maximize(design, variable, *quantity, range.first, range.second, stop);
   } catch (const TStopped&) {
     return Interrupted(err, "the seek is not finished");
-  } catch (const study::TStudyError& e) {
-    return reject(StudyFailure(design, e.what(), kOutcomeNoSolution));
+  } catch (const TFault& e) {
+    return reject(StudyFailure(design, e, units, sep, kOutcomeNoSolution));
   }
   // Every number of the answer, its message's too, with the decimal separator.
   const study::TNumberText number = [sep](double value) { return MessageText(value, sep); };

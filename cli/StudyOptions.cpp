@@ -180,8 +180,8 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       design::TDesignFile file = design::LoadDesign(DesignFile_);
       design = std::move(file.Design);
       Settings_ = std::move(file.Settings);
-    } catch (const design::TDesignFileError& e) {
-      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    } catch (const TFault& e) {
+      return FaultRejection(e, Units(), '.');
     }
   }
 
@@ -209,8 +209,8 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
       applied = material;
     } catch (const design::TMaterialLacks& e) {
       return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), MaterialLacksMessage(e)};
-    } catch (const design::TMaterialError& e) {
-      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    } catch (const TFault& e) {
+      return FaultRejection(e, Units(), '.');
     }
   }
 
@@ -240,9 +240,9 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
     std::vector<study::TDie> dies;
     dies.reserve(Dies_.size());
     try {
-      for (const std::string& dieText : Dies_) dies.push_back(melt::DieToLegacy(study::ParseDieText(dieText), Units()));
-    } catch (const study::TStudyError& e) {
-      return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+      for (const std::string& dieText : Dies_) dies.push_back(study::ParseDieText(dieText, Units()));
+    } catch (const TFault& e) {
+      return FaultRejection(e, Units(), '.');
     }
     design.Dies = std::move(dies);
   }
@@ -300,20 +300,18 @@ std::optional<TRejection> TStudyOptions::Resolve(study::TStudyDesign& design) {
   }
   try {
     melt::ValidateMeltOptions(design.Melt);
-  } catch (const melt::TMeltError& e) {
+  } catch (const TFault& e) {
     // In the units the options were given in.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, Units(), '.')};
+    return FaultRejection(e, Units(), '.');
   }
 
   // Dies from a design file are checked as those given here: a message that
   // names the die and the dimension.
   try {
     if (!design.Dies.empty()) study::SeriesConductance(design.Dies);
-  } catch (const study::TDieError& e) {
+  } catch (const TFault& e) {
     // In the units of the command line.
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), FaultText(e, Units(), '.')};
-  } catch (const study::TStudyError& e) {
-    return TRejection{kExitInputRejected, OutcomeName(TRunOutcome::InputRejected), e.what()};
+    return FaultRejection(e, Units(), '.');
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "cli/FaultText.h"
 #include "model/Evaluation.h"
 #include "model/NumberText.h"
 #include "model/ScrewBounds.h"
@@ -45,6 +46,23 @@ TRejection StudyFailure(const study::TStudyDesign& design, const std::string& me
   if (evaluation.Fault && evaluation.StoppedAt() != TStage::Strain)
     return TRejection{kExitFloatFault, OutcomeName(TRunOutcome::FloatFault), evaluation.Fault->what()};
   return TRejection{kExitNoSolution, outcome, message};
+}
+
+TRejection StudyFailure(const study::TStudyDesign& design, const TFault& fault, melt::TUnitSystem units, char sep,
+                        const char* outcome) {
+  switch (fault.Kind()) {
+    case TFault::TKind::Study:
+    case TFault::TKind::Die:
+    case TFault::TKind::NoScrew:
+      return StudyFailure(design, FaultText(fault, units, sep), outcome);
+    default:
+      break;
+  }
+  return FaultRejection(fault, units, sep);
+}
+
+TRejection FaultRejection(const TFault& fault, melt::TUnitSystem units, char sep) {
+  return TRejection{FaultExitStatus(fault), FaultOutcome(fault), FaultText(fault, units, sep)};
 }
 
 std::optional<TRejection> UnusedOptionRejection(const CLI::App& app, std::string_view command, std::string_view option,

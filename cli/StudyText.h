@@ -8,6 +8,7 @@
 
 #include "cli/StudyOptions.h"
 #include "melt/Units.h"
+#include "model/Fault.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::cli {
@@ -36,6 +37,15 @@ std::string Pad(const std::string& text, std::size_t width);
 // (barrel, mean), the fault with the run's message and status 3; otherwise
 // `message` with status 5 and `outcome`.
 TRejection StudyFailure(const study::TStudyDesign& design, const std::string& message, const char* outcome);
+// The same for a fault a study threw: a study that found no answer (a
+// study's, a die's or a screw's fault that a study's own values raise) as
+// above with the fault's sentence; any other fault its status and outcome
+// (FaultExitStatus) and its sentence in `units` (FaultText).
+TRejection StudyFailure(const study::TStudyDesign& design, const TFault& fault, melt::TUnitSystem units, char sep,
+                        const char* outcome);
+
+// A fault refused as it stands: its status, outcome and sentence in `units`.
+TRejection FaultRejection(const TFault& fault, melt::TUnitSystem units, char sep);
 
 // The refusal of a design that is no screw (status 1, "input-rejected", the
 // studies' NoScrewMessage), for a study to give before it starts; none for a

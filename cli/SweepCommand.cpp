@@ -112,9 +112,10 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
         study::GetVariable(design, range.Variable);
       ranges.push_back(std::move(range));
     }
-  } catch (const study::TStudyError& e) {
-    err << e.what() << '\n';
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, study.Units(), study.Separator());
+    err << refused.Message << '\n';
+    return refused.Status;
   }
   WarnUnusedMelting(design, err);
   // Every check runs before any output is opened: a sweep that is refused
@@ -122,9 +123,10 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   std::uint64_t total = 0;
   try {
     total = study::CheckSweep(design, ranges);
-  } catch (const study::TStudyError& e) {
-    err << e.what() << '\n';
-    return kExitInputRejected;
+  } catch (const TFault& e) {
+    const TRejection refused = FaultRejection(e, study.Units(), study.Separator());
+    err << refused.Message << '\n';
+    return refused.Status;
   }
 
   int openStatus = kExitComplete;
@@ -170,11 +172,12 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
             options);
       } catch (const TWriteFailed&) {
         writeFailed = true;
-      } catch (const study::TStudyError& e) {
+      } catch (const TFault& e) {
         if (bar) bar->Finish();
-        err << e.what() << '\n';
+        const TRejection refused = FaultRejection(e, study.Units(), study.Separator());
+        err << refused.Message << '\n';
         output->Abandon();
-        return kExitInputRejected;
+        return refused.Status;
       }
     }
     if (bar) bar->Finish();

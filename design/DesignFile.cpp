@@ -22,6 +22,7 @@
 #include "model/NumberReader.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
+#include "study/FaultText.h"
 #include "study/MeltingSettings.h"
 #include "study/NumberFormat.h"
 
@@ -544,7 +545,7 @@ std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file) {
     try {
       study::Conductance(design.Dies[i], i + 1);
     } catch (const study::TDieError& e) {
-      return TDesignRefusal{TDesignRefusal::TPart::Die, i + 1, e.Refusal(), std::nullopt, e.what()};
+      return TDesignRefusal{TDesignRefusal::TPart::Die, i + 1, e, std::nullopt, e.what()};
     }
   }
   // The zones as the reader checks them, against the file's barrel diameter.
@@ -553,10 +554,10 @@ std::optional<TDesignRefusal> CheckDesignForSave(const TDesignFile& file) {
       screw::ValidateZones(design.Profile.Zones, design.Inputs[TInput::BarrelDiameter]);
   } catch (const screw::TScrewError& e) {
     return TDesignRefusal{TDesignRefusal::TPart::Zone, e.Zone() ? *e.Zone() + 1 : 0, std::nullopt, e,
-                          study::ScrewErrorText(e)};
+                          study::FaultSentence(e, {})};
   }
   const auto setting = [](const screw::TScrewError& e) {
-    return TDesignRefusal{TDesignRefusal::TPart::Setting, 0, std::nullopt, e, study::ScrewErrorText(e)};
+    return TDesignRefusal{TDesignRefusal::TPart::Setting, 0, std::nullopt, e, study::FaultSentence(e, {})};
   };
   try {
     study::ValidateProfileSettings(design.Profile);

@@ -111,7 +111,7 @@ struct TDesignRefusal {
   };
   TPart Part = TPart::Die;
   std::size_t Index = 0;
-  std::optional<study::TDieRefusal> Die;
+  std::optional<TFault> Die;
   std::optional<screw::TScrewError> Screw;
   std::string Text;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "design/PlainText.h"
+#include "melt/Units.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::design {
@@ -124,8 +125,8 @@ std::string FitErrorText(const melt::TModelFitError& e, melt::TFitModel model, c
       if (option == "reference temperature")
         return named(option) + " must be above absolute zero (got " + study::MessageNumber(e.Value) + " degC).";
       if (option == "wlf-d2")
-        return named(option) + " must be above absolute zero (got " + study::MessageNumber(e.Value - 273.15) +
-               " degC).";
+        return named(option) + " must be above absolute zero (got " +
+               study::MessageNumber(melt::CelsiusFromKelvin(e.Value)) + " degC).";
       return named(option) + " must be above 0 (got " + study::MessageNumber(e.Value) + ").";
     }
     case TFitErrorKind::BelowWlfD2: {
@@ -136,8 +137,8 @@ std::string FitErrorText(const melt::TModelFitError& e, melt::TFitModel model, c
           break;
         }
       return where + ": the Cross-WLF law is not defined at " + study::MessageNumber(e.Temperature) +
-             " degC: every point must lie at or above D2 = " + study::MessageNumber(e.Value - 273.15) + " degC" +
-             (window ? "." : " (--wlf-d2).");
+             " degC: every point must lie at or above D2 = " + study::MessageNumber(melt::CelsiusFromKelvin(e.Value)) +
+             " degC" + (window ? "." : " (--wlf-d2).");
     }
     case TFitErrorKind::Undetermined: {
       std::string names;

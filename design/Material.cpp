@@ -21,17 +21,6 @@ using study::Quoted;
 // grade's viscosity.
 std::optional<melt::TMeltVariable> OptionOf(const std::string& name) { return melt::MeltVariableByName(name); }
 
-// A viscosity parameter in SI to the melt's units: P, P s^(n-1), dyn/cm2,
-// degC (the WLF D2 is published in K).
-double ParameterToMelt(const std::string& name, double si) {
-  if (name == kNewtonianViscosityKey) return melt::ToLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, si);
-  const std::optional<melt::TMeltVariable> option = OptionOf(name);
-  if (!option) return si;
-  if (*option == melt::TMeltVariable::WlfD2) return si + melt::kAbsoluteZero;
-  const std::optional<melt::TQuantity> quantity = melt::MeltVariableInfo(*option).Quantity;
-  return quantity ? melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si) : si;
-}
-
 // The melt the material's law describes, in the melt's units, without a
 // temperature; the Newtonian viscosity (P) goes to `newtonianViscosity`.
 melt::TMeltOptions MeltOf(const TMaterial& material, double& newtonianViscosity) {
@@ -54,25 +43,30 @@ std::string Message(const std::string& material, const std::string& what) {
 
 }  // namespace
 
+using melt::TQuantity;
+// J per kJ: the library's heat capacities and heats of fusion.
+constexpr double kJoulesPerKilojoule = 1000;
+
 const std::vector<TMaterialFieldInfo> kMaterialFields = {
-    {TMaterialField::BulkDensity, "bulk-density", "thermal", TMaterialUnit::Density, "Bulk density"},
-    {TMaterialField::SolidDensity, "solid-density", "thermal", TMaterialUnit::Density, "Solid density"},
-    {TMaterialField::MeltDensity, "melt-density", "thermal", TMaterialUnit::Density, "Melt density"},
-    {TMaterialField::SolidHeatCapacity, "solid-heat-capacity", "thermal", TMaterialUnit::HeatCapacity,
+    {TMaterialField::BulkDensity, "bulk-density", "thermal", TQuantity::Density, 1, "Bulk density"},
+    {TMaterialField::SolidDensity, "solid-density", "thermal", TQuantity::Density, 1, "Solid density"},
+    {TMaterialField::MeltDensity, "melt-density", "thermal", TQuantity::Density, 1, "Melt density"},
+    {TMaterialField::SolidHeatCapacity, "solid-heat-capacity", "thermal", TQuantity::HeatCapacity, kJoulesPerKilojoule,
      "Solid heat capacity"},
-    {TMaterialField::MeltHeatCapacity, "melt-heat-capacity", "thermal", TMaterialUnit::HeatCapacity,
+    {TMaterialField::MeltHeatCapacity, "melt-heat-capacity", "thermal", TQuantity::HeatCapacity, kJoulesPerKilojoule,
      "Melt heat capacity"},
-    {TMaterialField::MeltThermalConductivity, "melt-thermal-conductivity", "thermal", TMaterialUnit::Conductivity,
+    {TMaterialField::MeltThermalConductivity, "melt-thermal-conductivity", "thermal", TQuantity::Conductivity, 1,
      "Melt thermal conductivity"},
-    {TMaterialField::MeltingPoint, "melting-point", "thermal", TMaterialUnit::Temperature, "Melting point"},
-    {TMaterialField::GlassTransition, "glass-transition", "thermal", TMaterialUnit::Temperature,
+    {TMaterialField::MeltingPoint, "melting-point", "thermal", TQuantity::Temperature, 1, "Melting point"},
+    {TMaterialField::GlassTransition, "glass-transition", "thermal", TQuantity::Temperature, 1,
      "Glass transition (softening)"},
-    {TMaterialField::HeatOfFusion, "heat-of-fusion", "thermal", TMaterialUnit::SpecificEnthalpy, "Heat of fusion"},
-    {TMaterialField::MeltTemperatureMin, "melt-temperature-min", "processing", TMaterialUnit::Temperature,
+    {TMaterialField::HeatOfFusion, "heat-of-fusion", "thermal", TQuantity::SpecificEnthalpy, kJoulesPerKilojoule,
+     "Heat of fusion"},
+    {TMaterialField::MeltTemperatureMin, "melt-temperature-min", "processing", TQuantity::Temperature, 1,
      "Melt temperature, lowest"},
-    {TMaterialField::MeltTemperatureMax, "melt-temperature-max", "processing", TMaterialUnit::Temperature,
+    {TMaterialField::MeltTemperatureMax, "melt-temperature-max", "processing", TQuantity::Temperature, 1,
      "Melt temperature, highest"},
-    {TMaterialField::DegradationLimit, "degradation-limit", "processing", TMaterialUnit::Temperature,
+    {TMaterialField::DegradationLimit, "degradation-limit", "processing", TQuantity::Temperature, 1,
      "Degradation limit"},
 };
 
@@ -80,9 +74,33 @@ const TMaterialFieldInfo& MaterialFieldInfo(TMaterialField field) {
   return kMaterialFields[static_cast<std::size_t>(field)];
 }
 
+double MaterialFieldToLegacy(TMaterialField field, double value) {
+  const TMaterialFieldInfo& info = MaterialFieldInfo(field);
+  const double si = info.PerSiUnit == 1 ? value : value / info.PerSiUnit;
+  return melt::ToLegacy(info.Quantity, melt::TUnitSystem::Si, si);
+}
+
+double MaterialFieldIn(TMaterialField field, double value, melt::TUnitSystem units) {
+  return melt::FromLegacy(MaterialFieldInfo(field).Quantity, units, MaterialFieldToLegacy(field, value));
+}
+
 std::optional<double> TMaterial::Value(TMaterialField field) const {
   const auto it = Values.find(field);
   return it == Values.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+std::optional<melt::TQuantity> ViscosityParameterQuantity(const std::string& name) {
+  if (name == kNewtonianViscosityKey) return melt::TQuantity::Viscosity;
+  const std::optional<melt::TMeltVariable> option = OptionOf(name);
+  if (!option) return std::nullopt;
+  return melt::MeltVariableInfo(*option).Quantity;
+}
+
+double ParameterToMelt(const std::string& name, double si) {
+  const std::optional<melt::TQuantity> quantity = ViscosityParameterQuantity(name);
+  if (!quantity) return si;
+  if (OptionOf(name) == melt::TMeltVariable::WlfD2) return melt::CelsiusFromKelvin(si);
+  return melt::ToLegacy(*quantity, melt::TUnitSystem::Si, si);
 }
 
 std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model) {
@@ -206,9 +224,10 @@ void CheckMaterialValues(const TMaterial& material) {
     sourced(std::string(info.Name));
     if (!std::isfinite(value))
       throw TMaterialError(Message(material.Name, std::string(info.Name) + " is not a finite number"));
-    if (info.Unit == TMaterialUnit::Temperature ? !melt::AboveAbsoluteZero(value) : value <= 0)
+    const bool temperature = info.Quantity == TQuantity::Temperature;
+    if (temperature ? !melt::AboveAbsoluteZero(value) : value <= 0)
       throw TMaterialError(Message(material.Name, std::string(info.Name) + " must be above " +
-                                                      (info.Unit == TMaterialUnit::Temperature ? "-273.15" : "0") +
+                                                      study::MessageNumber(temperature ? melt::kAbsoluteZero : 0) +
                                                       ", found " + study::MessageNumber(value)));
   }
   const std::optional<double> low = material.Value(TMaterialField::MeltTemperatureMin);
@@ -262,15 +281,14 @@ void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design, const
     if (melt::MeltModelInfo(melt.Model).Flow == melt::TFlowForm::Newtonian) newtonian = viscosity;
   }
   input(TInput::Viscosity, newtonian);
-  // kg/m3 to g/cm3, J/(kg K) to J/(g K).
-  const auto si = [&](TMaterialField field, melt::TQuantity quantity, double scale) -> std::optional<double> {
+  // kg/m3 to g/cm3, J/(kg K) to J/(g K), J/kg to J/g.
+  const auto si = [&](TMaterialField field) -> std::optional<double> {
     const std::optional<double> v = material.Value(field);
     if (!v) return std::nullopt;
-    return melt::ToLegacy(quantity, melt::TUnitSystem::Si, *v * scale);
+    return MaterialFieldToLegacy(field, *v);
   };
-  input(TInput::Density, si(TMaterialField::MeltDensity, melt::TQuantity::Density, 1));
-  design.Melt.HeatCapacity =
-      si(TMaterialField::MeltHeatCapacity, melt::TQuantity::HeatCapacity, 1e-3).value_or(melt::kDefaultHeatCapacity);
+  input(TInput::Density, si(TMaterialField::MeltDensity));
+  design.Melt.HeatCapacity = si(TMaterialField::MeltHeatCapacity).value_or(melt::kDefaultHeatCapacity);
   // The melt's degradation limit, a profile's warning: the grade's, or none.
   design.Profile.DegradationLimit = material.Value(TMaterialField::DegradationLimit);
   // Each melt option given stands (the temperature and the clearance are
@@ -279,15 +297,15 @@ void ApplyMaterial(const TMaterial& material, study::TStudyDesign& design, const
     if (given.Option(option.Id))
       if (const std::optional<double> value = option.Get(before.Melt)) option.Set(design.Melt, *value);
   // The data melting takes, as far as the material holds it: its bulk
-  // density is the feed's (its solid density is the pellet's own), J/kg to J/g.
+  // density is the feed's (its solid density is the pellet's own).
   study::TMeltingValues& m = design.Profile.Melting.Material;
   m = {};
-  m.SolidDensity = si(TMaterialField::BulkDensity, melt::TQuantity::Density, 1);
-  m.MeltDensity = si(TMaterialField::MeltDensity, melt::TQuantity::Density, 1);
-  m.SolidHeatCapacity = si(TMaterialField::SolidHeatCapacity, melt::TQuantity::HeatCapacity, 1e-3);
-  m.MeltConductivity = si(TMaterialField::MeltThermalConductivity, melt::TQuantity::Conductivity, 1);
-  m.MeltingPoint = si(TMaterialField::MeltingPoint, melt::TQuantity::Temperature, 1);
-  m.HeatOfFusion = si(TMaterialField::HeatOfFusion, melt::TQuantity::SpecificEnthalpy, 1e-3);
+  m.SolidDensity = si(TMaterialField::BulkDensity);
+  m.MeltDensity = si(TMaterialField::MeltDensity);
+  m.SolidHeatCapacity = si(TMaterialField::SolidHeatCapacity);
+  m.MeltConductivity = si(TMaterialField::MeltThermalConductivity);
+  m.MeltingPoint = si(TMaterialField::MeltingPoint);
+  m.HeatOfFusion = si(TMaterialField::HeatOfFusion);
 }
 
 bool HoldsMaterial(const TMaterial& material, const study::TStudyDesign& design) {

@@ -29,6 +29,7 @@
 #include "melt/Melt.h"
 #include "melt/MeltVariables.h"
 #include "melt/ModelFit.h"
+#include "melt/Units.h"
 #include "model/Fault.h"
 #include "model/Inputs.h"
 #include "study/StudyDesign.h"
@@ -78,18 +79,27 @@ enum class TMaterialField {
   DegradationLimit,         // degC
 };
 
-// The kind of a field's value, for showing it in a unit system.
-enum class TMaterialUnit { Density, HeatCapacity, Conductivity, Temperature, SpecificEnthalpy };
-
 struct TMaterialFieldInfo {
   TMaterialField Id;
   std::string_view Name;   // "solid-density": the key in the file
   std::string_view Group;  // "thermal" or "processing"
-  TMaterialUnit Unit;
+  // The value's quantity (melt/Units.h), whose SI unit the library keeps it
+  // in, but for a heat capacity and a heat of fusion: the library's J are
+  // PerSiUnit to the SI system's kJ.
+  melt::TQuantity Quantity;
+  double PerSiUnit;
   std::string_view Caption;  // "Solid density"
 };
 extern const std::vector<TMaterialFieldInfo> kMaterialFields;
 const TMaterialFieldInfo& MaterialFieldInfo(TMaterialField field);
+
+// A field's value as the library holds it, in the report's units (g/cm3,
+// J/(g K), W/(m K), degC, J/g), and in `units`, both through the unit
+// registry.
+//   MaterialFieldToLegacy(TMaterialField::SolidHeatCapacity, 2200) == 2.2    (J/(g K))
+//   MaterialFieldIn(TMaterialField::SolidDensity, 920, TUnitSystem::Legacy) == 0.92   (g/cm3)
+double MaterialFieldToLegacy(TMaterialField field, double value);
+double MaterialFieldIn(TMaterialField field, double value, melt::TUnitSystem units);
 
 enum class TMaterialOrigin { Shipped, User };
 
@@ -120,6 +130,13 @@ struct TViscosityParameter {
   std::string_view SiUnit;  // "Pa s^n", "K", "" for a pure number
 };
 std::vector<TViscosityParameter> ViscosityParameters(melt::TMeltModel model);
+
+// A viscosity parameter's quantity (melt/Units.h), none for a pure number,
+// and its value as the library holds it (SI, the WLF D2 in K) in the melt's
+// units (P, P s^(n-1), dyn/cm2, degC), through the unit registry.
+//   ParameterToMelt("consistency", 2.3) == 23, ParameterToMelt("wlf-d2", 373.15) == melt::CelsiusFromKelvin(373.15)
+std::optional<melt::TQuantity> ViscosityParameterQuantity(const std::string& name);
+double ParameterToMelt(const std::string& name, double si);
 
 // Checks one material as the reader does (a source for every value, finite
 // values in their ranges, a viscosity law the melt library accepts, a name,

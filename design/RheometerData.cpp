@@ -14,18 +14,27 @@
 namespace morvane::design {
 namespace {
 
-constexpr double kKelvin = 273.15;       // 0 degC in K
 constexpr std::size_t kShownBytes = 40;  // of a cell in an error
+
+// A column's value in the fit's units (1/s, Pa s, degC), through the unit
+// registry where the file's unit is another.
+using TToFit = double (*)(double);
+double AsGiven(double value) { return value; }
+double PascalSecondsFromPoise(double poise) {
+  return melt::FromLegacy(melt::TQuantity::Viscosity, melt::TUnitSystem::Si, poise);
+}
+double CelsiusFromKelvin(double kelvin) { return melt::CelsiusFromKelvin(kelvin); }
 
 struct TUnit {
   std::string_view Symbol;
-  double Factor;  // to 1/s, Pa s, or K to degC (the offset below)
+  TToFit ToFit;
 };
 
-constexpr std::array<TUnit, 3> kShearRateUnits = {{{"1/s", 1}, {"s^-1", 1}, {"s-1", 1}}};
+constexpr std::array<TUnit, 3> kShearRateUnits = {{{"1/s", AsGiven}, {"s^-1", AsGiven}, {"s-1", AsGiven}}};
 constexpr std::array<TUnit, 5> kViscosityUnits = {
-    {{"Pa_s", 1}, {"Pa.s", 1}, {"Pa s", 1}, {"Pa\u00b7s", 1}, {"P", 0.1}}};
-constexpr std::array<TUnit, 4> kTemperatureUnits = {{{"C", 0}, {"degC", 0}, {"\u00b0C", 0}, {"K", 1}}};
+    {{"Pa_s", AsGiven}, {"Pa.s", AsGiven}, {"Pa s", AsGiven}, {"Pa\u00b7s", AsGiven}, {"P", PascalSecondsFromPoise}}};
+constexpr std::array<TUnit, 4> kTemperatureUnits = {
+    {{"C", AsGiven}, {"degC", AsGiven}, {"\u00b0C", AsGiven}, {"K", CelsiusFromKelvin}}};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -66,9 +75,8 @@ std::optional<double> Number(std::string_view cell) {
 
 struct THeaderColumn {
   TRheometerColumn Column = TRheometerColumn::ShearRate;
-  double Factor = 1;
-  double Offset = 0;  // added after the factor: K to degC
-  std::string Unit;   // as the header gives it
+  TToFit ToFit = AsGiven;
+  std::string Unit;  // as the header gives it
 };
 
 TRheometerDataError Fault(TRheometerFault fault, std::size_t line) {
@@ -120,11 +128,7 @@ std::variant<THeaderColumn, TRheometerDataError> HeaderCell(std::string_view cel
     }();
     for (const TUnit& u : units) {
       if (u.Symbol != *unit) continue;
-      if (name.Column == TRheometerColumn::Temperature) {
-        column.Offset = u.Factor == 1 ? -kKelvin : 0;
-      } else {
-        column.Factor = u.Factor;
-      }
+      column.ToFit = u.ToFit;
       return column;
     }
     TRheometerDataError error = Fault(TRheometerFault::UnknownUnit, line);
@@ -216,7 +220,7 @@ TRheometerRead ParseRheometerCsv(std::string_view text) {
         error.Text = Shown(cells[i]);
         return error;
       }
-      const double value = *number * c.Factor + c.Offset;
+      const double value = c.ToFit(*number);
       const bool positive = c.Column == TRheometerColumn::Temperature ? melt::AboveAbsoluteZero(value) : value > 0;
       if (!positive || !std::isfinite(value)) {
         TRheometerDataError error = Fault(TRheometerFault::NotPositive, lineNumber);

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "design/RheometerData.h"
+#include "melt/Units.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const morvane::design::TRheometerPoint& p : points) {
       if (!(std::isfinite(p.ShearRate) && p.ShearRate > 0)) Fail("a bad shear rate", p.ShearRate);
       if (!(std::isfinite(p.Viscosity) && p.Viscosity > 0)) Fail("a bad viscosity", p.Viscosity);
-      if (!(std::isfinite(p.Temperature) && p.Temperature > -273.15)) Fail("a bad temperature", p.Temperature);
+      if (!morvane::melt::AboveAbsoluteZero(p.Temperature)) Fail("a bad temperature", p.Temperature);
       if (p.Line <= last || p.Line > lines) Fail("a point's line out of order", static_cast<double>(p.Line));
       last = p.Line;
     }

@@ -6,6 +6,7 @@
 #include "melt/MeltModels.h"
 #include "melt/MessageNumber.h"
 #include "model/FloatFault.h"
+#include "model/NumberText.h"
 
 namespace morvane::melt {
 
@@ -19,8 +20,12 @@ std::string FlowIndexRefusal(std::string_view what, double n) {
 
 std::string MeltRefusalText(const TFault& fault, TUnitSystem system) {
   const std::optional<TQuantity> quantity = fault.Quantity();
+  // Every digit of a figure in the report's units, so that a value refused
+  // is the value given; a figure converted to another system as the
+  // shortest text at 15 digits, without the bits the conversion leaves.
   const auto number = [&](double legacy) {
-    return MessageNumber(quantity ? FromLegacy(*quantity, system, legacy) : legacy);
+    if (!quantity || system == TUnitSystem::Legacy) return MessageNumber(legacy);
+    return ConvertedText(FromLegacy(*quantity, system, legacy));
   };
   const std::string unit = quantity ? " " + std::string(UnitLabel(*quantity, system)) : std::string();
   const double value = fault.Value().value_or(0);
@@ -52,8 +57,6 @@ TMeltError::TMeltError(TRule rule, std::string_view field, std::optional<TQuanti
   SetBound(bound);
   SetMessage(MeltRefusalText(*this, TUnitSystem::Legacy));
 }
-
-std::string MeltErrorText(const TMeltError& error, TUnitSystem system) { return MeltRefusalText(error, system); }
 
 std::string_view MeltModelName(TMeltModel model) { return MeltModelInfo(model).Name; }
 

@@ -52,8 +52,6 @@ class TMeltError : public TFaultFields<TMeltError> {
 // The refusal's text in a unit system, its numbers written in that system's
 // units (ASCII labels); the message as it stands for a fault without a rule.
 std::string MeltRefusalText(const TFault& fault, TUnitSystem system);
-// The same for a melt error.
-std::string MeltErrorText(const TMeltError& error, TUnitSystem system);
 
 enum class TMeltModel { Newtonian, PowerLaw, CarreauYasuda, CrossWlf };
 inline constexpr TMeltModel kMeltModels[] = {TMeltModel::Newtonian, TMeltModel::PowerLaw, TMeltModel::CarreauYasuda,

@@ -17,37 +17,21 @@
 namespace morvane::melt {
 namespace {
 
-constexpr std::array<TFitParameterInfo, 4> kPowerLawParameters = {{
-    {"m", "Pa s^n"},
-    {"n", ""},
-    {"b", "1/K"},
-    {"T0", "degC"},
-}};
-constexpr std::array<TFitParameterInfo, 7> kCarreauYasudaParameters = {{
-    {"eta0", "Pa s"},
-    {"lambda", "s"},
-    {"a", ""},
-    {"n", ""},
-    {"eta_inf", "Pa s"},
-    {"b", "1/K"},
-    {"T0", "degC"},
-}};
-constexpr std::array<TFitParameterInfo, 6> kCrossWlfParameters = {{
-    {"n", ""},
-    {"tau_star", "Pa"},
-    {"D1", "Pa s"},
-    {"D2", "K"},
-    {"A1", ""},
-    {"A2", "K"},
-}};
+// Each parameter's SI unit, the registry's label; D2 is an absolute
+// temperature in K, A2 a difference of two.
+std::string_view SiLabel(TQuantity quantity) { return UnitLabel(quantity, TUnitSystem::Si); }
+constexpr std::string_view kKelvinLabel = "K";
 
 // Indices into each model's parameter list.
 constexpr std::size_t kPlM = 0, kPlN = 1, kPlB = 2, kPlT0 = 3;
 constexpr std::size_t kCyEta0 = 0, kCyLambda = 1, kCyA = 2, kCyN = 3, kCyEtaInf = 4, kCyB = 5, kCyT0 = 6;
 constexpr std::size_t kCwN = 0, kCwTauStar = 1, kCwD1 = 2, kCwD2 = 3, kCwA1 = 4, kCwA2 = 5;
 
-constexpr double kKelvin = 273.15;            // 0 degC in K
-constexpr double kPoisePerPascalSecond = 10;  // 1 Pa s = 10 P, 1 Pa = 10 dyn/cm2
+// The fit's SI figures in the melt's units and back, through the unit
+// registry: Pa s to P (a consistency's Pa s^n alike), Pa to dyn/cm2.
+double Poise(double pascalSeconds) { return ToLegacy(TQuantity::Viscosity, TUnitSystem::Si, pascalSeconds); }
+double PascalSeconds(double poise) { return FromLegacy(TQuantity::Viscosity, TUnitSystem::Si, poise); }
+double DynPerSquareCm(double pascals) { return ToLegacy(TQuantity::Stress, TUnitSystem::Si, pascals); }
 
 // The residual of a point where the law has no finite value for the trial
 // parameters: far larger than any real misfit, so that the solver steps back.
@@ -114,18 +98,17 @@ struct TSlot {
 // The law of melt/Viscosity.h for a model's parameters in SI (degC for T0):
 // viscosities there are in poise, stresses in dyn/cm2, D2 in degC.
 std::unique_ptr<TViscosityLaw> MakeLaw(TFitModel model, const std::vector<double>& p) {
-  const double k = kPoisePerPascalSecond;
   switch (model) {
     case TFitModel::PowerLaw:
-      return std::make_unique<TPowerLawLaw>(k * p[kPlM], p[kPlN], p[kPlB], p[kPlT0]);
+      return std::make_unique<TPowerLawLaw>(Poise(p[kPlM]), p[kPlN], p[kPlB], p[kPlT0]);
     case TFitModel::CarreauYasuda:
-      return std::make_unique<TCarreauYasudaLaw>(k * p[kCyEta0], p[kCyLambda], p[kCyA], p[kCyN], k * p[kCyEtaInf],
+      return std::make_unique<TCarreauYasudaLaw>(Poise(p[kCyEta0]), p[kCyLambda], p[kCyA], p[kCyN], Poise(p[kCyEtaInf]),
                                                  p[kCyB], p[kCyT0]);
     case TFitModel::CrossWlf:
       break;
   }
-  return std::make_unique<TCrossWlfLaw>(p[kCwN], k * p[kCwTauStar], k * p[kCwD1], p[kCwD2] - kKelvin, p[kCwA1],
-                                        p[kCwA2]);
+  return std::make_unique<TCrossWlfLaw>(p[kCwN], DynPerSquareCm(p[kCwTauStar]), Poise(p[kCwD1]),
+                                        CelsiusFromKelvin(p[kCwD2]), p[kCwA1], p[kCwA2]);
 }
 
 // The least-squares problem in the unbounded variables u of the fitted slots.
@@ -172,7 +155,7 @@ class TProblem {
     for (std::size_t i = 0; i < Points_.size(); ++i) {
       double residual = kPenaltyResidual;
       try {
-        const double eta = law->Viscosity(Points_[i].ShearRate, Points_[i].Temperature) / kPoisePerPascalSecond;
+        const double eta = PascalSeconds(law->Viscosity(Points_[i].ShearRate, Points_[i].Temperature));
         if (std::isfinite(eta) && eta > 0) residual = std::log(eta) - LogViscosity_[i];
       } catch (const TMeltError&) {
       }
@@ -302,15 +285,39 @@ std::optional<TFitModel> FitModelByName(std::string_view name) {
 }
 
 std::span<const TFitParameterInfo> FitParameters(TFitModel model) {
+  // Made on first use: the labels are the registry's, read at run time.
+  static const std::array<TFitParameterInfo, 4> powerLaw = {{
+      {"m", SiLabel(TQuantity::Consistency)},
+      {"n", ""},
+      {"b", SiLabel(TQuantity::TemperatureSensitivity)},
+      {"T0", SiLabel(TQuantity::Temperature)},
+  }};
+  static const std::array<TFitParameterInfo, 7> carreauYasuda = {{
+      {"eta0", SiLabel(TQuantity::Viscosity)},
+      {"lambda", SiLabel(TQuantity::Time)},
+      {"a", ""},
+      {"n", ""},
+      {"eta_inf", SiLabel(TQuantity::Viscosity)},
+      {"b", SiLabel(TQuantity::TemperatureSensitivity)},
+      {"T0", SiLabel(TQuantity::Temperature)},
+  }};
+  static const std::array<TFitParameterInfo, 6> crossWlf = {{
+      {"n", ""},
+      {"tau_star", SiLabel(TQuantity::Stress)},
+      {"D1", SiLabel(TQuantity::Viscosity)},
+      {"D2", kKelvinLabel},
+      {"A1", ""},
+      {"A2", SiLabel(TQuantity::TemperatureDifference)},
+  }};
   switch (model) {
     case TFitModel::PowerLaw:
-      return kPowerLawParameters;
+      return powerLaw;
     case TFitModel::CarreauYasuda:
-      return kCarreauYasudaParameters;
+      return carreauYasuda;
     case TFitModel::CrossWlf:
       break;
   }
-  return kCrossWlfParameters;
+  return crossWlf;
 }
 
 TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const TFitOptions& options) {
@@ -409,7 +416,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
     RequireOption(std::isfinite(options.WlfA2) && options.WlfA2 > 0, "wlf-a2", options.WlfA2);
     if (options.WlfA1) RequireOption(std::isfinite(*options.WlfA1) && *options.WlfA1 > 0, "wlf-a1", *options.WlfA1);
     for (const TFitPoint& p : points) {
-      const double excess = p.Temperature + kKelvin - D2;
+      const double excess = KelvinFromCelsius(p.Temperature) - D2;
       if (excess < 0 || !(options.WlfA2 + excess > 0)) {
         TModelFitError error(TFitErrorKind::BelowWlfD2, "a point lies below D2");
         error.Temperature = p.Temperature;
@@ -435,7 +442,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
     const TFitPoint* top = points.data();
     for (const TFitPoint& p : points)
       if (p.Viscosity > top->Viscosity) top = &p;
-    const double excess = top->Temperature + kKelvin - D2;
+    const double excess = KelvinFromCelsius(top->Temperature) - D2;
     for (const double A1 : roles[kCwA1] == TFitRole::Fitted ? std::vector<double>{kUniversalWlfA1, 30.0}
                                                             : std::vector<double>{parameters[kCwA1]})
       for (const double n : {0.25, 0.5})
@@ -541,7 +548,7 @@ TModelFit FitModel(const std::vector<TFitPoint>& points, TFitModel model, const 
 double FittedViscosity(const TModelFit& fit, double shearRate, double temperature) {
   std::vector<double> p;
   for (const TFitValue& value : fit.Values) p.push_back(value.Value);
-  return MakeLaw(fit.Model, p)->Viscosity(shearRate, temperature) / kPoisePerPascalSecond;
+  return PascalSeconds(MakeLaw(fit.Model, p)->Viscosity(shearRate, temperature));
 }
 
 }  // namespace morvane::melt

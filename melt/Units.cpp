@@ -22,14 +22,21 @@ constexpr double kFahrenheitPerKelvin = 1.8;
 constexpr double kFootM = 0.3048;
 constexpr double kHourS = 3600;
 
-// How a unit is shown: shown = legacy * Scale + Offset.
+// How a unit is shown: shown = legacy * Scale + Offset. Where one shown unit
+// is a whole number of legacy units (1 Pa s = 10 P), LegacyPerShown holds it
+// and the conversion divides by it one way and multiplies the other: each
+// direction then rounds once, with no rounded 0.1 in between. Scale stays
+// its reciprocal, for the shown decimals.
 struct TUnit {
   std::string_view Label;
   std::string_view Symbol;
   std::string_view Token;
   double Scale = 1;
   double Offset = 0;
+  double LegacyPerShown = 0;  // 0: by Scale
 };
+
+constexpr double kPoisePerPascalSecond = 10;  // and dyn/cm2 per Pa
 
 constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::HeatTransferCoefficient) + 1;
 using TUnitRow = std::array<TUnit, 3>;  // legacy, si, us
@@ -51,11 +58,11 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
     {{{"cm3", "cm\u00b3", "cm3"}, {"mm3", "mm\u00b3", "mm3", 1000}, {"in3", "in\u00b3", "in3", 1 / kCubicInchCm3}}},
     // Viscosity: 1 P = 1 dyn s/cm2 = 0.1 Pa s
     {{{"P", "P", "P"},
-      {"Pa s", "Pa\u00b7s", "Pa_s", 0.1},
+      {"Pa s", "Pa\u00b7s", "Pa_s", 1 / kPoisePerPascalSecond, 0, kPoisePerPascalSecond},
       {"lbf s/in2", "lbf\u00b7s/in\u00b2", "lbf_s_in2", kSquareInchCm2 / (kPoundKg * kKgfDyn)}}},
     // Consistency: dyn s^n/cm2, the same factors whatever n
     {{{"P s^(n-1)", "P\u00b7s\u207f\u207b\u00b9", "P_sn1"},
-      {"Pa s^n", "Pa\u00b7s\u207f", "Pa_sn", 0.1},
+      {"Pa s^n", "Pa\u00b7s\u207f", "Pa_sn", 1 / kPoisePerPascalSecond, 0, kPoisePerPascalSecond},
       {"lbf s^n/in2", "lbf\u00b7s\u207f/in\u00b2", "lbf_sn_in2", kSquareInchCm2 / (kPoundKg * kKgfDyn)}}},
     // Temperature
     {{{"degC", "\u00b0C", "degC"}, {"degC", "\u00b0C", "degC"}, {"degF", "\u00b0F", "degF", kFahrenheitPerKelvin, 32}}},
@@ -81,7 +88,7 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
     {{{"1/s", "1/s", "per_s"}, {"1/s", "1/s", "per_s"}, {"1/s", "1/s", "per_s"}}},
     // Stress: 1 dyn/cm2 = 0.1 Pa
     {{{"dyn/cm2", "dyn/cm\u00b2", "dyn_cm2"},
-      {"Pa", "Pa", "Pa", 0.1},
+      {"Pa", "Pa", "Pa", 1 / kPoisePerPascalSecond, 0, kPoisePerPascalSecond},
       {"psi", "psi", "psi", kSquareInchCm2 / (kPoundKg * kKgfDyn)}}},
     // Time
     {{{"s", "s", "s"}, {"s", "s", "s"}, {"s", "s", "s"}}},
@@ -174,6 +181,7 @@ std::string_view UnitToken(TQuantity quantity, TUnitSystem system) { return Unit
 double FromLegacy(TQuantity quantity, TUnitSystem system, double value) {
   const TUnit& unit = UnitOf(quantity, system);
   if (unit.Scale == 1 && unit.Offset == 0) return value;
+  if (unit.LegacyPerShown != 0) return value / unit.LegacyPerShown;
   const double scaled = value * unit.Scale;
   return unit.Offset == 0 ? scaled : scaled + unit.Offset;
 }
@@ -181,6 +189,7 @@ double FromLegacy(TQuantity quantity, TUnitSystem system, double value) {
 double ToLegacy(TQuantity quantity, TUnitSystem system, double value) {
   const TUnit& unit = UnitOf(quantity, system);
   if (unit.Scale == 1 && unit.Offset == 0) return value;
+  if (unit.LegacyPerShown != 0) return value * unit.LegacyPerShown;
   const double shifted = unit.Offset == 0 ? value : value - unit.Offset;
   return shifted / unit.Scale;
 }

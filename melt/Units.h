@@ -30,7 +30,9 @@
 // 1 hp = 745.69987158227022 W (mechanical), 1 Btu = 1055.05585262 J
 // (International Table), 1 ft = 0.3048 m, degF = degC * 1.8 + 32. A consistency in
 // P s^(n-1) is in dyn s^n/cm2, so 1 Pa s^n = 10 P s^(n-1) whatever n;
-// 1 Pa = 10 dyn/cm2, 1 Pa s = 10 P.
+// 1 Pa = 10 dyn/cm2, 1 Pa s = 10 P. These three go by the exact 10 each way
+// (a product by 10 one way, a quotient by 10 the other), so a viscosity or a
+// stress in Pa s or Pa converts as exactly as a number can.
 //
 //   FromLegacy(TQuantity::Pressure, TUnitSystem::Us, 1.0)    == 14.223343307119563  (psi)
 //   ToLegacy(TQuantity::Temperature, TUnitSystem::Us, 212.0) == 100.0               (degC)
@@ -76,8 +78,16 @@ std::string_view UnitToken(TQuantity quantity, TUnitSystem system);
 // "viscosity_lbf_s_in2"); a pure number keeps its name in every system.
 std::string ColumnName(std::string_view name, std::optional<TQuantity> quantity, TUnitSystem system);
 
-// Absolute zero, degC.
+// Absolute zero, degC: the one Kelvin offset. A temperature in degC or degF
+// is an absolute temperature (TQuantity::Temperature); a difference of two
+// (TQuantity::TemperatureDifference) takes no offset, 1 K = 1 degC.
 inline constexpr double kAbsoluteZero = -273.15;
+
+// An absolute temperature in K in degC, and back, as a law published in K
+// (a WLF D2) or a rheometer's file in K gives it.
+//   CelsiusFromKelvin(373.15) == 373.15 - 273.15, KelvinFromCelsius(-273.15) == 0
+constexpr double CelsiusFromKelvin(double kelvin) { return kelvin + kAbsoluteZero; }
+constexpr double KelvinFromCelsius(double celsius) { return celsius - kAbsoluteZero; }
 
 // The one rule for a temperature in degC (not a difference of two): finite
 // and above absolute zero. A melt's, a barrel's, a feed's, a melting point, a

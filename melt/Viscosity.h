@@ -8,7 +8,8 @@
 // unit width cm2/s. (melt/Melt.h takes a power-law consistency in P s^(n-1) on
 // input too, but converts it to kgf s^n/cm2 with the report's 0.10197/100000
 // before its closed forms; these laws never do.) Literature sets in SI are
-// converted once on input: 1 Pa s = 10 P, 1 Pa = 10 dyn/cm2, K - 273.15 = degC.
+// converted once on input, through the unit registry (melt/Units.h): 1 Pa s =
+// 10 P, 1 Pa = 10 dyn/cm2, an absolute temperature in K to degC by its offset.
 //
 //   TCarreauYasudaLaw law{/*eta0*/ 20000, /*lambda*/ 0.1, /*a*/ 2, /*n*/ 0.4, /*etaInf*/ 0, /*b*/ 0.01, /*T0*/ 200};
 //   law.Viscosity(0, 200)     == 20000                       (the plateau)

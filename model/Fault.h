@@ -5,7 +5,10 @@
 //   kind      what went wrong: a zone, the melt, a die, no solution, ...
 //   rule      the rule the value breaks, when the fault states one
 //   field     what is named: a figure ("The melt's consistency"), a zone's
-//             value ("depth"), a file's field
+//             value ("depth"), a die's dimension ("radius"), a file's field
+//   subject   what the field belongs to, as a sentence names it: a die
+//             ("Die 2 (slit)", "Die \"capillary:radius=-2,length=2\""); empty
+//             where the field says it all
 //   quantity  the value's and bound's quantity (model/Quantity.h); none for a
 //             pure number
 //   value, bound   in the report's units
@@ -75,6 +78,7 @@ class TFault : public std::exception {
   TKind Kind() const { return Kind_; }
   TRule Rule() const { return Rule_; }
   const std::string& Field() const { return Field_; }
+  const std::string& Subject() const { return Subject_; }
   std::optional<TQuantity> Quantity() const { return Quantity_; }
   std::optional<double> Value() const { return Value_; }
   std::optional<double> Bound() const { return Bound_; }
@@ -92,6 +96,7 @@ class TFault : public std::exception {
   void SetKind(TKind kind) { Kind_ = kind; }
   void SetRule(TRule rule) { Rule_ = rule; }
   void SetField(std::string_view field) { Field_ = field; }
+  void SetSubject(std::string_view subject) { Subject_ = subject; }
   void SetQuantity(std::optional<TQuantity> quantity) { Quantity_ = quantity; }
   void SetValue(double value) { Value_ = value; }
   void SetBound(double bound) { Bound_ = bound; }
@@ -105,6 +110,7 @@ class TFault : public std::exception {
   TKind Kind_;
   TRule Rule_ = TRule::None;
   std::string Field_;
+  std::string Subject_;
   std::optional<TQuantity> Quantity_;
   std::optional<double> Value_;
   std::optional<double> Bound_;
@@ -129,6 +135,10 @@ class TFaultFields : public TFault {
   }
   TSelf& WithField(std::string_view field) {
     SetField(field);
+    return Self();
+  }
+  TSelf& Of(std::string_view subject) {
+    SetSubject(subject);
     return Self();
   }
   TSelf& WithQuantity(std::optional<TQuantity> quantity) {

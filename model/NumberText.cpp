@@ -100,4 +100,12 @@ std::string ShortestText(double value, char decimalSeparator) {
   return text;
 }
 
+std::string ConvertedText(double value, char decimalSeparator) {
+  char buffer[40];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  double rounded = value;
+  std::from_chars(buffer, written.ptr, rounded);
+  return ShortestText(rounded, decimalSeparator);
+}
+
 }  // namespace morvane

@@ -44,6 +44,13 @@ std::optional<double> ParseNumberText(std::string_view text, char decimalSeparat
 // -> "2,5". Every layer writes a number exactly this way.
 std::string ShortestText(double value, char decimalSeparator = '.');
 
+// A figure converted from the report's units to another system, as a
+// message writes it: the shortest text of the figure rounded to 15
+// significant digits, which drops the last bits a change of unit leaves
+// behind (-0.7 cm is "-7" mm, not "-7.000000000000001"; -0.1 typed in Pa s
+// and converted there and back is "-0.1"). Not finite: "inf", "-inf", "nan".
+std::string ConvertedText(double value, char decimalSeparator = '.');
+
 // A name as messages show it: Quoted("die1.radius") is "\"die1.radius\"".
 inline std::string Quoted(std::string_view text) {
   std::string quoted;

@@ -61,18 +61,20 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
   const double D = design.BarrelDiameter;
   const double t = design.ScrewPitch;
   const double e = design.FlightWidth;
-  RequireInput(std::isfinite(D) && D > 0, "The barrel diameter must be above 0", "barrel diameter", D);
-  RequireInput(std::isfinite(t) && t > 0, "The screw pitch must be above 0", "screw pitch", t);
+  RequireInput(std::isfinite(D) && D > 0, "The barrel diameter must be above 0", "barrel diameter", D,
+               melt::TQuantity::Length);
+  RequireInput(std::isfinite(t) && t > 0, "The screw pitch must be above 0", "screw pitch", t, melt::TQuantity::Length);
   RequireInput(std::isfinite(e) && e >= 0 && e < t, "The flight width must be 0 or more and less than the pitch",
-               "flight width", e);
+               "flight width", e, melt::TQuantity::Length);
   RequireInput(std::isfinite(design.ScrewSpeed) && design.ScrewSpeed > 0, "The screw speed must be above 0",
                "screw speed", design.ScrewSpeed);
   RequireInput(std::isfinite(design.Density) && design.Density > 0, "The density must be above 0", "density",
                design.Density);
   const double delta = options.FlightClearance;
   RequireInput(std::isfinite(delta) && delta >= 0, "The flight clearance must be 0 cm or more", "flight clearance",
-               delta);
-  RequireInput(delta == 0 || e > 0, "A flight clearance needs a flight width above 0", "flight width", e);
+               delta, melt::TQuantity::Length);
+  RequireInput(delta == 0 || e > 0, "A flight clearance needs a flight width above 0", "flight width", e,
+               melt::TQuantity::Length);
   RequireInput(std::isfinite(options.HeatCapacity) && options.HeatCapacity > 0, "The heat capacity must be above 0",
                "heat capacity", options.HeatCapacity);
   if (const std::optional<TScrewError> fault = HeatTransferFault(options.HeatTransfer)) throw *fault;

@@ -225,7 +225,7 @@ void TMarch::Finish(const TState& state, double start, double massFlow, TScrewPr
   if (!(std::abs(state[kTemperature] - start - heatRise) <= 1e-6 * (std::abs(heatRise) + 1))) {
     throw TScrewError(TScrewErrorKind::NotFinite,
                       "The melt temperature is too large for its rise along the screw to be resolved",
-                      "melt temperature")
+                      "melt temperature", melt::TQuantity::Temperature)
         .WithValue(start);
   }
   p.ShaftPower = Finite(state[kShaft] / kErgPerJoule, "shaft power");

@@ -218,12 +218,14 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
                    double massFlow, std::span<const double> rowPositions, const TMeltPool* pool, TStopToken stop) {
   ValidateMeltingData(d);
   RequireData(!path.empty(), "Melting needs a path", "path", 0);
-  RequireData(std::isfinite(W) && W > 0, "The channel width must be above 0", "channel width", W);
+  RequireData(std::isfinite(W) && W > 0, "The channel width must be above 0", "channel width", W,
+              melt::TQuantity::Length);
   RequireData(std::isfinite(massFlow) && massFlow > 0, "The mass flow must be above 0", "mass flow", massFlow);
   for (const TBedStretch& p : path) {
-    RequireData(std::isfinite(p.Length) && p.Length > 0, "A stretch's length must be above 0", "length", p.Length);
+    RequireData(std::isfinite(p.Length) && p.Length > 0, "A stretch's length must be above 0", "length", p.Length,
+                melt::TQuantity::Length);
     RequireData(std::isfinite(p.StartDepth) && p.StartDepth > 0 && std::isfinite(p.EndDepth) && p.EndDepth > 0,
-                "A stretch's depths must be above 0", "depth", p.StartDepth);
+                "A stretch's depths must be above 0", "depth", p.StartDepth, melt::TQuantity::Length);
   }
   const double bedSpeed = massFlow / (d.SolidDensity * W * path.front().StartDepth);
   const double rootW = std::sqrt(W);

@@ -73,7 +73,8 @@ TZone ParseZone(std::string_view text, double barrelDiameter, melt::TUnitSystem 
     return legacyNumber(melt::TQuantity::Length, number, key, offset);
   };
   if (!std::isfinite(barrelDiameter) || !(barrelDiameter > 0)) {
-    throw TScrewError(TScrewErrorKind::Input, "The barrel diameter must be above 0", "barrel diameter")
+    throw TScrewError(TScrewErrorKind::Input, "The barrel diameter must be above 0", "barrel diameter",
+                      melt::TQuantity::Length)
         .WithValue(barrelDiameter);
   }
   TZone zone;

@@ -43,7 +43,7 @@ TAnalysisPressure AnalysisPressure(const TStudyDesign& design, bool closedDischa
     }
   } catch (const TDieError& error) {
     pressure.PointNote = error.what();
-    pressure.DieRefusal = error.Refusal();
+    pressure.DieFault = error;
   } catch (const std::exception& error) {
     pressure.PointNote = error.what();
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "melt/Analysis.h"
+#include "model/Fault.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -22,8 +23,8 @@ struct TAnalysisPressure {
   // The barrel basis's closed-discharge pressure, kgf/cm2; none where the
   // screw's flow does not fall to 0 or the design cannot be evaluated.
   std::optional<double> ClosedDischarge;
-  std::string PointNote;                  // why there are dies but no operating point
-  std::optional<TDieRefusal> DieRefusal;  // behind PointNote, for its text in other units
+  std::string PointNote;           // why there are dies but no operating point
+  std::optional<TFault> DieFault;  // behind PointNote, for its text in other units
 
   // The entered pressure lies beyond closed discharge: backward output.
   bool BeyondClosedDischarge() const { return ClosedDischarge && Entered > *ClosedDischarge; }

@@ -192,7 +192,7 @@ TCharacteristic MeltCharacteristic(const TStudyDesign& design, const std::vector
       chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     } catch (const TDieError& e) {
       chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
-      chart.DieRefusal = e.Refusal();
+      chart.DieFault = e;
     } catch (const TStudyError& e) {
       chart.Skipped.push_back({std::nullopt, std::string("dies: ") + e.what()});
     }

@@ -67,7 +67,7 @@ struct TCharacteristic {
   // speed's operating point, or the dies; the chart is drawn without them.
   std::vector<TSkipped> Skipped;
   // The dies' refusal behind a skipped "dies: ...", for its text in other units.
-  std::optional<TDieRefusal> DieRefusal;
+  std::optional<TFault> DieFault;
 };
 
 // "0 rpm: no drag flow", the speed written with `sep` as the decimal separator.

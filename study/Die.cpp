@@ -7,52 +7,10 @@
 #include <optional>
 #include <system_error>
 
+#include "study/FaultText.h"
 #include "study/NumberFormat.h"
 
 namespace morvane::study {
-namespace {
-
-// `value` to 15 significant digits, which drops the last bit a change of
-// unit leaves behind.
-double Rounded(double value) {
-  std::array<char, 32> text{};
-  const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 15);
-  double rounded = value;
-  std::from_chars(text.data(), written.ptr, rounded);
-  return rounded;
-}
-
-}  // namespace
-
-std::string DieRefusalText(const TDieRefusal& refusal, melt::TUnitSystem system, std::string_view typedValue,
-                           std::string_view typedBound) {
-  // The conductance K and the rules that state it are volumes; the rest lengths.
-  const melt::TQuantity quantity = melt::DieDimensionInfo(refusal.Dimension).Quantity;
-  // A converted figure to 15 digits: -0.7 cm is -7 mm, not -7.000000000000001.
-  const auto number = [&](double cm, std::string_view typed) {
-    if (!typed.empty()) return std::string(typed);
-    if (system == melt::TUnitSystem::Legacy || !std::isfinite(cm)) return ShortestNumber(cm);
-    return ShortestNumber(Rounded(melt::FromLegacy(quantity, system, cm)));
-  };
-  const std::string value = number(refusal.Value, typedValue);
-  const std::string k = "(K = " + value + " " + std::string(melt::UnitLabel(melt::TQuantity::Volume, system)) + ")";
-  switch (refusal.Rule) {
-    case TDieRefusal::TRule::NotPositive:
-      return refusal.Who + ": " + std::string(melt::DieDimensionInfo(refusal.Dimension).Described) +
-             " must be a positive number, not " + value + ".";
-    case TDieRefusal::TRule::InnerNotBelowOuter:
-      return refusal.Who + ": the inner radius (" + value + ") must be less than the outer radius (" +
-             number(refusal.Bound, typedBound) + ").";
-    case TDieRefusal::TRule::OutOfRange:
-      return refusal.Who + ": its conductance is out of range " + k + "; check its dimensions.";
-    case TDieRefusal::TRule::SeriesOutOfRange:
-      return "The dies in series have a conductance out of range " + k + "; check their dimensions.";
-    case TDieRefusal::TRule::ParallelOutOfRange:
-      return "The dies in parallel have a conductance out of range " + k + "; check their dimensions.";
-  }
-  return refusal.Who;
-}
-
 namespace {
 
 TFault::TRule DieRule(TDieRefusal::TRule rule) {
@@ -73,20 +31,25 @@ TFault::TRule DieRule(TDieRefusal::TRule rule) {
 
 }  // namespace
 
-TDieError::TDieError(const TDieRefusal& refusal)
-    : TStudyError(DieRefusalText(refusal, melt::TUnitSystem::Legacy), TKind::Die), Refusal_(refusal) {
+TDieError::TDieError(const TDieRefusal& refusal) : TStudyError({}, TKind::Die) {
+  const melt::TDieDimensionInfo& dimension = melt::DieDimensionInfo(refusal.Dimension);
   SetRule(DieRule(refusal.Rule));
-  SetField(refusal.Who);
-  SetQuantity(refusal.Dimension == TDieDimension::K ? melt::TQuantity::Volume : melt::TQuantity::Length);
+  SetSubject(refusal.Who);
+  SetField(dimension.Name);
+  SetQuantity(dimension.Quantity);
+  // Kept as refused, an infinite or NaN figure too: the sentence names it.
   SetValue(refusal.Value);
   if (refusal.Rule == TDieRefusal::TRule::InnerNotBelowOuter) SetBound(refusal.Bound);
+  SetMessage(FaultSentence(*this, {}));
 }
 
-TDie ParseDieText(std::string_view dieText) {
-  melt::TDieReading reading = melt::ReadDieText(dieText);
+TDie ParseDieText(std::string_view dieText, melt::TUnitSystem units) {
+  const melt::TDieReading reading = melt::ReadDieText(dieText);
   if (!reading.Fault.empty()) throw TStudyError(reading.Fault);
-  if (reading.Refusal) throw TDieError(*reading.Refusal);
-  return reading.Die;
+  const TDie die = melt::DieToLegacy(reading.Die, units);
+  if (const std::optional<TDieRefusal> refusal = melt::DimensionRefusal(die, "Die " + Quoted(dieText)))
+    throw TDieError(*refusal);
+  return die;
 }
 
 double Conductance(const TDie& die, std::size_t index) {

@@ -5,9 +5,9 @@
 // in parallel.
 //
 // Invalid dimensions (not finite, not positive, inner >= outer) and
-// conductances beyond the doubles throw TDieError: a message naming the die
-// and the dimension in cm, and the refusal's numbers, which each front end
-// writes in the user's units (DieRefusalText).
+// conductances beyond the doubles throw TDieError: the die, the dimension
+// and the figures as the fault's fields, which each front end writes in the
+// user's units (study/FaultText.h).
 
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@
 
 #include "melt/Die.h"
 #include "melt/Units.h"
+#include "model/Fault.h"
 #include "study/StudyError.h"
 
 namespace morvane::study {
@@ -31,31 +32,23 @@ using melt::TDieDimension;
 using melt::TDieKind;
 using melt::TDieRefusal;
 
-// A fault of kind Die: its rule, the die named (Field), the dimension's
-// quantity (a length, or the volume of a conductance) and its figures in cm
-// (cm3); the refusal itself keeps the dimension the rule names.
+// A fault of kind Die, its refusal held in the fault's fields: the rule,
+// the die named (Subject: "Die 2 (slit)"), the dimension (Field: its name in
+// the die text, "radius", "inner", "K") with its quantity from
+// kDieDimensions, the figure refused (Value) and for an annulus's radii the
+// outer one (Bound), in cm (cm3). Every front end writes it from the fields
+// (study/FaultText.h), as a cause of another fault too; what() is its
+// sentence in the report's units.
 class TDieError : public TStudyError {
  public:
-  // what() is the refusal in cm (cm3).
   explicit TDieError(const TDieRefusal& refusal);
-  const TDieRefusal& Refusal() const { return Refusal_; }
-
- private:
-  TDieRefusal Refusal_;
 };
 
-// The refusal written in `system`: its figures converted from cm (cm3) with
-// that system's unit where the text names one. `typedValue` and `typedBound`,
-// when not empty, are the refused figures' texts as the user typed them, and
-// are written instead. In the legacy system without typed texts this is
-// what() itself.
-std::string DieRefusalText(const TDieRefusal& refusal, melt::TUnitSystem system, std::string_view typedValue = {},
-                           std::string_view typedBound = {});
-
-// "capillary:radius=0.2,length=2" -> TDie (melt::ReadDieText); throws
+// "capillary:radius=0.2,length=2" -> TDie (melt::ReadDieText), its
+// dimensions read in `units` and returned in the report's; throws
 // TStudyError (what and where), TDieError for a dimension that is not
-// positive.
-TDie ParseDieText(std::string_view dieText);
+// positive, its figures in the report's units as every fault's are.
+TDie ParseDieText(std::string_view dieText, melt::TUnitSystem units = melt::TUnitSystem::Legacy);
 
 // Conductance of one die in cm3; `index` (from 1) names it in messages. A
 // die whose dimensions do not pass, or whose K is beyond the doubles (0 or

@@ -10,6 +10,7 @@
 #include "melt/MeltModels.h"
 #include "melt/Viscosity.h"
 #include "model/FloatFault.h"
+#include "study/FaultText.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/NumberFormat.h"
 #include "study/ProfileFigureRows.h"
@@ -406,31 +407,6 @@ void MeltingFix(const TStudyDesign& design, const TProfileCondition& condition, 
   solids->Fix = melting;
 }
 
-std::string ScrewErrorText(const TFault& error, char sep, const TFigureText& length, const TFigureText& figure) {
-  const auto number = [sep](double value) { return MessageNumberWith(value, sep); };
-  std::string text;
-  if (error.Zone()) text += "Zone " + std::to_string(*error.Zone() + 1) + ": ";
-  text += error.what();
-  if (error.Value()) {
-    const std::optional<melt::TQuantity> quantity = error.Quantity();
-    std::string value;
-    if (quantity == melt::TQuantity::Length)
-      value = length ? length(*quantity, *error.Value()) : number(*error.Value());
-    else if (quantity && figure)
-      value = figure(*quantity, *error.Value());
-    else
-      value = number(*error.Value());
-    text += " (" + error.Field() + " = " + value + ")";
-  }
-  if (error.Offset()) text += ", at character " + std::to_string(*error.Offset() + 1);
-  if (error.Position()) {
-    text += ", at " +
-            (length ? length(melt::TQuantity::Length, *error.Position()) : number(*error.Position()) + " cm") +
-            " along the screw";
-  }
-  return text + ".";
-}
-
 TDegradationLimit DegradationLimitOf(const TStudyDesign& design) {
   if (design.Profile.DegradationLimit) return {.Limit = *design.Profile.DegradationLimit, .MaterialLimit = true};
   return {};
@@ -458,10 +434,13 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
   }
   std::string where =
       w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
-  where += " along the screw (zone" +
-           (w.Zone == w.EndZone ? " " + std::to_string(w.Zone + 1)
-                                : "s " + std::to_string(w.Zone + 1) + " to " + std::to_string(w.EndZone + 1)) +
-           ")";
+  where += " along the screw (zone";
+  if (w.Zone == w.EndZone) {
+    where.append(" ").append(std::to_string(w.Zone + 1));
+  } else {
+    where.append("s ").append(std::to_string(w.Zone + 1)).append(" to ").append(std::to_string(w.EndZone + 1));
+  }
+  where += ")";
   const auto limit = [&](const char* what, TQuantity q) {
     return std::string("Warning: ") + what + " reaches " + figure(q, w.Value) + ", above its limit of " +
            figure(q, w.Bound) + ", " + where + ".";
@@ -512,30 +491,19 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
     }
     return f;
   } catch (const screw::TScrewError& e) {
-    throw TProfileError(ScrewErrorText(e), ScrewErrorOutcome(e), e);
+    throw TProfileError(FaultSentence(e, {}), FaultOutcome(e), e);
   } catch (const melt::TMeltError& e) {
-    throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
+    throw TProfileError(e.what(), FaultOutcome(e), e);
   } catch (const TFloatFault& e) {
-    throw TProfileError(e.what(), TStudyOutcome::FloatFault, e);
+    throw TProfileError(e.what(), FaultOutcome(e), e);
   } catch (const TNoScrewError&) {
     throw;
   } catch (const TStudyError& e) {
-    throw TProfileError(e.what(), TStudyOutcome::InputRejected, e);
+    throw TProfileError(e.what(), FaultOutcome(e), e);
   }
 }
 
-TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) {
-  switch (error.Kind()) {
-    case screw::TScrewErrorKind::NotFinite:
-      return TStudyOutcome::FloatFault;
-    case screw::TScrewErrorKind::NoSolution:
-    case screw::TScrewErrorKind::StepLimit:
-      return TStudyOutcome::NoSolution;
-    default:
-      break;
-  }
-  return TStudyOutcome::InputRejected;
-}
+TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) { return FaultOutcome(error); }
 
 std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise) {
   std::string text;

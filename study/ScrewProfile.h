@@ -233,10 +233,9 @@ struct TProfileFigures {
   double Of(TProfileFigure figure) const { return Values[static_cast<std::size_t>(figure)].value_or(0); }
 };
 
-// How a refusal of the march ends a study: a figure beyond the number range
-// (NotFinite) is a fault, no flow meeting the condition or a march out of
-// steps (NoSolution, StepLimit) has no solution, anything else (the zones,
-// an input, the melt) is rejected input.
+// How a refusal of the march ends a study: FaultOutcome's map (a figure
+// beyond the number range is a fault, no flow meeting the condition or a
+// march out of steps has no solution, anything else is rejected input).
 TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error);
 
 // A profile that could not be made, as a study takes it: the text, and how
@@ -257,8 +256,9 @@ class TProfileError : public TStudyError {
 // The design's profile with its default flow (the dies, or the entered
 // pressure difference), its figures alone. Throws TNoScrewError for a
 // design that is no screw, and TProfileError with the text and the outcome
-// of any other refusal (ScrewErrorText and ScrewErrorOutcome for the
-// march's; a fault of the number range, a die or the melt refused);
+// of any other refusal (its sentence in the report's units, FaultSentence,
+// and ScrewErrorOutcome for the march's; a fault of the number range, a die
+// or the melt refused);
 // TStopped passes through.
 TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop = {});
 
@@ -266,17 +266,6 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop = {})
 // the number in the user's system with the separator, then its unit
 // ("61.2 cm", "400 °F").
 using TFigureText = std::function<std::string(melt::TQuantity quantity, double legacyValue)>;
-
-// The text of a screw error, made from its fields: the zone counted from 1
-// at the hopper, the character from 1, numbers with `sep` as the decimal
-// separator. A depth, a step of the march and the position along the screw
-// are written by `length` when given (in the user's unit), else as cm.
-//   "Zone 2: A zone's channel depth must be above 0 (depth = -1), at character 14."
-// A melting datum's value and a temperature (a barrel's, a limit, the
-// inlet's) are written by `figure` when given (in the user's unit:
-// "(solid density = 550 kg/m3)").
-std::string ScrewErrorText(const TFault& error, char sep = '.', const TFigureText& length = {},
-                           const TFigureText& figure = {});
 
 // A warning's sentence, every figure by `figure`:
 //   "Warning: the melt temperature reaches 251.3 degC, above its limit of 240 degC, from 120 cm to 180 cm

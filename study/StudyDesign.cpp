@@ -54,9 +54,9 @@ const TDie& DieOf(const TStudyDesign& design, const TVariable& variable) {
     std::string list;
     for (const TDieDimension d : dimensions)
       list += std::string(list.empty() ? "" : ", ") + std::string(DimensionName(d));
-    throw TStudyError("Die " + std::to_string(variable.Die + 1) + " (" + std::string(DieKindName(die.Kind)) +
-                      ") has no " + std::string(DimensionName(variable.Dimension)) + " (its dimensions: " + list +
-                      ").");
+    throw TStudyError("There is no " + std::string(DimensionName(variable.Dimension)) + " in die " +
+                      std::to_string(variable.Die + 1) + " (" + std::string(DieKindName(die.Kind)) + ") for " + name +
+                      ": its dimensions are " + list + ".");
   }
   return die;
 }

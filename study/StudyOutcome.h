@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "model/Fault.h"
 #include "model/OutcomeText.h"
 
 namespace morvane::study {
@@ -27,6 +28,25 @@ constexpr std::string_view StudyOutcomeName(TStudyOutcome outcome) {
       return kOutcomeInputRejected;
   }
   return kOutcomeInputRejected;
+}
+
+// The outcome a fault gives a study, by its kind: a figure that left the
+// number range is FloatFault, a condition nothing meets (or a march that
+// cannot end) NoSolution, anything refused InputRejected. The one map from
+// a fault to an outcome: the sweep's rows, the profile's refusal and the
+// command line's exit status follow it.
+inline TStudyOutcome FaultOutcome(const TFault& fault) {
+  switch (fault.Kind()) {
+    case TFault::TKind::NotFinite:
+    case TFault::TKind::FloatFault:
+      return TStudyOutcome::FloatFault;
+    case TFault::TKind::NoSolution:
+    case TFault::TKind::StepLimit:
+      return TStudyOutcome::NoSolution;
+    default:
+      break;
+  }
+  return TStudyOutcome::InputRejected;
 }
 
 }  // namespace morvane::study

@@ -157,17 +157,9 @@ void CheckRanges(const TStudyDesign& base, const std::vector<TRange>& ranges) {
       TStudyDesign design = base;  // a zone the screw has
       SetVariable(design, v, ranges[i].Values.front());
     }
-    if (v.Kind == TVariable::TKind::DieDimension) {
-      const std::string name = VariableName(v);
-      if (v.Die >= base.Dies.size())
-        throw TStudyError("cannot vary " + name + ": the design has " + std::to_string(base.Dies.size()) +
-                          (base.Dies.size() == 1 ? " die" : " dies"));
-      const TDieKind kind = base.Dies[v.Die].Kind;
-      const std::vector<TDieDimension> dims = DimensionsOf(kind);
-      if (std::find(dims.begin(), dims.end(), v.Dimension) == dims.end())
-        throw TStudyError("cannot vary " + name + ": a " + std::string(DieKindName(kind)) + " die has no " +
-                          std::string(DimensionName(v.Dimension)));
-    }
+    // A die the design has, and a dimension its kind has: the refusal the
+    // variable's reader gives.
+    if (v.Kind == TVariable::TKind::DieDimension) GetVariable(base, v);
     for (std::size_t j = 0; j < i; ++j)
       if (SameVariable(v, ranges[j].Variable)) throw TStudyError(VariableName(v) + " is varied twice");
   }
@@ -569,10 +561,10 @@ TSweepRow EvaluateRow(const TStudyDesign& design, std::uint64_t index, bool melt
       row.MeltOutcome = TStudyOutcome::NoSolution;
     } catch (const melt::TMeltError& e) {
       row.MeltMessage = e.what();
-      row.MeltOutcome = TStudyOutcome::InputRejected;
+      row.MeltOutcome = FaultOutcome(e);
     } catch (const TFloatFault& e) {
       row.MeltMessage = e.what();
-      row.MeltOutcome = TStudyOutcome::FloatFault;
+      row.MeltOutcome = FaultOutcome(e);
     }
   }
   if (!design.Dies.empty()) {

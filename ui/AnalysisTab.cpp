@@ -23,6 +23,7 @@
 #include "ui/DialogPresenter.h"
 #include "ui/FieldText.h"
 #include "ui/MessageColour.h"
+#include "ui/ProfileText.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
 
@@ -43,7 +44,7 @@ QString Fixed(double value, int decimals, char separator) {
 }  // namespace
 
 TAnalysisOutcome AnalyzeForTab(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
-                               std::optional<TOutputAgainst> against) {
+                               std::optional<TOutputAgainst> against, melt::TUnitSystem units, char separator) {
   TAnalysisOutcome outcome;
   if (!design) {
     outcome.Message = unreadable;
@@ -52,8 +53,9 @@ TAnalysisOutcome AnalyzeForTab(const std::optional<study::TStudyDesign>& design,
   outcome.Pressure = study::AnalysisPressure(*design);
   try {
     outcome.Analysis = study::AnalyzeAt(*design, *outcome.Pressure);
-  } catch (const TFloatFault& error) {
-    outcome.Message = error.what();
+  } catch (const TFault& error) {
+    outcome.Message = FaultText(error, units, separator);
+    if (!outcome.Message.empty() && outcome.Message.back() != '.') outcome.Message += '.';
   } catch (const std::exception& error) {
     outcome.Message = error.what();
     if (!outcome.Message.empty() && outcome.Message.back() != '.') outcome.Message += '.';
@@ -236,14 +238,16 @@ void TAnalysisTab::Start() {
   if (ChartBox->currentIndex() == 2) against = TOutputAgainst::MeltTemperature;
   ++Running_;
   const std::shared_ptr<std::atomic<int>> latest = Latest_;
-  Pool_->start([this, latest, generation, design, unreadable, against] {
+  const melt::TUnitSystem units = State_.Units();
+  const char separator = State_.DecimalSeparator();
+  Pool_->start([this, latest, generation, design, unreadable, against, units, separator] {
     // Overtaken before it began: nothing to compute.
     if (latest->load() != generation) {
       QMetaObject::invokeMethod(
           this, [this] { --Running_; }, Qt::QueuedConnection);
       return;
     }
-    TAnalysisOutcome outcome = AnalyzeForTab(design, unreadable, against);
+    TAnalysisOutcome outcome = AnalyzeForTab(design, unreadable, against, units, separator);
     QMetaObject::invokeMethod(
         this, [this, generation, outcome = std::move(outcome)] { Apply(generation, outcome); }, Qt::QueuedConnection);
   });
@@ -299,7 +303,8 @@ void TAnalysisTab::ShowPressure() {
       lines << QStringLiteral("The entered ΔP of %1 is not used: with dies the screw works where it meets them.")
                    .arg(PressureText(p.Entered));
     } else if (!p.PointNote.empty()) {
-      const std::string why = p.DieRefusal ? study::DieRefusalText(*p.DieRefusal, State_.Units()) : p.PointNote;
+      const std::string why =
+          p.DieFault ? FaultText(*p.DieFault, State_.Units(), State_.DecimalSeparator()) : p.PointNote;
       lines
           << QStringLiteral("No operating point with the dies (%1); the figures are at the entered ΔP.").arg(Utf8(why));
     }

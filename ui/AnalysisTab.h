@@ -117,8 +117,10 @@ class TAnalysisTab : public QWidget {
 };
 
 // The analysis of `design` (nothing: a field does not read, with `unreadable`
-// the message) and the curves against `against` when asked for. Never throws.
+// the message) and the curves against `against` when asked for; a fault's
+// sentence in `units` with `separator`. Never throws.
 TAnalysisOutcome AnalyzeForTab(const std::optional<study::TStudyDesign>& design, const std::string& unreadable,
-                               std::optional<TOutputAgainst> against);
+                               std::optional<TOutputAgainst> against,
+                               melt::TUnitSystem units = melt::TUnitSystem::Legacy, char separator = '.');
 
 }  // namespace morvane::ui

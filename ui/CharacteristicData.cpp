@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "model/Fault.h"
 #include "study/Characteristic.h"
+#include "ui/ProfileText.h"
 
 namespace morvane::ui {
 namespace {
@@ -29,8 +31,8 @@ TChartData CharacteristicData(const study::TStudyDesign& design, const std::vect
   study::TCharacteristic chart;
   try {
     chart = study::Characteristic(design, speeds);
-  } catch (const study::TDieError& error) {
-    data.Note = study::DieRefusalText(error.Refusal(), units);
+  } catch (const TFault& error) {
+    data.Note = FaultText(error, units, '.');
     return data;
   } catch (const std::exception& error) {
     data.Note = error.what();
@@ -65,8 +67,8 @@ TChartData CharacteristicData(const study::TStudyDesign& design, const std::vect
   }
   if (!chart.Skipped.empty()) {
     const study::TSkipped& first = chart.Skipped.front();
-    data.PointNote = !first.Speed && chart.DieRefusal ? "dies: " + study::DieRefusalText(*chart.DieRefusal, units)
-                                                      : study::SkippedText(first);
+    data.PointNote =
+        !first.Speed && chart.DieFault ? "dies: " + FaultText(*chart.DieFault, units, '.') : study::SkippedText(first);
   }
   return data;
 }

@@ -26,6 +26,7 @@
 #include "ui/FieldText.h"
 #include "ui/MeltPanel.h"
 #include "ui/MessageColour.h"
+#include "ui/ProfileText.h"
 #include "ui/ProgramSettings.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
@@ -218,8 +219,8 @@ void TCharacteristicsWindow::Refresh() {
       std::vector<double> speeds;
       try {
         speeds = study::ChartSpeeds(design.Inputs[TInput::ScrewSpeed], State_.Setting(kSpeedsSetting));
-      } catch (const study::TStudyError& error) {
-        throw study::TStudyError(std::string("Speeds: ") + error.what());
+      } catch (const TFault& error) {
+        throw study::TStudyError("Speeds: " + FaultText(error, State_.Units(), separator));
       }
       shown = CharacteristicData(design, speeds, kChartLinePoints, State_.Units());
     } catch (const std::exception& error) {

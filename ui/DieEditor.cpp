@@ -13,7 +13,9 @@
 #include <cmath>
 #include <limits>
 
+#include "model/Fault.h"
 #include "model/NumberReader.h"
+#include "study/FaultText.h"
 #include "ui/FieldText.h"
 #include "ui/MessageColour.h"
 #include "ui/StudyState.h"
@@ -267,19 +269,18 @@ std::vector<study::TDie> TDieEditor::Build(QString& message) const {
     if (message.isEmpty()) {
       try {
         study::Conductance(die, i + 1);
-      } catch (const study::TDieError& error) {
+      } catch (const TFault& error) {
         // In the editor's units, the refused figures as they were typed (the
         // legacy units' text as the library writes it).
-        const study::TDieRefusal& refusal = error.Refusal();
+        const std::optional<TDieDimension> refused = study::DimensionByName(error.Field());
         const bool typed =
-            Units_ != melt::TUnitSystem::Legacy && (refusal.Rule == study::TDieRefusal::TRule::NotPositive ||
-                                                    refusal.Rule == study::TDieRefusal::TRule::InnerNotBelowOuter);
-        const std::string value =
-            typed ? texts.Texts[static_cast<std::size_t>(refusal.Dimension)].toStdString() : std::string();
-        const std::string bound = typed && refusal.Rule == study::TDieRefusal::TRule::InnerNotBelowOuter
+            Units_ != melt::TUnitSystem::Legacy && refused &&
+            (error.Rule() == TFault::TRule::NotPositive || error.Rule() == TFault::TRule::InnerNotBelowOuter);
+        const std::string value = typed ? texts.Texts[static_cast<std::size_t>(*refused)].toStdString() : std::string();
+        const std::string bound = typed && error.Rule() == TFault::TRule::InnerNotBelowOuter
                                       ? texts.Texts[static_cast<std::size_t>(TDieDimension::Outer)].toStdString()
                                       : std::string();
-        message = Utf8(study::DieRefusalText(refusal, Units_, value, bound));
+        message = Utf8(study::FaultSentence(error, {.Units = Units_, .TypedValue = value, .TypedBound = bound}));
       } catch (const std::exception& error) {
         message = Utf8(error.what());
       }

@@ -24,10 +24,12 @@
 
 #include "design/FitText.h"
 #include "design/MaterialLibrary.h"
+#include "melt/Units.h"
 #include "model/NumberReader.h"
 #include "model/NumberText.h"
 #include "ui/ChartRoom.h"
 #include "ui/MessageColour.h"
+#include "ui/ProfileText.h"
 #include "ui/Utf8.h"
 #include "ui/WorkerRun.h"
 
@@ -322,7 +324,7 @@ bool TFitDialog::Fit() {
   std::optional<double> reference, d2, a2;
   if (model == melt::TFitModel::CrossWlf) {
     if (!number(WlfD2Edit, QStringLiteral("D2"), d2) || !number(WlfA2Edit, QStringLiteral("A2"), a2)) return false;
-    if (d2) options.WlfD2 = *d2 + 273.15;
+    if (d2) options.WlfD2 = melt::KelvinFromCelsius(*d2);
     if (a2) options.WlfA2 = *a2;
   } else {
     if (!number(ReferenceEdit, QStringLiteral("T0"), reference)) return false;
@@ -498,8 +500,9 @@ bool TFitDialog::Save() {
                                  QString::fromStdString(library.string())));
     SavedLabel->show();
     MessageLabel->hide();
-  } catch (const design::TMaterialError& e) {
-    Fail(QStringLiteral("The material is not saved: %1").arg(Utf8(e.what())));
+  } catch (const TFault& e) {
+    // A library's fault names no figure in units.
+    Fail(QStringLiteral("The material is not saved: %1").arg(Utf8(FaultText(e, melt::TUnitSystem::Legacy, '.'))));
     return false;
   }
   emit Saved(name);

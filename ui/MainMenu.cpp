@@ -166,7 +166,7 @@ bool TMainMenu::SaveDesign(const QString& path) {
   // A die, a zone or a setting that the file could not be read back with,
   // in the window's units.
   if (const std::optional<design::TDesignRefusal> refusal = design::CheckDesignForSave(file)) {
-    if (refusal->Die) return refused(study::DieRefusalText(*refusal->Die, State().Units()));
+    if (refusal->Die) return refused(FaultText(*refusal->Die, State().Units(), Form_.DecimalSeparator()));
     if (refusal->Screw) return refused(FaultText(*refusal->Screw, State().Units(), Form_.DecimalSeparator()));
     return refused(refusal->Text);
   }

@@ -21,6 +21,7 @@
 #include "ui/FieldText.h"
 #include "ui/FitDialog.h"
 #include "ui/MessageColour.h"
+#include "ui/ProfileText.h"
 #include "ui/StudyState.h"
 #include "ui/Utf8.h"
 
@@ -151,10 +152,10 @@ void TMeltPanel::LoadLibrary() {
     }
     MaterialBox->setEnabled(true);
     MaterialBox->setToolTip(QString());
-  } catch (const design::TMaterialError& e) {
+  } catch (const TFault& e) {
     Library_ = {};
     MaterialBox->setEnabled(false);
-    MaterialBox->setToolTip(Utf8(e.what()));
+    MaterialBox->setToolTip(Utf8(FaultText(e, Units_, Separator_)));
   }
   MaterialBox->setCurrentIndex(std::max(0, MaterialBox->findData(Utf8(Material_))));
   Filling_ = false;
@@ -355,9 +356,9 @@ std::optional<melt::TMeltOptions> TMeltPanel::Read(QString& message) const {
     melt::ValidateMeltOptions(options);
     melt::TemperatureShift(options.Melt);         // a shift beyond the number range
     (void)melt::MeltTemperatureOf(options.Melt);  // a Cross-WLF melt without its temperature
-  } catch (const melt::TMeltError& error) {
+  } catch (const TFault& error) {
     // In the units the fields are shown in.
-    message = Utf8(melt::MeltErrorText(error, Units_)) + QLatin1Char('.');
+    message = Utf8(FaultText(error, Units_, Separator_)) + QLatin1Char('.');
     return std::nullopt;
   } catch (const std::exception& error) {
     message = Utf8(error.what()) + QLatin1Char('.');
@@ -432,9 +433,9 @@ void TMeltPanel::Pick(const design::TMaterial& material) {
                                "and enter its values instead.")
                     .arg(Utf8(study::Quoted(e.Material()))));
     return;
-  } catch (const design::TMaterialError& e) {
+  } catch (const TFault& e) {
     ForgetMaterial();
-    ShowMessage(Utf8(e.what()));
+    ShowMessage(Utf8(FaultText(e, Units_, Separator_)));
     return;
   }
   Material_ = material.Name;

@@ -172,10 +172,9 @@ TProfileOutcome ComputeProfile(const std::optional<study::TStudyDesign>& design,
     outcome.Result = study::RunProfile(*design, condition, kPoints, stop);
   } catch (const TStopped&) {
     throw;  // no outcome: nothing of it is shown
-  } catch (const screw::TScrewError& error) {
+  } catch (const TFault& error) {
     outcome.Error = FaultText(error, units, separator);
-  } catch (const TFloatFault& error) {
-    outcome.Error = error.what();
+    if (!outcome.Error.empty() && outcome.Error.back() != '.') outcome.Error += '.';
   } catch (const std::exception& error) {
     outcome.Error = error.what();
     if (!outcome.Error.empty() && outcome.Error.back() != '.') outcome.Error += '.';

@@ -201,7 +201,7 @@ TEST(NumberOptionsTest, TemperaturesAtOrBelowAbsoluteZeroAreRefused) {
     const char* Says;
   } cases[] = {
       {{"--zone", "turns=5,depth=0.3,barrel=-300"},
-       "Zone 1: A zone's barrel temperature must be above absolute zero (barrel = -300), at character 26."},
+       "Zone 1: A zone's barrel temperature must be above absolute zero (barrel = -300 degC), at character 26."},
       {{"--barrel-temperature=-500"},
        "The barrel temperature must be above absolute zero (barrel temperature = -500 degC)."},
       {{"--barrel-temperature=-273.15"}, "The barrel temperature must be above absolute zero"},

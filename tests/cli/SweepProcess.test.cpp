@@ -173,9 +173,9 @@ struct TStart {
   std::string ErrFile = "err.txt";
   bool CloseStandardOutput = false;
   rlim_t FileSizeLimit = RLIM_INFINITY;
-  std::string TmpDir;    // TMPDIR, when set
-  std::string OutFile;   // standard output into this file, when set
-  std::string DataHome;  // XDG_DATA_HOME, when set
+  std::string TmpDir{};    // TMPDIR, when set
+  std::string OutFile{};   // standard output into this file, when set
+  std::string DataHome{};  // XDG_DATA_HOME, when set
 };
 
 pid_t Start(const TStart& start) {

@@ -208,6 +208,29 @@ TEST_F(UnitsCliTest, DieRefusalsInTheSystem) {
   }
 }
 
+// A die text refused as it is read names its figures as they were typed,
+// whatever the system: the refusal carries them in the report's units and
+// the command line writes them back in the system's.
+TEST_F(UnitsCliTest, ADieTextsRefusalGivesTheTypedFigures) {
+  struct TCase {
+    const char* Units;
+    const char* Die;
+    const char* Says;
+  };
+  for (const TCase& c : {
+           TCase{"si", "capillary:radius=-2,length=20", "the radius must be a positive number, not -2."},
+           TCase{"us", "capillary:radius=0.1,length=-0.3", "the length must be a positive number, not -0.3."},
+           TCase{"us", "annulus:outer=1,inner=1.5,length=1",
+                 "the inner radius (1.5) must be less than the outer radius (1)."},
+           TCase{"si", "conductance:K=-7", "the conductance K must be a positive number, not -7."},
+       }) {
+    SCOPED_TRACE(std::string(c.Units) + " " + c.Die);
+    const TCliRun r = RunArgs({"point", "--die", c.Die, "--units", c.Units});
+    EXPECT_EQ(r.Status, kExitInputRejected);
+    EXPECT_EQ(r.Err, std::string("Die \"") + c.Die + "\": " + c.Says + "\n");
+  }
+}
+
 TEST_F(UnitsCliTest, AnUnknownSystemIsAUsageError) {
   for (const char* command : {"point", "sweep", "seek", "chart", "analyze"}) {
     SCOPED_TRACE(command);

@@ -341,7 +341,7 @@ TEST(DesignFileTest, ASaveNamesTheDieZoneOrSettingThatCouldNotBeReadBack) {
       {"a zone of no turns", design([](study::TStudyDesign& d) { d.Profile.Zones[1].Turns = 0; }), TPart::Zone, 2,
        "Zone 2: "},
       {"a barrel below absolute zero", design([](study::TStudyDesign& d) { d.Profile.BarrelTemperature = -300; }),
-       TPart::Setting, 0, "The barrel temperature must be above absolute zero (barrel temperature = -300)."},
+       TPart::Setting, 0, "The barrel temperature must be above absolute zero (barrel temperature = -300 degC)."},
       {"a temperature limit below absolute zero",
        design([](study::TStudyDesign& d) { d.Profile.TemperatureLimit = -274; }), TPart::Setting, 0,
        "The temperature limit must be above absolute zero"},

@@ -15,6 +15,7 @@
 
 #include "design/DesignFile.h"
 #include "design/PlainText.h"
+#include "melt/Units.h"
 #include "melt/Viscosity.h"
 #include "tests/design/SaveFaults.h"
 #include "tests/support/TestSupport.h"
@@ -142,6 +143,83 @@ TEST(MaterialLibrary, ApplyingConvertsOnceAndKeepsWhatTheMaterialLacks) {
   EXPECT_DOUBLE_EQ(design.Melt.HeatCapacity, 2.5);         // J/(kg K) to J/(g K)
   EXPECT_EQ(design.Melt.Melt.Temperature, 210);            // not the material's
   EXPECT_EQ(design.Melt.FlightClearance, 0.01);
+}
+
+// A grade holding every thermal and processing value, at figures whose
+// conversion a stray rounding shows: 2300 J/(kg K) times a rounded 1e-3 is
+// 2.3000000000000003, and 2.3 Pa s^n over a rounded 0.1 is 22.999999999999996.
+const std::string kEveryField =
+    R"({"name": "PE every field", "family": "PE", "viscosity": {"model": "power-law", "consistency": 2.3,
+        "flow-index": 0.4}, "thermal": {"bulk-density": 480, "solid-density": 920, "melt-density": 760,
+        "solid-heat-capacity": 1900, "melt-heat-capacity": 2300, "melt-thermal-conductivity": 0.25,
+        "melting-point": 115, "glass-transition": -110, "heat-of-fusion": 230000},
+        "processing": {"melt-temperature-min": 180, "melt-temperature-max": 240, "degradation-limit": 335},
+        "source": {"viscosity": "v", "bulk-density": "a", "solid-density": "b", "melt-density": "c",
+        "solid-heat-capacity": "d", "melt-heat-capacity": "e", "melt-thermal-conductivity": "f",
+        "melting-point": "g", "glass-transition": "h", "heat-of-fusion": "i", "melt-temperature-min": "j",
+        "melt-temperature-max": "k", "degradation-limit": "l"}})";
+
+// A material gives a design, bit for bit, the figures a user would type in
+// the report's units: the library's SI figures go through the unit registry
+// by the exact factors.
+TEST(MaterialLibrary, TheLibrarysFiguresAreTheFiguresAUserTypes) {
+  const TMaterial m = MaterialsFromJson(Library(kEveryField), TMaterialOrigin::User).front();
+  study::TStudyDesign design;
+  ApplyMaterial(m, design);
+  EXPECT_EQ(design.Melt.Melt.Consistency, 23);      // P s^(n-1)
+  EXPECT_EQ(design.Inputs[TInput::Density], 0.76);  // g/cm3
+  EXPECT_EQ(design.Melt.HeatCapacity, 2.3);         // J/(g K)
+  EXPECT_EQ(design.Profile.DegradationLimit, 335);  // degC
+  const study::TMeltingValues& melting = design.Profile.Melting.Material;
+  EXPECT_EQ(melting.SolidDensity, 0.48);  // the bulk density
+  EXPECT_EQ(melting.MeltDensity, 0.76);
+  EXPECT_EQ(melting.SolidHeatCapacity, 1.9);
+  EXPECT_EQ(melting.MeltConductivity, 0.25);  // W/(m K)
+  EXPECT_EQ(melting.MeltingPoint, 115);
+  EXPECT_EQ(melting.HeatOfFusion, 230);  // J/g
+}
+
+// Every field in every system: the report's units exactly, SI and US from
+// the definitions (1 lb/ft3 = 0.016018463373960138 g/cm3, 1 Btu/(lb degF) =
+// 4.1868 J/(g K), 1 Btu/(h ft degF) = 1.7307346663713912 W/(m K), 1 Btu/lb =
+// 2.326 J/g, degF = 1.8 degC + 32). The command line's `materials show`
+// prints these.
+TEST(MaterialLibrary, EveryFieldShowsThroughTheRegistryInEachSystem) {
+  struct TCase {
+    TMaterialField Field;
+    double Legacy, Si, Us;
+    const char* Units;  // in each system
+  };
+  const TCase cases[] = {
+      {TMaterialField::BulkDensity, 0.48, 480, 0.48 / 0.016018463373960138, "g/cm3 kg/m3 lb/ft3"},
+      {TMaterialField::SolidDensity, 0.92, 920, 0.92 / 0.016018463373960138, "g/cm3 kg/m3 lb/ft3"},
+      {TMaterialField::MeltDensity, 0.76, 760, 0.76 / 0.016018463373960138, "g/cm3 kg/m3 lb/ft3"},
+      {TMaterialField::SolidHeatCapacity, 1.9, 1.9, 1.9 / 4.1868, "J/(g K) kJ/(kg K) Btu/(lb degF)"},
+      {TMaterialField::MeltHeatCapacity, 2.3, 2.3, 2.3 / 4.1868, "J/(g K) kJ/(kg K) Btu/(lb degF)"},
+      {TMaterialField::MeltThermalConductivity, 0.25, 0.25, 0.25 / 1.7307346663713912,
+       "W/(m K) W/(m K) Btu/(h ft degF)"},
+      {TMaterialField::MeltingPoint, 115, 115, 239, "degC degC degF"},
+      {TMaterialField::GlassTransition, -110, -110, -166, "degC degC degF"},
+      {TMaterialField::HeatOfFusion, 230, 230, 230 / 2.326, "J/g kJ/kg Btu/lb"},
+      {TMaterialField::MeltTemperatureMin, 180, 180, 356, "degC degC degF"},
+      {TMaterialField::MeltTemperatureMax, 240, 240, 464, "degC degC degF"},
+      {TMaterialField::DegradationLimit, 335, 335, 635, "degC degC degF"},
+  };
+  ASSERT_EQ(std::size(cases), kMaterialFields.size());
+  const TMaterial m = MaterialsFromJson(Library(kEveryField), TMaterialOrigin::User).front();
+  for (const TCase& c : cases) {
+    const TMaterialFieldInfo& info = MaterialFieldInfo(c.Field);
+    SCOPED_TRACE(std::string(info.Name));
+    const double value = m.Value(c.Field).value();
+    EXPECT_EQ(MaterialFieldToLegacy(c.Field, value), c.Legacy);
+    EXPECT_EQ(MaterialFieldIn(c.Field, value, melt::TUnitSystem::Legacy), c.Legacy);
+    EXPECT_NEAR(MaterialFieldIn(c.Field, value, melt::TUnitSystem::Si), c.Si, 1e-15 * std::abs(c.Si));
+    EXPECT_NEAR(MaterialFieldIn(c.Field, value, melt::TUnitSystem::Us), c.Us, 1e-15 * std::abs(c.Us));
+    std::string units;
+    for (const melt::TUnitSystem system : {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si, melt::TUnitSystem::Us})
+      units.append(units.empty() ? "" : " ").append(melt::UnitLabel(info.Quantity, system));
+    EXPECT_EQ(units, c.Units);
+  }
 }
 
 TEST(MaterialLibrary, AMaterialWithoutAViscosityLawIsRefusedByName) {

@@ -64,6 +64,25 @@ TEST(RheometerData, UnitsInTheHeaderAreConverted) {
   }
 }
 
+// A file in poise or kelvin gives, bit for bit, the figures the same file in
+// Pa s and degC gives: 3 P is 0.3 Pa s exactly, as typed, not
+// 0.30000000000000004.
+TEST(RheometerData, PoiseAndKelvinReadAsTheSameFileInPascalSecondsAndCelsius) {
+  const TRheometerRead poise = ParseRheometerCsv("shear_rate,viscosity_P,temperature_K\n10,3,473.15\n100,23,523.15\n");
+  const TRheometerRead si = ParseRheometerCsv("shear_rate,viscosity,temperature\n10,0.3,200\n100,2.3,250\n");
+  ASSERT_TRUE(std::holds_alternative<TRheometerData>(poise));
+  ASSERT_TRUE(std::holds_alternative<TRheometerData>(si));
+  const std::vector<TRheometerPoint>& a = std::get<TRheometerData>(poise).Points;
+  const std::vector<TRheometerPoint>& b = std::get<TRheometerData>(si).Points;
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i].Viscosity, b[i].Viscosity);
+    // 473.15 is not exact in binary: the offset's rounding, no more.
+    EXPECT_NEAR(a[i].Temperature, b[i].Temperature, 1e-13);
+  }
+}
+
 struct TBadCase {
   const char* Name;
   std::string Text;

@@ -2,6 +2,7 @@
 // its parameters the options that belong to it and checked by it, its law
 // meeting its closed form, and every option's models taken from the rows.
 #include "melt/MeltModels.h"
+#include "tests/support/Melts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,7 @@ std::vector<TSample> Samples() {
                        }});
   }
   {
-    TMelt m;
-    m.Model = TMeltModel::CrossWlf;
-    m.FlowIndex = 0.252;
-    m.CrossStress = 308000;
-    m.WlfD1 = 4.76e11;
-    m.WlfD2 = 100;
-    m.WlfA1 = 25.7;
-    m.WlfA2 = 61.06;
-    m.Temperature = 230;
+    const TMelt m = test::Styron678E(230);
     samples.push_back({m.Model, m, [](double g, double T) {
                          const double eta0 = 4.76e11 * std::exp(-25.7 * (T - 100) / (61.06 + T - 100));
                          return eta0 / (1 + std::pow(eta0 * g / 308000, 1 - 0.252));

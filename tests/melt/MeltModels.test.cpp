@@ -10,23 +10,12 @@
 #include "melt/Melt.h"
 #include "melt/Viscosity.h"
 #include "model/Inputs.h"
+#include "tests/support/Melts.h"
 
 namespace morvane::melt {
 namespace {
 
-// Polystyrene, Styron 678E (the Cross-WLF set melt/Viscosity.h cites).
-TMelt Styron678E(std::optional<double> temperature = 230) {
-  TMelt m;
-  m.Model = TMeltModel::CrossWlf;
-  m.FlowIndex = 0.252;
-  m.CrossStress = 308000;
-  m.WlfD1 = 4.76e11;
-  m.WlfD2 = 100;
-  m.WlfA1 = 25.7;
-  m.WlfA2 = 61.06;
-  m.Temperature = temperature;
-  return m;
-}
+using test::Styron678E;
 
 TMelt CarreauYasuda(double eta0, double lambda, double a, double n) {
   TMelt m;
@@ -132,6 +121,22 @@ TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
        "The melt temperature must be above absolute zero (got -508 degF)"},
       {"flow index: a pure number", [](TMeltOptions& o) { o.Melt.FlowIndex = 2; }, TUnitSystem::Us,
        "The melt's flow index must lie in (0, 1.5] (got 2)"},
+      {"a pure number keeps every digit", [](TMeltOptions& o) { o.Melt.FlowIndex = 1.6; }, TUnitSystem::Si,
+       "The melt's flow index must lie in (0, 1.5] (got 1.6000000000000001)"},
+      {"a converted figure without the conversion's last bits SI",
+       [](TMeltOptions& o) {
+         o.Melt.Model = TMeltModel::PowerLaw;
+         o.Melt.Consistency = -1;
+       },
+       TUnitSystem::Si, "The melt's consistency must be above 0 Pa s^n (got -0.1)"},
+      {"a converted figure without the conversion's last bits US",
+       [](TMeltOptions& o) {
+         o.Melt.Model = TMeltModel::PowerLaw;
+         o.Melt.Consistency = -1;
+       },
+       TUnitSystem::Us, "The melt's consistency must be above 0 lbf s^n/in2 (got -1.45037737730209e-05)"},
+      {"a converted temperature SI", [](TMeltOptions& o) { o.Melt.Temperature = -300.1; }, TUnitSystem::Si,
+       "The melt temperature must be above absolute zero (got -300.1 degC)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -142,8 +147,8 @@ TEST(MeltModels, RefusalsAreWrittenInTheUsersUnits) {
       ValidateMeltOptions(options);
       ADD_FAILURE() << "accepted";
     } catch (const TMeltError& e) {
-      EXPECT_EQ(MeltErrorText(e, c.System), c.Says);
-      EXPECT_EQ(MeltErrorText(e, TUnitSystem::Legacy), e.what());
+      EXPECT_EQ(MeltRefusalText(e, c.System), c.Says);
+      EXPECT_EQ(MeltRefusalText(e, TUnitSystem::Legacy), e.what());
     }
   }
 }

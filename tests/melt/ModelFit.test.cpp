@@ -367,5 +367,26 @@ TEST(ModelFit, ModelNamesAreTheMeltModels) {
   EXPECT_FALSE(FitModelByName("newtonian"));
 }
 
+// The parameters' units, as the fit prints them: each the unit registry's SI
+// label, D2 an absolute temperature in K and A2 a difference of two in K.
+TEST(ModelFit, ParameterUnitsAreTheSiLabels) {
+  struct TCase {
+    TFitModel Model;
+    const char* Units;  // "name unit" each, in FitParameters order
+  };
+  const TCase cases[] = {
+      {TFitModel::PowerLaw, "m Pa s^n|n |b 1/K|T0 degC"},
+      {TFitModel::CarreauYasuda, "eta0 Pa s|lambda s|a |n |eta_inf Pa s|b 1/K|T0 degC"},
+      {TFitModel::CrossWlf, "n |tau_star Pa|D1 Pa s|D2 K|A1 |A2 K"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(FitModelName(c.Model)));
+    std::string units;
+    for (const TFitParameterInfo& p : FitParameters(c.Model))
+      units.append(units.empty() ? "" : "|").append(p.Name).append(" ").append(p.Unit);
+    EXPECT_EQ(units, c.Units);
+  }
+}
+
 }  // namespace
 }  // namespace morvane::melt

@@ -138,6 +138,65 @@ TEST(Units, RoundTripsEveryQuantity) {
   }
 }
 
+// Legacy -> si -> legacy and legacy -> us -> legacy give a figure back to
+// its last bits: a factor applied and then undone rounds twice, never more.
+// A temperature in degF is held beside its offset of 32, so its tolerance
+// is that of a figure 32 larger.
+TEST(Units, EveryQuantityRoundTripsToItsLastBits) {
+  const double values[] = {0.3, 2.3, 1.9, 7.77e-5, 123.456, 0.980665, 6.02e23, 1e-300, -41.5};
+  for (const TQuantity quantity : kQuantities) {
+    for (const TUnitSystem system : {TUnitSystem::Si, TUnitSystem::Us}) {
+      for (const double x : values) {
+        SCOPED_TRACE(std::string(UnitLabel(quantity, system)) + " " + std::to_string(x));
+        const double shown = FromLegacy(quantity, system, x);
+        const double back = ToLegacy(quantity, system, shown);
+        const bool offset = quantity == TQuantity::Temperature && system == TUnitSystem::Us;
+        EXPECT_NEAR(back, x, 4e-16 * (std::abs(x) + (offset ? 32 : 0)));
+      }
+    }
+  }
+}
+
+// 1 Pa s = 10 P, 1 Pa s^n = 10 P s^(n-1) and 1 Pa = 10 dyn/cm2 convert by the
+// exact 10: a figure typed in one unit is, bit for bit, the figure typed in
+// the other (0.3 Pa s is 3 P, not 2.9999999999999996).
+TEST(Units, ATenfoldUnitConvertsExactlyEachWay) {
+  struct TCase {
+    double Si;
+    double Legacy;
+  };
+  const TCase cases[] = {{0.3, 3}, {2.3, 23}, {0.7, 7}, {1.9, 19}, {0.01, 0.1}, {30.8, 308}, {4.8e10, 4.8e11}};
+  for (const TQuantity quantity : {TQuantity::Viscosity, TQuantity::Consistency, TQuantity::Stress}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(UnitLabel(quantity, TUnitSystem::Si)) + " " + std::to_string(c.Si));
+      EXPECT_EQ(ToLegacy(quantity, TUnitSystem::Si, c.Si), c.Legacy);
+      EXPECT_EQ(FromLegacy(quantity, TUnitSystem::Si, c.Legacy), c.Si);
+    }
+  }
+}
+
+// The one Kelvin offset: an absolute temperature in K is degC plus 273.15,
+// while a difference of two is the same number in K and in degC, and an
+// absolute temperature in K shown in degF goes through degC.
+TEST(Units, KelvinIsAnAbsoluteTemperatureADifferenceTakesNoOffset) {
+  EXPECT_EQ(CelsiusFromKelvin(0), kAbsoluteZero);
+  EXPECT_EQ(KelvinFromCelsius(kAbsoluteZero), 0);
+  EXPECT_FALSE(AboveAbsoluteZero(CelsiusFromKelvin(0)));
+  EXPECT_TRUE(AboveAbsoluteZero(CelsiusFromKelvin(0.01)));
+  EXPECT_NEAR(CelsiusFromKelvin(373.15), 100, 1e-12);
+  EXPECT_NEAR(KelvinFromCelsius(-40), 233.15, 1e-12);
+  EXPECT_NEAR(FromLegacy(TQuantity::Temperature, TUnitSystem::Us, CelsiusFromKelvin(373.15)), 212, 1e-12);
+  for (const double kelvin : {1.5, 273.15, 373.15, 533.15}) {
+    SCOPED_TRACE(kelvin);
+    EXPECT_NEAR(KelvinFromCelsius(CelsiusFromKelvin(kelvin)), kelvin, 4e-16 * 600);
+    // A WLF A2 of 51.6 K above a D2 is 51.6 degC above it.
+    const double rise = 51.6;
+    EXPECT_NEAR(CelsiusFromKelvin(kelvin + rise) - CelsiusFromKelvin(kelvin), rise, 1e-12);
+    EXPECT_EQ(ToLegacy(TQuantity::TemperatureDifference, TUnitSystem::Si, rise), rise);
+    EXPECT_NEAR(FromLegacy(TQuantity::TemperatureDifference, TUnitSystem::Us, rise), 1.8 * rise, 1e-12);
+  }
+}
+
 TEST(Units, LegacyLeavesEveryFigureBitForBit) {
   const double values[] = {-0.0, 0.1, 1e-310, std::numeric_limits<double>::max(),
                            -std::numeric_limits<double>::infinity()};

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "melt/Analysis.h"
+#include "study/FaultText.h"
 #include "study/MeltOperatingPoint.h"
 #include "study/OperatingPoint.h"
 
@@ -68,8 +69,8 @@ TEST(AnalysisPressureTest, BadDieLeavesTheEnteredPressureAndSaysWhy) {
   EXPECT_FALSE(p.AtOperatingPoint);
   EXPECT_EQ(p.Used, p.Entered);
   EXPECT_EQ(p.PointNote, "Die 1 (capillary): the radius must be a positive number, not -0.2.");
-  ASSERT_TRUE(p.DieRefusal);
-  EXPECT_EQ(DieRefusalText(*p.DieRefusal, melt::TUnitSystem::Si),
+  ASSERT_TRUE(p.DieFault);
+  EXPECT_EQ(FaultSentence(*p.DieFault, {.Units = melt::TUnitSystem::Si}),
             "Die 1 (capillary): the radius must be a positive number, not -2.");
 }
 

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 
+#include "study/FaultText.h"
 #include "study/StudyDesign.h"
 
 namespace morvane::study {
@@ -391,9 +392,9 @@ TEST(DieRefusalTest, WrittenInTheUnitsTheDieWasEnteredIn) {
       Conductance(c.Die);
       ADD_FAILURE() << "not refused";
     } catch (const TDieError& e) {
-      EXPECT_EQ(DieRefusalText(e.Refusal(), c.System, c.TypedValue, c.TypedBound), c.Text);
+      EXPECT_EQ(FaultSentence(e, {.Units = c.System, .TypedValue = c.TypedValue, .TypedBound = c.TypedBound}), c.Text);
       if (c.System == melt::TUnitSystem::Legacy) {
-        EXPECT_EQ(DieRefusalText(e.Refusal(), c.System), e.what());
+        EXPECT_EQ(FaultSentence(e, {.Units = c.System}), e.what());
       }
     }
   }
@@ -406,8 +407,33 @@ TEST(DieRefusalTest, SeriesOutOfRangeInTheSystemsVolume) {
   } catch (const TDieError& e) {
     EXPECT_EQ(e.what(), std::string("The dies in series have a conductance out of range (K = 0 cm3); check their "
                                     "dimensions."));
-    EXPECT_EQ(DieRefusalText(e.Refusal(), melt::TUnitSystem::Si),
+    EXPECT_EQ(FaultSentence(e, {.Units = melt::TUnitSystem::Si}),
               "The dies in series have a conductance out of range (K = 0 mm3); check their dimensions.");
+  }
+}
+
+// A die's refusal is carried by the fault's fields alone: copied as a plain
+// fault, as a wrapped cause is, it keeps the die, the dimension, its quantity
+// and its figures, and is written as the same die sentence in every system.
+TEST(DieRefusalTest, AWrappedDieFaultIsWrittenAsTheSameDieSentence) {
+  const TDie dies[] = {Capillary(-0.2, 2), Annulus(0.9, 1, 2), Given(-1.6387064e1), Capillary(1e100, 1)};
+  for (const TDie& die : dies) {
+    SCOPED_TRACE(DieText(die));
+    try {
+      Conductance(die, 2);
+      ADD_FAILURE() << "not refused";
+    } catch (const TDieError& e) {
+      const TStudyError wrapped = TStudyError("The dies have no operating point").CausedBy(e);
+      const TFault* cause = wrapped.Find(TFault::TKind::Die);
+      ASSERT_NE(cause, nullptr);
+      EXPECT_EQ(cause->Subject(), e.Subject());
+      EXPECT_EQ(cause->Quantity(), melt::DieDimensionInfo(*DimensionByName(cause->Field())).Quantity);
+      for (const melt::TUnitSystem system : {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si, melt::TUnitSystem::Us}) {
+        SCOPED_TRACE(static_cast<int>(system));
+        EXPECT_EQ(FaultSentence(*cause, {.Units = system}), FaultSentence(e, {.Units = system}));
+      }
+      EXPECT_EQ(FaultSentence(*cause, {.Units = melt::TUnitSystem::Legacy}), e.what());
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screw/Zones.h"
+#include "study/FaultText.h"
 #include "study/GoalSeek.h"
 #include "study/NumberFormat.h"
 #include "study/StudyDesign.h"
@@ -269,7 +270,7 @@ TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargest
       ASSERT_EQ(e.Field(), "largest output") << e.what();
       ASSERT_TRUE(e.Value());
       largest = *e.Value();
-      EXPECT_NE(ScrewErrorText(e).find("(largest output = "), std::string::npos) << ScrewErrorText(e);
+      EXPECT_NE(FaultSentence(e, {}).find("(largest output = "), std::string::npos) << FaultSentence(e, {});
     }
     // Just below the edge the screw conveys it, pressure nowhere below 0;
     // just above it does not.

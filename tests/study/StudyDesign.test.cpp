@@ -113,8 +113,9 @@ TEST(VariableTest, DiesThatDoNotExistAreErrorsAndChangeNothing) {
     const char* Message;
   } const cases[] = {
       {"die3.radius", "There is no die 3 for die3.radius: the design has 2 dies."},
-      {"die1.width", "Die 1 (capillary) has no width (its dimensions: radius, length)."},
-      {"die2.radius", "Die 2 (annulus) has no radius (its dimensions: outer, inner, length)."},
+      {"die1.width", "There is no width in die 1 (capillary) for die1.width: its dimensions are radius, length."},
+      {"die2.radius",
+       "There is no radius in die 2 (annulus) for die2.radius: its dimensions are outer, inner, length."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -357,6 +357,38 @@ TEST(SweepTest, VariablesTheDesignDoesNotHaveAreRefusedBeforeAnyRow) {
   }
 }
 
+// A die the design lacks, or a dimension its kind lacks, is one fault with
+// one sentence: the sweep refuses the range with the words the variable's
+// reader uses for the same name.
+TEST(SweepTest, AMissingDieOrDimensionIsRefusedInTheVariablesOwnWords) {
+  struct TCase {
+    const char* Range;
+    TStudyDesign Design;
+  } const cases[] = {
+      {"die1.radius=0.1,0.2", TStudyDesign{}},
+      {"die2.length=1,2", WithCapillary()},
+      {"die1.width=1,2", WithCapillary()},
+      {"die1.K=1,2", WithCapillary()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Range);
+    const TRange range = ParseRange(c.Range);
+    std::string variableSays;
+    try {
+      GetVariable(c.Design, range.Variable);
+      ADD_FAILURE() << "the variable is read";
+    } catch (const TStudyError& e) {
+      variableSays = e.what();
+    }
+    try {
+      RunSweep(c.Design, {range}, [](const TSweepRow&) {});
+      ADD_FAILURE() << "accepted";
+    } catch (const TStudyError& e) {
+      EXPECT_EQ(std::string(e.what()), variableSays);
+    }
+  }
+}
+
 TEST(SweepTest, CancelStopsAtARowBoundaryAfterAPrefix) {
   const std::vector<TRange> ranges = {ParseRange("screw-speed=1:500:500")};
   for (const int threads : {1, 2, 4}) {

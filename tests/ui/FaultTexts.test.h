@@ -21,10 +21,13 @@
 #include "melt/Units.h"
 #include "model/Fault.h"
 #include "model/FloatFault.h"
+#include "model/Inputs.h"
+#include "screw/March.h"
 #include "screw/Zones.h"
 #include "study/Die.h"
 #include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
+#include "study/StudyError.h"
 #include "ui/ProfileText.h"
 
 using namespace morvane;
@@ -65,7 +68,7 @@ melt::TMeltOptions PowerLaw(double consistency) {
 void ThrowBadMelt() { melt::ValidateMeltOptions(PowerLaw(-1)); }
 
 void ThrowBadZone() {
-  const screw::TZone zone{.Turns = 5, .StartDepth = -0.1, .EndDepth = -0.1};
+  const screw::TZone zone{.Turns = 5, .StartDepth = -0.1, .EndDepth = -0.1, .BarrelTemperature = {}};
   screw::ValidateZones(std::span<const screw::TZone>(&zone, 1), 9.0);
 }
 
@@ -78,6 +81,17 @@ void ThrowBadDesignFile() {
   text.replace(text.find(good), good.size(), "-1");
   design::DesignFromJson(text, {});
 }
+
+// The march refuses a screw whose barrel diameter is not above 0.
+void ThrowBadScrew() {
+  screw::TScrewDesign design = screw::ScrewDesignOf(InitialInputValues());
+  design.BarrelDiameter = -6;
+  const screw::TNewtonianChannelMelt melt(2000, 0, 0);
+  screw::MarchScrew(design, {}, melt, {}, screw::TGivenDischargePressure{100});
+}
+
+// A zone's barrel temperature typed in the report's units.
+void ThrowBadZoneBarrel() { screw::ParseZones(std::vector<std::string>{"turns=5,depth=0.3,barrel=-300"}, 9.0); }
 
 void ThrowFloatFault() {
   const TFaultScope scope("the test's step");
@@ -105,8 +119,8 @@ class TestFaultTexts : public QObject {
          TFault::TKind::Melt,
          cli::kExitInputRejected,
          {"The melt's consistency must be above 0 P s^(n-1) (got -1)",
-          "The melt's consistency must be above 0 Pa s^n (got -0.10000000000000001)",
-          "The melt's consistency must be above 0 lbf s^n/in2 (got -1.450377377302092e-05)"}},
+          "The melt's consistency must be above 0 Pa s^n (got -0.1)",
+          "The melt's consistency must be above 0 lbf s^n/in2 (got -1.45037737730209e-05)"}},
         {"zone",
          ThrowBadZone,
          TFault::TKind::Zone,
@@ -114,6 +128,20 @@ class TestFaultTexts : public QObject {
          {"Zone 1: A zone's channel depth must be above 0 (depth = -0.1).",
           "Zone 1: A zone's channel depth must be above 0 (depth = -1 mm).",
           "Zone 1: A zone's channel depth must be above 0 (depth = -0.0393701 in)."}},
+        {"screw",
+         ThrowBadScrew,
+         TFault::TKind::Input,
+         cli::kExitInputRejected,
+         {"The barrel diameter must be above 0 (barrel diameter = -6).",
+          "The barrel diameter must be above 0 (barrel diameter = -60 mm).",
+          "The barrel diameter must be above 0 (barrel diameter = -2.3622 in)."}},
+        {"zone's barrel",
+         ThrowBadZoneBarrel,
+         TFault::TKind::Zone,
+         cli::kExitInputRejected,
+         {"Zone 1: A zone's barrel temperature must be above absolute zero (barrel = -300 degC), at character 26.",
+          "Zone 1: A zone's barrel temperature must be above absolute zero (barrel = -300 degC), at character 26.",
+          "Zone 1: A zone's barrel temperature must be above absolute zero (barrel = -508 degF), at character 26."}},
         {"die",
          [] { study::ParseDieText("capillary:radius=-0.2,length=2"); },
          TFault::TKind::Die,
@@ -145,6 +173,11 @@ class TestFaultTexts : public QObject {
         QFAIL(c.Layer);
       } catch (const TFault& fault) {
         Check(c, fault);
+        // Wrapped once, as a study wraps another layer's fault: the cause is
+        // a plain copy and reads as the fault itself.
+        const TFault wrapped = study::TStudyError("the study has no answer").CausedBy(fault);
+        QCOMPARE(wrapped.Causes().size(), std::size_t{1});
+        Check(c, wrapped.Causes().front());
       }
     }
   }
@@ -183,13 +216,13 @@ class TestFaultTexts : public QObject {
     QVERIFY(melt->Quantity() == melt::TQuantity::Consistency);
     // The cause in the user's units, from either front end.
     QCOMPARE(cli::FaultText(*melt, melt::TUnitSystem::Si, '.'),
-             std::string("The melt's consistency must be above 0 Pa s^n (got -0.10000000000000001)"));
+             std::string("The melt's consistency must be above 0 Pa s^n (got -0.1)"));
     QCOMPARE(ui::FaultText(*melt, melt::TUnitSystem::Si, '.'), cli::FaultText(*melt, melt::TUnitSystem::Si, '.'));
   }
 
   void aProfilesRefusalKeepsTheZonesFault() {
     study::TStudyDesign design;
-    design.Profile.Zones = {screw::TZone{.Turns = 5, .StartDepth = 0.3, .EndDepth = 0.3}};
+    design.Profile.Zones = {screw::TZone{.Turns = 5, .StartDepth = 0.3, .EndDepth = 0.3, .BarrelTemperature = {}}};
     design.Profile.BarrelTemperature = -500;
     const TFault fault = Caught([&] { study::ProfileFigures(design); });
     const TFault* input = fault.Find(TFault::TKind::Input);

@@ -69,6 +69,19 @@ class TestProfileWindow : public test::TWindowTest {
       for (int c = 0; c < 4; ++c) SetCell(w, r, c, QString::fromLatin1(cells[r][c]));
   }
 
+  // A barrel of 200 degC and the worked example's pellets, in the table's
+  // order: bulk density, feed temperature, melting point, heat of fusion,
+  // solid heat capacity, melt conductivity.
+  static void EnterPellets(TProfileWindow& w) {
+    w.BarrelEdit->setText(QStringLiteral("200"));
+    Q_EMIT w.BarrelEdit->textEdited(w.BarrelEdit->text());
+    const char* values[] = {"0.55", "25", "110", "130", "2.3", "0.25"};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      w.MeltingEdits[i]->setText(QString::fromLatin1(values[i]));
+      Q_EMIT w.MeltingEdits[i]->textEdited(w.MeltingEdits[i]->text());
+    }
+  }
+
   static std::vector<screw::TZone> ThreeZones() {
     return {{6, 0.8, 0.8, std::nullopt}, {6, 0.8, 0.3, std::nullopt}, {8, 0.3, 0.3, 210.0}};
   }
@@ -448,13 +461,7 @@ class TestProfileWindow : public test::TWindowTest {
     for (const bool melting : {false, true}) {
       if (melting) {
         EnterThreeZones(w);
-        w.BarrelEdit->setText(QStringLiteral("200"));
-        Q_EMIT w.BarrelEdit->textEdited(w.BarrelEdit->text());
-        const char* values[] = {"0.55", "25", "110", "130", "2.3", "0.25"};
-        for (std::size_t i = 0; i < std::size(values); ++i) {
-          w.MeltingEdits[i]->setText(QString::fromLatin1(values[i]));
-          Q_EMIT w.MeltingEdits[i]->textEdited(w.MeltingEdits[i]->text());
-        }
+        EnterPellets(w);
       }
       w.UnitsBox->setCurrentIndex(0);
       QVERIFY(Settled(w));
@@ -506,7 +513,7 @@ class TestProfileWindow : public test::TWindowTest {
         QCOMPARE(w.Chart->Temperature()->count(), static_cast<qsizetype>(r.Profile.Rows.size()));
         for (std::size_t i = 0; i < r.Profile.Rows.size(); ++i) {
           const screw::TProfileRow& row = r.Profile.Rows[i];
-          const auto at = static_cast<qsizetype>(i);
+          const auto at = static_cast<int>(i);
           const double x = shownOf(study::TProfileRowColumn::Position, row);
           QCOMPARE(w.Chart->Pressure()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::Pressure, row)));
           QCOMPARE(w.Chart->Temperature()->at(at), QPointF(x, shownOf(study::TProfileRowColumn::Temperature, row)));
@@ -569,15 +576,7 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(Settled(w));
     QVERIFY(!w.BedChart->isVisible());
     QVERIFY(!w.MeltingLabel->isVisible());
-    w.BarrelEdit->setText(QStringLiteral("200"));
-    Q_EMIT w.BarrelEdit->textEdited(w.BarrelEdit->text());
-    // In the table's order: bulk density, feed temperature, melting point,
-    // heat of fusion, solid heat capacity, melt conductivity.
-    const char* values[] = {"0.55", "25", "110", "130", "2.3", "0.25"};
-    for (std::size_t i = 0; i < std::size(values); ++i) {
-      w.MeltingEdits[i]->setText(QString::fromLatin1(values[i]));
-      Q_EMIT w.MeltingEdits[i]->textEdited(w.MeltingEdits[i]->text());
-    }
+    EnterPellets(w);
     QCOMPARE(State().Profile().Melting.Given.MeltingPoint, std::optional<double>(110));
     QVERIFY(Settled(w));
     QCOMPARE(w.Error(), QString());
