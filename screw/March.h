@@ -157,8 +157,7 @@ struct TProfileRow {
   // omega, g/s per cm down the channel. Before melting starts the row holds
   // solids alone: its temperature is the feed's, and it has no melt
   // viscosity (HasMelt false, Viscosity 0). While the bed melts, the row's
-  // temperature and viscosity are the melt pool's, at the film's mean
-  // temperature.
+  // pressure, gradient, temperature and viscosity are the melt pool's.
   double SolidFraction = 0;
   double MeltingRate = 0;
   bool HasMelt = true;
