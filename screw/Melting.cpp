@@ -245,10 +245,11 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
   double startTemperature = 0;  // T_p where melting starts
 
   // The pool's rates in stretch p at depth H (slope dH/dz) for the state s,
-  // the pool at `temperature`.
-  const auto poolRates = [&](const TBedStretch& p, double H, double slope, const TBedState& s, double temperature) {
+  // the pool at `temperature`; the film there when the caller has it.
+  const auto poolRates = [&](const TBedStretch& p, double H, double slope, const TBedState& s, double temperature,
+                             const TFilm* known = nullptr) {
     TPoolRates r;
-    const double u = std::clamp(s[kBedGone], 0.0, 1.0);
+    const double u = std::min(s[kBedGone], 1.0);  // below 0 where a taper squeezes the bed wider than W
     const double y = 1 - u;
     const double X = W * y * y;
     // The pool is W - X wide, and never narrower than its share of the
@@ -260,7 +261,7 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
     const double Tb = p.Section.BarrelTemperature;
     TFilmEnergy film;
     if (y > 0) {
-      const TFilm f = FilmAt(d, melt, p.Section, bedSpeed, std::max(X, kNarrowestBed * W));
+      const TFilm f = known ? *known : FilmAt(d, melt, p.Section, bedSpeed, std::max(X, kNarrowestBed * W));
       film = FilmEnergyAt(d, p.Section, bedSpeed, X, f, cm);
     }
     const double delta = pool->Clearance;
@@ -499,7 +500,7 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
       ds[kBedGone] = (psi + (1 - s[kBedGone]) * slope) / (2 * H);
       ds[kMeltMade] = film.Phi * rootW * y;
       if (pool) {
-        const TPoolRates r = poolRates(p, H, slope, s, poolTemperature(s));
+        const TPoolRates r = poolRates(p, H, slope, s, poolTemperature(s), &film);
         ds[kPoolPressure] = r.Gradient;
         ds[kPoolEnthalpy] = r.Enthalpy;
         ds[kPoolShaft] = r.Shaft;

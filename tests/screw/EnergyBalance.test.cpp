@@ -44,6 +44,8 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
   const TScrewDesign small = SmallScrew();
   const std::vector<TZone> threeZones = {{6, 0.8, 0.8, 200.0}, {6, 0.8, 0.3, 200.0}, {8, 0.3, 0.3, 210.0}};
   const std::vector<TZone> shortScrew = {{2, 0.6, 0.6, 130.0}, {4, 0.6, 0.6, 130.0}};
+  // A taper faster than the bed melts under a barrel just above the melting point.
+  const std::vector<TZone> squeeze = {{2, 0.8, 0.8, 112.0}, {4, 0.8, 0.3, 112.0}, {14, 0.3, 0.3, 200.0}};
   const struct {
     const char* Name;
     TScrewDesign Design;
@@ -66,6 +68,8 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
        0, 0, 40},
       {"pellets reaching the discharge", report, shortScrew, newtonian, Pellets(0.55, 0.78), TFactorSet::Report, 0, 200,
        60},
+      {"pellets, a bed squeezed wider than the channel", report, squeeze, newtonian, Pellets(0.55, 1.0),
+       TFactorSet::None, 0, 300, 90},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -94,6 +98,8 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
         EXPECT_GT(p.Melting->SolidFractionAtDischarge, 0);
       }
       EXPECT_EQ(p.Melting->CompleteAt.has_value(), k.Zones.size() > 2) << "the short screw leaves solids";
+      EXPECT_EQ(p.Melting->SolidFractionMax > 1, k.Zones.front().BarrelTemperature == 112.0)
+          << "the squeezing taper squeezes";
       taken = melted * (lambda + cm * (p.DischargeTemperature - d.MeltingPoint));
     }
     EXPECT_NEAR(p.Dissipation + p.BarrelHeat, taken, 1e-6 * std::abs(taken));
