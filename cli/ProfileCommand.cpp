@@ -3,6 +3,7 @@
 // pressure or the dies at the discharge.
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,7 +49,34 @@ nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZo
     else
       r[key] = *value;
   }
+  // Fed with pellets: the row's phase, and the solids' stress where the feed section's plug is modelled.
+  if (melting) {
+    r["phase"] = std::string(screw::RowPhaseName(row.Phase));
+    r["solids_pressure"] = row.SolidsPressure ? nlohmann::ordered_json(*row.SolidsPressure) : nullptr;
+  }
   return r;
+}
+
+// The feed: its state, and with the plug modelled its figures (kgf/cm2, cm,
+// kg/hr, rad, W).
+nlohmann::ordered_json FeedJson(const screw::TScrewProfile& p) {
+  nlohmann::ordered_json j;
+  j["state"] = p.Melting ? "pellets" : "melt";
+  j["modelled"] = p.Feed.has_value();
+  if (!p.Feed) return j;
+  const screw::TScrewProfile::TFeed& f = *p.Feed;
+  j["conveying_angle"] = f.ConveyingAngle;
+  j["capacity"] = f.Capacity;
+  j["capacity_at"] = f.CapacityAt;
+  j["start_pressure"] = f.StartPressure;
+  j["end_pressure"] = f.EndPressure;
+  j["delay_start"] = f.DelayStart;
+  j["end"] = f.End;
+  j["power"] = {{"shaft", f.ShaftPower},
+                {"barrel_friction", f.BarrelFriction},
+                {"screw_friction", f.ScrewFriction},
+                {"pressure_work", f.PressureWork}};
+  return j;
 }
 
 // A warning's sentence, its figures in the user's units with the command
@@ -91,7 +119,7 @@ nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const
 }
 
 void PrintProfileJson(const std::string& outcome, const std::string& message, const study::TProfileResult* r,
-                      const std::vector<std::string>& warnings, double pitch, std::ostream& out) {
+                      const std::vector<std::string>& warnings, double pitch, bool feedMelt, std::ostream& out) {
   nlohmann::ordered_json doc;
   doc["outcome"] = outcome;
   doc["message"] = message;
@@ -111,6 +139,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
     slot = value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
   }
   if (p->Melting) doc["melting"] = MeltingJson(*p->Melting, pitch, p->Length);
+  if (p->Melting) doc["feed"] = FeedJson(*p);
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
   for (const screw::TZone& z : zones) {
@@ -135,7 +164,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
     nlohmann::ordered_json j;
     j["kind"] = "unused";
     j["name"] = std::string(study::MeltingVariableInfo(unused).Name);
-    j["message"] = UnusedMeltingText(unused);
+    j["message"] = UnusedMeltingText(unused, feedMelt);
     ws.push_back(std::move(j));
   }
   doc["warnings"] = std::move(ws);
@@ -194,6 +223,14 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
       line("Solids at discharge", number(m.SolidFractionAtDischarge, 4), "X/W");
     }
     line("Thickest melt film", figure(TQuantity::Length, m.FilmMax, 5), unit(TQuantity::Length));
+    if (const std::optional<screw::TScrewProfile::TFeed>& f = p.Feed) {
+      line("Feed capacity", figure(TQuantity::MassFlow, f->Capacity, 3), unit(TQuantity::MassFlow));
+      line("Feed conveying angle", number(f->ConveyingAngle * 180 / std::numbers::pi, 3), "deg");
+      out << "  Feed section ends       at " << at(f->End) << '\n';
+      line("Feed end pressure", figure(TQuantity::Pressure, f->EndPressure, 3), unit(TQuantity::Pressure));
+      line("Feed shaft power", figure(TQuantity::Power, f->ShaftPower, 2), unit(TQuantity::Power));
+      line("Feed friction", figure(TQuantity::Power, f->Friction(), 2), unit(TQuantity::Power));
+    }
   }
   // The rows by their columns, in the table's order: a heading, a unit
   // and each row's figure in `units`.
@@ -287,7 +324,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
 
   const auto reject = [&](const TRejection& r) {
     err << r.Message << '\n';
-    if (json && r.Status != kExitUsage) PrintProfileJson(r.Outcome, r.Message, nullptr, {}, 0, out);
+    if (json && r.Status != kExitUsage) PrintProfileJson(r.Outcome, r.Message, nullptr, {}, 0, false, out);
     return r.Status;
   };
   study::TStudyDesign design;
@@ -321,6 +358,7 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       return reject(*unused);
   }
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
+  if (const std::optional<TRejection> r = profileOptions.FeedUnused(design, "profile")) return reject(*r);
   // Ctrl+C and SIGTERM stop the march within a step; nothing is written then.
   constexpr std::string_view kStopped = "the profile is not finished; nothing is written";
   const TStopToken stop(StopFlag());
@@ -345,11 +383,12 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     warnings.push_back(ProfileWarningText(w, study.Units(), sep));
     err << warnings.back() << '\n';
   }
-  for (const study::TMeltingVariable unused : result.Unused) err << UnusedMeltingText(unused) << '\n';
+  const bool feedMelt = design.Profile.Melting.Feed == study::TFeedState::Melt;
+  for (const study::TMeltingVariable unused : result.Unused) err << UnusedMeltingText(unused, feedMelt) << '\n';
 
   if (json) {
     PrintProfileJson(OutcomeName(TRunOutcome::Complete), kCompleteMessage, &result, warnings,
-                     design.Inputs[TInput::ScrewPitch], out);
+                     design.Inputs[TInput::ScrewPitch], feedMelt, out);
     return kExitComplete;
   }
   if (format.empty() && outName.empty()) {

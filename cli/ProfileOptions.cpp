@@ -3,7 +3,9 @@
 
 #include <ostream>
 
+#include "cli/CliApp.h"
 #include "cli/StudyText.h"
+#include "model/OutcomeText.h"
 #include "screw/ScrewError.h"
 #include "screw/Zones.h"
 #include "study/ScrewProfile.h"
@@ -41,6 +43,44 @@ void TProfileOptions::AddTo(CLI::App& app) {
     AddNumberOption(app, std::string(v.Option), Melting_[i], std::string(v.Help), v.Quantity)
         ->option_text(v.Quantity ? "NUMBER" : "TURN");
   }
+  app.add_option("--feed", Feed_,
+                 "What the hopper feeds: melt, or pellets that melt along the screw (they need the melting data). "
+                 "Default: pellets with a melting point given, else melt")
+      ->check(CLI::IsMember({"melt", "pellets"}))
+      ->option_text("melt|pellets");
+  AddNumberOption(app, "--friction-barrel", Conveying_.FrictionBarrel,
+                  "Pellets: the solids' friction coefficient on the barrel; with --friction-screw the feed section "
+                  "conveys them as a plug (Darnell-Mol) whose pressure rises to where melting starts",
+                  std::nullopt)
+      ->option_text("NUMBER");
+  AddNumberOption(app, "--friction-screw", Conveying_.FrictionScrew,
+                  "Pellets: the solids' friction coefficient on the screw's root and flanks", std::nullopt)
+      ->option_text("NUMBER");
+  AddNumberOption(app, "--throat-stress", Conveying_.ThroatStress,
+                  "Pellets: the bulk solids' stress at the hopper's throat (default 0.03 kgf/cm2)",
+                  melt::TQuantity::Pressure)
+      ->option_text("P");
+}
+
+std::optional<TRejection> TProfileOptions::FeedUnused(const study::TStudyDesign& design,
+                                                      std::string_view command) const {
+  const auto unused = [&](std::string_view option, std::string_view why) {
+    return TRejection{kExitUsage, OutcomeName(TRunOutcome::InputRejected),
+                      "morvane-cli " + std::string(command) + ": " + std::string(option) + " is not used: " +
+                          std::string(why) + "\nRun 'morvane-cli " + std::string(command) + " --help' for more."};
+  };
+  const study::TConveyingValues& c = Conveying_;
+  if (!study::MeltingWanted(design.Profile.Melting)) {
+    const char* why = "the screw is fed with melt (give --feed pellets and the melting data)";
+    if (c.FrictionBarrel) return unused("--friction-barrel", why);
+    if (c.FrictionScrew) return unused("--friction-screw", why);
+    if (c.ThroatStress) return unused("--throat-stress", why);
+    return std::nullopt;
+  }
+  const study::TConveyingValues& kept = design.Profile.Melting.Conveying;
+  if (c.ThroatStress && !(kept.FrictionBarrel && kept.FrictionScrew))
+    return unused("--throat-stress", "without --friction-barrel and --friction-screw the feed section is not modelled");
+  return std::nullopt;
 }
 
 std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const {
@@ -54,6 +94,10 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
   // Every number option holds its value in the report's units (AddNumberOption).
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)
     if (Melting_[i]) design.Profile.Melting.Given.*study::kMeltingVariables[i].Member = *Melting_[i];
+  if (Feed_) design.Profile.Melting.Feed = study::FeedStateByName(*Feed_);
+  if (Conveying_.FrictionBarrel) design.Profile.Melting.Conveying.FrictionBarrel = Conveying_.FrictionBarrel;
+  if (Conveying_.FrictionScrew) design.Profile.Melting.Conveying.FrictionScrew = Conveying_.FrictionScrew;
+  if (Conveying_.ThroatStress) design.Profile.Melting.Conveying.ThroatStress = Conveying_.ThroatStress;
   if (BarrelTemperature_) design.Profile.BarrelTemperature = BarrelTemperature_;
   if (HeatTransfer_) design.Profile.HeatTransfer = *HeatTransfer_;
   if (InletPressure_) design.Profile.InletPressure = *InletPressure_;
@@ -63,7 +107,10 @@ std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, ch
   return std::nullopt;
 }
 
-std::string UnusedMeltingText(study::TMeltingVariable variable) {
+std::string UnusedMeltingText(study::TMeltingVariable variable, bool feedMelt) {
+  if (feedMelt)
+    return "Warning: " + std::string(study::MeltingVariableInfo(variable).Option) +
+           " is not used: the screw is fed with melt (--feed melt).";
   return "Warning: " + std::string(study::MeltingVariableInfo(variable).Option) +
          " is not used: without a melting point (" +
          std::string(study::MeltingVariableInfo(study::TMeltingVariable::MeltingPoint).Option) +
@@ -71,8 +118,9 @@ std::string UnusedMeltingText(study::TMeltingVariable variable) {
 }
 
 void WarnUnusedMelting(const study::TStudyDesign& design, std::ostream& err) {
+  const bool feedMelt = design.Profile.Melting.Feed == study::TFeedState::Melt;
   for (const study::TMeltingVariable unused : study::UnusedMeltingData(design.Profile.Melting))
-    err << UnusedMeltingText(unused) << '\n';
+    err << UnusedMeltingText(unused, feedMelt) << '\n';
 }
 
 }  // namespace morvane::cli

@@ -2,6 +2,7 @@
 // The screw's zones and the conditions along it, as profile, sweep and seek
 // take them: --zone (repeated), --barrel-temperature, --heat-transfer,
 // --inlet-pressure, --shape-factors, --temperature-limit, --pressure-limit,
+// the feed (--feed, --friction-barrel, --friction-screw, --throat-stress)
 // and the melting data (study::kMeltingVariables: --melting-point,
 // --solid-density, ...), read in the --units system. What is given replaces
 // what a design file or a material holds; the rest stays.
@@ -16,6 +17,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/StudyOptions.h"
@@ -39,6 +41,11 @@ class TProfileOptions {
   // Puts what was given into the design's profile; a zone's text that does
   // not read is a rejection (status 1) naming the zone and the character.
   std::optional<TRejection> Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const;
+  // The feed section's options given where the design does not use them
+  // (after Apply): the friction and the throat stress with a screw fed with
+  // melt, the throat stress without both friction coefficients. A usage
+  // rejection (status 2) naming the option and why, as `command` words it.
+  std::optional<TRejection> FeedUnused(const study::TStudyDesign& design, std::string_view command) const;
 
  private:
   std::vector<std::string> ZoneTexts_;
@@ -49,12 +56,17 @@ class TProfileOptions {
   std::optional<double> TemperatureLimit_;
   std::optional<double> PressureLimit_;
   std::array<std::optional<double>, study::kMeltingVariableCount> Melting_;  // in the order of kMeltingVariables
+  // The feed: --feed, --friction-barrel, --friction-screw, --throat-stress.
+  std::optional<std::string> Feed_;
+  study::TConveyingValues Conveying_;
 };
 
 // The warning for a melting datum given that the run does not use, named by
 // its option:
 //   "Warning: --solid-density is not used: without a melting point (--melting-point) the screw is fed with melt."
-std::string UnusedMeltingText(study::TMeltingVariable variable);
+// With the feed set to melt (--feed melt) the reason is that:
+//   "Warning: --solid-density is not used: the screw is fed with melt (--feed melt)."
+std::string UnusedMeltingText(study::TMeltingVariable variable, bool feedMelt = false);
 
 // Writes that warning on `err` for each datum the design's profile leaves
 // unused (study::UnusedMeltingData): a sweep or a seek takes it so.

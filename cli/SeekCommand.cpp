@@ -140,6 +140,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   study.PrintNotes(err);
   const char sep = study.Separator();
   if (const auto rejected = profileOptions.Apply(design, sep, study.Units())) return reject(*rejected);
+  if (const auto rejected = profileOptions.FeedUnused(design, "seek")) return reject(*rejected);
   const melt::TUnitSystem units = study.Units();
 
   study::TVariable variable;

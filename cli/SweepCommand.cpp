@@ -91,6 +91,10 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << rejected->Message << '\n';
     return rejected->Status;
   }
+  if (const auto rejected = profileOptions.FeedUnused(design, "sweep")) {
+    err << rejected->Message << '\n';
+    return rejected->Status;
+  }
   std::vector<study::TRange> ranges;
   try {
     for (const std::string& vary : varies) {

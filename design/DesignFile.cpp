@@ -336,6 +336,13 @@ class TReader {
         profile.PressureLimit = Number(value, path);
       } else if (key == "melting") {
         ReadMelting(value, path, profile.Melting.Given);
+      } else if (key == "feed") {
+        const std::optional<study::TFeedState> feed =
+            value.is_string() ? study::FeedStateByName(value.get<std::string>()) : std::nullopt;
+        if (!feed) Fail(path, "expected \"melt\" or \"pellets\", found " + Found(value));
+        profile.Melting.Feed = *feed;
+      } else if (key == "conveying") {
+        ReadConveying(value, path, profile.Melting.Conveying);
       } else {
         Fail(path, "unknown field");
       }
@@ -347,6 +354,7 @@ class TReader {
       std::string key = e.Field();
       for (const study::TMeltingVariableInfo& v : study::kMeltingVariables)
         if (v.Named == e.Field()) key = "melting." + MeltingKey(v);
+      if (key == "friction barrel" || key == "friction screw" || key == "throat stress") key = "conveying." + key;
       for (char& c : key)
         if (c == ' ') c = '_';
       std::string what = e.what();
@@ -367,6 +375,24 @@ class TReader {
       where += key;
       if (found == nullptr) Fail(where, "unknown field");
       values.*found->Member = Number(value, where);
+    }
+  }
+
+  // The feed section's plug: friction_barrel, friction_screw, throat_stress (kgf/cm2).
+  void ReadConveying(const TJson& json, const std::string& path, study::TConveyingValues& values) const {
+    if (!json.is_object()) Fail(path, "expected an object, found " + KindOf(json));
+    for (const auto& [key, value] : json.items()) {
+      std::string where = path;
+      where += '.';
+      where += key;
+      if (key == "friction_barrel")
+        values.FrictionBarrel = Number(value, where);
+      else if (key == "friction_screw")
+        values.FrictionScrew = Number(value, where);
+      else if (key == "throat_stress")
+        values.ThroatStress = Number(value, where);
+      else
+        Fail(where, "unknown field");
     }
   }
 
@@ -417,6 +443,13 @@ TOrderedJson ScrewToJson(const study::TProfileSettings& profile) {
     if (const std::optional<double> value = profile.Melting.Given.*v.Member)
       melting[MeltingKey(v)] = finite("melting." + MeltingKey(v), *value);
   if (!melting.empty()) json["melting"] = std::move(melting);
+  if (profile.Melting.Feed) json["feed"] = std::string(study::FeedStateName(*profile.Melting.Feed));
+  const study::TConveyingValues& c = profile.Melting.Conveying;
+  TOrderedJson conveying = TOrderedJson::object();
+  if (c.FrictionBarrel) conveying["friction_barrel"] = finite("conveying.friction_barrel", *c.FrictionBarrel);
+  if (c.FrictionScrew) conveying["friction_screw"] = finite("conveying.friction_screw", *c.FrictionScrew);
+  if (c.ThroatStress) conveying["throat_stress"] = finite("conveying.throat_stress", *c.ThroatStress);
+  if (!conveying.empty()) json["conveying"] = std::move(conveying);
   return json;
 }
 

@@ -61,6 +61,27 @@ double SolveMassFlow(const Residual& residual, double start) {
   return root.first + (root.second - root.first) / 2;
 }
 
+// Where the search starts: the drag flow, or below the feed section's
+// capacity where the plug cannot convey it. The capacity falls with the
+// flow's delay zone (a longer one reaches a shallower depth), so a start
+// the plug refuses moves to the capacity it names, a few times at most.
+double StartFlow(const TMarch& march, const TMarchOptions& options, const TRunMarch& run) {
+  constexpr int kCapacityTries = 8;
+  constexpr double kBelowCapacity = 1 - 1e-9;
+  double start = march.DragMassFlow();
+  if (!options.Melting || !options.Melting->Conveying) return start;
+  for (int i = 0; i < kCapacityTries; ++i) {
+    try {
+      run(start, false);
+      return start;
+    } catch (const TScrewError& e) {
+      if (e.Field() != "feed capacity" || !e.Value() || !(*e.Value() > 0)) throw;
+      start = std::min(start, *e.Value() / kKgPerHourPerGramPerSecond) * kBelowCapacity;
+    }
+  }
+  return start;
+}
+
 template <class... F>
 struct TOverloaded : F... {
   using F::operator()...;
@@ -83,7 +104,7 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
             RequireInput(std::isfinite(given.Pressure), "The discharge pressure must be a finite number",
                          "discharge pressure", given.Pressure);
             return SolveMassFlow([&](double m) { return run(m, false).DischargePressure - given.Pressure; },
-                                 march.DragMassFlow());
+                                 StartFlow(march, options, run));
           },
           [&](const TGivenDies& dies) {
             RequireInput(static_cast<bool>(dies.PressureDrop), "The dies need their pressure drop", "dies", 0);
@@ -94,7 +115,7 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
                       Finite(dies.PressureDrop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
                   return end.DischargePressure - options.InletPressure - drop;
                 },
-                march.DragMassFlow());
+                StartFlow(march, options, run));
           },
       },
       condition);

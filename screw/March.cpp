@@ -37,6 +37,18 @@ std::string_view FactorSetName(TFactorSet factors) {
   return "report";
 }
 
+std::string_view RowPhaseName(TProfileRow::TPhase phase) {
+  switch (phase) {
+    case TProfileRow::TPhase::Solids:
+      return "solids";
+    case TProfileRow::TPhase::Melting:
+      return "melting";
+    case TProfileRow::TPhase::Melt:
+      return "melt";
+  }
+  return "melt";
+}
+
 std::optional<TFactorSet> FactorSetByName(std::string_view name) {
   for (const TFactorSet f : {TFactorSet::Report, TFactorSet::Exact, TFactorSet::None}) {
     if (FactorSetName(f) == name) return f;

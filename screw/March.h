@@ -51,6 +51,7 @@
 #include "model/StopToken.h"
 #include "screw/ChannelMelt.h"
 #include "screw/Melting.h"
+#include "screw/SolidsConveying.h"
 #include "screw/Zones.h"
 
 namespace morvane::screw {
@@ -97,6 +98,21 @@ std::optional<TFactorSet> FactorSetByName(std::string_view name);
 struct TMeltingOptions {
   TMeltingData Data;
   std::optional<double> StartTurn;  // turns from the hopper
+
+  // The feed section (SolidsConveying.h). With it the plug carries its
+  // pressure from P_in + P_h at the hopper, rising as Darnell & Mol's
+  // balance says, to where melting starts; a rate above the least capacity
+  // of that stretch is refused (NoSolution, "feed capacity"). Without a
+  // StartTurn, melting starts after the delay zone: x_D is the start of the
+  // first zone after the first whose barrel is above the melting point (0
+  // for one zone), the film grows there to the flight clearance. None: the
+  // feed is not modelled, the pressure held at the inlet's to the end of
+  // melting.
+  struct TConveying {
+    TFeedFriction Friction;
+    double ThroatStress = kDefaultThroatStress;  // P_h, kgf/cm2
+  };
+  std::optional<TConveying> Conveying;
 };
 
 struct TMarchOptions {
@@ -161,7 +177,17 @@ struct TProfileRow {
   double SolidFraction = 0;
   double MeltingRate = 0;
   bool HasMelt = true;
+
+  // The feed section's rows, with the plug modelled: the solids' stress,
+  // kgf/cm2 (the row's Pressure is the same). None elsewhere.
+  std::optional<double> SolidsPressure;
+  enum class TPhase { Solids, Melting, Melt };
+  // Solids alone (the feed and the delay), the bed melting, or melt.
+  TPhase Phase = TPhase::Melt;
 };
+
+// "solids", "melting", "melt".
+std::string_view RowPhaseName(TProfileRow::TPhase phase);
 
 // Where and how the bed melted, axial positions in cm from the hopper.
 struct TMeltingProfile {
@@ -212,6 +238,26 @@ struct TScrewProfile {
   std::optional<TMeltingProfile> Melting;
   // The shaft power by where it goes in.
   TPowerSplit Power;
+
+  // The feed section's plug, when it is modelled (TMeltingOptions::Conveying).
+  // Its shaft power and friction are in the totals above: the friction's
+  // heat counts as dissipation and leaves through the barrel (negative
+  // barrel heat), its pressure work as pressure work.
+  struct TFeed {
+    double ConveyingAngle = 0;  // theta at the hopper, rad
+    double Capacity = 0;        // the least over the feed section, kg/hr
+    double CapacityAt = 0;      // where, cm
+    double StartPressure = 0;   // P_in + P_h, kgf/cm2
+    double EndPressure = 0;     // where the feed section ends, kgf/cm2
+    double DelayStart = 0;      // x_D, cm (the end, where melting starts at a given turn)
+    double End = 0;             // x_M, cm: where melting starts
+    double ShaftPower = 0;      // W
+    double BarrelFriction = 0;  // W
+    double ScrewFriction = 0;   // W
+    double PressureWork = 0;    // W
+    double Friction() const { return BarrelFriction + ScrewFriction; }
+  };
+  std::optional<TFeed> Feed;
 };
 
 // Marches the melt down the screw for the flow condition; without zones, down

@@ -169,6 +169,34 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
     } else {
       MeltingStart_ = Zones_.size() > 1 ? Zones_[1].Start : 0;
     }
+    if (const std::optional<TMeltingOptions::TConveying>& c = options.Melting->Conveying) {
+      RequireInput(std::isfinite(c->Friction.Barrel) && c->Friction.Barrel > 0,
+                   "The barrel's friction coefficient must be above 0", "friction barrel", c->Friction.Barrel);
+      RequireInput(std::isfinite(c->Friction.Screw) && c->Friction.Screw >= 0,
+                   "The screw's friction coefficient must be 0 or more", "friction screw", c->Friction.Screw);
+      RequireInput(std::isfinite(c->ThroatStress), "The throat stress must be a finite number", "throat stress",
+                   c->ThroatStress, melt::TQuantity::Pressure);
+      RequireInput(options.InletPressure + c->ThroatStress > 0,
+                   "The solids' pressure at the hopper, the inlet pressure and the throat stress, must be above 0",
+                   "throat stress", c->ThroatStress, melt::TQuantity::Pressure);
+      if (!turn) {
+        // The delay zone starts at the first zone after the first (the
+        // first, for one zone) whose barrel is above the melting point.
+        for (std::size_t i = Zones_.size() > 1 ? 1 : 0; i < Zones_.size(); ++i) {
+          const std::optional<double>& barrel = Zones_[i].BarrelTemperature;
+          if (barrel && *barrel > options.Melting->Data.MeltingPoint) {
+            DelayStart_ = Zones_[i].Start;
+            break;
+          }
+        }
+        if (!DelayStart_) {
+          throw TScrewError(TScrewErrorKind::Input,
+                            "The solids do not melt: no barrel after the feed zone is above the melting point",
+                            "barrel temperature", melt::TQuantity::Temperature);
+        }
+        MeltingStart_ = *DelayStart_;
+      }
+    }
   }
 }
 

@@ -140,6 +140,22 @@ class TMarch {
   };
   std::vector<TRowSlot> Slots_;
   double MeltingStart_ = 0;  // cm
+
+  // The feed's plug (TMeltingOptions::Conveying).
+  // Where the delay zone starts; none: melting starts at MeltingStart_.
+  std::optional<double> DelayStart_;
+  // Where melting starts at this mass flow (g/s): after the delay zone, or
+  // MeltingStart_ itself.
+  double MeltingStartFor(double massFlow) const;
+  // The plug from the hopper to `end` (cm) with a row at each of
+  // `positions` (cm, ascending): the pressures there (dyn/cm2) and the
+  // profile's feed block, its powers in W.
+  struct TFeedRun {
+    std::vector<double> RowPressures;
+    double EndPressure = 0;
+    TScrewProfile::TFeed Feed;
+  };
+  TFeedRun RunFeed(double massFlow, double end, std::span<const double> positions) const;
   // The gradient at every station. Each march (Run) starts it cold, so a
   // march's figures do not depend on the march before it, and the march
   // itself holds no state between its runs.

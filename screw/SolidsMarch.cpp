@@ -6,13 +6,109 @@
 
 #include "model/OutputRate.h"
 #include "screw/MarchCore.h"
+#include "screw/SolidsConveying.h"
 
 namespace morvane::screw::march {
+namespace {
+
+// The feed's powers into the profile's totals: its friction is dissipation
+// whose heat leaves through the barrel.
+void AddFeed(const TScrewProfile::TFeed& feed, TScrewProfile& p) {
+  p.ShaftPower = Finite(p.ShaftPower + feed.ShaftPower, "shaft power");
+  p.Dissipation = Finite(p.Dissipation + feed.Friction(), "dissipation");
+  p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
+  p.BarrelHeat = Finite(p.BarrelHeat - feed.Friction(), "barrel heat");
+  p.Power.FeedFriction = feed.ShaftPower;  // the plug's friction and its pressure work
+  p.Feed = feed;
+}
+
+}  // namespace
+
+double TMarch::MeltingStartFor(double massFlow) const {
+  if (!DelayStart_) return MeltingStart_;
+  // The delay zone's path: from its start through the zones, as far as each
+  // names its barrel temperature.
+  std::vector<TDelayStretch> path;
+  for (const TZoneSpan& zone : Zones_) {
+    if (zone.End <= *DelayStart_) continue;
+    if (!zone.BarrelTemperature) break;
+    const double from = std::max(zone.Start, *DelayStart_);
+    path.push_back(
+        {{Geometry_.DownChannelLength(zone.End - from), DepthAt(zone, from), zone.EndDepth}, *zone.BarrelTemperature});
+  }
+  const std::optional<TDelay> delay = DelayZone(Options_.Melting->Data, Melt_, BarrelSpeed_, Geometry_.HelixAngle,
+                                                Geometry_.Width, massFlow, Options_.FlightClearance, path);
+  const double end = delay ? *DelayStart_ + delay->Length * Geometry_.Sin : Length_;
+  if (!(end < Length_)) {
+    throw TScrewError(TScrewErrorKind::NoSolution,
+                      "The solids do not melt: the film on the plug does not reach the flight clearance before the "
+                      "discharge",
+                      "melting start", melt::TQuantity::Length)
+        .AtPosition(*DelayStart_);
+  }
+  return end;
+}
+
+TMarch::TFeedRun TMarch::RunFeed(double massFlow, double end, std::span<const double> positions) const {
+  const TMeltingOptions::TConveying& c = *Options_.Melting->Conveying;
+  const double bulk = Options_.Melting->Data.SolidDensity;
+  std::vector<TFeedStretch> path;
+  for (const TZoneSpan& zone : Zones_) {
+    if (zone.Start >= end) break;
+    const double to = std::min(zone.End, end);
+    path.push_back({Geometry_.DownChannelLength(to - zone.Start), DepthAt(zone, zone.Start), DepthAt(zone, to)});
+  }
+  std::vector<double> rows;
+  rows.reserve(positions.size());
+  for (const double x : positions) rows.push_back(Geometry_.DownChannelLength(std::min(x, end)));
+  const double start = (Options_.InletPressure + c.ThroatStress) * kDynPerKgf;
+  TFeedRun run;
+  TScrewProfile::TFeed& feed = run.Feed;
+  feed.StartPressure = start / kDynPerKgf;
+  feed.End = end;
+  feed.DelayStart = DelayStart_.value_or(end);
+  if (path.empty()) {
+    // Melting from the hopper: the plug has no length, its capacity that of the first depth.
+    const TPlugSection section = PlugSectionAt(Geometry_, Zones_.front().StartDepth, c.Friction);
+    const TFeedCapacity capacity = FeedCapacityAt(section, BarrelSpeed_, bulk);
+    const std::optional<double> theta = ConveyingAngle(section, BarrelSpeed_, bulk, massFlow);
+    if (massFlow > capacity.MassFlow || !theta) {
+      throw TScrewError(TScrewErrorKind::NoSolution, "The feed conveys at most this rate", "feed capacity",
+                        melt::TQuantity::MassFlow)
+          .WithValue(KgPerHour(capacity.MassFlow));
+    }
+    feed.ConveyingAngle = *theta;
+    feed.Capacity = KgPerHour(capacity.MassFlow);
+    feed.EndPressure = feed.StartPressure;
+    run.RowPressures.assign(positions.size(), start);
+    run.EndPressure = start;
+    return run;
+  }
+  const TFeedMarch m = MarchFeed(Geometry_, c.Friction, bulk, BarrelSpeed_, massFlow, path, start, rows, Options_.Stop);
+  if (m.PressureLimitAt) {
+    throw TScrewError(TScrewErrorKind::NoSolution,
+                      "The solids' pressure in the feed section reaches the most the march carries", "feed pressure",
+                      melt::TQuantity::Pressure)
+        .WithValue(kFeedPressureLimit)
+        .AtPosition(*m.PressureLimitAt * Geometry_.Sin);
+  }
+  feed.ConveyingAngle = m.InletAngle;
+  feed.Capacity = KgPerHour(m.Capacity.MassFlow);
+  feed.CapacityAt = m.CapacityAt * Geometry_.Sin;
+  feed.EndPressure = Finite(m.EndPressure / kDynPerKgf, "feed pressure");
+  feed.ShaftPower = Finite(m.ShaftPower / kErgPerJoule, "feed power");
+  feed.BarrelFriction = m.BarrelFriction / kErgPerJoule;
+  feed.ScrewFriction = m.ScrewFriction / kErgPerJoule;
+  feed.PressureWork = m.PressureWork / kErgPerJoule;
+  run.RowPressures = m.RowPressures;
+  run.EndPressure = m.EndPressure;
+  return run;
+}
 
 TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   TGradientStart start;
   const TMeltingData& data = Options_.Melting->Data;
-  const double xs = MeltingStart_;
+  const double xs = MeltingStartFor(massFlow);
 
   // The bed's path: from the start of melting through the zones, as far as
   // each names its barrel temperature.
@@ -56,9 +152,21 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     bedSlots.push_back(k);
     bedRows.push_back(std::min(Geometry_.DownChannelLength(slot.Position - xs), pathLength));
   }
-  // The melt pool beside the bed: its pressure from the inlet's, its
-  // temperature from its energy.
-  const double inlet = Options_.InletPressure * kDynPerKgf;
+  // The feed section's rows: every row before the bed's first.
+  std::optional<TFeedRun> feed;
+  std::size_t feedRows = 0;
+  while (feedRows < Slots_.size() && (bedSlots.empty() || feedRows < bedSlots.front())) ++feedRows;
+  if (Options_.Melting->Conveying) {
+    std::vector<double> positions;
+    if (withRows) {
+      for (std::size_t k = 0; k < feedRows; ++k) positions.push_back(Slots_[k].Position);
+    }
+    feed = RunFeed(massFlow, xs, positions);
+  }
+
+  // The melt pool beside the bed: its pressure from the plug's where the
+  // feed is modelled (else the inlet's), its temperature from its energy.
+  const double inlet = feed ? feed->EndPressure : Options_.InletPressure * kDynPerKgf;
   const TMeltPool pool{.HeatCapacity = HeatCapacity_,
                        .HeatTransfer = HeatTransfer_,
                        .FlightWidth = Geometry_.FlightWidth,
@@ -109,7 +217,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
       row.Turn = slot.Position / Geometry_.Pitch;
       row.Zone = slot.Zone;
       row.Depth = DepthAt(zone, slot.Position);
-      row.Pressure = Options_.InletPressure;
+      row.Pressure = feed ? feed->Feed.EndPressure : Options_.InletPressure;
       row.ShearRate = BarrelSpeed_ / row.Depth;
       if (onBed) {
         const TBedRow& b = bed.Rows[j++];
@@ -119,10 +227,16 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
         row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
         row.SolidFraction = b.SolidFraction;
         row.MeltingRate = b.MeltingRate;
+        row.Phase = b.SolidFraction > 0 ? TProfileRow::TPhase::Melting : TProfileRow::TPhase::Melt;
       } else {
         row.Temperature = data.SolidTemperature;
         row.SolidFraction = 1;
         row.HasMelt = false;
+        row.Phase = TProfileRow::TPhase::Solids;
+        if (feed && k < feed->RowPressures.size()) {
+          row.Pressure = feed->RowPressures[k] / kDynPerKgf;
+          row.SolidsPressure = row.Pressure;
+        }
       }
       p.Rows.push_back(row);
     }
@@ -144,6 +258,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     p.DischargeTemperature = melting.FilmTemperature;
     p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
     AddMeltingPowers(poolEnd, p);
+    if (feed) AddFeed(feed->Feed, p);
     return p;
   }
   const double xc = std::min(reached, Length_);
@@ -159,6 +274,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   state = MarchMelt(massFlow, withRows, xc, state, p, start);
   Finish(state, melting.FilmTemperature, massFlow, p);
   AddMeltingPowers(poolEnd, p);
+  if (feed) AddFeed(feed->Feed, p);
   return p;
 }
 

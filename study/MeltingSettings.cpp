@@ -56,7 +56,16 @@ const TMeltingVariableInfo* MeltingVariableNamed(std::string_view named) {
   return nullptr;
 }
 
+std::string_view FeedStateName(TFeedState state) { return state == TFeedState::Pellets ? "pellets" : "melt"; }
+
+std::optional<TFeedState> FeedStateByName(std::string_view name) {
+  for (const TFeedState state : {TFeedState::Melt, TFeedState::Pellets})
+    if (FeedStateName(state) == name) return state;
+  return std::nullopt;
+}
+
 bool MeltingWanted(const TMeltingSettings& s) {
+  if (s.Feed) return *s.Feed == TFeedState::Pellets;
   if (s.Given.MeltingPoint) return true;
   if (!s.Material.MeltingPoint) return false;
   for (const TMeltingVariableInfo& v : kMeltingVariables)
@@ -84,6 +93,22 @@ void ValidateGivenMeltingData(const TMeltingValues& given) {
       throw error.WithValue(*value);
     }
   }
+}
+
+void ValidateConveyingValues(const TConveyingValues& v) {
+  const auto require = [](bool ok, const char* message, const char* field, std::optional<melt::TQuantity> quantity,
+                          double value) {
+    if (!ok) throw screw::TScrewError(screw::TScrewErrorKind::Input, message, field, quantity).WithValue(value);
+  };
+  if (v.FrictionBarrel)
+    require(std::isfinite(*v.FrictionBarrel) && *v.FrictionBarrel > 0,
+            "The barrel's friction coefficient must be above 0", "friction barrel", std::nullopt, *v.FrictionBarrel);
+  if (v.FrictionScrew)
+    require(std::isfinite(*v.FrictionScrew) && *v.FrictionScrew >= 0,
+            "The screw's friction coefficient must be 0 or more", "friction screw", std::nullopt, *v.FrictionScrew);
+  if (v.ThroatStress)
+    require(std::isfinite(*v.ThroatStress), "The throat stress must be a finite number", "throat stress",
+            melt::TQuantity::Pressure, *v.ThroatStress);
 }
 
 }  // namespace morvane::study

@@ -18,6 +18,7 @@
 
 #include "melt/Units.h"
 #include "screw/Melting.h"
+#include "screw/SolidsConveying.h"
 
 namespace morvane::study {
 
@@ -35,6 +36,26 @@ struct TMeltingValues {
   bool operator==(const TMeltingValues&) const = default;
 };
 
+// The feed: melt (the screw is fed with melt, whatever melting data are
+// given) or pellets (solids that melt along the screw, which need the
+// melting data).
+enum class TFeedState { Melt, Pellets };
+// "melt", "pellets".
+std::string_view FeedStateName(TFeedState state);
+std::optional<TFeedState> FeedStateByName(std::string_view name);
+
+// The feed section's plug: modelled when both friction coefficients are
+// given and the screw is fed with pellets; the throat stress defaults to
+// screw::kDefaultThroatStress.
+struct TConveyingValues {
+  std::optional<double> FrictionBarrel;  // f_b
+  std::optional<double> FrictionScrew;   // f_s
+  std::optional<double> ThroatStress;    // kgf/cm2
+
+  bool Any() const { return FrictionBarrel || FrictionScrew || ThroatStress; }
+  bool operator==(const TConveyingValues&) const = default;
+};
+
 // What was given, and what a library material holds, each given value over
 // the material's. Melting is computed when a melting point is given, or when
 // the material has one and some melting value is given: a grade's data alone
@@ -44,6 +65,11 @@ struct TMeltingValues {
 struct TMeltingSettings {
   TMeltingValues Given;
   TMeltingValues Material;
+
+  // The feed: none, the melting data decide as above; melt or pellets
+  // decide themselves. The plug's friction, with pellets.
+  std::optional<TFeedState> Feed;
+  TConveyingValues Conveying;
 
   // The value in effect: the given one, else the material's.
   std::optional<double> Value(std::optional<double> TMeltingValues::*member) const {
@@ -86,8 +112,9 @@ std::optional<TMeltingVariable> MeltingVariableByName(std::string_view name);
 // The row whose Named is `named` (an error's quantity), or none.
 const TMeltingVariableInfo* MeltingVariableNamed(std::string_view named);
 
-// Whether the settings make the profile melt: a melting point given, or a
-// material's with some other melting value given.
+// Whether the settings make the profile melt: the feed set to pellets; not
+// set, a melting point given, or a material's with some other melting value
+// given.
 bool MeltingWanted(const TMeltingSettings& settings);
 
 // The values given that the profile does not use, in the table's order:
@@ -98,5 +125,9 @@ std::vector<TMeltingVariable> UnusedMeltingData(const TMeltingSettings& settings
 // (screw::ValidateMeltingDatum); a melting start finite and 0 or more.
 // Throws screw::TScrewError (kind Input) naming the first that breaks it.
 void ValidateGivenMeltingData(const TMeltingValues& given);
+// The same for the plug's values: the barrel's friction above 0, the
+// screw's 0 or more, the throat stress finite ("friction barrel",
+// "friction screw", "throat stress").
+void ValidateConveyingValues(const TConveyingValues& values);
 
 }  // namespace morvane::study

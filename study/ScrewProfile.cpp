@@ -38,6 +38,10 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "degradation";
     case TProfileWarningKind::BedHeldBack:
       return "bed-held-back";
+    case TProfileWarningKind::FeedNotModelled:
+      return "feed-not-modelled";
+    case TProfileWarningKind::FeedFriction:
+      return "feed-friction";
   }
   return "temperature-limit";
 }
@@ -173,7 +177,7 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
   };
   screw::TMeltingOptions m;
   screw::TMeltingData& d = m.Data;
-  d.MeltingPoint = settings.Given.MeltingPoint ? *settings.Given.MeltingPoint : *settings.Material.MeltingPoint;
+  d.MeltingPoint = value(TMeltingVariable::MeltingPoint, "Melting needs the melting point");
   d.SolidDensity = value(TMeltingVariable::SolidDensity, "Melting needs the solid feed's bulk density");
   d.SolidTemperature = value(TMeltingVariable::SolidTemperature, "Melting needs the solid feed's temperature");
   d.HeatOfFusion = value(TMeltingVariable::HeatOfFusion, "Melting needs the heat of fusion");
@@ -181,6 +185,14 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
   d.MeltConductivity = value(TMeltingVariable::MeltConductivity, "Melting needs the melt's thermal conductivity");
   d.MeltDensity = settings.Value(&TMeltingValues::MeltDensity).value_or(design.Inputs[TInput::Density]);
   m.StartTurn = settings.Value(&TMeltingValues::StartTurn);
+  const TConveyingValues& c = settings.Conveying;
+  if (c.FrictionBarrel || c.FrictionScrew) {
+    if (!c.FrictionBarrel || !c.FrictionScrew)
+      throw screw::TScrewError(screw::TScrewErrorKind::Input, "Solids conveying needs both friction coefficients",
+                               c.FrictionBarrel ? "friction screw" : "friction barrel");
+    m.Conveying = screw::TMeltingOptions::TConveying{{*c.FrictionBarrel, *c.FrictionScrew},
+                                                     c.ThroatStress.value_or(screw::kDefaultThroatStress)};
+  }
   return m;
 }
 
@@ -198,9 +210,23 @@ void ValidateProfileSettings(const TProfileSettings& s) {
     require(std::isfinite(*s.PressureLimit), "The pressure limit must be a finite number", "pressure limit",
             melt::TQuantity::Pressure, *s.PressureLimit);
   ValidateGivenMeltingData(s.Melting.Given);
+  ValidateConveyingValues(s.Melting.Conveying);
 }
 
 namespace {
+
+// The share of the shaft power above which the feed's friction is noted.
+constexpr double kFeedFrictionShare = 0.5;
+
+// The zone (from 0) that holds the axial position x (cm).
+std::size_t ZoneAt(const std::vector<screw::TZone>& zones, double pitch, double x) {
+  double end = 0;
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    end += zones[i].Turns * pitch;
+    if (x <= end) return i;
+  }
+  return zones.empty() ? 0 : zones.size() - 1;
+}
 
 // The profile; with `conveyed`, a pressure below 0 anywhere along the screw
 // is refused (RunProfile), without it kept (the trials of MeltingFix, which
@@ -344,6 +370,19 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
                                            design.Inputs[TInput::ScrewSpeed], r.Profile.Length, r.Profile.Length,
                                            lastZone, lastZone, std::nullopt});
     }
+    // The feed section: pellets fed without the plug's friction are not
+    // conveyed by the model; a plug whose friction takes most of the shaft
+    // power is where isothermal Darnell-Mol conveying overstates it.
+    if (!r.Profile.Feed && design.Profile.Melting.Feed == TFeedState::Pellets) {
+      r.Warnings.push_back(TProfileWarning{TProfileWarningKind::FeedNotModelled, 0, 0, 0, m->Start, 0,
+                                           ZoneAt(r.Zones, pitch, m->Start), std::nullopt});
+    }
+    if (const std::optional<screw::TScrewProfile::TFeed>& f = r.Profile.Feed;
+        f && r.Profile.ShaftPower > 0 && f->Friction() > kFeedFrictionShare * r.Profile.ShaftPower) {
+      r.Warnings.push_back(TProfileWarning{TProfileWarningKind::FeedFriction, f->Friction() / r.Profile.ShaftPower,
+                                           kFeedFrictionShare, 0, f->End, 0, ZoneAt(r.Zones, pitch, f->End),
+                                           std::nullopt});
+    }
   }
   return r;
 }
@@ -469,6 +508,13 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
       return "Warning: the melt pool's pressure holds the solid bed back harder than the film drags it from " +
              length(w.Position) + " along the screw (zone " + std::to_string(w.Zone + 1) +
              "): the bed's friction on the screw comes out below 0 there, and the pool gives up that heat.";
+    case TProfileWarningKind::FeedNotModelled:
+      return "Note: the feed section is not modelled without the solids' friction coefficients on the barrel and "
+             "the screw: the pressure is held at the inlet's " +
+             where + ", up to where the bed melts.";
+    case TProfileWarningKind::FeedFriction:
+      return "Note: the feed section's friction takes " + number(100 * w.Value) + " % of the shaft power " + where +
+             ": isothermal Darnell-Mol conveying with constant friction overstates the feed's pressure and power.";
     case TProfileWarningKind::BackFlow:
     case TProfileWarningKind::Solids:
       break;

@@ -92,10 +92,13 @@ enum class TProfileWarningKind {
   // drags it, so that the bed's friction on the screw comes out below 0:
   // from Position (cm) on, in zone Zone.
   BedHeldBack,
+  // The feed section.
+  FeedNotModelled,  // pellets fed without the plug's friction: the pressure held to where the bed melts
+  FeedFriction,     // the plug's friction is most of the shaft power: Value its share, Bound the share noted
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation", "bed-held-back".
+// "cold-barrel", "degradation", "bed-held-back", "feed-not-modelled", "feed-friction".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,

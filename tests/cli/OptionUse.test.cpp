@@ -79,6 +79,15 @@ const TArgs kMelting = {{"--melting-point", "110"},       {"--solid-density", "0
                         {"--solid-heat-capacity", "2.3"}, {"--melt-conductivity", "0.25"},
                         {"--barrel-temperature", "200"},  {"--heat-transfer", "500"}};
 
+// Pellets with the feed section's plug modelled, over the delay zone a clearance gives, against a
+// discharge pressure that holds the output below what the feed conveys (the melt pool builds
+// pressure too).
+const TArgs kConveying = {
+    {"--melting-point", "110"},      {"--solid-density", "0.55"},      {"--heat-of-fusion", "130"},
+    {"--solid-temperature", "25"},   {"--solid-heat-capacity", "2.3"}, {"--melt-conductivity", "0.25"},
+    {"--barrel-temperature", "200"}, {"--heat-transfer", "500"},       {"--friction-barrel", "0.5"},
+    {"--friction-screw", "0.25"},    {"--flight-clearance", "0.02"},   {"--pressure-difference", "300"}};
+
 // A Cross-WLF fit of measurements at several temperatures.
 const TArgs kCrossWlfFit = {
     {kPositional, "ps.csv"}, {"--model", "cross-wlf"}, {"--wlf-d2", "100"}, {"--wlf-a2", "61.06"}};
@@ -147,6 +156,10 @@ const std::map<std::string, TProbe> kProbes = {
     {"--melt-conductivity", {"0.3", kMelting}},
     {"--melt-density", {"0.8", kMelting}},
     {"--melting-start", {"2", kMelting}},
+    {"--feed", {"melt", kMelting}},
+    {"--friction-barrel", {"0.6", kConveying}},
+    {"--friction-screw", {"0.2", kConveying}},
+    {"--throat-stress", {"0.1", kConveying}},
     {"--output-rate", {"50", {}}},
     {"--discharge-pressure", {"40", {}}},
     {"--points", {"4", {}}},
@@ -362,6 +375,22 @@ TEST_F(OptionUseTest, AnOptionThatDoesNotApplyIsRefusedWithTheReason) {
       {{"seek", "--solve", "screw-speed", "--target", "profile-output=60", "--pressure-limit", "50"},
        kExitUsage,
        "morvane-cli seek: --pressure-limit is not used: a limit is a warning of the profile"},
+      {{"profile", "--friction-barrel", "0.5", "--friction-screw", "0.25"},
+       kExitUsage,
+       "morvane-cli profile: --friction-barrel is not used: the screw is fed with melt"},
+      {{"profile", "--melting-point", "110", "--feed", "melt", "--friction-screw", "0.25"},
+       kExitUsage,
+       "morvane-cli profile: --friction-screw is not used: the screw is fed with melt"},
+      {{"sweep", "--vary", "screw-speed=40,50", "--throat-stress", "0.1"},
+       kExitUsage,
+       "morvane-cli sweep: --throat-stress is not used: the screw is fed with melt"},
+      {{"profile", "--melting-point", "110", "--solid-density", "0.55", "--heat-of-fusion", "130",
+        "--solid-temperature", "25", "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25",
+        "--barrel-temperature", "200", "--throat-stress", "0.1"},
+       kExitUsage,
+       "morvane-cli profile: --throat-stress is not used: without --friction-barrel and --friction-screw the feed "
+       "section is not modelled"},
+      {{"profile", "--feed", "pellets"}, kExitInputRejected, "Melting needs the melting point: give --melting-point."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Says);

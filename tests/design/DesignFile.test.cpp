@@ -502,6 +502,8 @@ TEST(DesignFileTest, KeepsTheScrew) {
   p.Melting.Given.MeltingPoint = 110.25;
   p.Melting.Given.SolidDensity = 0.1 + 0.45;
   p.Melting.Given.StartTurn = 2.5;
+  p.Melting.Feed = study::TFeedState::Pellets;
+  p.Melting.Conveying = {0.1 + 0.4, 1.0 / 3.0, 0.03};
   const TDesignFile back = DesignFromJson(DesignToJson(file));
   ExpectSame(back, file);
   EXPECT_EQ(back.Design.Profile, p);
@@ -525,6 +527,12 @@ TEST(DesignFileTest, KeepsTheScrew) {
   EXPECT_EQ(nlohmann::json::parse(DesignToJson(melting)).at("screw").dump(), R"({"melting":{"heat_of_fusion":130.0}})");
   melting.Design.Profile.Melting.Given = {};
   EXPECT_FALSE(nlohmann::json::parse(DesignToJson(melting)).contains("screw"));
+  // The feed and the plug's friction, as given; melt fed is kept as a setting too.
+  melting.Design.Profile.Melting.Feed = study::TFeedState::Melt;
+  melting.Design.Profile.Melting.Conveying.FrictionScrew = 0.25;
+  EXPECT_EQ(nlohmann::json::parse(DesignToJson(melting)).at("screw").dump(),
+            R"({"conveying":{"friction_screw":0.25},"feed":"melt"})");
+  EXPECT_EQ(DesignFromJson(DesignToJson(melting)).Design.Profile.Melting.Feed, study::TFeedState::Melt);
   // A taper-free zone may leave out its end depth.
   const TDesignFile short_ =
       DesignFromJson(DesignWith("\"dies\":", R"("screw": {"zones": [{"turns": 4, "depth_in": 0.3}]},
@@ -597,6 +605,14 @@ TEST(DesignFileTest, KeepsTheScrew) {
        "line 16, screw.melting.melting_point: expected a number, found the string \"110\""},
       {"melting not an object", R"("screw": {"melting": 110},)",
        "line 16, screw.melting: expected an object, found a number"},
+      {"an unknown feed", R"("screw": {"feed": "powder"},)",
+       "line 16, screw.feed: expected \"melt\" or \"pellets\", found the string \"powder\""},
+      {"an unknown conveying datum", R"("screw": {"conveying": {"friction_flank": 0.2}},)",
+       "line 16, screw.conveying.friction_flank: unknown field"},
+      {"no barrel friction", R"("screw": {"conveying": {"friction_barrel": 0}},)",
+       "line 16, screw.conveying.friction_barrel: The barrel's friction coefficient must be above 0, found 0"},
+      {"a screw friction below 0", R"("screw": {"conveying": {"friction_screw": -0.1}},)",
+       "line 16, screw.conveying.friction_screw: The screw's friction coefficient must be 0 or more, found -0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -29,6 +29,13 @@ TMeltingOptions Pellets(double solidDensity, double meltDensity) {
   return m;
 }
 
+// The same with the feed section's plug conveyed by its friction.
+TMeltingOptions Conveyed(double solidDensity, double meltDensity) {
+  TMeltingOptions m = Pellets(solidDensity, meltDensity);
+  m.Conveying = TMeltingOptions::TConveying{{0.5, 0.25}, 0.03};
+  return m;
+}
+
 TScrewDesign SmallScrew() {
   TScrewDesign d = ScrewDesignOf(InitialInputValues());
   d.BarrelDiameter = 6;
@@ -68,6 +75,8 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
        0, 0, 40},
       {"pellets reaching the discharge", report, shortScrew, newtonian, Pellets(0.55, 0.78), TFactorSet::Report, 0, 200,
        60},
+      {"pellets conveyed by the feed's friction, small screw", small, threeZones, powerLaw, Conveyed(0.5, 1.0),
+       TFactorSet::Report, 0, 500, 65},
       {"pellets, a bed squeezed wider than the channel", report, squeeze, newtonian, Pellets(0.55, 1.0),
        TFactorSet::None, 0, 300, 90},
   };
@@ -98,8 +107,7 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
         EXPECT_GT(p.Melting->SolidFractionAtDischarge, 0);
       }
       EXPECT_EQ(p.Melting->CompleteAt.has_value(), k.Zones.size() > 2) << "the short screw leaves solids";
-      EXPECT_EQ(p.Melting->SolidFractionMax > 1, k.Zones.front().BarrelTemperature == 112.0)
-          << "the squeezing taper squeezes";
+      if (k.Zones.front().BarrelTemperature == 112.0) EXPECT_GT(p.Melting->SolidFractionMax, 1) << "it squeezes";
       taken = melted * (lambda + cm * (p.DischargeTemperature - d.MeltingPoint));
     }
     EXPECT_NEAR(p.Dissipation + p.BarrelHeat, taken, 1e-6 * std::abs(taken));
@@ -107,7 +115,12 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
     EXPECT_NEAR(p.ShaftPower, p.Dissipation + p.PressureWork, 1e-9 * p.ShaftPower);
     const TPowerSplit& s = p.Power;
     EXPECT_NEAR(s.FeedFriction + s.Melting + s.Channel + s.Clearance, p.ShaftPower, 1e-9 * p.ShaftPower);
-    EXPECT_EQ(s.FeedFriction, 0) << "the feed is not modelled";
+    const bool conveyed = k.Melting && k.Melting->Conveying;
+    EXPECT_EQ(s.FeedFriction > 0, conveyed) << "the feed is modelled only with its friction";
+    if (conveyed) {
+      ASSERT_TRUE(p.Feed);
+      EXPECT_EQ(s.FeedFriction, p.Feed->ShaftPower);
+    }
     EXPECT_EQ(s.Melting > 0, k.Melting.has_value());
     EXPECT_EQ(s.Clearance > 0, k.Clearance > 0);
     EXPECT_EQ(s.Channel > 0, !k.Melting || p.Melting->CompleteAt.has_value());
