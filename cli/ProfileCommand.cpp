@@ -33,13 +33,14 @@ namespace morvane::cli {
 namespace {
 
 // A row by its columns: with melting also its solid fraction and melting
-// rate, and no viscosity (null) where the channel holds solids alone; its
+// rate, starve fed its fill factor, and no viscosity (null) where the channel holds solids alone; its
 // temperature a rise above the inlet where the profile states no
 // temperature (TProfileResult::TemperatureRise).
-nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone, bool melting, bool rise) {
+nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZone, bool melting, bool rise,
+                                      bool starved) {
   nlohmann::ordered_json r;
   for (const study::TProfileRowColumnInfo& c : study::kProfileRowColumns) {
-    if ((c.Melting && !melting) || (c.Id == study::TProfileRowColumn::Zone && !withZone)) continue;
+    if (!c.ShownFor(melting, starved) || (c.Id == study::TProfileRowColumn::Zone && !withZone)) continue;
     const std::optional<double> value = c.Get(row);
     const std::string key(c.KeyOf(rise));
     if (!value)
@@ -101,6 +102,13 @@ nlohmann::ordered_json MeltingJson(const screw::TMeltingProfile& m, double pitch
   return j;
 }
 
+nlohmann::ordered_json FillJson(const screw::TFillProfile& f) {
+  nlohmann::ordered_json j;
+  j["filled_from"] = f.FilledFrom;
+  j["fill_factor"] = f.FillFactor;
+  return j;
+}
+
 nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const std::string& text) {
   nlohmann::ordered_json j;
   j["kind"] = std::string(study::ProfileWarningKindName(w.Kind));
@@ -140,6 +148,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   }
   if (p->Melting) doc["melting"] = MeltingJson(*p->Melting, pitch, p->Length);
   if (p->Melting) doc["feed"] = FeedJson(*p);
+  if (p->Fill) doc["fill"] = FillJson(*p->Fill);
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
   for (const screw::TZone& z : zones) {
@@ -156,7 +165,7 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   doc["zones"] = std::move(zs);
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (const screw::TProfileRow& row : p->Rows)
-    rows.push_back(ProfileJsonRow(row, false, p->Melting.has_value(), r->TemperatureRise));
+    rows.push_back(ProfileJsonRow(row, false, p->Melting.has_value(), r->TemperatureRise, p->Fill.has_value()));
   doc["profile"] = std::move(rows);
   nlohmann::ordered_json ws = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < r->Warnings.size(); ++i) ws.push_back(ProfileJsonWarning(r->Warnings[i], warnings[i]));
@@ -232,12 +241,19 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
       line("Feed friction", figure(TQuantity::Power, f->Friction(), 2), unit(TQuantity::Power));
     }
   }
+  const bool starved = p.Fill.has_value();
+  if (starved) {
+    const screw::TFillProfile& f = *p.Fill;
+    out << "  Filled from             at " << FormatFixed(shown(TQuantity::Length, f.FilledFrom), 9, 2, sep) << ' '
+        << unit(TQuantity::Length) << " (turn " << FormatFixed(f.FilledFrom / pitch, 7, 2, sep) << ")\n";
+    line("Fill factor", number(f.FillFactor, 4), "at the inlet");
+  }
   // The rows by their columns, in the table's order: a heading, a unit
   // and each row's figure in `units`.
   std::vector<const study::TProfileRowColumnInfo*> columns;
   for (const study::TProfileRowColumn id : study::kProfileTableColumns) {
     const study::TProfileRowColumnInfo& c = study::ProfileRowColumnInfo(id);
-    if (!c.Melting || melting) columns.push_back(&c);
+    if (c.ShownFor(melting, starved)) columns.push_back(&c);
   }
   out << '\n';
   for (const study::TProfileRowColumnInfo* c : columns)
@@ -277,7 +293,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "morvane-cli profile"};
   app.footer(std::string(kStudyExitStatusHelp) +
              " 1 also: a zone's text, a melt that refuses; 3: a figure of the march beyond the number range; 5: no "
-             "flow meets the condition; 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM "
+             "flow meets the condition, or the screw cannot deliver the output or the feed rate (the message gives the "
+             "most it delivers); 2: the --out file could not be opened; 130, 143: stopped by Ctrl+C or SIGTERM "
              "(nothing is written, a file named by --out is left as it was).\n" +
              kZoneHelp +
              "\nExample: morvane-cli profile --zone turns=5,depth=0.8 --zone turns=5,depth=0.8:0.3 "
@@ -297,9 +314,25 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
                       "the dies' pressure drop with --die)",
                       melt::TQuantity::Pressure)
           ->option_text("P");
+  std::optional<double> motorPower;
+  AddNumberOption(app, "--motor-power", motorPower,
+                  "The motor's power: a shaft power above it is a warning naming the margin", melt::TQuantity::Power)
+      ->option_text("P");
+  std::optional<double> torqueLimit;
+  AddNumberOption(app, "--torque-limit", torqueLimit,
+                  "The drive's highest torque: a torque above it is a warning naming the margin",
+                  melt::TQuantity::Torque)
+      ->option_text("M");
+  std::optional<double> feedRate;
+  CLI::Option* feedOption =
+      AddNumberOption(app, "--feed-rate", feedRate,
+                      "Starve feed the screw: the rate a feeder meters melt in, through the dies (--die or the design "
+                      "file's); the channel runs partly filled up to the length that builds their drop",
+                      melt::TQuantity::MassFlow)
+          ->option_text("R");
   CLI::Option* dieOption = app.get_option("--die");
-  outputOption->excludes(pressureOption)->excludes(dieOption);
-  pressureOption->excludes(dieOption);
+  outputOption->excludes(pressureOption)->excludes(dieOption)->excludes(feedOption);
+  pressureOption->excludes(dieOption)->excludes(feedOption);
   std::size_t points = 101;
   app.add_option("--points", points, "Rows of the profile, evenly spaced, both ends included (2 to 100000)")
       ->check(CLI::Range(std::size_t{2}, std::size_t{100000}))
@@ -309,8 +342,9 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "--json", json,
       "Print {outcome, message, units, temperature_basis, output, flow, inlet, discharge, peak_temperature, power, "
       "specific_energy, "
-      "residence_time, melting (with melting), zones, profile} in the report's units (kg/hr, cm3/s, kgf/cm2, degC, "
-      "W, kWh/kg, s, cm; a melting rate in g/(cm s))");
+      "residence_time, drive, melting (with melting), fill (starve fed), zones, profile} in the report's units (kg/hr, "
+      "cm3/s, kgf/cm2, "
+      "degC, W, kWh/kg, s, N m, cm; a melting rate in g/(cm s))");
   std::string format;
   CLI::Option* formatOption =
       app.add_option("--format", format, "Write the profile's rows as csv (RFC 4180, a header row) or jsonl")
@@ -337,7 +371,9 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   // The flow as the command line fixes it (--die fixes it by the dies),
   // else as the design file keeps it.
   study::TProfileCondition condition;
-  if (outputRate) {
+  if (feedRate) {
+    condition = {study::TProfileFlow::FeedRate, *feedRate};
+  } else if (outputRate) {
     condition = {study::TProfileFlow::Output, *outputRate};
   } else if (dischargePressure) {
     condition = {study::TProfileFlow::DischargePressure, *dischargePressure};
@@ -359,6 +395,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
   if (const std::optional<TRejection> r = profileOptions.Apply(design, sep, study.Units())) return reject(*r);
   if (const std::optional<TRejection> r = profileOptions.FeedUnused(design, "profile")) return reject(*r);
+  if (motorPower) design.Profile.MotorPower = motorPower;
+  if (torqueLimit) design.Profile.TorqueLimit = torqueLimit;
   // Ctrl+C and SIGTERM stop the march within a step; nothing is written then.
   constexpr std::string_view kStopped = "the profile is not finished; nothing is written";
   const TStopToken stop(StopFlag());
@@ -403,11 +441,13 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   if (!output) return openStatus;
   const bool csv = format != "jsonl";
   const bool melting = profile.Melting.has_value();
+  const bool starved = profile.Fill.has_value();
   // CSV in the --units system, its columns named with their units; JSON Lines in the report's units.
-  bool ok = !csv || output->Write(study::ProfileCsvHeader(melting, study.Units(), result.TemperatureRise));
+  bool ok = !csv || output->Write(study::ProfileCsvHeader(melting, study.Units(), result.TemperatureRise, starved));
   for (std::size_t i = 0; ok && i < profile.Rows.size(); ++i)
-    ok = output->Write(csv ? study::ProfileCsvRow(profile.Rows[i], melting, study.Units(), result.TemperatureRise)
-                           : ProfileJsonRow(profile.Rows[i], true, melting, result.TemperatureRise).dump() + "\n");
+    ok = output->Write(
+        csv ? study::ProfileCsvRow(profile.Rows[i], melting, study.Units(), result.TemperatureRise, starved)
+            : ProfileJsonRow(profile.Rows[i], true, melting, result.TemperatureRise, starved).dump() + "\n");
   const bool reportFailure = !outName.empty() || !out.fail();
   if (!ok) {
     output->Abandon();

@@ -51,7 +51,9 @@ std::string FitModelTitle(melt::TFitModel model) {
 
 std::string RheometerErrorText(const TRheometerDataError& e, const std::string& file) {
   using design::TRheometerFault;
-  const std::string where = file + (e.Line > 0 ? ":" + std::to_string(e.Line) : "") + ": ";
+  std::string where = file;
+  if (e.Line > 0) where.append(":").append(std::to_string(e.Line));
+  where += ": ";
   const std::string column(design::RheometerColumnName(e.Column));
   constexpr const char* kHeaderExample = "shear_rate,viscosity_P,temperature_C";
   switch (e.Fault) {
@@ -133,7 +135,7 @@ std::string FitErrorText(const melt::TModelFitError& e, melt::TFitModel model, c
       std::string where = file;
       for (const design::TRheometerPoint& p : points)
         if (p.Temperature == e.Temperature) {
-          where += ":" + std::to_string(p.Line);
+          where.append(":").append(std::to_string(p.Line));
           break;
         }
       return where + ": the Cross-WLF law is not defined at " + study::MessageNumber(e.Temperature) +

@@ -21,6 +21,7 @@ constexpr double kBtuJ = 1055.05585262;              // International Table
 constexpr double kFahrenheitPerKelvin = 1.8;
 constexpr double kFootM = 0.3048;
 constexpr double kHourS = 3600;
+constexpr double kPoundForceN = 4.4482216152605;  // 0.45359237 kg x 9.80665 m/s2
 
 // How a unit is shown: shown = legacy * Scale + Offset. Where one shown unit
 // is a whole number of legacy units (1 Pa s = 10 P), LegacyPerShown holds it
@@ -38,7 +39,7 @@ struct TUnit {
 
 constexpr double kPoisePerPascalSecond = 10;  // and dyn/cm2 per Pa
 
-constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::HeatTransferCoefficient) + 1;
+constexpr std::size_t kQuantityCount = static_cast<std::size_t>(TQuantity::Torque) + 1;
 using TUnitRow = std::array<TUnit, 3>;  // legacy, si, us
 
 constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
@@ -104,6 +105,10 @@ constexpr std::array<TUnitRow, kQuantityCount> kUnits = {{
       {"W/(m2 K)", "W/(m\u00b2\u00b7K)", "W_m2K"},
       {"Btu/(h ft2 degF)", "Btu/(h\u00b7ft\u00b2\u00b7\u00b0F)", "Btu_hft2F",
        kHourS* kFootM* kFootM / (kFahrenheitPerKelvin * kBtuJ)}}},
+    // Torque: 1 ft lbf = 0.3048 m x 4.4482216152605 N = 1.3558179483314004 N m
+    {{{"N m", "N\u00b7m", "N_m"},
+      {"N m", "N\u00b7m", "N_m"},
+      {"ft lbf", "ft\u00b7lbf", "ft_lbf", 1 / (kFootM * kPoundForceN)}}},
 }};
 
 constexpr std::array<std::string_view, kQuantityCount> kQuantityNames = {
@@ -127,6 +132,7 @@ constexpr std::array<std::string_view, kQuantityCount> kQuantityNames = {
     "thermal conductivity",
     "heat of fusion",
     "heat transfer coefficient",
+    "torque",
 };
 
 const TUnit& UnitOf(TQuantity quantity, TUnitSystem system) {

@@ -24,11 +24,13 @@
 //   Conductivity         W/(m K)        W/(m K)       Btu/(h ft degF)
 //   SpecificEnthalpy     J/g            kJ/kg         Btu/lb    (a heat of fusion)
 //   HeatTransferCoefficient W/(m2 K)    W/(m2 K)      Btu/(h ft2 degF)
+//   Torque               N m            N m           ft lbf
 //
 // The factors come from the exact definitions: 1 in = 2.54 cm,
 // 1 lb = 0.45359237 kg, 1 kgf = 9.80665 N (so 1 lbf = 0.45359237 kgf),
 // 1 hp = 745.69987158227022 W (mechanical), 1 Btu = 1055.05585262 J
-// (International Table), 1 ft = 0.3048 m, degF = degC * 1.8 + 32. A consistency in
+// (International Table), 1 ft = 0.3048 m (so 1 ft lbf = 1.3558179483314004
+// N m), degF = degC * 1.8 + 32. A consistency in
 // P s^(n-1) is in dyn s^n/cm2, so 1 Pa s^n = 10 P s^(n-1) whatever n;
 // 1 Pa = 10 dyn/cm2, 1 Pa s = 10 P. These three go by the exact 10 each way
 // (a product by 10 one way, a quotient by 10 the other), so a viscosity or a

@@ -30,6 +30,7 @@ enum class TQuantity {
   Conductivity,
   SpecificEnthalpy,
   HeatTransferCoefficient,
+  Torque,
 };
 
 }  // namespace morvane

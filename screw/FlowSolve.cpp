@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "melt/NumericFailure.h"
 #include "model/OutputRate.h"
 #include "screw/FlowSolve.h"
 
@@ -17,6 +18,8 @@ constexpr int kFlowExpansions = 60;
 constexpr int kFlowReductions = 40;
 constexpr std::uintmax_t kFlowIterations = 60;
 constexpr double kFlowTolerance = 1e-13;
+// A feed rate within this of the most the screw takes is that rate.
+constexpr double kFeedTolerance = 1e-9;
 
 // The mass flow where `residual` (falling with the flow) is 0, bracketed
 // from `start` by doubling up or halving down.
@@ -106,6 +109,11 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
             return SolveMassFlow([&](double m) { return run(m, false).DischargePressure - given.Pressure; },
                                  StartFlow(march, options, run));
           },
+          [&](const TGivenFeedRate& feed) {
+            RequireInput(std::isfinite(feed.Output) && feed.Output > 0, "The feed rate must be above 0", "feed rate",
+                         feed.Output, melt::TQuantity::MassFlow);
+            return feed.Output / kKgPerHourPerGramPerSecond;
+          },
           [&](const TGivenDies& dies) {
             RequireInput(static_cast<bool>(dies.PressureDrop), "The dies need their pressure drop", "dies", 0);
             return SolveMassFlow(
@@ -119,6 +127,74 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
           },
       },
       condition);
+}
+
+TStarveFed StarveFeed(const TMarch& march, const TScrewDesign& design, const TMarchOptions& options,
+                      const TGivenFeedRate& feed, const TRunStarved& run) {
+  RequireInput(std::isfinite(feed.Output) && feed.Output > 0, "The feed rate must be above 0", "feed rate", feed.Output,
+               melt::TQuantity::MassFlow);
+  RequireInput(static_cast<bool>(feed.PressureDrop), "A feed rate needs the dies at the discharge", "dies", 0);
+  const double massFlow = feed.Output / kKgPerHourPerGramPerSecond;
+  const auto drop = [&](double m, const TScrewProfile& end) {
+    return Finite(feed.PressureDrop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
+  };
+  // P(X) - P_in less the dies' drop falls as the filled length shortens
+  // (at x_f = X the channel builds nothing) and as the rate rises.
+  const auto residual = [&](double filledFrom) {
+    const TScrewProfile end = run(massFlow, filledFrom, false);
+    return end.DischargePressure - options.InletPressure - drop(massFlow, end);
+  };
+  TStarveFed s;
+  s.MassFlow = massFlow;
+  const double inlet = march.DragMassFlowAt(march.DepthAtInlet());
+  s.Fill.FillFactor = massFlow / inlet;
+  // Filled from the hopper the screw would take more than the rate: it
+  // runs starved. Otherwise the rate is at most the flood-fed one, the
+  // dies' flow with the channel full from the hopper, which is then found:
+  // at most what the full channel drags in at the inlet with no gradient.
+  const double atHopper = massFlow > inlet * (1 + kFeedTolerance) ? -1 : residual(0);
+  if (!(atHopper >= 0)) {
+    const double dies = MassFlowFor(march, design, options, TGivenDies{feed.PressureDrop},
+                                    [&](double m, bool withRows) { return run(m, 0, withRows); });
+    const double flood = std::min(dies, inlet);
+    if (massFlow > flood * (1 + kFeedTolerance)) {
+      throw CannotDeliver(dies > inlet ? "The screw cannot deliver this feed rate: its channel, full at the inlet, "
+                                         "drags in at most the largest output"
+                                       : "The screw cannot deliver this feed rate through the dies: flood fed it "
+                                         "delivers at most the largest output",
+                          Finite(KgPerHour(flood), "output"));
+    }
+  }
+  const double length = march.Length();
+  double filledFrom = 0;  // the rate within rounding of the flood-fed one: flood fed
+  if (atHopper > 0) {
+    const double atDischarge = residual(length);
+    if (atDischarge >= 0) {
+      filledFrom = length;
+    } else {
+      std::uintmax_t iterations = kFlowIterations;
+      const auto close = [&](double a, double b) { return std::abs(b - a) <= kFlowTolerance * length; };
+      const std::pair<double, double> root = melt::GuardNumeric(
+          [&] {
+            return boost::math::tools::toms748_solve(residual, 0.0, length, atHopper, atDischarge, close, iterations);
+          },
+          [](melt::TNumericFailure failure) {
+            return NumericScrewError(failure, "No filled length meets the dies", "filled length",
+                                     melt::TQuantity::Length);
+          });
+      filledFrom = root.first + (root.second - root.first) / 2;
+    }
+  }
+  const double most = march.MostFillBefore(massFlow, filledFrom);
+  if (most > 1 + kFeedTolerance) {
+    throw TScrewError(TScrewErrorKind::NoSolution,
+                      "No single filled length carries this feed rate: before it fills, the channel would need to "
+                      "be more than full",
+                      "fill factor")
+        .WithValue(most);
+  }
+  s.Fill.FilledFrom = filledFrom;
+  return s;
 }
 
 }  // namespace morvane::screw::march

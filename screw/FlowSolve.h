@@ -19,4 +19,23 @@ using TRunMarch = std::function<TScrewProfile(double massFlow, bool withRows)>;
 double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarchOptions& options,
                    const TFlowCondition& condition, const TRunMarch& run);
 
+// One starve-fed march at a mass flow (g/s), partly filled up to `filledFrom` (cm).
+using TRunStarved = std::function<TScrewProfile(double massFlow, double filledFrom, bool withRows)>;
+
+struct TStarveFed {
+  double MassFlow = 0;  // g/s
+  TFillProfile Fill;
+};
+
+// The fill of a starve-fed screw (TGivenFeedRate): x_f by TOMS 748 over
+// the screw, each try a march by `run`, once the rate is known to be at
+// most the flood-fed one (x_f = 0 builds at least the dies' drop; else the
+// flood-fed rate through the dies, MassFlowFor, capped at the inlet's drag
+// flow, is found for the refusal). Throws
+// TScrewError: a rate out of range or no dies (Input), a rate above the
+// flood-fed one (CannotDeliver), a fill factor above 1 before x_f
+// (NoSolution); what `run` or the dies throw passes through.
+TStarveFed StarveFeed(const TMarch& march, const TScrewDesign& design, const TMarchOptions& options,
+                      const TGivenFeedRate& feed, const TRunStarved& run);
+
 }  // namespace morvane::screw::march

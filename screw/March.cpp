@@ -1,6 +1,8 @@
 #include "screw/March.h"
 
 #include <cmath>
+#include <numbers>
+#include <variant>
 
 #include "screw/FlowSolve.h"
 #include "screw/MarchCore.h"
@@ -66,12 +68,35 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
     ++marches;
     return march.Run(massFlow, withRows);
   };
-  const double massFlow = march::MassFlowFor(march, design, options, condition, run);
-  TScrewProfile profile = run(massFlow, true);
+  TScrewProfile profile;
+  if (const auto* feed = std::get_if<TGivenFeedRate>(&condition)) {
+    // The pellets' plug forming where the channel fills is the feed
+    // section's; a screw fed with melt runs starved here.
+    if (options.Melting)
+      throw march::InputError("Starve feeding is modelled for a screw fed with melt, not with solids", "feed rate",
+                              feed->Output, melt::TQuantity::MassFlow);
+    const auto starved = [&](double massFlow, double filledFrom, bool withRows) {
+      options.Stop.ThrowIfRequested();
+      ++marches;
+      return march.RunStarved(massFlow, filledFrom, withRows);
+    };
+    const march::TStarveFed fed = march::StarveFeed(march, design, options, *feed, starved);
+    profile = starved(fed.MassFlow, fed.Fill.FilledFrom, true);
+    profile.Fill = fed.Fill;
+  } else {
+    const double massFlow = march::MassFlowFor(march, design, options, condition, run);
+    profile = run(massFlow, true);
+  }
   TakeRowsIntoPeak(profile);
   for (const TProfileRow& row : profile.Rows) TakeLowestPressure(row.Pressure * kDynPerKgf, row.Position, profile);
   profile.Marches = marches;
+  profile.Torque = march::Finite(DriveTorque(profile.ShaftPower, design.ScrewSpeed), "torque");
   return profile;
+}
+
+double DriveTorque(double shaftPower, double screwSpeed) {
+  constexpr double kSecondsPerMinute = 60;
+  return shaftPower / (2 * std::numbers::pi * (screwSpeed / kSecondsPerMinute));
 }
 
 }  // namespace morvane::screw

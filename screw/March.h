@@ -152,7 +152,23 @@ using TDiesPressureDrop = std::function<double(double flow, double temperature)>
 struct TGivenDies {
   TDiesPressureDrop PressureDrop;
 };
-using TFlowCondition = std::variant<TGivenOutput, TGivenDischargePressure, TGivenDies>;
+// Starve feeding: a feeder meters melt at this rate into a screw with dies
+// at the discharge. Over the filled length from x_f to the discharge the
+// screw builds what the dies need: x_f solves P(X) - P_in = the dies' drop
+// at (mdot, T(X)); before it the channel runs partly filled at the inlet
+// pressure with no gradient, the fill factor f = mdot / (rho f_d Q0) of
+// its width carrying the melt: the channel's dissipation and the barrel's
+// heat scale with f, the clearance's drag does not. The most the screw
+// takes is the flood-fed rate through the dies (x_f = 0), at most the full
+// channel's drag flow at the inlet (feed-limited above it): a rate above it
+// cannot be delivered (CannotDeliver, NoSolution), nor one the channel
+// cannot carry partly filled somewhere before x_f (f above 1 there:
+// NoSolution, "fill factor").
+struct TGivenFeedRate {
+  double Output = 0;  // kg/hr
+  TDiesPressureDrop PressureDrop;
+};
+using TFlowCondition = std::variant<TGivenOutput, TGivenDischargePressure, TGivenDies, TGivenFeedRate>;
 
 struct TProfileRow {
   double Position = 0;          // x, cm from the first zone's start
@@ -184,10 +200,19 @@ struct TProfileRow {
   enum class TPhase { Solids, Melting, Melt };
   // Solids alone (the feed and the delay), the bed melting, or melt.
   TPhase Phase = TPhase::Melt;
+  // Starve feeding: the share of the channel's width the melt fills where
+  // it runs partly filled (before the filled length); 1 where it is full.
+  double FillFactor = 1;
 };
 
 // "solids", "melting", "melt".
 std::string_view RowPhaseName(TProfileRow::TPhase phase);
+
+// A starve-fed screw's fill (TGivenFeedRate).
+struct TFillProfile {
+  double FilledFrom = 0;  // x_f, cm from the hopper: the channel is full from here to the discharge
+  double FillFactor = 1;  // at the inlet, mdot / (rho f_d Q0)
+};
 
 // Where and how the bed melted, axial positions in cm from the hopper.
 struct TMeltingProfile {
@@ -238,6 +263,10 @@ struct TScrewProfile {
   std::optional<TMeltingProfile> Melting;
   // The shaft power by where it goes in.
   TPowerSplit Power;
+  // The drive: the shaft power's torque on the screw (DriveTorque), N m.
+  double Torque = 0;
+  // Starve fed (TGivenFeedRate): where the channel fills; none: flood fed.
+  std::optional<TFillProfile> Fill;
 
   // The feed section's plug, when it is modelled (TMeltingOptions::Conveying).
   // Its shaft power and friction are in the totals above: the friction's
@@ -259,6 +288,13 @@ struct TScrewProfile {
   };
   std::optional<TFeed> Feed;
 };
+
+// The drive's torque (N m) for a shaft power (W) at a screw speed (rpm):
+// M = P / (2 pi N), N in rev/s, so M = 60 P / (2 pi n). Whatever the shaft
+// power covers (the channel, the clearance, and what else the profile's
+// shaft power sums) the torque covers too.
+//   DriveTorque(370, 50) ~ 70.66 N m
+double DriveTorque(double shaftPower, double screwSpeed);
 
 // Marches the melt down the screw for the flow condition; without zones, down
 // the report's screw (DefaultZones of the design). Throws TScrewError:

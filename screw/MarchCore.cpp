@@ -115,6 +115,7 @@ TMarch::TMarch(const TScrewDesign& design, std::span<const TZone> zones, const T
     span.EndDepth = zone.EndDepth;
     span.BarrelTemperature = zone.BarrelTemperature;
     span.ConstantDepth = zone.StartDepth == zone.EndDepth;
+    span.Index = i;
     try {
       if (!std::isfinite(x)) throw InputError("The screw's length leaves the number range", "turns", zone.Turns);
       if (!(span.End > span.Start)) {
@@ -237,6 +238,51 @@ TFactors TMarch::FactorsAt(double depth) const {
         .WithValue(depth);
   }
   return f;
+}
+
+double TMarch::DragMassFlowAt(double depth) const {
+  const TFactors f = FactorsAt(depth);
+  return Density_ * f.Drag * Geometry_.Width * DownSpeed_ * depth / 2;
+}
+
+double TMarch::MostFillBefore(double massFlow, double filledFrom) const {
+  double most = 0;
+  for (const TZoneSpan& zone : Zones_) {
+    if (!(zone.Start < filledFrom)) break;
+    const double end = std::min(zone.End, filledFrom);
+    for (const double x : {zone.Start, end}) most = std::max(most, massFlow / DragMassFlowAt(DepthAt(zone, x)));
+  }
+  return most;
+}
+
+std::vector<TZoneSpan> TMarch::SplitAt(double filledFrom) const {
+  // A split within rounding of a zone's end is at that end.
+  const double nearEnd = 1e-12 * Length_;
+  std::vector<TZoneSpan> spans;
+  for (const TZoneSpan& zone : Zones_) {
+    if (zone.End - filledFrom <= nearEnd) {
+      spans.push_back(zone);
+      spans.back().PartlyFilled = true;
+    } else if (filledFrom - zone.Start <= nearEnd) {
+      spans.push_back(zone);
+    } else {
+      TZoneSpan part = zone;
+      TZoneSpan full = zone;
+      const double depth = DepthAt(zone, filledFrom);
+      part.End = full.Start = filledFrom;
+      part.EndDepth = full.StartDepth = depth;
+      part.PartlyFilled = true;
+      part.Rows.clear();
+      full.Rows.clear();
+      for (const double row : zone.Rows) {
+        if (filledFrom - row > nearEnd) part.Rows.push_back(row);
+        if (row - filledFrom > nearEnd) full.Rows.push_back(row);
+      }
+      spans.push_back(std::move(part));
+      spans.push_back(std::move(full));
+    }
+  }
+  return spans;
 }
 
 }  // namespace morvane::screw::march

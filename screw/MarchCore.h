@@ -69,6 +69,11 @@ struct TZoneSpan {
   bool ConstantDepth = true;
   TFactors Factors;          // at the constant depth
   std::vector<double> Rows;  // positions of evenly spaced rows strictly inside the zone
+  // Starve feeding: the zone this span is (or is a part of), counted from 0
+  // at the hopper, and whether the channel runs partly filled over it, at
+  // the inlet pressure with no gradient.
+  std::size_t Index = 0;
+  bool PartlyFilled = false;
 };
 
 class TMarch {
@@ -81,6 +86,19 @@ class TMarch {
   TScrewProfile Run(double massFlow, bool withRows) const;
   // With melting: the bed, then the melt from where it is gone.
   TScrewProfile RunMelting(double massFlow, bool withRows) const;
+  // Starve fed with melt: partly filled from the hopper to `filledFrom`
+  // (cm), filled from there to the discharge. (Fed with solids, the loose
+  // pellets before x_f and the plug forming there at P1 are the feed
+  // section's to march: MarchScrew refuses a feed rate with melting.)
+  TScrewProfile RunStarved(double massFlow, double filledFrom, bool withRows) const;
+  // rho f_d W Vz H / 2 at the depth: the full channel's mass flow with no gradient.
+  double DragMassFlowAt(double depth) const;
+  // The highest fill factor mdot / DragMassFlowAt over the partly filled
+  // stretch up to `filledFrom` (0 for none): the depth is linear over each
+  // zone, so the ends of the stretch's zones hold it.
+  double MostFillBefore(double massFlow, double filledFrom) const;
+  double Length() const { return Length_; }
+  double DepthAtInlet() const { return Zones_.front().StartDepth; }
   // rho f_d Q0 at the discharge depth: the flow with no gradient there.
   double DragMassFlow() const { return DragMassFlow_; }
   // The channel the march goes down: the report's helix angle and width.
@@ -101,7 +119,21 @@ class TMarch {
   // the end. Every gradient is solved from `gradientStart`, which the march carries
   // from station to station.
   TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
-                   TGradientStart& gradientStart) const;
+                   TGradientStart& gradientStart) const {
+    return MarchMelt(massFlow, withRows, from, state, p, gradientStart, Zones_);
+  }
+  // The same over `zones` (Zones_, or Zones_ split where a starve-fed
+  // channel fills).
+  TState MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
+                   TGradientStart& gradientStart, std::span<const TZoneSpan> zones) const;
+  // The residence time (s) of a starve-fed screw laid out as `zones`: the
+  // filled spans' volume over the flow, and the partly filled ones' length
+  // at the drag flow's mean speed (Simpson's rule over a taper's factor).
+  double StarvedResidenceTime(double massFlow, std::span<const TZoneSpan> zones) const;
+  // Zones_ split at `filledFrom`, the spans before it partly filled.
+  std::vector<TZoneSpan> SplitAt(double filledFrom) const;
+  // The march's derivative where the channel runs partly filled.
+  void PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
   // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
   // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
   // thins as it heats (at `depth` and `temperature`): its dissipation then

@@ -120,6 +120,10 @@ double TMarch::StepClearancePower(const TStepper& stepper) const {
 
 void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x,
                         TGradientStart& start) const {
+  if (zone.PartlyFilled) {
+    PartlyFilledDerivative(zone, massFlow, s, ds, x);
+    return;
+  }
   try {
     const double H = DepthAt(zone, x);
     const double T = Finite(s[kTemperature], "melt temperature");
@@ -166,6 +170,53 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
   }
 }
 
+// Partly filled, the melt runs at the inlet pressure with no gradient, as a
+// filled channel f = mdot / (rho f_d Q0) as wide: the channel's dissipation
+// and the barrel's heat scale with f; the clearance, its flight wiped, has
+// its drag in full.
+void TMarch::PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds,
+                                    double x) const {
+  try {
+    const double H = DepthAt(zone, x);
+    const double T = Finite(s[kTemperature], "melt temperature");
+    const TFactors factors = zone.ConstantDepth ? zone.Factors : FactorsAt(H);
+    const double fill = massFlow / DragMassFlowAt(H);
+    const double delta = Options_.FlightClearance;
+    const double clearanceViscosity = delta > 0 ? Melt_.Viscosity(BarrelSpeed_ / delta, T) : 0;
+    const TPlate plate = GuardedPlate([&] { return Melt_.Plate(DownSpeed_, H, 0, T); });
+    const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
+    const melt::TChannelPowers powers =
+        melt::ChannelPowers(melt::TChannelSection{.Width = Geometry_.Width,
+                                                  .Depth = H,
+                                                  .BarrelSpeed = BarrelSpeed_,
+                                                  .DownSpeed = DownSpeed_,
+                                                  .CrossSpeed = CrossSpeed_,
+                                                  .FlightWidth = Geometry_.FlightWidth,
+                                                  .CosHelix = Geometry_.Cos,
+                                                  .DragFactor = factors.Drag,
+                                                  .PressureFactor = factors.Pressure},
+                            melt::TChannelPoint{.PlateFlow = plate.Flow,
+                                                .BarrelStress = plate.BarrelStress,
+                                                .Gradient = 0,
+                                                .CrossViscosity = eta,
+                                                .Clearance = delta,
+                                                .ClearanceViscosity = clearanceViscosity,
+                                                .Leakage = 0});
+    const double heat =
+        zone.BarrelTemperature ? fill * HeatTransfer_ * Geometry_.Width * (*zone.BarrelTemperature - T) : 0;
+    const double dissipation = fill * (powers.DownHeat + powers.Cross) + powers.Clearance;
+    const double shaft = fill * (powers.DownShaft + powers.Cross) + powers.Clearance;
+    ds[kPressure] = 0;
+    ds[kTemperature] = Finite((dissipation + heat) / (massFlow * HeatCapacity_ * Geometry_.Sin), "melt temperature");
+    ds[kShaft] = Finite(shaft / Geometry_.Sin, "shaft power");
+    ds[kDissipation] = Finite(dissipation / Geometry_.Sin, "dissipation");
+    ds[kBarrelHeat] = Finite(heat / Geometry_.Sin, "barrel heat");
+  } catch (TScrewError& error) {
+    if (!error.Position()) error.AtPosition(x);
+    throw;
+  }
+}
+
 TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow,
                         TGradientStart start) const {
   TProfileRow row;
@@ -177,6 +228,11 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
   row.Temperature = Finite(s[kTemperature], "melt temperature");
   row.ShearRate = BarrelSpeed_ / row.Depth;
   row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
+  if (zone.PartlyFilled) {
+    // No gradient, no back-flow: the channel's share the melt fills.
+    row.FillFactor = Finite(massFlow / DragMassFlowAt(row.Depth), "fill factor");
+    return row;
+  }
   // The gradient and the plate at the row, solved afresh (from the copy of
   // the march's start).
   try {
@@ -198,6 +254,12 @@ TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, 
 
 TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   if (Options_.Melting) return RunMelting(massFlow, withRows);
+  return RunStarved(massFlow, 0, withRows);
+}
+
+TScrewProfile TMarch::RunStarved(double massFlow, double filledFrom, bool withRows) const {
+  const std::vector<TZoneSpan> split = filledFrom > 0 ? SplitAt(filledFrom) : std::vector<TZoneSpan>{};
+  const std::span<const TZoneSpan> zones = filledFrom > 0 ? std::span<const TZoneSpan>(split) : Zones_;
   TGradientStart start;
   TScrewProfile p;
   p.MassFlow = massFlow;
@@ -207,10 +269,29 @@ TScrewProfile TMarch::Run(double massFlow, bool withRows) const {
   p.PeakTemperature = state[kTemperature];
   p.PeakPosition = 0;
   p.LowestPressure = Options_.InletPressure;
-  if (withRows) p.Rows.push_back(Row(0, Zones_.front(), 0, state, massFlow, start));
-  state = MarchMelt(massFlow, withRows, 0, state, p, start);
+  if (withRows) p.Rows.push_back(Row(0, zones.front(), 0, state, massFlow, start));
+  state = MarchMelt(massFlow, withRows, 0, state, p, start, zones);
   Finish(state, Options_.InletTemperature, massFlow, p);
+  if (filledFrom > 0) p.ResidenceTime = Finite(StarvedResidenceTime(massFlow, zones), "residence time");
   return p;
+}
+
+double TMarch::StarvedResidenceTime(double massFlow, std::span<const TZoneSpan> zones) const {
+  double time = 0;
+  for (const TZoneSpan& zone : zones) {
+    const double down = (zone.End - zone.Start) / Geometry_.Sin;
+    if (!zone.PartlyFilled) {
+      time += Density_ * Geometry_.Width * (zone.StartDepth + zone.EndDepth) / 2 * down / massFlow;
+      continue;
+    }
+    // The melt there moves down the channel at the drag flow's mean speed f_d Vz / 2.
+    const auto pace = [&](double depth) { return 2 / (FactorsAt(depth).Drag * DownSpeed_); };
+    time += zone.ConstantDepth
+                ? pace(zone.StartDepth) * down
+                : (pace(zone.StartDepth) + 4 * pace((zone.StartDepth + zone.EndDepth) / 2) + pace(zone.EndDepth)) / 6 *
+                      down;
+  }
+  return time;
 }
 
 void TMarch::Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const {
@@ -271,17 +352,17 @@ TScrewError TMarch::Stall(TStall why, double x, double step) {
 }
 
 TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState state, TScrewProfile& p,
-                         TGradientStart& gradientStart) const {
+                         TGradientStart& gradientStart, std::span<const TZoneSpan> zones) const {
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
   const double done = 1e-12 * Length_;
   double clearance = 0;  // erg/s
-  for (std::size_t i = 0; i < Zones_.size(); ++i) {
-    const TZoneSpan& zone = Zones_[i];
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    const TZoneSpan& zone = zones[i];
     if (zone.End - from <= done) continue;
     const double start = std::max(zone.Start, from);
-    if (withRows && i > 0 && zone.Start > from && zone.StartDepth != Zones_[i - 1].EndDepth) {
-      p.Rows.push_back(Row(i, zone, zone.Start, state, massFlow, gradientStart));
+    if (withRows && i > 0 && zone.Start > from && zone.StartDepth != zones[i - 1].EndDepth) {
+      p.Rows.push_back(Row(zone.Index, zone, zone.Start, state, massFlow, gradientStart));
     }
     const auto system = [&](const TState& s, TState& ds, double x) {
       Derivative(zone, massFlow, s, ds, x, gradientStart);
@@ -292,8 +373,8 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     bool held = false;  // the last step held short by the barrel's heat
     const double decay = BarrelDecay(massFlow, DepthAt(zone, start), state[kTemperature]);
     double heatedAfter = 0;  // cm under a barrel temperature in the zones after this one
-    for (std::size_t j = i + 1; j < Zones_.size(); ++j)
-      if (Zones_[j].BarrelTemperature) heatedAfter += Zones_[j].End - Zones_[j].Start;
+    for (std::size_t j = i + 1; j < zones.size(); ++j)
+      if (zones[j].BarrelTemperature) heatedAfter += zones[j].End - zones[j].Start;
     stepper.initialize(state, start, (zone.End - start) / 16);
     try {
       while (zone.End - stepper.current_time() > done) {
@@ -348,7 +429,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
         TState between{};
         for (; withRows && next < zone.Rows.size() && zone.Rows[next] <= to; ++next) {
           stepper.calc_state(zone.Rows[next], between);
-          p.Rows.push_back(Row(i, zone, zone.Rows[next], between, massFlow, gradientStart));
+          p.Rows.push_back(Row(zone.Index, zone, zone.Rows[next], between, massFlow, gradientStart));
         }
         if (withRows) {
           TakeStepPeak(stepper, p);
@@ -364,8 +445,8 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
     }
     state = stepper.current_state();
     for (; withRows && next < zone.Rows.size(); ++next)
-      p.Rows.push_back(Row(i, zone, zone.Rows[next], state, massFlow, gradientStart));
-    if (withRows) p.Rows.push_back(Row(i, zone, zone.End, state, massFlow, gradientStart));
+      p.Rows.push_back(Row(zone.Index, zone, zone.Rows[next], state, massFlow, gradientStart));
+    if (withRows) p.Rows.push_back(Row(zone.Index, zone, zone.End, state, massFlow, gradientStart));
   }
   p.Power.Clearance += Finite(clearance / kErgPerJoule, "shaft power");
   return state;

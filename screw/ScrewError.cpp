@@ -39,4 +39,9 @@ TScrewError NumericScrewError(melt::TNumericFailure failure, std::string_view wh
       field, quantity);
 }
 
+TScrewError CannotDeliver(const std::string& why, double largestOutput) {
+  return TScrewError(TScrewErrorKind::NoSolution, why, kLargestOutput, melt::TQuantity::MassFlow)
+      .WithValue(largestOutput);
+}
+
 }  // namespace morvane::screw

@@ -47,4 +47,12 @@ std::string_view ScrewErrorKindName(TScrewErrorKind kind);
 TScrewError NumericScrewError(melt::TNumericFailure failure, std::string_view what, std::string_view field,
                               std::optional<melt::TQuantity> quantity = std::nullopt);
 
+// The field of a refusal that names the most the screw delivers.
+inline constexpr std::string_view kLargestOutput = "largest output";
+
+// The screw cannot deliver an output (a rate above what it conveys at the
+// condition, starve fed or flood fed): NoSolution, `why` its message, and
+// the largest output it delivers (kg/hr) as the value of kLargestOutput.
+TScrewError CannotDeliver(const std::string& why, double largestOutput);
+
 }  // namespace morvane::screw

@@ -90,6 +90,8 @@ inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFig
     {TProfileFigure::ResidenceTime, "residence-time", "", "residence_time", "", "Residence time", "",
      melt::TQuantity::Time, 2,
      [](const TProfileResult& r) -> std::optional<double> { return r.Profile.ResidenceTime; }},
+    {TProfileFigure::Torque, "torque", "drive", "torque", "", "Torque", "", melt::TQuantity::Torque, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Torque; }},
     // What the shaft power covers, part by part.
     {TProfileFigure::FeedFrictionPower, "feed-friction-power", "power", "feed_friction", "", "Shaft: feed friction", "",
      melt::TQuantity::Power, 2,
@@ -143,8 +145,9 @@ enum class TProfileRowColumn {
   Viscosity,
   SolidFraction,
   MeltingRate,
+  FillFactor,
 };
-inline constexpr std::size_t kProfileRowColumnCount = 10;
+inline constexpr std::size_t kProfileRowColumnCount = 11;
 
 struct TProfileRowColumnInfo {
   TProfileRowColumn Id;
@@ -163,6 +166,7 @@ struct TProfileRowColumnInfo {
   int Field;              // the number's field within it
   bool Count;             // a whole number (the zone, counted from 1)
   bool Melting;           // a column only of a profile that melts
+  bool Fill;              // a column only of a starve-fed profile
   // The value in the report's units; none where the row has none (no
   // viscosity where the channel holds solids alone).
   std::optional<double> (*Get)(const screw::TProfileRow& row);
@@ -174,6 +178,8 @@ struct TProfileRowColumnInfo {
   }
   constexpr std::string_view KeyOf(bool rise) const { return rise && !RiseKey.empty() ? RiseKey : Key; }
   constexpr std::string_view LabelOf(bool rise) const { return rise && !RiseLabel.empty() ? RiseLabel : Label; }
+  // Whether a profile has the column: one that melts, one starve fed.
+  constexpr bool ShownFor(bool melting, bool starved) const { return (!Melting || melting) && (!Fill || starved); }
   // "pressure_bar": the CSV's column in `units`.
   std::string CsvColumn(melt::TUnitSystem units, bool rise) const {
     return melt::ColumnName(KeyOf(rise), QuantityOf(rise), units);
@@ -183,29 +189,31 @@ struct TProfileRowColumnInfo {
 // In the order of TProfileRowColumn: the order of --json rows and of the CSV.
 inline constexpr std::array<TProfileRowColumnInfo, kProfileRowColumnCount> kProfileRowColumns = {{
     {TProfileRowColumn::Position, "position", "", "position", "", melt::TQuantity::Length, "", 3, 14, 12, false, false,
-     [](const screw::TProfileRow& r) -> std::optional<double> { return r.Position; }},
-    {TProfileRowColumn::Turn, "turn", "", "turn", "", std::nullopt, "", 3, 9, 8, false, false,
+     false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.Position; }},
+    {TProfileRowColumn::Turn, "turn", "", "turn", "", std::nullopt, "", 3, 9, 8, false, false, false,
      [](const screw::TProfileRow& r) -> std::optional<double> { return r.Turn; }},
-    {TProfileRowColumn::Zone, "zone", "", "zone", "", std::nullopt, "", 0, 6, 0, true, false,
+    {TProfileRowColumn::Zone, "zone", "", "zone", "", std::nullopt, "", 0, 6, 0, true, false, false,
      [](const screw::TProfileRow& r) -> std::optional<double> { return static_cast<double>(r.Zone + 1); }},
-    {TProfileRowColumn::Depth, "depth", "", "depth", "", melt::TQuantity::Length, "", 4, 14, 12, false, false,
+    {TProfileRowColumn::Depth, "depth", "", "depth", "", melt::TQuantity::Length, "", 4, 14, 12, false, false, false,
      [](const screw::TProfileRow& r) -> std::optional<double> { return r.Depth; }},
     {TProfileRowColumn::Pressure, "pressure", "", "pressure", "", melt::TQuantity::Pressure, "", 3, 14, 12, false,
-     false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.Pressure; }},
+     false, false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.Pressure; }},
     {TProfileRowColumn::Temperature, "temperature", "temperature_rise", "temperature", "temp. rise",
-     melt::TQuantity::Temperature, "", 2, 14, 12, false, false,
+     melt::TQuantity::Temperature, "", 2, 14, 12, false, false, false,
      [](const screw::TProfileRow& r) -> std::optional<double> { return r.Temperature; }},
     {TProfileRowColumn::ShearRate, "shear_rate", "", "shear rate", "", melt::TQuantity::ShearRate, "", 2, 14, 12, false,
-     false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.ShearRate; }},
+     false, false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.ShearRate; }},
     // Solids alone have no melt viscosity.
     {TProfileRowColumn::Viscosity, "viscosity", "", "viscosity", "", melt::TQuantity::Viscosity, "", 1, 14, 12, false,
-     false,
+     false, false,
      [](const screw::TProfileRow& r)
          -> std::optional<double> { return r.HasMelt ? std::optional<double>(r.Viscosity) : std::nullopt; }},
     {TProfileRowColumn::SolidFraction, "solid_fraction", "", "solids", "", std::nullopt, "X/W", 4, 10, 9, false, true,
-     [](const screw::TProfileRow& r) -> std::optional<double> { return r.SolidFraction; }},
+     false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.SolidFraction; }},
     {TProfileRowColumn::MeltingRate, "melting_rate", "", "melting rate", "", std::nullopt, "g/(cm s)", 5, 14, 12, false,
-     true, [](const screw::TProfileRow& r) -> std::optional<double> { return r.MeltingRate; }},
+     true, false, [](const screw::TProfileRow& r) -> std::optional<double> { return r.MeltingRate; }},
+    {TProfileRowColumn::FillFactor, "fill_factor", "", "fill", "", std::nullopt, "f", 4, 10, 9, false, false, true,
+     [](const screw::TProfileRow& r) -> std::optional<double> { return r.FillFactor; }},
 }};
 
 constexpr const TProfileRowColumnInfo& ProfileRowColumnInfo(TProfileRowColumn column) {
@@ -214,9 +222,9 @@ constexpr const TProfileRowColumnInfo& ProfileRowColumnInfo(TProfileRowColumn co
 
 // The command line's table puts the turn and the zone first.
 inline constexpr std::array<TProfileRowColumn, kProfileRowColumnCount> kProfileTableColumns = {
-    TProfileRowColumn::Turn,       TProfileRowColumn::Zone,      TProfileRowColumn::Position,
-    TProfileRowColumn::Depth,      TProfileRowColumn::Pressure,  TProfileRowColumn::Temperature,
-    TProfileRowColumn::ShearRate,  TProfileRowColumn::Viscosity, TProfileRowColumn::SolidFraction,
-    TProfileRowColumn::MeltingRate};
+    TProfileRowColumn::Turn,        TProfileRowColumn::Zone,      TProfileRowColumn::Position,
+    TProfileRowColumn::Depth,       TProfileRowColumn::Pressure,  TProfileRowColumn::Temperature,
+    TProfileRowColumn::ShearRate,   TProfileRowColumn::Viscosity, TProfileRowColumn::SolidFraction,
+    TProfileRowColumn::MeltingRate, TProfileRowColumn::FillFactor};
 
 }  // namespace morvane::study

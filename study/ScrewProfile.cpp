@@ -42,6 +42,10 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "feed-not-modelled";
     case TProfileWarningKind::FeedFriction:
       return "feed-friction";
+    case TProfileWarningKind::MotorPower:
+      return "motor-power";
+    case TProfileWarningKind::TorqueLimit:
+      return "torque-limit";
   }
   return "temperature-limit";
 }
@@ -58,8 +62,6 @@ std::vector<screw::TZone> ProfileZones(const TStudyDesign& design) {
 
 namespace {
 
-// The quantity of the error that names the largest output a screw conveys.
-constexpr const char* kLargestOutput = "largest output";
 // Relative to the pressures along the screw.
 constexpr double kPressureTolerance = 1e-9;
 
@@ -98,19 +100,23 @@ void LimitWarning(const screw::TScrewProfile& p, TProfileWarningKind kind, std::
 // A pressure below 0 beyond what the march's tolerance leaves of the
 // pressures' scale: an inlet given as 0 keeps its exact 0, a discharge
 // pressure met at 0 its root.
-bool BelowZero(const screw::TScrewProfile& p) {
+// With `inlet`, a given output's: a discharge pressure below the inlet's
+// beyond that tolerance.
+bool BelowZero(const screw::TScrewProfile& p, std::optional<double> inlet = std::nullopt) {
   double scale = 1;  // kgf/cm2
   for (const screw::TProfileRow& row : p.Rows) scale = std::max(scale, std::abs(row.Pressure));
-  return p.LowestPressure < -kPressureTolerance * scale;
+  return p.LowestPressure < -kPressureTolerance * scale ||
+         (inlet && p.DischargePressure < *inlet - kPressureTolerance * scale);
 }
 
 // The largest output (kg/hr) the screw conveys with its pressure nowhere
-// below 0, everything else as it is: bisection between no flow and `output`,
-// which falls below, to 1e-6 of it; a trial the march refuses counts as
-// falling below. None when no output above 0 was found.
+// below 0 (and with `inlet` its discharge nowhere below it), everything
+// else as it is: bisection between no flow and `output`, which falls below,
+// to 1e-6 of it; a trial the march refuses counts as falling below. None
+// when no output above 0 was found.
 std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesign,
                                             const std::vector<screw::TZone>& zones, const screw::TChannelMelt& melt,
-                                            screw::TMarchOptions options, double output) {
+                                            screw::TMarchOptions options, double output, std::optional<double> inlet) {
   options.ProfilePoints = 2;  // every step's end counts, the rows are the ends
   double conveyed = 0;
   double falls = output;
@@ -118,7 +124,7 @@ std::optional<double> LargestConveyedOutput(const screw::TScrewDesign& screwDesi
     const double mid = conveyed + (falls - conveyed) / 2;
     bool below = true;
     try {
-      below = BelowZero(screw::MarchScrew(screwDesign, zones, melt, options, screw::TGivenOutput{mid}));
+      below = BelowZero(screw::MarchScrew(screwDesign, zones, melt, options, screw::TGivenOutput{mid}), inlet);
     } catch (const screw::TScrewError&) {
     } catch (const TFloatFault&) {
     }
@@ -209,6 +215,12 @@ void ValidateProfileSettings(const TProfileSettings& s) {
   if (s.PressureLimit)
     require(std::isfinite(*s.PressureLimit), "The pressure limit must be a finite number", "pressure limit",
             melt::TQuantity::Pressure, *s.PressureLimit);
+  if (s.MotorPower)
+    require(std::isfinite(*s.MotorPower) && *s.MotorPower > 0, "The motor's power must be above 0", "motor power",
+            melt::TQuantity::Power, *s.MotorPower);
+  if (s.TorqueLimit)
+    require(std::isfinite(*s.TorqueLimit) && *s.TorqueLimit > 0, "The torque limit must be above 0", "torque limit",
+            melt::TQuantity::Torque, *s.TorqueLimit);
   ValidateGivenMeltingData(s.Melting.Given);
   ValidateConveyingValues(s.Melting.Conveying);
 }
@@ -265,6 +277,11 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
       if (design.Dies.empty()) throw TStudyError("There is no die at the discharge to meet.");
       flow = screw::TGivenDies{ProfileDiesDrop(design)};
       break;
+    case TProfileFlow::FeedRate:
+      if (design.Dies.empty())
+        throw TStudyError("A feed rate needs the dies at the discharge: the screw fills to build their drop.");
+      flow = screw::TGivenFeedRate{condition.Value, ProfileDiesDrop(design)};
+      break;
     case TProfileFlow::DischargePressure:
     case TProfileFlow::Default:
       flow = screw::TGivenDischargePressure{
@@ -279,11 +296,16 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
   marching.Stop = stop;
   const screw::TScrewDesign screwDesign = screw::ScrewDesignOf(design.Inputs);
   r.Profile = screw::MarchScrew(screwDesign, r.Zones, *melt, marching, flow);
-  // A flood-fed screw runs with its melt pressure nowhere below 0: a flow
-  // that would need less is more than the screw conveys at this condition.
-  if (conveyed && BelowZero(r.Profile)) {
+  // A flood-fed screw runs with its melt pressure nowhere below 0, and a
+  // given output fed with melt with its discharge nowhere below the inlet:
+  // a flow that would need less is more than the screw conveys at this
+  // condition. (Fed with solids, the inlet pressure is held through them
+  // up to melting: no pressure the screw built.)
+  const std::optional<double> inlet =
+      mode == TProfileFlow::Output && !options.Melting ? std::optional<double>(options.InletPressure) : std::nullopt;
+  if (conveyed && BelowZero(r.Profile, inlet)) {
     const std::optional<double> largest =
-        LargestConveyedOutput(screwDesign, r.Zones, *melt, marching, r.Profile.Output);
+        LargestConveyedOutput(screwDesign, r.Zones, *melt, marching, r.Profile.Output, inlet);
     if (!largest)
       throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
                                "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
@@ -291,11 +313,12 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
                                "pressure", melt::TQuantity::Pressure)
           .WithValue(r.Profile.LowestPressure)
           .AtPosition(r.Profile.LowestPressureAt);
-    throw screw::TScrewError(screw::TScrewErrorKind::NoSolution,
-                             "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: at this "
-                             "condition it conveys at most the largest output",
-                             kLargestOutput, melt::TQuantity::MassFlow)
-        .WithValue(*largest);
+    throw screw::CannotDeliver(r.Profile.LowestPressure < 0
+                                   ? "The melt pressure falls below 0 along the screw, which no flood-fed screw runs: "
+                                     "at this condition it conveys at most the largest output"
+                                   : "The discharge pressure falls below the inlet's: the screw cannot deliver this "
+                                     "output, flood fed it conveys at most the largest output",
+                               *largest);
   }
   r.Flow = r.Profile.MassFlow / design.Inputs[TInput::Density];
   r.SpecificEnergy = r.Profile.ShaftPower / 1000 / r.Profile.Output;
@@ -325,9 +348,16 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
     back->EndZone = row.Zone;
   }
   if (back) r.Warnings.push_back(*back);
+  // The drive over the whole screw.
+  const std::size_t lastZone = r.Zones.size() - 1;
+  const auto drive = [&](TProfileWarningKind kind, std::optional<double> limit, double value) {
+    if (limit && value > *limit)
+      r.Warnings.push_back(TProfileWarning{kind, value, *limit, 0, r.Profile.Length, 0, lastZone, std::nullopt});
+  };
+  drive(TProfileWarningKind::MotorPower, design.Profile.MotorPower, r.Profile.ShaftPower);
+  drive(TProfileWarningKind::TorqueLimit, design.Profile.TorqueLimit, r.Profile.Torque);
 
   if (const std::optional<screw::TMeltingProfile>& m = r.Profile.Melting) {
-    const std::size_t lastZone = r.Zones.size() - 1;
     if (m->SolidFractionMax > 1) {
       TProfileWarning w{TProfileWarningKind::Squeezed,
                         m->SolidFractionMax,
@@ -471,6 +501,13 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
               (*w.Fix < w.Bound ? "less" : "more") + " (now " + number(w.Bound) + " rpm).";
     return text;
   }
+  if (w.Kind == TProfileWarningKind::MotorPower || w.Kind == TProfileWarningKind::TorqueLimit) {
+    const bool power = w.Kind == TProfileWarningKind::MotorPower;
+    const TQuantity q = power ? TQuantity::Power : TQuantity::Torque;
+    return std::string("Warning: ") + (power ? "the shaft power of " : "the drive's torque of ") + figure(q, w.Value) +
+           " is above " + (power ? "the motor's " : "its limit of ") + figure(q, w.Bound) + " by " +
+           figure(q, w.Value - w.Bound) + " (" + number(std::round(1000 * (w.Value / w.Bound - 1)) / 10) + " %).";
+  }
   std::string where =
       w.Position == w.End ? "at " + length(w.Position) : "from " + length(w.Position) + " to " + length(w.End);
   where += " along the screw (zone";
@@ -517,6 +554,8 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
              ": isothermal Darnell-Mol conveying with constant friction overstates the feed's pressure and power.";
     case TProfileWarningKind::BackFlow:
     case TProfileWarningKind::Solids:
+    case TProfileWarningKind::MotorPower:
+    case TProfileWarningKind::TorqueLimit:
       break;
   }
   return "Warning: the melt at the screw root flows back towards the hopper " + where + ".";
@@ -551,21 +590,22 @@ TProfileFigures ProfileFigures(const TStudyDesign& design, TStopToken stop) {
 
 TStudyOutcome ScrewErrorOutcome(const screw::TScrewError& error) { return FaultOutcome(error); }
 
-std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise) {
+std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise, bool starved) {
   std::string text;
   for (const TProfileRowColumnInfo& c : kProfileRowColumns) {
-    if (c.Melting && !melting) continue;
+    if (!c.ShownFor(melting, starved)) continue;
     if (!text.empty()) text += ',';
     text += c.CsvColumn(units, rise);
   }
   return text + "\r\n";
 }
 
-std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise) {
+std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise,
+                          bool starved) {
   std::string text;
   bool first = true;
   for (const TProfileRowColumnInfo& c : kProfileRowColumns) {
-    if (c.Melting && !melting) continue;
+    if (!c.ShownFor(melting, starved)) continue;
     if (!first) text += ',';
     first = false;
     const std::optional<double> value = c.Get(row);

@@ -49,6 +49,10 @@ struct TProfileSettings {
   // it is a warning; none: kNoMeltSurvives is.
   std::optional<double> DegradationLimit;
   TMeltingSettings Melting;  // no melting point: the screw is fed with melt
+  // The drive: a shaft power above the motor's, or a torque above the
+  // drive's limit, is a warning naming the margin.
+  std::optional<double> MotorPower;   // W
+  std::optional<double> TorqueLimit;  // N m
 
   bool operator==(const TProfileSettings&) const = default;
 };
@@ -72,11 +76,13 @@ std::optional<TDegradationLimit> StatedTemperatureDegrades(const TStudyDesign& d
 // How the profile's flow is fixed. Default: the dies at the discharge when
 // the design has any, else the entered pressure difference as the
 // discharge pressure (the report's question).
-enum class TProfileFlow { Default, Output, DischargePressure, Dies };
+// FeedRate: starve fed at the rate through the design's dies
+// (screw::TGivenFeedRate).
+enum class TProfileFlow { Default, Output, DischargePressure, Dies, FeedRate };
 
 struct TProfileCondition {
   TProfileFlow Flow = TProfileFlow::Default;
-  double Value = 0;  // the output (kg/hr) or the discharge pressure (kgf/cm2)
+  double Value = 0;  // the output or the feed rate (kg/hr), or the discharge pressure (kgf/cm2)
 };
 
 enum class TProfileWarningKind {
@@ -95,10 +101,14 @@ enum class TProfileWarningKind {
   // The feed section.
   FeedNotModelled,  // pellets fed without the plug's friction: the pressure held to where the bed melts
   FeedFriction,     // the plug's friction is most of the shaft power: Value its share, Bound the share noted
+  // The drive.
+  MotorPower,   // the shaft power (Value, W) above the motor's power (Bound)
+  TorqueLimit,  // the drive's torque (Value, N m) above its limit (Bound)
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation", "bed-held-back", "feed-not-modelled", "feed-friction".
+// "cold-barrel", "degradation", "bed-held-back", "feed-not-modelled", "feed-friction",
+// "motor-power", "torque-limit".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
 // A warning: what, the highest value and the limit it passes (temperature,
@@ -164,10 +174,11 @@ std::optional<screw::TMeltingOptions> ProfileMelting(const TStudyDesign& design)
 // Checks what the march takes from the settings but does not check itself:
 // the barrel temperature over the zones that name none and the temperature
 // limit above absolute zero (melt::AboveAbsoluteZero), the pressure limit
-// finite, and each melting value given, used or not
-// (ValidateGivenMeltingData). Throws screw::TScrewError (kind Input) naming
-// the first that breaks its rule ("barrel temperature", "temperature limit",
-// "pressure limit", a melting datum).
+// finite, the motor's power and the torque limit finite and above 0, and
+// each melting value given, used or not (ValidateGivenMeltingData). Throws
+// screw::TScrewError (kind Input) naming the first that breaks its rule
+// ("barrel temperature", "temperature limit", "pressure limit", "motor
+// power", "torque limit", a melting datum).
 void ValidateProfileSettings(const TProfileSettings& settings);
 
 // Marches the design's melt along its screw. `points` rows (2 or more) are
@@ -176,11 +187,13 @@ void ValidateProfileSettings(const TProfileSettings& settings);
 // melt::TMeltError (bad melt), screw::TScrewError (the settings, zones, the
 // march), and TStopped once `stop` asks for it (polled at every step of the
 // march). A melt pressure below 0 anywhere along the screw (beyond 1e-9 of
-// its largest pressure) is no profile of a flood-fed screw: a
-// screw::TScrewError of kind NoSolution whose quantity "largest output"
-// carries the largest output (kg/hr) the screw conveys at the same
-// condition with its pressure nowhere below 0, found by bisection of the
-// output to 1e-6 of the one run (none when no output above 0 keeps it).
+// its largest pressure), or a given output's discharge pressure below the
+// inlet's (fed with melt), is no profile of a flood-fed screw: it cannot deliver
+// (screw::CannotDeliver, NoSolution, the value of screw::kLargestOutput
+// the largest output (kg/hr) the screw conveys at the same condition with
+// its pressure nowhere below 0 and, for a given output fed with melt, its
+// discharge nowhere below the inlet, found by bisection of the output to 1e-6 of the
+// one run; none when no output above 0 keeps it).
 TProfileResult RunProfile(const TStudyDesign& design, const TProfileCondition& condition, std::size_t points = 101,
                           TStopToken stop = {});
 
@@ -211,13 +224,14 @@ enum class TProfileFigure {
   BarrelHeat,
   SpecificEnergy,
   ResidenceTime,
+  Torque,
   // The shaft power by where it goes in (screw::TPowerSplit).
   FeedFrictionPower,
   MeltingPower,
   ChannelPower,
   ClearancePower,
 };
-inline constexpr std::size_t kProfileFigureCount = 18;
+inline constexpr std::size_t kProfileFigureCount = 19;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {
@@ -282,6 +296,8 @@ using TFigureText = std::function<std::string(melt::TQuantity quantity, double l
 //    from 120 cm to 180 cm along the screw (zones 2 to 3)."
 //   "Warning: the melt temperature reaches 462 degC, above 450 degC, where no common polymer melt survives,
 //    at 180 cm along the screw (zone 3)."
+//   "Warning: the shaft power of 17.5 kW is above the motor's 15 kW by 2.5 kW (16.7 %)."
+//   "Warning: the drive's torque of 3349 N m is above its limit of 3000 N m by 349 N m (11.6 %)."
 //   "Warning: solids reach the discharge: X/W = 0.214 there. They would melt before it at a screw speed of 38.2 rpm
 //    (now 50 rpm). The profile is computed all the same."
 // The solid fraction X / W and a screw speed are written with `sep`.
@@ -295,8 +311,11 @@ std::string ProfileWarningText(const TProfileWarning& warning, const TFigureText
 //   "position,turn,zone,depth,pressure,temperature,shear_rate,viscosity"
 // with ",solid_fraction,melting_rate" (X/W, g/(cm s)) when the screw melts.
 // With `rise` (TProfileResult::TemperatureRise) the temperature column is
-// "temperature_rise", a difference (K, or degF without the offset).
-std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise = false);
-std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise = false);
+// "temperature_rise", a difference (K, or degF without the offset). A
+// starve-fed profile (`starved`) ends each row in its fill factor,
+// "fill_factor".
+std::string ProfileCsvHeader(bool melting, melt::TUnitSystem units, bool rise = false, bool starved = false);
+std::string ProfileCsvRow(const screw::TProfileRow& row, bool melting, melt::TUnitSystem units, bool rise = false,
+                          bool starved = false);
 
 }  // namespace morvane::study

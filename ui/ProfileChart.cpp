@@ -60,8 +60,9 @@ double NiceStep(double span) {
 
 std::string ProfileCsv(const screw::TScrewProfile& profile, melt::TUnitSystem units, bool rise) {
   const bool melting = profile.Melting.has_value();
-  std::string text = study::ProfileCsvHeader(melting, units, rise);
-  for (const screw::TProfileRow& row : profile.Rows) text += study::ProfileCsvRow(row, melting, units, rise);
+  const bool starved = profile.Fill.has_value();
+  std::string text = study::ProfileCsvHeader(melting, units, rise, starved);
+  for (const screw::TProfileRow& row : profile.Rows) text += study::ProfileCsvRow(row, melting, units, rise, starved);
   return text;
 }
 

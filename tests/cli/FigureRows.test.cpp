@@ -216,14 +216,20 @@ TEST_P(FigureRowsTest, EveryProfileRowColumnAgreesInJsonCsvAndTable) {
   }
   const std::vector<std::string> rises = {"--zone", "turns=6,depth=0.8", "--zone", "turns=6,depth=0.8:0.3",
                                           "--zone", "turns=8,depth=0.3"};
+  // A capillary of about 2 mm radius and 2 cm length in each system's lengths.
+  const std::string die = units == melt::TUnitSystem::Us   ? "capillary:radius=0.08,length=0.8"
+                          : units == melt::TUnitSystem::Si ? "capillary:radius=2,length=20"
+                                                           : "capillary:radius=0.2,length=2";
   const struct {
     const char* Name;
     std::vector<std::string> Args;
     bool Melting;
     bool Rise;
-  } cases[] = {{"fed with melt", kScrew, false, false},
-               {"melting", With(kScrew, melting), true, false},
-               {"temperature rises", rises, false, true}};
+    bool Starved;
+  } cases[] = {{"fed with melt", kScrew, false, false, false},
+               {"melting", With(kScrew, melting), true, false, false},
+               {"temperature rises", rises, false, true, false},
+               {"starve fed", With(kScrew, {"--die", die, "--feed-rate", "10"}), false, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::vector<std::string> args = With(c.Args, {"--units", Units(), "--points", "9"});
@@ -278,14 +284,14 @@ TEST_P(FigureRowsTest, EveryProfileRowColumnAgreesInJsonCsvAndTable) {
     std::size_t tableIndex = 0;
     std::vector<std::size_t> tableIndexOf(study::kProfileRowColumnCount, 0);
     for (const study::TProfileRowColumn id : study::kProfileTableColumns) {
-      if (study::ProfileRowColumnInfo(id).Melting && !c.Melting) continue;
+      if (!study::ProfileRowColumnInfo(id).ShownFor(c.Melting, c.Starved)) continue;
       tableIndexOf[static_cast<std::size_t>(id)] = tableIndex++;
     }
     std::size_t csvIndex = 0;
     for (const study::TProfileRowColumnInfo& col : study::kProfileRowColumns) {
       SCOPED_TRACE(std::string(col.Key));
       const std::string key(col.KeyOf(c.Rise));
-      if (col.Melting && !c.Melting) {
+      if (!col.ShownFor(c.Melting, c.Starved)) {
         EXPECT_FALSE(rows[0].contains(key));
         EXPECT_EQ(heading.find(std::string(col.Label)), std::string::npos);
         continue;

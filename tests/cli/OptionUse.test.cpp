@@ -148,6 +148,11 @@ const std::map<std::string, TProbe> kProbes = {
     {"--shape-factors", {"exact", {}}},
     {"--temperature-limit", {"5", {}}},
     {"--pressure-limit", {"50", {}}},
+    // A limit below what the baseline draws: the warning names the margin.
+    {"--motor-power", {"1", {}}},
+    {"--torque-limit", {"0.01", {}}},
+    // Starve fed through a die at half of what it takes flood fed.
+    {"--feed-rate", {"30", {{"--die", "capillary:radius=0.2,length=2"}}}},
     {"--melting-point", {"115", kMelting}},
     {"--solid-density", {"0.6", kMelting}},
     {"--solid-temperature", {"40", kMelting}},

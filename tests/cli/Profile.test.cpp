@@ -245,6 +245,19 @@ TEST_F(ProfileCliTest, RefusalsNameTheProblemAndTouchNoFile) {
        "at most the largest output (largest output = 86.56"},
       {{"--discharge-pressure", "-10"}, kExitNoSolution, "(largest output = 86.56"},
       {{"--units", "us", "--output-rate", "250"}, kExitNoSolution, "(largest output = 190.8"},
+      // A given output whose discharge falls below the inlet's pressure:
+      // flood fed, the most is the open discharge's.
+      {{"--output-rate", "90", "--inlet-pressure", "50"},
+       kExitNoSolution,
+       "falls below the inlet's: the screw cannot deliver this output, flood fed it conveys at most the largest output "
+       "(largest output = 86.56"},
+      // Starve fed: the dies are needed, and a rate above the flood-fed one is refused with it.
+      {{"--feed-rate", "30"}, kExitInputRejected, "A feed rate needs the dies at the discharge"},
+      {{"--feed-rate", "300", "--die", "capillary:radius=0.2,length=2"},
+       kExitNoSolution,
+       "cannot deliver this feed rate through the dies: flood fed it delivers at most the largest output (largest "
+       "output = 75.156"},
+      {{"--feed-rate", "30", "--output-rate", "20"}, kExitUsage, "--output-rate excludes --feed-rate"},
       {{"--zone", "turns=10,depth=0.28,barrel=200", "--zone", "turns=10,depth=0.28,barrel=200", "--heat-transfer",
         "5000", "--output-rate", "0.1"},
        kExitNoSolution,
@@ -275,6 +288,64 @@ TEST_F(ProfileCliTest, RefusalsNameTheProblemAndTouchNoFile) {
     EXPECT_NE(doc["outcome"], "complete");
     EXPECT_NE(doc["message"].get<std::string>().find(c.Says), std::string::npos);
   }
+}
+
+// Starve fed through a die: partly filled at the inlet pressure up to where
+// the channel fills, the fill factor in the JSON, its rows and the CSV,
+// and the filled length building the die's drop.
+TEST_F(ProfileCliTest, AStarveFedProfileReportsWhereTheChannelFills) {
+  const std::vector<std::string> base = {"profile", "--die", "capillary:radius=0.2,length=2", "--points", "11"};
+  std::vector<std::string> args = base;
+  args.insert(args.end(), {"--json", "--inlet-pressure", "3"});
+  const TCliRun flood = RunArgs(args);
+  ASSERT_EQ(flood.Status, kExitComplete) << flood.Err;
+  const nlohmann::json f = nlohmann::json::parse(flood.Out);
+  EXPECT_FALSE(f.contains("fill"));
+  EXPECT_FALSE(f["profile"][0].contains("fill_factor"));
+  const double most = f["output"].get<double>();
+  args.insert(args.end(), {"--feed-rate", std::to_string(most / 2)});
+  const TCliRun r = RunArgs(args);
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json p = nlohmann::json::parse(r.Out);
+  EXPECT_NEAR(p["output"].get<double>(), most / 2, 1e-6 * most);
+  ASSERT_TRUE(p.contains("fill"));
+  const double filledFrom = p["fill"]["filled_from"].get<double>();
+  EXPECT_GT(filledFrom, 0);
+  EXPECT_LT(filledFrom, 90);
+  const double fill = p["fill"]["fill_factor"].get<double>();
+  EXPECT_GT(fill, 0);
+  EXPECT_LT(fill, 1);
+  for (const nlohmann::json& row : p["profile"]) {
+    const double x = row["position"].get<double>();
+    SCOPED_TRACE(x);
+    EXPECT_GE(row["pressure"].get<double>(), 3);
+    if (x < filledFrom - 1e-9) {
+      EXPECT_EQ(row["pressure"].get<double>(), 3);
+      EXPECT_EQ(row["fill_factor"].get<double>(), fill);
+    } else if (x > filledFrom + 1e-9) {
+      EXPECT_EQ(row["fill_factor"].get<double>(), 1);
+    }
+  }
+  // The table says where it fills; the CSV ends each row in the fill.
+  std::vector<std::string> table = {"profile",
+                                    "--units",
+                                    "si",
+                                    "--die",
+                                    "capillary:radius=2,length=20",
+                                    "--points",
+                                    "11",
+                                    "--feed-rate",
+                                    std::to_string(most / 2)};
+  const TCliRun t = RunArgs(table);
+  ASSERT_EQ(t.Status, kExitComplete) << t.Err;
+  EXPECT_NE(t.Out.find("Filled from             at"), std::string::npos) << t.Out;
+  EXPECT_NE(t.Out.find("Fill factor"), std::string::npos) << t.Out;
+  table.insert(table.end(), {"--format", "csv", "--out", "rows.csv"});
+  ASSERT_EQ(RunArgs(table).Status, kExitComplete);
+  const std::string csv = ReadFile("rows.csv");
+  EXPECT_EQ(
+      csv.substr(0, csv.find('\r')),
+      "position_mm,turn,zone,depth_mm,pressure_bar,temperature_rise_K,shear_rate_per_s,viscosity_Pa_s,fill_factor");
 }
 
 // A profile that states no temperature says its temperatures are rises

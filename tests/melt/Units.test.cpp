@@ -34,6 +34,7 @@ constexpr TQuantity kQuantities[] = {
     TQuantity::Conductivity,
     TQuantity::SpecificEnthalpy,
     TQuantity::HeatTransferCoefficient,
+    TQuantity::Torque,
 };
 
 TEST(Units, NamesReadBackAndNothingElseIsASystem) {
@@ -96,6 +97,9 @@ const TKnownValue kKnownValues[] = {
     // 1055.05585262 J / (3600 s (0.3048 m)^2 K/1.8)
     {TQuantity::HeatTransferCoefficient, TUnitSystem::Us, 1, 5.678263341113487, "1 Btu/(h ft2 degF) in W/(m2 K)"},
     {TQuantity::HeatTransferCoefficient, TUnitSystem::Si, 500, 500, "W/(m2 K) everywhere but us"},
+    // 0.3048 m x 0.45359237 kg x 9.80665 m/s2
+    {TQuantity::Torque, TUnitSystem::Us, 1, 1.3558179483314004, "1 ft lbf in N m"},
+    {TQuantity::Torque, TUnitSystem::Si, 70.7, 70.7, "N m in si"},
 };
 
 TEST(Units, KnownValuesBothWays) {

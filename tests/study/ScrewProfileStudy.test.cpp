@@ -297,6 +297,37 @@ TEST(ProfileStudyTest, APressureBelowZeroAnywhereHasNoSolutionAndNamesTheLargest
   EXPECT_NE(row.ProfileMessage.find("largest output"), std::string::npos) << row.ProfileMessage;
 }
 
+// A Newtonian channel without shape factors given an output above its drag
+// flow Q0 = W Vz H / 2 has its discharge below the inlet: it cannot
+// deliver, and the most it conveys is Q0, whatever the inlet's pressure
+// (one that keeps every pressure above 0 included).
+TEST(ProfileStudyTest, AnOutputAboveTheDragFlowAtOpenDischargeCannotBeDeliveredAtMostTheDragFlow) {
+  for (const double inlet : {0.0, 30.0, 500.0}) {
+    SCOPED_TRACE(inlet);
+    TStudyDesign d;
+    d.Profile.Factors = screw::TFactorSet::None;
+    d.Profile.InletPressure = inlet;
+    const double D = d.Inputs[TInput::BarrelDiameter];
+    const double t = d.Inputs[TInput::ScrewPitch];
+    const double phi = std::atan(t / (std::numbers::pi * D));
+    const double width = std::cos(phi) * (t - d.Inputs[TInput::FlightWidth]);
+    const double vz = std::numbers::pi * D * d.Inputs[TInput::ScrewSpeed] / 60 * std::cos(phi);
+    const double drag = 3.6 * d.Inputs[TInput::Density] * width * vz * d.Inputs[TInput::ChannelDepth] / 2;  // kg/hr
+    try {
+      (void)RunProfile(d, {TProfileFlow::Output, 1.05 * drag}, 2);
+      ADD_FAILURE() << "delivered";
+    } catch (const screw::TScrewError& e) {
+      EXPECT_EQ(e.Kind(), screw::TScrewErrorKind::NoSolution);
+      EXPECT_EQ(e.Field(), screw::kLargestOutput);
+      ASSERT_TRUE(e.Value());
+      EXPECT_NEAR(*e.Value(), drag, 2e-6 * drag);
+    }
+    // At the drag flow itself the discharge is the inlet's.
+    const TProfileResult open = RunProfile(d, {TProfileFlow::Output, drag}, 2);
+    EXPECT_NEAR(open.Profile.DischargePressure, inlet, 1e-9 * (inlet + 100));
+  }
+}
+
 // A melt hotter than its material's degradation limit, or without a
 // material hotter than 450 degC, is a warning wherever the profile is; a
 // profile that states no temperature has rises, which say nothing of it.

@@ -46,7 +46,7 @@ TFault Caught(const std::function<void()>& thrower) {
 
 // The window's text with each unit symbol written as its ASCII label.
 std::string WithLabels(std::string text, melt::TUnitSystem units) {
-  for (int q = 0; q <= static_cast<int>(melt::TQuantity::HeatTransferCoefficient); ++q) {
+  for (int q = 0; q <= static_cast<int>(melt::TQuantity::Torque); ++q) {
     const auto quantity = static_cast<melt::TQuantity>(q);
     const std::string symbol(melt::UnitSymbol(quantity, units));
     const std::string label(melt::UnitLabel(quantity, units));

@@ -445,7 +445,7 @@ class TestProfileWindow : public test::TWindowTest {
         ++shown;
       }
     }
-    QCOMPARE(shown, 45);  // fifteen figures in three systems
+    QCOMPARE(shown, 48);  // sixteen figures in three systems
   }
 
   // Every row column of the profile is in the window: in the exported CSV
@@ -483,7 +483,7 @@ class TestProfileWindow : public test::TWindowTest {
         const QList<QByteArray> header = cells(0);
         qsizetype index = 0;
         for (const study::TProfileRowColumnInfo& c : study::kProfileRowColumns) {
-          if (c.Melting && !melting) continue;
+          if (!c.ShownFor(melting, r.Profile.Fill.has_value())) continue;
           const std::string column = c.CsvColumn(units, r.TemperatureRise);
           QVERIFY2(index < header.size(), column.c_str());
           QCOMPARE(header[index].toStdString(), column);
