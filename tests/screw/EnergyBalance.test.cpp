@@ -107,7 +107,9 @@ TEST(EnergyBalance, HeatInIsWhatTheStreamTakesUpAndTheShaftIsDissipationPlusPres
         EXPECT_GT(p.Melting->SolidFractionAtDischarge, 0);
       }
       EXPECT_EQ(p.Melting->CompleteAt.has_value(), k.Zones.size() > 2) << "the short screw leaves solids";
-      if (k.Zones.front().BarrelTemperature == 112.0) EXPECT_GT(p.Melting->SolidFractionMax, 1) << "it squeezes";
+      if (k.Zones.front().BarrelTemperature == 112.0) {
+        EXPECT_GT(p.Melting->SolidFractionMax, 1) << "it squeezes";
+      }
       taken = melted * (lambda + cm * (p.DischargeTemperature - d.MeltingPoint));
     }
     EXPECT_NEAR(p.Dissipation + p.BarrelHeat, taken, 1e-6 * std::abs(taken));
