@@ -145,6 +145,11 @@ class TMarch {
   // The profile's figures from the march's end state, the melt having
   // entered the march at `start` degC.
   void Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const;
+  // The melting zone's powers (the pool's end) into the profile's totals and its split.
+  void AddMeltingPowers(const TPoolEnd& pool, TScrewProfile& p) const;
+  // The clearance's power (erg/s) over the step the dense-output stepper has just taken.
+  template <class TStepper>
+  double StepClearancePower(const TStepper& stepper) const;
 
   const TChannelMelt& Melt_;
   TMarchOptions Options_;

@@ -18,6 +18,7 @@ void AddFeed(const TScrewProfile::TFeed& feed, TScrewProfile& p) {
   p.Dissipation = Finite(p.Dissipation + feed.Friction(), "dissipation");
   p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
   p.BarrelHeat = Finite(p.BarrelHeat - feed.Friction(), "barrel heat");
+  p.Power.FeedFriction = feed.ShaftPower;  // the plug's friction and its pressure work
   p.Feed = feed;
 }
 
@@ -108,7 +109,6 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   TGradientStart start;
   const TMeltingData& data = Options_.Melting->Data;
   const double xs = MeltingStartFor(massFlow);
-  const auto filmTemperature = [&](const TZoneSpan& zone) { return (*zone.BarrelTemperature + data.MeltingPoint) / 2; };
 
   // The bed's path: from the start of melting through the zones, as far as
   // each names its barrel temperature.
@@ -164,9 +164,18 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     feed = RunFeed(massFlow, xs, positions);
   }
 
+  // The melt pool beside the bed: its pressure from the plug's where the
+  // feed is modelled (else the inlet's), its temperature from its energy.
+  const double inlet = feed ? feed->EndPressure : Options_.InletPressure * kDynPerKgf;
+  const TMeltPool pool{.HeatCapacity = HeatCapacity_,
+                       .HeatTransfer = HeatTransfer_,
+                       .FlightWidth = Geometry_.FlightWidth,
+                       .Clearance = Options_.FlightClearance,
+                       .LeakageScale = LeakageScale_,
+                       .InletPressure = inlet};
   TSolidBed bed;
   try {
-    bed = MarchSolidBed(data, Melt_, path, Geometry_.Width, massFlow, bedRows, Options_.Stop);
+    bed = MarchSolidBed(data, Melt_, path, Geometry_.Width, massFlow, bedRows, pool, Options_.Stop);
   } catch (TScrewError& error) {
     if (error.Position()) error.AtPosition(xs + *error.Position() * Geometry_.Sin);
     throw;
@@ -191,8 +200,9 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     thick.EndPart = pathZones[thick.EndPart];
   }
   const std::size_t bedRowsMade = bed.CompleteAt ? bed.Rows.size() - 1 : bed.Rows.size();
-  // The bed starts under the plug's pressure where the feed is modelled.
-  const double inlet = feed ? feed->EndPressure : Options_.InletPressure * kDynPerKgf;
+  const TPoolEnd& poolEnd = *bed.Pool;
+  const auto axial = [&](double z) { return xs + z * Geometry_.Sin; };
+  if (poolEnd.BedFrictionNegativeAt) melting.BedFrictionNegativeAt = axial(*poolEnd.BedFrictionNegativeAt);
 
   if (withRows) {
     std::size_t j = 0;  // the next of the bed's rows
@@ -211,7 +221,9 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
       row.ShearRate = BarrelSpeed_ / row.Depth;
       if (onBed) {
         const TBedRow& b = bed.Rows[j++];
-        row.Temperature = filmTemperature(zone);
+        row.Pressure = Finite(b.Pressure / kDynPerKgf, "pressure");
+        row.PressureGradient = Finite(b.PressureGradient / Geometry_.Sin / kDynPerKgf, "pressure gradient");
+        row.Temperature = Finite(b.PoolTemperature, "melt temperature");
         row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
         row.SolidFraction = b.SolidFraction;
         row.MeltingRate = b.MeltingRate;
@@ -230,23 +242,22 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     }
   }
 
-  // The melt pool's temperature over the zones the bed passed, for the peak.
-  p.PeakTemperature = -std::numeric_limits<double>::infinity();
-  const double reached = bed.CompleteAt ? xs + *bed.CompleteAt * Geometry_.Sin : Zones_[pathZones.back()].End;
-  for (const std::size_t i : pathZones) {
-    const TZoneSpan& zone = Zones_[i];
-    if (zone.Start > reached) break;
-    if (filmTemperature(zone) > p.PeakTemperature) {
-      p.PeakTemperature = filmTemperature(zone);
-      p.PeakPosition = std::max(zone.Start, xs);
-    }
-  }
+  // The melt pool's peak over the bed, and its lowest pressure.
+  p.PeakTemperature = Finite(poolEnd.PeakTemperature, "melt temperature");
+  p.PeakPosition = axial(poolEnd.PeakAt);
+  TakeLowestPressure(poolEnd.LowestPressure, axial(poolEnd.LowestPressureAt), p);
+  const double reached = bed.CompleteAt ? axial(*bed.CompleteAt) : Zones_[pathZones.back()].End;
+  melting.FilmTemperature = Finite(poolEnd.Temperature, "melt temperature");
+  const TState poolState{poolEnd.Pressure, poolEnd.Temperature, 0, 0, 0};
 
   if (!bed.CompleteAt) {
+    // Solids at the discharge: the figures are the pool's, the melt made
+    // so far at its temperature.
     melting.SolidFractionAtDischarge = bed.SolidFractionAtEnd;
-    melting.FilmTemperature = filmTemperature(Zones_[pathZones.back()]);
-    const TState state{inlet, melting.FilmTemperature, 0, 0, 0};
-    Finish(state, melting.FilmTemperature, massFlow, p);
+    p.DischargePressure = Finite(poolEnd.Pressure / kDynPerKgf, "pressure");
+    p.DischargeTemperature = melting.FilmTemperature;
+    p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
+    AddMeltingPowers(poolEnd, p);
     if (feed) AddFeed(feed->Feed, p);
     return p;
   }
@@ -254,8 +265,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   melting.CompleteAt = xc;
   std::size_t zc = pathZones.front();
   while (zc < pathZones.back() && Zones_[zc].End <= xc) ++zc;
-  melting.FilmTemperature = filmTemperature(Zones_[zc]);
-  TState state{inlet, melting.FilmTemperature, 0, 0, 0};
+  TState state = poolState;
   if (withRows) {
     TProfileRow end = Row(zc, Zones_[zc], xc, state, massFlow, start);
     end.MeltingRate = bed.Rows.back().MeltingRate;
@@ -263,8 +273,20 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   }
   state = MarchMelt(massFlow, withRows, xc, state, p, start);
   Finish(state, melting.FilmTemperature, massFlow, p);
+  AddMeltingPowers(poolEnd, p);
   if (feed) AddFeed(feed->Feed, p);
   return p;
+}
+
+void TMarch::AddMeltingPowers(const TPoolEnd& pool, TScrewProfile& p) const {
+  const double shaft = Finite(pool.ShaftPower / kErgPerJoule, "shaft power");
+  const double clearance = Finite(pool.Clearance / kErgPerJoule, "shaft power");
+  p.ShaftPower += shaft;
+  p.Dissipation += Finite(pool.Dissipation / kErgPerJoule, "dissipation");
+  p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
+  p.BarrelHeat += Finite(pool.BarrelHeat / kErgPerJoule, "barrel heat");
+  p.Power.Melting = shaft - clearance;
+  p.Power.Clearance += clearance;
 }
 
 }  // namespace morvane::screw::march

@@ -399,19 +399,17 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   summaryGrid->setVerticalSpacing(2);
   constexpr std::size_t kSummaryColumns = 3;
   const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
-  // The feed section's figures in rows of their own under the melting's
-  // line, in the same columns as the others; hidden where the plug is not
-  // modelled.
+  // The feed section's figures in a column of their own beside the others
+  // (rows under them would take height the window lacks); hidden where the
+  // plug is not modelled.
   const auto always = static_cast<std::size_t>(
       std::count_if(figures.begin(), figures.end(), [](const auto* f) { return f->Present == nullptr; }));
   const std::size_t half = (always + kSummaryColumns - 1) / kSummaryColumns;
-  const std::size_t feedHalf = (figures.size() - always + kSummaryColumns - 1) / kSummaryColumns;
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const bool block = i >= always;
     const std::size_t k = block ? i - always : i;
-    const std::size_t rows = block ? feedHalf : half;
-    const int r = static_cast<int>(k % rows + (block ? half + 1 : 0));
-    const int c = static_cast<int>(k / rows) * 4;
+    const int r = static_cast<int>(block ? k : k % half);
+    const int c = static_cast<int>(block ? kSummaryColumns : k / half) * 4;
     auto* caption = new QLabel(Utf8(figures[i]->Label));
     summaryGrid->addWidget(caption, r, c);
     auto* value = new QLabel(QStringLiteral("–"));
@@ -433,13 +431,15 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   }
   summaryGrid->setColumnMinimumWidth(3, 30);
   summaryGrid->setColumnMinimumWidth(7, 30);
-  summaryGrid->setColumnStretch(11, 1);
+  summaryGrid->setColumnMinimumWidth(11, 30);
+  summaryGrid->setColumnStretch(15, 1);
   MeltingLabel = new QLabel;
   MeltingLabel->setObjectName(QStringLiteral("ProfileMelting"));
   MeltingLabel->setWordWrap(true);
   MeltingLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   MeltingLabel->hide();
-  summaryGrid->addWidget(MeltingLabel, static_cast<int>(half), 0, 1, 12);
+  summaryGrid->addWidget(MeltingLabel,
+                         static_cast<int>(std::max(half, static_cast<std::size_t>(figures.size() - always))), 0, 1, 16);
   layout->addWidget(summary);
   ErrorLabel = new QLabel;
   ErrorLabel->setObjectName(QStringLiteral("ProfileError"));
