@@ -110,8 +110,12 @@ TEST_P(FigureRowsTest, EveryProfileFigureAgreesInJsonTableAndSweep) {
     // A melt-fed screw has no feed section: none of its figures anywhere.
     if (f.Present != nullptr) {
       EXPECT_FALSE(doc.contains(nlohmann::json::json_pointer(f.JsonPointer()))) << json.Out;
-      if (!f.Label.empty()) EXPECT_FALSE(TableNumber(table.Out, f.Label)) << table.Out;
-      if (!f.Column.empty()) EXPECT_FALSE(Cell(row, std::string(f.Column))) << sweep.Out;
+      if (!f.Label.empty()) {
+        EXPECT_FALSE(TableNumber(table.Out, f.Label)) << table.Out;
+      }
+      if (!f.Column.empty()) {
+        EXPECT_FALSE(Cell(row, std::string(f.Column))) << sweep.Out;
+      }
       continue;
     }
     const nlohmann::json& slot =
