@@ -88,13 +88,6 @@ nlohmann::ordered_json MeltingJson(const screw::TMeltingProfile& m, double pitch
   return j;
 }
 
-nlohmann::ordered_json FillJson(const screw::TFillProfile& f) {
-  nlohmann::ordered_json j;
-  j["filled_from"] = f.FilledFrom;
-  j["fill_factor"] = f.FillFactor;
-  return j;
-}
-
 nlohmann::ordered_json ProfileJsonWarning(const study::TProfileWarning& w, const std::string& text) {
   nlohmann::ordered_json j;
   j["kind"] = std::string(study::ProfileWarningKindName(w.Kind));
@@ -140,7 +133,6 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
     if (f.Present != nullptr && f.PresentIn(*r))
       if (const std::optional<double> value = f.Get(*r))
         doc[nlohmann::ordered_json::json_pointer(f.JsonPointer())] = *value;
-  if (p->Fill) doc["fill"] = FillJson(*p->Fill);
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
   for (const screw::TZone& z : zones) {
@@ -224,23 +216,29 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
       line("Solids at discharge", number(m.SolidFractionAtDischarge, 4), "X/W");
     }
     line("Thickest melt film", figure(TQuantity::Length, m.FilmMax, 5), unit(TQuantity::Length));
-    // The feed section's figures, where the plug is modelled.
+  }
+  // The blocks' figures, each where the profile has it: the feed section's
+  // after the melting's, then the fill's; where the channel becomes full
+  // with its turn.
+  for (const auto block : {&study::FeedModelled, &study::StarveFed}) {
+    if (block == &study::FeedModelled && !melting) continue;
     for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
-      if (f.Label.empty() || f.Present == nullptr || !f.PresentIn(r)) continue;
+      if (f.Label.empty() || f.Present != block || !f.PresentIn(r)) continue;
       const std::optional<double> value = f.Get(r);
       if (!value) continue;
       const std::optional<TQuantity> q = f.UnitQuantity();
+      if (f.Id == study::TProfileFigure::FilledFrom) {
+        std::string l(f.Label);
+        l.resize(24, ' ');
+        out << "  " << l << "at " << FormatFixed(shown(TQuantity::Length, *value), 9, f.Decimals, sep) << ' '
+            << unit(TQuantity::Length) << " (turn " << FormatFixed(*value / pitch, 7, 2, sep) << ")\n";
+        continue;
+      }
       line(std::string(f.Label).c_str(), number(f.ShownIn(units, *value), f.DecimalsIn(units)),
            q ? unit(*q) : std::string(f.Unit));
     }
   }
   const bool starved = p.Fill.has_value();
-  if (starved) {
-    const screw::TFillProfile& f = *p.Fill;
-    out << "  Filled from             at " << FormatFixed(shown(TQuantity::Length, f.FilledFrom), 9, 2, sep) << ' '
-        << unit(TQuantity::Length) << " (turn " << FormatFixed(f.FilledFrom / pitch, 7, 2, sep) << ")\n";
-    line("Fill factor", number(f.FillFactor, 4), "at the inlet");
-  }
   // The rows by their columns, in the table's order: a heading, a unit
   // and each row's figure in `units`.
   std::vector<const study::TProfileRowColumnInfo*> columns;

@@ -97,6 +97,18 @@ std::optional<TRejection> FeedVariableUnused(const study::TVariable& variable, b
                         std::string(command) + " --help' for more."};
 }
 
+std::optional<TRejection> FeedRateWithoutDies(const study::TVariable& variable, const study::TStudyDesign& design,
+                                              std::string_view command) {
+  if (variable.Kind != study::TVariable::TKind::Profile ||
+      variable.ProfileOption != study::TProfileVariable::FeedRate || !design.Dies.empty())
+    return std::nullopt;
+  return TRejection{kExitUsage, OutcomeName(TRunOutcome::InputRejected),
+                    "morvane-cli " + std::string(command) + ": " + study::VariableName(variable) +
+                        " needs the dies at the discharge (--die or the design file's): the starve-fed screw fills "
+                        "to build their drop\nRun 'morvane-cli " +
+                        std::string(command) + " --help' for more."};
+}
+
 std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const {
   try {
     if (!ZoneTexts_.empty())

@@ -66,6 +66,11 @@ class TProfileOptions {
 // usage rejection (status 2) naming it, as `command` words it; none for any
 // other variable.
 std::optional<TRejection> FeedVariableUnused(const study::TVariable& variable, bool melts, std::string_view command);
+// A varied or solved feed-rate of a design without dies (the starve-fed
+// screw fills to build their drop): a usage rejection (status 2) naming it;
+// none for any other variable or with dies.
+std::optional<TRejection> FeedRateWithoutDies(const study::TVariable& variable, const study::TStudyDesign& design,
+                                              std::string_view command);
 
 // The warning for a melting datum given that the run does not use, named by
 // its option:

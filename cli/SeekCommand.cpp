@@ -148,6 +148,11 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     variable = study::ParseVariable(solve);
     // A variable the design has; without a range its value is the start.
     if (within.empty()) {
+      if (variable.Kind == study::TVariable::TKind::Profile &&
+          variable.ProfileOption == study::TProfileVariable::FeedRate && !design.Profile.FeedRate)
+        return reject({kExitUsage, OutcomeName(TRunOutcome::InputRejected),
+                       "morvane-cli seek: feed-rate needs --within FROM:TO: the screw is flood fed, no feed rate "
+                       "to search around\nRun 'morvane-cli seek --help' for more."});
       study::GetVariable(design, variable);
     } else {
       study::TStudyDesign probe = design;
@@ -158,6 +163,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   }
   if (const auto rejected = FeedVariableUnused(variable, study::MeltingWanted(design.Profile.Melting), "seek"))
     return reject(*rejected);
+  if (const auto rejected = FeedRateWithoutDies(variable, design, "seek")) return reject(*rejected);
   WarnUnusedMelting(design, err);
   // A design that no value of the solved variable can make a screw.
   if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);

@@ -124,11 +124,14 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << refused.Message << '\n';
     return refused.Status;
   }
-  for (const study::TRange& range : ranges)
-    if (const auto rejected = FeedVariableUnused(range.Variable, study::HasMelting(design, ranges), "sweep")) {
+  for (const study::TRange& range : ranges) {
+    std::optional<TRejection> rejected = FeedVariableUnused(range.Variable, study::HasMelting(design, ranges), "sweep");
+    if (!rejected) rejected = FeedRateWithoutDies(range.Variable, design, "sweep");
+    if (rejected) {
       err << rejected->Message << '\n';
       return rejected->Status;
     }
+  }
   WarnUnusedMelting(design, err);
   // Every check runs before any output is opened: a sweep that is refused
   // touches no file.
@@ -152,6 +155,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   rowFormat.MeltingColumns = study::HasMelting(design, ranges);
   rowFormat.FeedColumns = study::HasFeedSection(design, ranges);
+  rowFormat.FillColumns = study::HasFeedRate(design, ranges);
   // The screw's zones or any condition along it (the melting data count
   // with a melting point only) are the profile's to use.
   study::TProfileSettings conditions = design.Profile;

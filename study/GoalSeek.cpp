@@ -21,7 +21,7 @@
 
 namespace morvane::study {
 
-const std::array<TSeekTargetInfo, 12> kSeekTargets = {{
+const std::array<TSeekTargetInfo, 14> kSeekTargets = {{
     {TSeekTarget::Output, "output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (1)"},
     {TSeekTarget::MeanOutput, "mean-output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (2)"},
     {TSeekTarget::OperatingPressure, "operating-pressure", kPointFigures[0].Column, melt::TQuantity::Pressure,
@@ -47,6 +47,12 @@ const std::array<TSeekTargetInfo, 12> kSeekTargets = {{
     {TSeekTarget::FeedCapacity, ProfileFigureInfo(TProfileFigure::FeedCapacity).Name,
      ProfileFigureInfo(TProfileFigure::FeedCapacity).Column, melt::TQuantity::MassFlow, "kg/hr",
      "with pellets and both friction coefficients: the most the feed section conveys"},
+    {TSeekTarget::Torque, ProfileFigureInfo(TProfileFigure::Torque).Name,
+     ProfileFigureInfo(TProfileFigure::Torque).Column, melt::TQuantity::Torque, "N m",
+     "the drive's torque along the screw's zones"},
+    {TSeekTarget::FillLength, ProfileFigureInfo(TProfileFigure::FilledFrom).Name,
+     ProfileFigureInfo(TProfileFigure::FilledFrom).Column, melt::TQuantity::Length, "cm",
+     "starve fed (feed-rate): where the channel becomes full"},
 }};
 namespace {
 
@@ -337,6 +343,15 @@ double SeekTargetValue(const TStudyDesign& design, TSeekTarget quantity, TStopTo
             "The feed section is not modelled: it needs pellets (--feed pellets) and both friction coefficients "
             "(--friction-barrel, --friction-screw).");
       return *capacity;
+    }
+    case TSeekTarget::Torque:
+      return ProfileFigures(design, stop).Of(TProfileFigure::Torque);
+    case TSeekTarget::FillLength: {
+      const std::optional<double> filled =
+          ProfileFigures(design, stop).Values[static_cast<std::size_t>(TProfileFigure::FilledFrom)];
+      if (!filled)
+        throw TStudyError("The screw is flood fed: a fill length needs a feed rate through the dies (feed-rate).");
+      return *filled;
     }
   }
   throw TStudyError("Unknown quantity.");

@@ -32,6 +32,9 @@ enum class TSeekTarget {
   SolidFractionAtDischarge,
   // The feed section's plug.
   FeedCapacity,
+  // The drive, and a starve-fed screw's fill.
+  Torque,
+  FillLength,
 };
 
 // A seek's target, one row each: its name, the sweep's column of the same
@@ -47,7 +50,7 @@ struct TSeekTargetInfo {
 };
 
 // In the order of TSeekTarget.
-extern const std::array<TSeekTargetInfo, 12> kSeekTargets;
+extern const std::array<TSeekTargetInfo, 14> kSeekTargets;
 const TSeekTargetInfo& SeekTargetInfo(TSeekTarget target);
 
 // A target by either of its names: "discharge-temperature" or

@@ -110,6 +110,34 @@ constexpr TProfileFigureInfo FeedFigure(TProfileFigure id, std::string_view name
                             scale};
 }
 
+// The profile is starve fed (a feed rate through the dies).
+constexpr bool StarveFed(const TProfileResult& r) { return r.Profile.Fill.has_value(); }
+
+// A row of a starve-fed profile's fill: `of` reads it from the fill's
+// figures (in the report's units); present where the profile is starve fed.
+// A pure number names its place in `unit` ("at the inlet").
+template <typename TOf>
+constexpr TProfileFigureInfo FillFigure(TProfileFigure id, std::string_view name, std::string_view key,
+                                        std::string_view column, std::string_view label, melt::TQuantity quantity,
+                                        int decimals, TOf, std::string_view unit = {}) {
+  static_assert(std::is_empty_v<TOf>, "a capture-less lambda");
+  return TProfileFigureInfo{id,
+                            name,
+                            "fill",
+                            key,
+                            column,
+                            label,
+                            "",
+                            quantity,
+                            decimals,
+                            [](const TProfileResult& r) -> std::optional<double> {
+                              if (!r.Profile.Fill) return std::nullopt;
+                              return TOf{}(*r.Profile.Fill);
+                            },
+                            &StarveFed,
+                            unit};
+}
+
 // In the order of TProfileFigure: the order of --json, and of the table and
 // the window for the rows with a label.
 inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFigures = {{
@@ -196,6 +224,15 @@ inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFig
                melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.ScrewFriction; }),
     FeedFigure(TProfileFigure::FeedPressureWork, "feed-pressure-work", "feed/power", "pressure_work", "", "",
                melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.PressureWork; }),
+    // Starve fed (TScrewProfile::Fill): where the channel becomes full (the
+    // table gives its turn beside it) and the fill factor at the inlet; in
+    // their block of the table and the summary and in --json's "fill".
+    FillFigure(TProfileFigure::FilledFrom, "fill-length", "filled_from", "FilledFrom", "Filled from",
+               melt::TQuantity::Length, 2, [](const screw::TFillProfile& f) { return f.FilledFrom; }),
+    FillFigure(
+        TProfileFigure::FillFactor, "fill-factor", "fill_factor", "FillFactor", "Fill factor",
+        melt::TQuantity::Length /* unused: its Unit */, 4, [](const screw::TFillProfile& f) { return f.FillFactor; },
+        "at the inlet"),
 }};
 
 constexpr const TProfileFigureInfo& ProfileFigureInfo(TProfileFigure figure) {
@@ -212,6 +249,10 @@ inline constexpr std::array<TProfileFigure, 5> kProfileColumns = {
 inline constexpr std::array<TProfileFigure, 5> kFeedColumns = {
     TProfileFigure::FeedConveyingAngle, TProfileFigure::FeedCapacity, TProfileFigure::FeedEndPressure,
     TProfileFigure::FeedEnd, TProfileFigure::FeedFriction};
+
+// The sweep's fill columns, after the feed ones, for a screw starve fed
+// at a feed rate: the fill figures, in their order.
+inline constexpr std::array<TProfileFigure, 2> kFillColumns = {TProfileFigure::FilledFrom, TProfileFigure::FillFactor};
 
 // The sweep's melting columns, after the profile's, for a screw that melts.
 struct TMeltingColumnInfo {

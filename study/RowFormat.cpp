@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "melt/AnalysisFigures.h"
@@ -121,6 +122,16 @@ std::vector<std::size_t> RangeDigits(const TSweepRow& row, const std::vector<TRa
   return digits;
 }
 
+// The blocks' columns after the melting ones, each with whether the rows
+// have it: the feed section's, then the fill's.
+struct TBlockColumns {
+  bool Shown;
+  std::span<const TProfileFigure> Ids;
+};
+std::array<TBlockColumns, 2> BlockColumns(const TRowFormat& format) {
+  return {{{format.FeedColumns, kFeedColumns}, {format.FillColumns, kFillColumns}}};
+}
+
 }  // namespace
 
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format) {
@@ -161,8 +172,9 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
       AppendColumnName(out, column.Column, column.Quantity, format.Units);
     }
   }
-  if (format.FeedColumns) {
-    for (const TProfileFigure id : kFeedColumns) {
+  for (const auto& [shown, ids] : BlockColumns(format)) {
+    if (!shown) continue;
+    for (const TProfileFigure id : ids) {
       out += ',';
       AppendColumnName(out, ProfileFigureInfo(id).Column, ProfileFigureInfo(id).UnitQuantity(), format.Units);
     }
@@ -231,8 +243,9 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
       AppendNumber(out, column.Quantity ? melt::FromLegacy(*column.Quantity, format.Units, *value) : *value);
     }
   }
-  if (format.FeedColumns) {
-    for (const TProfileFigure id : kFeedColumns) {
+  for (const auto& [shown, ids] : BlockColumns(format)) {
+    if (!shown) continue;
+    for (const TProfileFigure id : ids) {
       out += ',';
       const std::optional<double> value =
           row.Profile ? row.Profile->Values[static_cast<std::size_t>(id)] : std::optional<double>();
@@ -275,8 +288,9 @@ std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, co
         fields[std::string(column.Column)] = value ? nlohmann::ordered_json(*value) : nullptr;
       }
     }
-    if (format.FeedColumns) {
-      for (const TProfileFigure id : kFeedColumns) {
+    for (const auto& [shown, ids] : BlockColumns(format)) {
+      if (!shown) continue;
+      for (const TProfileFigure id : ids) {
         const std::optional<double>& value = row.Profile->Values[static_cast<std::size_t>(id)];
         fields[std::string(ProfileFigureInfo(id).Column)] = value ? nlohmann::ordered_json(*value) : nullptr;
       }

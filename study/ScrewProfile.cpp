@@ -268,6 +268,11 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
 
   screw::TFlowCondition flow;
   TProfileFlow mode = condition.Flow;
+  double feedRate = condition.Value;
+  if (mode == TProfileFlow::Default && design.Profile.FeedRate) {
+    mode = TProfileFlow::FeedRate;
+    feedRate = *design.Profile.FeedRate;
+  }
   if (mode == TProfileFlow::Default) mode = design.Dies.empty() ? TProfileFlow::DischargePressure : TProfileFlow::Dies;
   switch (mode) {
     case TProfileFlow::Output:
@@ -280,7 +285,7 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
     case TProfileFlow::FeedRate:
       if (design.Dies.empty())
         throw TStudyError("A feed rate needs the dies at the discharge: the screw fills to build their drop.");
-      flow = screw::TGivenFeedRate{condition.Value, ProfileDiesDrop(design)};
+      flow = screw::TGivenFeedRate{feedRate, ProfileDiesDrop(design)};
       break;
     case TProfileFlow::DischargePressure:
     case TProfileFlow::Default:

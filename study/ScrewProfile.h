@@ -53,6 +53,10 @@ struct TProfileSettings {
   // drive's limit, is a warning naming the margin.
   std::optional<double> MotorPower;   // W
   std::optional<double> TorqueLimit;  // N m
+  // Starve feeding: a feeder meters the melt in at this rate, kg/hr, and the
+  // flow runs through the design's dies (TProfileFlow::FeedRate) where the
+  // profile's flow is not otherwise fixed; none: flood fed.
+  std::optional<double> FeedRate;
 
   bool operator==(const TProfileSettings&) const = default;
 };
@@ -244,8 +248,12 @@ enum class TProfileFigure {
   FeedBarrelFriction,
   FeedScrewFriction,
   FeedPressureWork,
+  // Starve fed: where the channel becomes full, and the share of it the
+  // melt fills at the inlet; present only for a starve-fed profile.
+  FilledFrom,
+  FillFactor,
 };
-inline constexpr std::size_t kProfileFigureCount = 31;
+inline constexpr std::size_t kProfileFigureCount = 33;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {

@@ -74,13 +74,14 @@ constexpr std::array<TNamed, 5> kZoneFields = {{
     {"end-depth", static_cast<int>(TZoneField::EndDepth)},
     {"barrel", static_cast<int>(TZoneField::Barrel)},
 }};
-constexpr std::array<TNamed, 6> kProfileVariables = {{
+constexpr std::array<TNamed, 7> kProfileVariables = {{
     {"barrel-temperature", static_cast<int>(TProfileVariable::BarrelTemperature)},
     {"heat-transfer", static_cast<int>(TProfileVariable::HeatTransfer)},
     {"inlet-pressure", static_cast<int>(TProfileVariable::InletPressure)},
     {"friction-barrel", static_cast<int>(TProfileVariable::FrictionBarrel)},
     {"friction-screw", static_cast<int>(TProfileVariable::FrictionScrew)},
     {"throat-stress", static_cast<int>(TProfileVariable::ThroatStress)},
+    {"feed-rate", static_cast<int>(TProfileVariable::FeedRate)},
 }};
 
 template <std::size_t N>
@@ -199,6 +200,8 @@ double ProfileValue(const TStudyDesign& design, TProfileVariable variable) {
     }
     case TProfileVariable::ThroatStress:
       return design.Profile.Melting.Conveying.ThroatStress.value_or(screw::kDefaultThroatStress);
+    case TProfileVariable::FeedRate:
+      return design.Profile.FeedRate.value_or(0);  // flood fed: no rate is metered in
   }
   return 0;
 }
@@ -222,6 +225,9 @@ void SetProfileValue(TStudyDesign& design, TProfileVariable variable, double val
       return;
     case TProfileVariable::ThroatStress:
       design.Profile.Melting.Conveying.ThroatStress = value;
+      return;
+    case TProfileVariable::FeedRate:
+      design.Profile.FeedRate = value;
       return;
   }
 }
@@ -290,7 +296,7 @@ TVariable ParseVariable(std::string_view name) {
                               std::string(melt::MeltVariableNames()) +
                               "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, "
                               "barrel-temperature, heat-transfer, inlet-pressure, friction-barrel, friction-screw, "
-                              "throat-stress, or a melting datum such as "
+                              "throat-stress, feed-rate, or a melting datum such as "
                               "melting-point or solid-density.";
   if (name.starts_with(kZonePrefix)) {
     const std::optional<std::size_t> index = IndexAfter(name, kZonePrefix);
@@ -415,6 +421,7 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
       if (variable.ProfileOption == TProfileVariable::InletPressure ||
           variable.ProfileOption == TProfileVariable::ThroatStress)
         return melt::TQuantity::Pressure;
+      if (variable.ProfileOption == TProfileVariable::FeedRate) return melt::TQuantity::MassFlow;
       if (variable.ProfileOption == TProfileVariable::FrictionBarrel ||
           variable.ProfileOption == TProfileVariable::FrictionScrew)
         return std::nullopt;

@@ -71,7 +71,8 @@ using melt::TMeltVariable;
 enum class TZoneField { Turns, Depth, StartDepth, EndDepth, Barrel };
 // A condition of the profile: "barrel-temperature" (over the zones that name
 // none), "heat-transfer", "inlet-pressure"; and the feed section's plug:
-// "friction-barrel", "friction-screw" (pure numbers), "throat-stress".
+// "friction-barrel", "friction-screw" (pure numbers), "throat-stress"; and
+// the starve-fed screw's "feed-rate".
 enum class TProfileVariable {
   BarrelTemperature,
   HeatTransfer,
@@ -80,6 +81,8 @@ enum class TProfileVariable {
   FrictionBarrel,
   FrictionScrew,
   ThroatStress,
+  // Starve feeding: "feed-rate", a mass flow through the design's dies.
+  FeedRate,
 };
 
 // What a study may vary: one of the nine inputs, one dimension of one die,

@@ -629,6 +629,13 @@ bool HasFeedSection(const TStudyDesign& base, const std::vector<TRange>& ranges)
          given(TProfileVariable::FrictionScrew, c.FrictionScrew);
 }
 
+bool HasFeedRate(const TStudyDesign& base, const std::vector<TRange>& ranges) {
+  return base.Profile.FeedRate.has_value() || std::any_of(ranges.begin(), ranges.end(), [](const TRange& range) {
+           return range.Variable.Kind == TVariable::TKind::Profile &&
+                  range.Variable.ProfileOption == TProfileVariable::FeedRate;
+         });
+}
+
 bool HasProfileVariable(const std::vector<TRange>& ranges) {
   return std::any_of(ranges.begin(), ranges.end(), [](const TRange& range) {
     return range.Variable.Kind == TVariable::TKind::Zone || range.Variable.Kind == TVariable::TKind::Profile ||

@@ -199,6 +199,10 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
 // FeedCapacity (kg/hr), FeedEndPressure (kgf/cm2), FeedEnd (cm),
 // FeedFriction (W), or the system's; empty where a row has none; JSON Lines
 // the same names in "fields", null where a row has none.
+//
+// With FillColumns as well (starve fed: a feed rate given or varied), the
+// rows end in kFillColumns: FilledFrom (cm, or the system's) and FillFactor
+// (the share of the channel the melt fills at the inlet), alike.
 struct TRowFormat {
   melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
   bool UnitsKey = false;
@@ -206,6 +210,7 @@ struct TRowFormat {
   bool ProfileColumns = false;
   bool MeltingColumns = false;
   bool FeedColumns = false;
+  bool FillColumns = false;
 };
 
 // Whether a sweep's rows melt: the base design melts, or a range gives a
@@ -214,6 +219,9 @@ bool HasMelting(const TStudyDesign& base, const std::vector<TRange>& ranges);
 // Whether a sweep's rows model the feed section's plug: they melt, and both
 // friction coefficients are given by the base design or a range.
 bool HasFeedSection(const TStudyDesign& base, const std::vector<TRange>& ranges);
+// Whether a sweep's rows are starve fed: the base design has a feed rate, or
+// a range varies it.
+bool HasFeedRate(const TStudyDesign& base, const std::vector<TRange>& ranges);
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});

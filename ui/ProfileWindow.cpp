@@ -399,9 +399,9 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   summaryGrid->setVerticalSpacing(2);
   constexpr std::size_t kSummaryColumns = 3;
   const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
-  // The feed section's figures in a column of their own beside the others
-  // (rows under them would take height the window lacks); hidden where the
-  // plug is not modelled.
+  // The blocks' figures (the feed section's, then the fill's) in a column of
+  // their own beside the others (rows under them would take height the
+  // window lacks); each hidden where the profile lacks it.
   const auto always = static_cast<std::size_t>(
       std::count_if(figures.begin(), figures.end(), [](const auto* f) { return f->Present == nullptr; }));
   const std::size_t half = (always + kSummaryColumns - 1) / kSummaryColumns;
@@ -425,7 +425,7 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
     if (block) {
       for (QLabel* shown : {caption, value, unit}) {
         shown->hide();
-        FeedFigures_.push_back(shown);
+        BlockFigures_.emplace_back(figures[i], shown);
       }
     }
   }
@@ -527,7 +527,20 @@ QLabel* TProfileWindow::Figure(const QString& name) const {
   return nullptr;
 }
 
-bool TProfileWindow::FeedShown() const { return !FeedFigures_.empty() && !FeedFigures_.front()->isHidden(); }
+namespace {
+
+// Whether the summary shows the block's figures that `present` says a profile has.
+bool BlockShown(const std::vector<std::pair<const study::TProfileFigureInfo*, QLabel*>>& figures,
+                bool (*present)(const study::TProfileResult&)) {
+  const auto it =
+      std::find_if(figures.begin(), figures.end(), [&](const auto& f) { return f.first->Present == present; });
+  return it != figures.end() && !it->second->isHidden();
+}
+
+}  // namespace
+
+bool TProfileWindow::FeedShown() const { return BlockShown(BlockFigures_, &study::FeedModelled); }
+bool TProfileWindow::FillShown() const { return BlockShown(BlockFigures_, &study::StarveFed); }
 
 QString TProfileWindow::Warnings() const { return WarningsLabel->isHidden() ? QString() : WarningsLabel->text(); }
 
@@ -832,8 +845,7 @@ void TProfileWindow::Display() {
     UnitLabels_[i]->setText(q ? UnitSymbolText(*q, units) : Utf8(figures[i]->Unit));
     Figures_[i].second->setText(QStringLiteral("–"));
   }
-  const bool feedShown = r != nullptr && r->Profile.Feed.has_value();
-  for (QLabel* label : FeedFigures_) label->setVisible(feedShown);
+  for (const auto& [figure, label] : BlockFigures_) label->setVisible(r != nullptr && figure->PresentIn(*r));
   QStringList warnings;
   if (r != nullptr) {
     // No temperature stated: rises above the inlet, as differences.

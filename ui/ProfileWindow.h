@@ -25,10 +25,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "melt/Units.h"
 #include "model/StopToken.h"
+#include "study/ProfileFigureRows.h"
 #include "study/ScrewProfile.h"
 #include "ui/ChartExport.h"
 
@@ -104,8 +106,9 @@ class TProfileWindow : public QWidget {
   // "pressure-work", "barrel-heat", "specific-energy", "residence-time"; the
   // feed section's "feed-capacity", ...).
   QLabel* Figure(const QString& name) const;
-  // The summary shows the feed section's figures.
+  // The summary shows the feed section's figures; a starve-fed fill's.
   bool FeedShown() const;
+  bool FillShown() const;
   QString Warnings() const;
   QString Error() const;
   QString EntryMessage() const;
@@ -153,7 +156,10 @@ class TProfileWindow : public QWidget {
   QLabel* PressureLimitUnit_ = nullptr;
   std::vector<QLabel*> MeltingUnits_;
   QLabel* ThroatStressUnit_ = nullptr;
-  std::vector<QLabel*> FeedFigures_;  // the feed section's captions, values and units in the summary
+  // The blocks' captions, values and units in the summary (the feed
+  // section's, the fill's), each with its figure: shown where the profile
+  // has it.
+  std::vector<std::pair<const study::TProfileFigureInfo*, QLabel*>> BlockFigures_;
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   TProfileOutcome Last_;
   QTimer Debounce_;

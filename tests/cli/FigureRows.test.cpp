@@ -76,13 +76,16 @@ std::optional<std::string> Cell(const std::vector<std::pair<std::string, std::st
   return std::nullopt;
 }
 
-// The number after a table line's label: "  Discharge pressure      123.456  kgf/cm2".
+// The number after a table line's label: "  Discharge pressure      123.456  kgf/cm2",
+// or a position's after its "at": "  Filled from             at 159.92 cm (turn 17.77)".
 std::optional<double> TableNumber(const std::string& table, std::string_view label) {
   std::string start = "  " + std::string(label);
   start.resize(std::max<std::size_t>(start.size(), 26), ' ');
   const std::size_t at = table.find("\n" + start);
   if (at == std::string::npos) return std::nullopt;
-  return std::stod(table.substr(at + 1 + start.size()));
+  std::string_view rest = std::string_view(table).substr(at + 1 + start.size());
+  if (rest.starts_with("at ")) rest.remove_prefix(3);
+  return std::stod(std::string(rest));
 }
 
 constexpr std::array<melt::TUnitSystem, 3> kSystems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
@@ -217,6 +220,13 @@ TEST_P(FigureRowsTest, FeedFiguresAgreeInJsonTableAndSweep) {
   for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
     SCOPED_TRACE(std::string(f.Name));
     const nlohmann::json::json_pointer pointer(f.JsonPointer());
+    // Flood fed: no fill's figure anywhere.
+    if (f.Present == &study::StarveFed) {
+      EXPECT_FALSE(doc.contains(pointer)) << json.Out;
+      EXPECT_FALSE(TableNumber(table.Out, f.Label)) << table.Out;
+      EXPECT_FALSE(Cell(row, melt::ColumnName(f.Column, f.UnitQuantity(), units))) << sweep.Out;
+      continue;
+    }
     ASSERT_TRUE(doc.contains(pointer)) << json.Out;
     ASSERT_TRUE(doc[pointer].is_number()) << json.Out;
     const double legacy = doc[pointer].get<double>();
@@ -244,6 +254,118 @@ TEST_P(FigureRowsTest, FeedFiguresAgreeInJsonTableAndSweep) {
       doc["feed"]["power"]["friction"].get<double>(),
       doc["feed"]["power"]["barrel_friction"].get<double>() + doc["feed"]["power"]["screw_friction"].get<double>(),
       1e-9 * doc["feed"]["power"]["friction"].get<double>());
+}
+
+// The screw of PelletScrew fed with melt: its arguments before the melting data.
+std::vector<std::string> MeltScrew(melt::TUnitSystem units) {
+  std::vector<std::string> screw = PelletScrew(units);
+  screw.erase(std::find(screw.begin(), screw.end(), "--melting-point"), screw.end());
+  return screw;
+}
+
+// A starve-fed screw's fill: each fill figure in --json under its pointer,
+// on its table line and in the sweep's column of a varied feed rate, with
+// the same number; the sweep's row is `profile --feed-rate` of the same
+// rate (its profile columns too), the rate read in the --units system.
+TEST_P(FigureRowsTest, FillFiguresAgreeInJsonTableAndSweep) {
+  const melt::TUnitSystem units = GetParam();
+  const std::vector<std::string> screw = MeltScrew(units);
+  const TCliRun flood = RunArgs(With({"profile", "--json", "--units", Units()}, screw));
+  ASSERT_EQ(flood.Status, 0) << flood.Err;
+  const nlohmann::json flooded = nlohmann::json::parse(flood.Out);
+  ASSERT_FALSE(flooded.contains("fill"));
+  // Half the flood-fed output, in the report's mass flow.
+  const std::string rate =
+      FormatDouble(melt::FromLegacy(melt::TQuantity::MassFlow, units, flooded["output"].get<double>() / 2));
+  const TCliRun json = RunArgs(With({"profile", "--json", "--units", Units(), "--feed-rate", rate}, screw));
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  EXPECT_NEAR(doc["output"].get<double>(), flooded["output"].get<double>() / 2, 1e-9 * flooded["output"].get<double>());
+  const TCliRun table = RunArgs(With({"profile", "--units", Units(), "--feed-rate", rate}, screw));
+  ASSERT_EQ(table.Status, 0) << table.Err;
+  const TCliRun sweep =
+      RunArgs(With({"sweep", "--units", Units(), "--vary", "feed-rate=" + rate + ":" + rate + ":1"}, screw));
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  const auto row = SweepRow(sweep);
+  int fill = 0;
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+    SCOPED_TRACE(std::string(f.Name));
+    const nlohmann::json::json_pointer pointer(f.JsonPointer());
+    if (f.Present == &study::FeedModelled) {
+      EXPECT_FALSE(doc.contains(pointer)) << json.Out;
+      continue;
+    }
+    ASSERT_TRUE(doc.contains(pointer)) << json.Out;
+    ASSERT_TRUE(doc[pointer].is_number()) << json.Out;
+    const double legacy = doc[pointer].get<double>();
+    if (f.Present == &study::StarveFed) {
+      ++fill;
+      const std::optional<double> number = TableNumber(table.Out, f.Label);
+      ASSERT_TRUE(number) << table.Out;
+      EXPECT_NEAR(*number, f.ShownIn(units, legacy), 0.51 * std::pow(10.0, -f.DecimalsIn(units)));
+    }
+    if (!f.Column.empty()) {
+      const std::optional<melt::TQuantity> q = f.UnitQuantity();
+      const std::optional<std::string> cell = Cell(row, melt::ColumnName(f.Column, q, units));
+      ASSERT_TRUE(cell) << sweep.Out;
+      const double shown = q ? melt::FromLegacy(*q, units, legacy) : legacy;
+      EXPECT_NEAR(std::stod(*cell), shown, 1e-9 * std::abs(shown));
+    }
+  }
+  EXPECT_EQ(fill, 2);
+  EXPECT_GT(doc["fill"]["filled_from"].get<double>(), 0);
+  EXPECT_LT(doc["fill"]["fill_factor"].get<double>(), 1);
+  // A seek of the feed rate at which the channel fills from there finds the rate, by either name.
+  for (const std::string target : {"fill-length", "FilledFrom"}) {
+    SCOPED_TRACE(target);
+    const double filled = melt::FromLegacy(melt::TQuantity::Length, units, doc["fill"]["filled_from"].get<double>());
+    const double r = std::stod(rate);
+    const TCliRun seek = RunArgs(
+        With({"seek", "--json", "--units", Units(), "--solve", "feed-rate", "--target",
+              target + "=" + FormatDouble(filled), "--within", FormatDouble(r * 0.6) + ":" + FormatDouble(r * 1.5)},
+             screw));
+    ASSERT_EQ(seek.Status, 0) << seek.Err << seek.Out;
+    // --json's answer is in the report's units.
+    const double legacy = flooded["output"].get<double>() / 2;
+    EXPECT_NEAR(nlohmann::json::parse(seek.Out)["value"].get<double>(), legacy, 1e-5 * legacy) << seek.Out;
+  }
+}
+
+// A feed rate fills the channel to build the dies' drop: without dies a
+// sweep or seek of it is refused, naming what it needs, before any row.
+TEST(FeedRateVariable, WithoutDiesIsRefused) {
+  std::vector<std::string> screw = MeltScrew(melt::TUnitSystem::Legacy);
+  const auto die = std::find(screw.begin(), screw.end(), "--die");
+  ASSERT_NE(die, screw.end());
+  screw.erase(die, die + 2);
+  for (const std::vector<std::string>& args :
+       {With({"sweep", "--vary", "feed-rate=5:10:2"}, screw),
+        With({"seek", "--solve", "feed-rate", "--target", "output=5", "--within", "1:10"}, screw)}) {
+    SCOPED_TRACE(args.front());
+    const TCliRun run = RunArgs(args);
+    EXPECT_EQ(run.Status, 64);
+    EXPECT_NE(run.Err.find("feed-rate needs the dies"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+// A seek finds the screw speed at which the drive takes a given torque: the
+// profile at that speed reports it.
+TEST(SeekTorque, FindsTheScrewSpeedGivingATorque) {
+  const std::vector<std::string> screw = MeltScrew(melt::TUnitSystem::Legacy);
+  const auto torqueAt = [&](const std::string& speed) {
+    const TCliRun profile = RunArgs(With({"profile", "--json", "--points", "3", "--screw-speed", speed}, screw));
+    EXPECT_EQ(profile.Status, 0) << profile.Err;
+    return nlohmann::json::parse(profile.Out)["drive"]["torque"].get<double>();
+  };
+  const double wanted = torqueAt("40");
+  const TCliRun seek = RunArgs(With(
+      {"seek", "--json", "--solve", "screw-speed", "--target", "torque=" + FormatDouble(wanted), "--within", "20:70"},
+      screw));
+  ASSERT_EQ(seek.Status, 0) << seek.Err << seek.Out;
+  const double speed = nlohmann::json::parse(seek.Out)["value"].get<double>();
+  EXPECT_NEAR(speed, 40, 1e-4);
+  EXPECT_NEAR(torqueAt(FormatDouble(speed)), wanted, 1e-6 * wanted);
 }
 
 // A seek finds the barrel's friction coefficient at which the feed section
@@ -551,9 +673,18 @@ TEST(SeekTargetNames, EachTargetsColumnIsASweepColumn) {
                                      kScrew));
   ASSERT_EQ(sweep.Status, 0) << sweep.Err;
   const auto row = SweepRow(sweep);
+  // The fill's columns are a starve-fed sweep's: one that varies the feed rate.
+  const TCliRun starved =
+      RunArgs(With({"sweep", "--die", kDie, "--vary", "screw-speed=50:50:1", "--vary", "feed-rate=20:20:1"}, kScrew));
+  ASSERT_EQ(starved.Status, 0) << starved.Err;
+  const auto starvedRow = SweepRow(starved);
   for (const study::TSeekTargetInfo& target : study::kSeekTargets) {
     SCOPED_TRACE(std::string(target.Name));
-    if (!target.Column.empty()) {
+    if (target.Column.empty()) continue;
+    if (target.Id == study::TSeekTarget::FillLength) {
+      EXPECT_TRUE(Cell(starvedRow, std::string(target.Column))) << starved.Out;
+      EXPECT_FALSE(Cell(row, std::string(target.Column))) << sweep.Out;
+    } else {
       EXPECT_TRUE(Cell(row, std::string(target.Column))) << sweep.Out;
     }
   }

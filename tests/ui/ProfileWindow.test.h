@@ -509,6 +509,12 @@ class TestProfileWindow : public test::TWindowTest {
         if (f.Label.empty()) continue;
         const QString name = QString::fromLatin1(f.Name.data(), static_cast<qsizetype>(f.Name.size()));
         const nlohmann::json::json_pointer pointer(f.JsonPointer());
+        // Flood fed: the fill's figures are neither in --json nor shown.
+        if (f.Present == &study::StarveFed) {
+          QVERIFY2(!doc.contains(pointer), qPrintable(name));
+          QVERIFY(!w.FillShown());
+          continue;
+        }
         QVERIFY2(doc.contains(pointer), qPrintable(name));
         QLabel* value = w.Figure(name);
         QVERIFY2(value != nullptr, qPrintable(name));
