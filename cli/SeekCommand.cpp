@@ -79,20 +79,22 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "the sweep's column of the same figure (discharge-temperature or DischargeTemperature)." +
           TargetHelp(),
       "morvane-cli seek"};
-  app.footer(std::string(kStudyExitStatusHelp) + " 130, 143: stopped by Ctrl+C or SIGTERM (no answer)." +
-             "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "
-             "option, a zone's value (zone2.turns, zone3.depth) or a condition along the screw (barrel-temperature, "
-             "heat-transfer, inlet-pressure, and for pellets friction-barrel, friction-screw, throat-stress).\n" +
-             std::string(kZoneHelp) +
-             "\n"
-             "VALUE, FROM and TO are read with the decimal separator of the input texts; with --units, VALUE "
-             "(kg/h or lb/h, bar or psi) and, for a variable that is a quantity (a length, a temperature, ...), "
-             "FROM and TO are in that system and so is what is printed (not --json).\n"
-             "Example: morvane-cli seek --solve channel-depth --maximize output --within 0.1:1\n"
-             "Example: morvane-cli seek --solve screw-speed --target discharge-temperature=240 --within 20:200 "
-             "--die capillary:radius=0.3,length=3 --melt-temperature 200 --reference-temperature 200 "
-             "--temperature-sensitivity 0.01 --zone turns=6,depth=0.8 --zone turns=6,depth=0.8:0.3 "
-             "--zone turns=8,depth=0.3");
+  app.footer(
+      std::string(kStudyExitStatusHelp) + " 130, 143: stopped by Ctrl+C or SIGTERM (no answer)." +
+      "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "
+      "option, a zone's value (zone2.turns, zone3.depth) or a condition along the screw (barrel-temperature, "
+      "heat-transfer, inlet-pressure, and for pellets friction-barrel, friction-screw, throat-stress, and with dies "
+      "feed-rate: starve fed at that rate through them).\n" +
+      std::string(kZoneHelp) +
+      "\n"
+      "VALUE, FROM and TO are read with the decimal separator of the input texts; with --units, VALUE "
+      "(kg/h or lb/h, bar or psi) and, for a variable that is a quantity (a length, a temperature, ...), "
+      "FROM and TO are in that system and so is what is printed (not --json).\n"
+      "Example: morvane-cli seek --solve channel-depth --maximize output --within 0.1:1\n"
+      "Example: morvane-cli seek --solve screw-speed --target discharge-temperature=240 --within 20:200 "
+      "--die capillary:radius=0.3,length=3 --melt-temperature 200 --reference-temperature 200 "
+      "--temperature-sensitivity 0.01 --zone turns=6,depth=0.8 --zone turns=6,depth=0.8:0.3 "
+      "--zone turns=8,depth=0.3");
   TStudyOptions study;
   study.AddTo(app);
   TProfileOptions profileOptions;

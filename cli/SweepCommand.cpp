@@ -31,7 +31,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "dies counted from 1), a melt option (flight-clearance, consistency, melt-temperature, ...), a zone's value "
       "(zone2.turns, zone3.depth, zone1.start-depth, zone1.end-depth, zone2.barrel; zones counted from 1 at the "
       "hopper) or a condition along the screw (barrel-temperature, heat-transfer, inlet-pressure, and for pellets "
-      "friction-barrel, friction-screw, throat-stress); each value of a "
+      "friction-barrel, friction-screw, throat-stress, and with dies feed-rate: starve fed at that rate through "
+      "them); each value of a "
       "quantity in the --units system (a length, a temperature, a pressure, ...; L/D, the screw speed, the flow "
       "index and a zone's turns are pure numbers).\n" +
       std::string(kZoneHelp) +
@@ -44,7 +45,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "(--melting-point, or a varied melting-point) then MeltingLength (turns), MeltingCompleteAt (cm; empty where "
       "solids reach the discharge) and SolidFractionAtDischarge (X/W); with pellets and both friction coefficients "
       "(given or varied) then FeedConveyingAngle (rad), FeedCapacity (kg/hr), FeedEndPressure (kgf/cm2), FeedEnd "
-      "(cm) and FeedFriction (W). A melting datum (melting-point, "
+      "(cm) and FeedFriction (W); starve fed (a varied feed-rate) then FilledFrom (cm) and FillFactor (at the "
+      "inlet). A melting datum (melting-point, "
       "solid-density, ...) may be varied, in the --units system.\n"
       "Columns: in si or us units the varied variables and the operating point are in that system, the unit ending the "
       "column's name (OperatingPressure_bar); the report's fields keep their "
