@@ -373,8 +373,8 @@ int ProfileCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     if (!kept)
       return reject({kExitInputRejected, OutcomeName(TRunOutcome::InputRejected),
                      "The design file's profile flow cannot be read: " + std::string(design::kProfileFlowSetting) +
-                         " must be output or discharge-pressure, with a number in " + design::kProfileFlowValueSetting +
-                         "."});
+                         " must be output, discharge-pressure or feed-rate, with a number in " +
+                         design::kProfileFlowValueSetting + "."});
     condition = *kept;
   }
   // The entered pressure difference fixes the flow only when nothing else does.

@@ -628,6 +628,8 @@ std::optional<study::TProfileCondition> ProfileFlowSetting(const std::map<std::s
     condition.Flow = study::TProfileFlow::Output;
   else if (flow->second == "discharge-pressure")
     condition.Flow = study::TProfileFlow::DischargePressure;
+  else if (flow->second == "feed-rate")
+    condition.Flow = study::TProfileFlow::FeedRate;
   else
     return std::nullopt;
   const auto value = settings.find(kProfileFlowValueSetting);

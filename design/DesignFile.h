@@ -75,7 +75,8 @@ struct TDesignFile {
 };
 
 // How the design's profile fixes its flow, kept with its study settings:
-// kProfileFlowSetting "output" or "discharge-pressure" with the number in
+// kProfileFlowSetting "output", "discharge-pressure" or "feed-rate" (starve
+// fed through the dies) with the number in
 // kProfileFlowValueSetting, in the report's units (kg/hr, kgf/cm2) as its
 // shortest text; without the setting, the default (the dies, else the
 // entered pressure difference). None when the setting names another way or

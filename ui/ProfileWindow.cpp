@@ -296,8 +296,8 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   FlowBox->setToolTip(
       QStringLiteral("Default: the operating point with the dies when there are any, else the entered pressure "
                      "difference as the discharge pressure."));
-  FlowBox->addItems(
-      {QStringLiteral("default (dies, else ΔP)"), QStringLiteral("output rate"), QStringLiteral("discharge pressure")});
+  FlowBox->addItems({QStringLiteral("default (dies, else ΔP)"), QStringLiteral("output rate"),
+                     QStringLiteral("discharge pressure"), QStringLiteral("feed rate (starve fed)")});
   addRow(QStringLiteral("Flow fixed by"), FlowBox, nullptr);
   FlowValueEdit = edit("FlowValueEdit", QString());
   FlowUnit_ = new QLabel;
@@ -540,6 +540,7 @@ bool BlockShown(const std::vector<std::pair<const study::TProfileFigureInfo*, QL
 }  // namespace
 
 bool TProfileWindow::FeedShown() const { return BlockShown(BlockFigures_, &study::FeedModelled); }
+QString TProfileWindow::FlowUnit() const { return FlowUnit_->text(); }
 bool TProfileWindow::FillShown() const { return BlockShown(BlockFigures_, &study::StarveFed); }
 
 QString TProfileWindow::Warnings() const { return WarningsLabel->isHidden() ? QString() : WarningsLabel->text(); }
@@ -569,9 +570,9 @@ void TProfileWindow::ShowUnits() {
       QStringLiteral("default %1")
           .arg(ShownText(screw::kDefaultThroatStress, TQuantity::Pressure, u, State_.DecimalSeparator())));
   const int flow = FlowBox->currentIndex();
-  FlowUnit_->setText(flow == 1   ? UnitSymbolText(TQuantity::MassFlow, u)
-                     : flow == 2 ? UnitSymbolText(TQuantity::Pressure, u)
-                                 : QString());
+  FlowUnit_->setText(flow == 2  ? UnitSymbolText(TQuantity::Pressure, u)
+                     : flow > 0 ? UnitSymbolText(TQuantity::MassFlow, u)
+                                : QString());
 }
 
 void TProfileWindow::Load() {
@@ -609,7 +610,7 @@ void TProfileWindow::Load() {
   SetFigure(EntryOf(FrictionScrewEdit, std::nullopt), p.Melting.Conveying.FrictionScrew, Units_, sep);
   SetFigure(EntryOf(ThroatStressEdit, TQuantity::Pressure), p.Melting.Conveying.ThroatStress, Units_, sep);
   const std::string flow = State_.Setting(kFlowSetting);
-  FlowBox->setCurrentIndex(flow == "output" ? 1 : flow == "discharge-pressure" ? 2 : 0);
+  FlowBox->setCurrentIndex(flow == "output" ? 1 : flow == "discharge-pressure" ? 2 : flow == "feed-rate" ? 3 : 0);
   FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
   const std::optional<double> value = SettingNumber(State_.Setting(kFlowValueSetting));
   SetFigure(EntryOf(FlowValueEdit, FlowBox->currentIndex() == 2 ? TQuantity::Pressure : TQuantity::MassFlow), value,
@@ -668,11 +669,11 @@ void TProfileWindow::Edited() {
        p.Melting.Conveying.ThroatStress);
   const int flow = FlowBox->currentIndex();
   if (flow > 0) {
-    read(EntryOf(FlowValueEdit, flow == 2 ? TQuantity::Pressure : TQuantity::MassFlow),
-         flow == 1 ? QStringLiteral("Output rate") : QStringLiteral("Discharge pressure"), flowValue);
-    if (message.isEmpty() && !flowValue)
-      message = QStringLiteral("%1: a value is needed.")
-                    .arg(flow == 1 ? QStringLiteral("Output rate") : QStringLiteral("Discharge pressure"));
+    const QString caption = flow == 1   ? QStringLiteral("Output rate")
+                            : flow == 2 ? QStringLiteral("Discharge pressure")
+                                        : QStringLiteral("Feed rate");
+    read(EntryOf(FlowValueEdit, flow == 2 ? TQuantity::Pressure : TQuantity::MassFlow), caption, flowValue);
+    if (message.isEmpty() && !flowValue) message = QStringLiteral("%1: a value is needed.").arg(caption);
   }
   EntryNote->setText(message);
   EntryNote->setVisible(!message.isEmpty());
@@ -682,7 +683,10 @@ void TProfileWindow::Edited() {
   p.Factors = static_cast<screw::TFactorSet>(FactorsBox->currentIndex());
   Filling_ = true;
   State_.SetProfile(p);
-  State_.SetSetting(kFlowSetting, flow == 1 ? "output" : flow == 2 ? "discharge-pressure" : "");
+  State_.SetSetting(kFlowSetting, flow == 1   ? "output"
+                                  : flow == 2 ? "discharge-pressure"
+                                  : flow == 3 ? "feed-rate"
+                                              : "");
   State_.SetSetting(kFlowValueSetting, flow > 0 ? ShortestText(*flowValue) : std::string());
   Filling_ = false;
   Schedule();

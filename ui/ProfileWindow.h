@@ -109,6 +109,8 @@ class TProfileWindow : public QWidget {
   // The summary shows the feed section's figures; a starve-fed fill's.
   bool FeedShown() const;
   bool FillShown() const;
+  // The unit of the flow's value, as shown beside it ("kg/h"; empty by default).
+  QString FlowUnit() const;
   QString Warnings() const;
   QString Error() const;
   QString EntryMessage() const;

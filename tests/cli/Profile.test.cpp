@@ -173,8 +173,8 @@ TEST_F(ProfileCliTest, ADesignFilesWayOfFixingTheFlowIsUsedUnlessOneIsGiven) {
     const TCliRun r = RunArgs({"profile", "--points", "2", "--design", name});
     EXPECT_EQ(r.Status, kExitInputRejected);
     EXPECT_EQ(r.Err,
-              "The design file's profile flow cannot be read: profile-flow must be output or discharge-pressure, with "
-              "a number in profile-flow-value.\n");
+              "The design file's profile flow cannot be read: profile-flow must be output, discharge-pressure or "
+              "feed-rate, with a number in profile-flow-value.\n");
     EXPECT_EQ(r.Out, "");
   }
 }

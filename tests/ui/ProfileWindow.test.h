@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "cli/CliApp.h"
+#include "design/DesignFile.h"
 #include "model/NumberReader.h"
 #include "report/FormatFixed.h"
 #include "screw/Zones.h"
@@ -454,6 +455,64 @@ class TestProfileWindow : public test::TWindowTest {
       }
     }
     QCOMPARE(shown, 48);  // sixteen figures in three systems
+  }
+
+  // Starve fed at half the flood-fed output through the flow's choice, the
+  // rate typed in the user's units: the summary's fill figures and torque,
+  // in each unit system, are those of 'morvane-cli profile --json' for the
+  // same design (the design file keeps the flow); the value's unit is a mass
+  // flow's.
+  void feedRateStarvesTheScrewAndShowsTheFill() {
+    TProfileWindow& w = OpenWindow();
+    State().SetDies({study::ParseDieText("capillary:radius=0.15,length=3")});
+    EnterThreeZones(w);
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    QVERIFY(!w.FillShown());
+    const double flooded = w.Figure(QStringLiteral("output"))->text().trimmed().toDouble();
+    QVERIFY(flooded > 0);
+    w.UnitsBox->setCurrentIndex(2);  // us: the rate typed in lb/h
+    QVERIFY(Settled(w));
+    w.FlowBox->setCurrentIndex(3);
+    QCOMPARE(w.FlowValueEdit->isEnabled(), true);
+    const double rate = melt::FromLegacy(melt::TQuantity::MassFlow, melt::TUnitSystem::Us, flooded / 2);
+    w.FlowValueEdit->setText(QString::number(rate, 'g', 17));
+    Q_EMIT w.FlowValueEdit->textEdited(w.FlowValueEdit->text());
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    QVERIFY(w.FillShown());
+    QVERIFY(!w.FeedShown());
+    QCOMPARE(State().Setting(design::kProfileFlowSetting), std::string("feed-rate"));
+
+    const QString path = Dir_->FilePath(QStringLiteral("starved.json"));
+    QVERIFY(Form_->Menu->SaveDesign(path));
+    const std::array<melt::TUnitSystem, 3> systems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
+                                                      melt::TUnitSystem::Us};
+    int fill = 0;
+    for (std::size_t u = 0; u < systems.size(); ++u) {
+      std::ostringstream out, err;
+      QCOMPARE(cli::RunCli({"profile", "--design", path.toStdString(), "--json", "--units",
+                            std::string(melt::UnitSystemName(systems[u]))},
+                           out, err),
+               0);
+      const nlohmann::json doc = nlohmann::json::parse(out.str());
+      QVERIFY(std::abs(doc["output"].get<double>() - flooded / 2) < 1e-6 * flooded);
+      w.UnitsBox->setCurrentIndex(static_cast<int>(u));
+      QVERIFY(Settled(w));
+      QCOMPARE(w.FlowUnit(), UnitSymbolText(melt::TQuantity::MassFlow, systems[u]));
+      for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+        if (f.Label.empty() || f.Present == &study::FeedModelled) continue;
+        const QString name = QString::fromLatin1(f.Name.data(), static_cast<qsizetype>(f.Name.size()));
+        const nlohmann::json::json_pointer pointer(f.JsonPointer());
+        QVERIFY2(doc.contains(pointer) && doc[pointer].is_number(), qPrintable(name));
+        QLabel* value = w.Figure(name);
+        QVERIFY2(value != nullptr, qPrintable(name));
+        QCOMPARE(value->text(), QString::fromStdString(FormatFixed(f.ShownIn(systems[u], doc[pointer].get<double>()),
+                                                                   12, f.DecimalsIn(systems[u]))));
+        if (f.Present == &study::StarveFed) ++fill;
+      }
+    }
+    QCOMPARE(fill, 6);  // two fill figures in three systems
   }
 
   // Pellets fed through the window's feed fields, their friction typed in:
