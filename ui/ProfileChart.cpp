@@ -230,6 +230,18 @@ TProfileChart::TProfileChart(QWidget* parent) : QChartView(parent) {
   Peak_->setMarkerSize(9);
   Peak_->setColor(kTemperatureColour);
   Peak_->setBorderColor(Qt::black);
+  // A starve-fed screw's partly filled stretch, from the hopper to where the
+  // channel becomes full: a pale band over the whole height, behind the curves.
+  PartlyFilledTop_ = new QLineSeries(chart);
+  PartlyFilledBottom_ = new QLineSeries(chart);
+  PartlyFilled_ = new QAreaSeries(PartlyFilledTop_, PartlyFilledBottom_);
+  PartlyFilled_->setName(QStringLiteral("Partly filled (starve fed)"));
+  PartlyFilled_->setColor(QColor(120, 160, 220, 50));
+  PartlyFilled_->setBorderColor(Qt::transparent);
+  chart->addSeries(PartlyFilled_);
+  PartlyFilled_->attachAxis(PositionAxis_);
+  PartlyFilled_->attachAxis(PressureAxis_);
+  PartlyFilled_->setVisible(false);
   chart->addSeries(Pressure_);
   Pressure_->attachAxis(PositionAxis_);
   Pressure_->attachAxis(PressureAxis_);
@@ -292,6 +304,9 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
     Temperature_->clear();
     SolidsPressure_->clear();
     SolidsPressure_->setVisible(false);
+    PartlyFilledTop_->clear();
+    PartlyFilledBottom_->clear();
+    PartlyFilled_->setVisible(false);
     Peak_->clear();
     PeakBox_->hide();
     PositionAxis_->setRange(0, 1);
@@ -347,6 +362,16 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   const auto [tl, th] = Padded(tLow, tHigh);
   TemperatureAxis_->setRange(tl, th + (th - tl) * 0.15);
   TemperatureAxis_->applyNiceNumbers();
+  if (p.Fill) {
+    const double filled = x(p.Fill->FilledFrom);
+    PartlyFilledTop_->replace(QList<QPointF>{QPointF(0, PressureAxis_->max()), QPointF(filled, PressureAxis_->max())});
+    PartlyFilledBottom_->replace(
+        QList<QPointF>{QPointF(0, PressureAxis_->min()), QPointF(filled, PressureAxis_->min())});
+  } else {
+    PartlyFilledTop_->clear();
+    PartlyFilledBottom_->clear();
+  }
+  PartlyFilled_->setVisible(p.Fill.has_value());
 
   const double peakX = x(p.PeakPosition);
   const double peakT = melt::FromLegacy(temperatureQuantity, units, p.PeakTemperature);

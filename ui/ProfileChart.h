@@ -39,6 +39,10 @@ class TProfileChart : public QChartView {
   // The plug's pressure over the feed section; empty and hidden where the
   // feed is not modelled.
   QLineSeries* SolidsPressure() const { return SolidsPressure_; }
+  // A starve-fed screw's partly filled stretch, shaded from the hopper to
+  // where the channel becomes full; hidden where it is flood fed.
+  QAreaSeries* PartlyFilled() const { return PartlyFilled_; }
+  QLineSeries* PartlyFilledTop() const { return PartlyFilledTop_; }
   QValueAxis* PositionAxis() const { return PositionAxis_; }
   QValueAxis* PressureAxis() const { return PressureAxis_; }
   QValueAxis* TemperatureAxis() const { return TemperatureAxis_; }
@@ -56,6 +60,9 @@ class TProfileChart : public QChartView {
   QLineSeries* Pressure_ = nullptr;
   QLineSeries* Temperature_ = nullptr;
   QLineSeries* SolidsPressure_ = nullptr;  // the feed section's plug
+  QLineSeries* PartlyFilledTop_ = nullptr;
+  QLineSeries* PartlyFilledBottom_ = nullptr;
+  QAreaSeries* PartlyFilled_ = nullptr;
   QScatterSeries* Peak_ = nullptr;
   QValueAxis* PositionAxis_ = nullptr;
   QValueAxis* PressureAxis_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <memory>
@@ -469,6 +470,7 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(Settled(w));
     QCOMPARE(w.Error(), QString());
     QVERIFY(!w.FillShown());
+    QVERIFY(!w.Chart->PartlyFilled()->isVisible());
     const double flooded = w.Figure(QStringLiteral("output"))->text().trimmed().toDouble();
     QVERIFY(flooded > 0);
     w.UnitsBox->setCurrentIndex(2);  // us: the rate typed in lb/h
@@ -500,6 +502,13 @@ class TestProfileWindow : public test::TWindowTest {
       w.UnitsBox->setCurrentIndex(static_cast<int>(u));
       QVERIFY(Settled(w));
       QCOMPARE(w.FlowUnit(), UnitSymbolText(melt::TQuantity::MassFlow, systems[u]));
+      // The chart shades the partly filled stretch, from the hopper to where it fills.
+      QVERIFY(w.Chart->PartlyFilled()->isVisible());
+      const QList<QPointF> band = w.Chart->PartlyFilledTop()->points();
+      QCOMPARE(band.size(), 2);
+      QCOMPARE(band.front().x(), 0.0);
+      QCOMPARE(band.back().x(),
+               melt::FromLegacy(melt::TQuantity::Length, systems[u], doc["fill"]["filled_from"].get<double>()));
       for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
         if (f.Label.empty() || f.Present == &study::FeedModelled) continue;
         const QString name = QString::fromLatin1(f.Name.data(), static_cast<qsizetype>(f.Name.size()));
