@@ -89,10 +89,11 @@ std::optional<TFactorSet> FactorSetByName(std::string_view name);
 // Melting along the screw (Melting.h): the screw is flood-fed with solids
 // at the feed temperature; the bed melts from the start of the second zone
 // (a screw of one zone: from its start), or from StartTurn turns from the
-// hopper, under the barrel temperature of each zone it passes. Where the bed
-// is gone the melt leaves the pool at the film's mean temperature (T_b +
-// T_m)/2 and the melt march takes it, from the inlet pressure, to the
-// discharge. The solids' own pressure is not modelled: up to the end of
+// hopper, under the barrel temperature of each zone it passes. The melt
+// pool beside the bed builds pressure from the inlet's by its own gradient
+// and takes the temperature its energy gives; where the bed is gone the melt
+// march takes the pool's melt on from its pressure and temperature to the
+// discharge. The solids' own pressure is not modelled: up to the start of
 // melting the profile holds the inlet pressure.
 struct TMeltingOptions {
   TMeltingData Data;
@@ -194,8 +195,7 @@ struct TProfileRow {
   // omega, g/s per cm down the channel. Before melting starts the row holds
   // solids alone: its temperature is the feed's, and it has no melt
   // viscosity (HasMelt false, Viscosity 0). While the bed melts, the row's
-  // temperature and viscosity are the melt pool's, at the film's mean
-  // temperature.
+  // pressure, gradient, temperature and viscosity are the melt pool's.
   double SolidFraction = 0;
   double MeltingRate = 0;
   bool HasMelt = true;
@@ -231,8 +231,20 @@ struct TMeltingProfile {
   double FilmMax = 0;                   // the thickest melt film, cm
   double SolidFractionMax = 1;          // the widest bed: above 1 where a taper squeezes it
   double SolidFractionMaxAt = 0;        // where, cm
-  double FilmTemperature = 0;           // where melting completes (or at the discharge), degC
+  double FilmTemperature = 0;           // the melt pool's where melting completes (or at the discharge), degC
   std::optional<TThickFilm> ThickFilm;  // a film thicker than the channel is deep: where, in which zones
+  // The first place (cm) where the bed's friction on the screw comes out
+  // below 0: the pool's gradient holds the bed back harder than the film
+  // drags it, which the model does not hold. None: nowhere.
+  std::optional<double> BedFrictionNegativeAt;
+};
+
+// Where the shaft power goes in (W); the parts sum to the shaft power.
+struct TPowerSplit {
+  double FeedFriction = 0;  // the solids' friction in the feed section (0 while the feed is not modelled)
+  double Melting = 0;       // the melting zone's film, bed and pool, their clearance apart
+  double Channel = 0;       // the melt's channel after melting (or over the whole screw fed with melt)
+  double Clearance = 0;     // the flights' clearance over the melt and the pool
 };
 
 struct TScrewProfile {
@@ -253,12 +265,13 @@ struct TScrewProfile {
   double Length = 0;                // X, cm
   std::size_t Steps = 0;            // steps of the last march
   std::size_t Marches = 0;          // marches the flow condition took
-  // With melting. The powers and the discharge figures are the melt
-  // march's, from the end of melting, and the peak is the melt pool's over
-  // the bed or the melt march's after it; with solids at the discharge there
-  // is no melt march: no power, the discharge at the inlet pressure and the
-  // melt pool's temperature.
+  // With melting. The powers cover the melting zone and the melt march
+  // after it; the peak is the melt pool's over the bed or the melt march's
+  // after it; with solids at the discharge the discharge figures are the
+  // melt pool's (its pressure, its temperature).
   std::optional<TMeltingProfile> Melting;
+  // The shaft power by where it goes in.
+  TPowerSplit Power;
   // The drive: the shaft power's torque on the screw (DriveTorque), N m.
   double Torque = 0;
   // Starve fed (TGivenFeedRate): where the channel fills; none: flood fed.

@@ -251,13 +251,6 @@ std::size_t TMarch::ZoneIndexAt(double x) const {
   return Zones_.size() - 1;
 }
 
-double TMarch::PoolFill(const TBedRow& bed, double depth, double massFlow) const {
-  const double drag = DragMassFlowAt(depth);
-  const double pool = 1 - bed.SolidFraction;
-  if (!(pool > 1e-9)) return massFlow / drag;
-  return bed.MeltMade / (pool * drag);
-}
-
 double TMarch::SolidsCapacityAt(double depth) const {
   const TMeltingOptions& m = *Options_.Melting;
   return FeedCapacityAt(PlugSectionAt(Geometry_, depth, m.Conveying->Friction), BarrelSpeed_, m.Data.SolidDensity)

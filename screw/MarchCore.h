@@ -147,10 +147,6 @@ class TMarch {
   std::vector<TZoneSpan> SplitAt(double filledFrom) const;
   // The zone holding `x` (cm): the first that ends after it, else the last.
   std::size_t ZoneIndexAt(double x) const;
-  // The pool's fill factor at a bed row where the channel runs partly
-  // filled: its melt over the full pool's drag flow, (W - X) of the
-  // channel's (the melt's, where the bed still fills the channel).
-  double PoolFill(const TBedRow& bed, double depth, double massFlow) const;
   // The march's derivative where the channel runs partly filled.
   void PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
   // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
@@ -164,6 +160,11 @@ class TMarch {
   // The profile's figures from the march's end state, the melt having
   // entered the march at `start` degC.
   void Finish(const TState& state, double start, double massFlow, TScrewProfile& p) const;
+  // The melting zone's powers (the pool's end) into the profile's totals and its split.
+  void AddMeltingPowers(const TPoolEnd& pool, TScrewProfile& p) const;
+  // The clearance's power (erg/s) over the step the dense-output stepper has just taken.
+  template <class TStepper>
+  double StepClearancePower(const TStepper& stepper) const;
 
   const TChannelMelt& Melt_;
   TMarchOptions Options_;

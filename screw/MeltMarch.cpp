@@ -93,7 +93,30 @@ constexpr double kStepSlack = 16;
 // A step of 2 / lambda or more is held short by the barrel's heat.
 constexpr double kHeldStep = 2;
 
+// Gauss-Legendre nodes and weights on [-1, 1], five points: the clearance's
+// power over a step from the stepper's dense output.
+constexpr std::array<double, 5> kGaussNodes = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                               0.9061798459386640};
+constexpr std::array<double, 5> kGaussWeights = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                                 0.4786286704993665, 0.2369268850561891};
+
 }  // namespace
+
+template <class TStepper>
+double TMarch::StepClearancePower(const TStepper& stepper) const {
+  const double delta = Options_.FlightClearance;
+  const double from = stepper.previous_time();
+  const double to = stepper.current_time();
+  double sum = 0;
+  for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+    TState s{};
+    stepper.calc_state(from + (to - from) * (1 + kGaussNodes[k]) / 2, s);
+    sum += kGaussWeights[k] * Melt_.Viscosity(BarrelSpeed_ / delta, s[kTemperature]);
+  }
+  // eta(Vb / delta) Vb^2 e cos(phi) / delta per cm down the channel, dz = dx / sin(phi).
+  return sum * (to - from) / 2 * BarrelSpeed_ * BarrelSpeed_ * Geometry_.FlightWidth * Geometry_.Cos /
+         (delta * Geometry_.Sin);
+}
 
 void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x,
                         TGradientStart& start) const {
@@ -290,6 +313,7 @@ void TMarch::Finish(const TState& state, double start, double massFlow, TScrewPr
   p.Dissipation = Finite(state[kDissipation] / kErgPerJoule, "dissipation");
   p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
   p.BarrelHeat = Finite(state[kBarrelHeat] / kErgPerJoule, "barrel heat");
+  p.Power.Channel = Finite(p.ShaftPower - p.Power.Clearance, "shaft power");
   p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
 }
 
@@ -332,6 +356,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
   auto stepper =
       odeint::make_dense_output(kAbsoluteTolerance, kRelativeTolerance, odeint::runge_kutta_dopri5<TState>());
   const double done = 1e-12 * Length_;
+  double clearance = 0;  // erg/s
   for (std::size_t i = 0; i < zones.size(); ++i) {
     const TZoneSpan& zone = zones[i];
     if (zone.End - from <= done) continue;
@@ -388,6 +413,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
           continue;
         }
         retries = 0;
+        if (Options_.FlightClearance > 0) clearance += StepClearancePower(stepper);
         const double stepFrom = stepper.previous_time();
         const double to = stepper.current_time();
         if (zone.End - to > done) {
@@ -422,6 +448,7 @@ TState TMarch::MarchMelt(double massFlow, bool withRows, double from, TState sta
       p.Rows.push_back(Row(zone.Index, zone, zone.Rows[next], state, massFlow, gradientStart));
     if (withRows) p.Rows.push_back(Row(zone.Index, zone, zone.End, state, massFlow, gradientStart));
   }
+  p.Power.Clearance += Finite(clearance / kErgPerJoule, "shaft power");
   return state;
 }
 

@@ -18,6 +18,7 @@ void AddFeed(const TScrewProfile::TFeed& feed, TScrewProfile& p) {
   p.Dissipation = Finite(p.Dissipation + feed.Friction(), "dissipation");
   p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
   p.BarrelHeat = Finite(p.BarrelHeat - feed.Friction(), "barrel heat");
+  p.Power.FeedFriction = feed.ShaftPower;  // the plug's friction and its pressure work
   p.Feed = feed;
 }
 
@@ -130,7 +131,6 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
   TGradientStart start;
   const TMeltingData& data = Options_.Melting->Data;
   const double xs = MeltingStartFor(massFlow);
-  const auto filmTemperature = [&](const TZoneSpan& zone) { return (*zone.BarrelTemperature + data.MeltingPoint) / 2; };
 
   // The bed's path: from the start of melting through the zones, as far as
   // each names its barrel temperature.
@@ -145,14 +145,29 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
       break;
     }
     const double from = std::max(zone.Start, xs);
-    TBedStretch stretch;
-    stretch.Length = Geometry_.DownChannelLength(zone.End - from);
-    stretch.StartDepth = DepthAt(zone, from);
-    stretch.EndDepth = zone.EndDepth;
-    stretch.Section = {
-        .BarrelSpeed = BarrelSpeed_, .HelixAngle = Geometry_.HelixAngle, .BarrelTemperature = *zone.BarrelTemperature};
-    path.push_back(stretch);
-    pathZones.push_back(i);
+    const auto stretchOf = [&](double a, double b, bool partly) {
+      TBedStretch stretch;
+      stretch.Length = Geometry_.DownChannelLength(b - a);
+      stretch.StartDepth = DepthAt(zone, a);
+      stretch.EndDepth = b == zone.End ? zone.EndDepth : DepthAt(zone, b);
+      stretch.Section = {.BarrelSpeed = BarrelSpeed_,
+                         .HelixAngle = Geometry_.HelixAngle,
+                         .BarrelTemperature = *zone.BarrelTemperature};
+      stretch.PartlyFilled = partly;
+      path.push_back(stretch);
+      pathZones.push_back(i);
+    };
+    // Starve fed, the stretch before the filled length runs partly filled
+    // (a split within rounding of an end is at that end).
+    const double nearEnd = 1e-12 * Length_;
+    if (zone.End - filledFrom <= nearEnd) {
+      stretchOf(from, zone.End, filledFrom > 0);
+    } else if (filledFrom - from <= nearEnd) {
+      stretchOf(from, zone.End, false);
+    } else {
+      stretchOf(from, filledFrom, true);
+      stretchOf(filledFrom, zone.End, false);
+    }
   }
   const auto noBarrel = [&] {
     return TScrewError(TScrewErrorKind::Input,
@@ -186,9 +201,18 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
     feed = RunFeed(massFlow, xs, positions, filledFrom);
   }
 
+  // The melt pool beside the bed: its pressure from the plug's where the
+  // feed is modelled (else the inlet's), its temperature from its energy.
+  const double inlet = feed ? feed->EndPressure : Options_.InletPressure * kDynPerKgf;
+  const TMeltPool pool{.HeatCapacity = HeatCapacity_,
+                       .HeatTransfer = HeatTransfer_,
+                       .FlightWidth = Geometry_.FlightWidth,
+                       .Clearance = Options_.FlightClearance,
+                       .LeakageScale = LeakageScale_,
+                       .InletPressure = inlet};
   TSolidBed bed;
   try {
-    bed = MarchSolidBed(data, Melt_, path, Geometry_.Width, massFlow, bedRows, Options_.Stop);
+    bed = MarchSolidBed(data, Melt_, path, Geometry_.Width, massFlow, bedRows, pool, Options_.Stop);
   } catch (TScrewError& error) {
     if (error.Position()) error.AtPosition(xs + *error.Position() * Geometry_.Sin);
     throw;
@@ -213,8 +237,9 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
     thick.EndPart = pathZones[thick.EndPart];
   }
   const std::size_t bedRowsMade = bed.CompleteAt ? bed.Rows.size() - 1 : bed.Rows.size();
-  // The bed starts under the plug's pressure where the feed is modelled.
-  const double inlet = feed ? feed->EndPressure : Options_.InletPressure * kDynPerKgf;
+  const TPoolEnd& poolEnd = *bed.Pool;
+  const auto axial = [&](double z) { return xs + z * Geometry_.Sin; };
+  if (poolEnd.BedFrictionNegativeAt) melting.BedFrictionNegativeAt = axial(*poolEnd.BedFrictionNegativeAt);
 
   if (withRows) {
     std::size_t j = 0;  // the next of the bed's rows
@@ -233,12 +258,14 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
       row.ShearRate = BarrelSpeed_ / row.Depth;
       if (onBed) {
         const TBedRow& b = bed.Rows[j++];
-        row.Temperature = filmTemperature(zone);
+        row.Pressure = Finite(b.Pressure / kDynPerKgf, "pressure");
+        row.PressureGradient = Finite(b.PressureGradient / Geometry_.Sin / kDynPerKgf, "pressure gradient");
+        row.Temperature = Finite(b.PoolTemperature, "melt temperature");
         row.Viscosity = Melt_.Viscosity(row.ShearRate, row.Temperature);
         row.SolidFraction = b.SolidFraction;
         row.MeltingRate = b.MeltingRate;
         row.Phase = b.SolidFraction > 0 ? TProfileRow::TPhase::Melting : TProfileRow::TPhase::Melt;
-        if (slot.Position < filledFrom) row.FillFactor = Finite(PoolFill(b, row.Depth, massFlow), "fill factor");
+        row.FillFactor = Finite(b.PoolFill, "fill factor");
       } else {
         row.Temperature = data.SolidTemperature;
         row.SolidFraction = 1;
@@ -257,23 +284,22 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
     }
   }
 
-  // The melt pool's temperature over the zones the bed passed, for the peak.
-  p.PeakTemperature = -std::numeric_limits<double>::infinity();
-  const double reached = bed.CompleteAt ? xs + *bed.CompleteAt * Geometry_.Sin : Zones_[pathZones.back()].End;
-  for (const std::size_t i : pathZones) {
-    const TZoneSpan& zone = Zones_[i];
-    if (zone.Start > reached) break;
-    if (filmTemperature(zone) > p.PeakTemperature) {
-      p.PeakTemperature = filmTemperature(zone);
-      p.PeakPosition = std::max(zone.Start, xs);
-    }
-  }
+  // The melt pool's peak over the bed, and its lowest pressure.
+  p.PeakTemperature = Finite(poolEnd.PeakTemperature, "melt temperature");
+  p.PeakPosition = axial(poolEnd.PeakAt);
+  TakeLowestPressure(poolEnd.LowestPressure, axial(poolEnd.LowestPressureAt), p);
+  const double reached = bed.CompleteAt ? axial(*bed.CompleteAt) : Zones_[pathZones.back()].End;
+  melting.FilmTemperature = Finite(poolEnd.Temperature, "melt temperature");
+  const TState poolState{poolEnd.Pressure, poolEnd.Temperature, 0, 0, 0};
 
   if (!bed.CompleteAt) {
+    // Solids at the discharge: the figures are the pool's, the melt made
+    // so far at its temperature.
     melting.SolidFractionAtDischarge = bed.SolidFractionAtEnd;
-    melting.FilmTemperature = filmTemperature(Zones_[pathZones.back()]);
-    const TState state{inlet, melting.FilmTemperature, 0, 0, 0};
-    Finish(state, melting.FilmTemperature, massFlow, p);
+    p.DischargePressure = Finite(poolEnd.Pressure / kDynPerKgf, "pressure");
+    p.DischargeTemperature = melting.FilmTemperature;
+    p.ResidenceTime = Finite(Density_ * Volume_ / massFlow, "residence time");
+    AddMeltingPowers(poolEnd, p);
     if (feed) AddFeed(feed->Feed, p);
     return p;
   }
@@ -281,8 +307,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
   melting.CompleteAt = xc;
   std::size_t zc = pathZones.front();
   while (zc < pathZones.back() && Zones_[zc].End <= xc) ++zc;
-  melting.FilmTemperature = filmTemperature(Zones_[zc]);
-  TState state{inlet, melting.FilmTemperature, 0, 0, 0};
+  TState state = poolState;
   // Starve fed, the melt runs partly filled from the end of melting up to
   // where the channel fills.
   const std::vector<TZoneSpan> split = filledFrom > 0 ? SplitAt(filledFrom) : std::vector<TZoneSpan>{};
@@ -297,8 +322,20 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFr
   state = MarchMelt(massFlow, withRows, xc, state, p, start, zones);
   Finish(state, melting.FilmTemperature, massFlow, p);
   if (filledFrom > 0) p.ResidenceTime = Finite(StarvedResidenceTime(massFlow, zones), "residence time");
+  AddMeltingPowers(poolEnd, p);
   if (feed) AddFeed(feed->Feed, p);
   return p;
+}
+
+void TMarch::AddMeltingPowers(const TPoolEnd& pool, TScrewProfile& p) const {
+  const double shaft = Finite(pool.ShaftPower / kErgPerJoule, "shaft power");
+  const double clearance = Finite(pool.Clearance / kErgPerJoule, "shaft power");
+  p.ShaftPower += shaft;
+  p.Dissipation += Finite(pool.Dissipation / kErgPerJoule, "dissipation");
+  p.PressureWork = Finite(p.ShaftPower - p.Dissipation, "pressure work");
+  p.BarrelHeat += Finite(pool.BarrelHeat / kErgPerJoule, "barrel heat");
+  p.Power.Melting = shaft - clearance;
+  p.Power.Clearance += clearance;
 }
 
 }  // namespace morvane::screw::march

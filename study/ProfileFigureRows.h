@@ -92,6 +92,19 @@ inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFig
      [](const TProfileResult& r) -> std::optional<double> { return r.Profile.ResidenceTime; }},
     {TProfileFigure::Torque, "torque", "drive", "torque", "", "Torque", "", melt::TQuantity::Torque, 2,
      [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Torque; }},
+    // What the shaft power covers, part by part.
+    {TProfileFigure::FeedFrictionPower, "feed-friction-power", "power", "feed_friction", "", "Shaft: feed friction", "",
+     melt::TQuantity::Power, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Power.FeedFriction; }},
+    {TProfileFigure::MeltingPower, "melting-power", "power", "melting", "", "Shaft: melting zone", "",
+     melt::TQuantity::Power, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Power.Melting; }},
+    {TProfileFigure::ChannelPower, "channel-power", "power", "channel", "", "Shaft: melt channel", "",
+     melt::TQuantity::Power, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Power.Channel; }},
+    {TProfileFigure::ClearancePower, "clearance-power", "power", "clearance", "", "Shaft: flight clearance", "",
+     melt::TQuantity::Power, 2,
+     [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Power.Clearance; }},
 }};
 
 constexpr const TProfileFigureInfo& ProfileFigureInfo(TProfileFigure figure) {

@@ -36,6 +36,8 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "cold-barrel";
     case TProfileWarningKind::Degradation:
       return "degradation";
+    case TProfileWarningKind::BedHeldBack:
+      return "bed-held-back";
     case TProfileWarningKind::FeedNotModelled:
       return "feed-not-modelled";
     case TProfileWarningKind::FeedFriction:
@@ -369,6 +371,12 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
         if (row.Position <= m->SolidFractionMaxAt) w.Zone = w.EndZone = row.Zone;
       r.Warnings.push_back(w);
     }
+    if (const std::optional<double> at = m->BedFrictionNegativeAt) {
+      TProfileWarning w{TProfileWarningKind::BedHeldBack, 0, 0, *at, *at, 0, 0, std::nullopt};
+      for (const screw::TProfileRow& row : r.Profile.Rows)
+        if (row.Position <= *at) w.Zone = w.EndZone = row.Zone;
+      r.Warnings.push_back(w);
+    }
     if (const std::optional<screw::TThickFilm>& f = m->ThickFilm) {
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::ThickFilm, f->Film, f->Depth, f->Start, f->End,
                                            f->StartPart, f->EndPart, std::nullopt});
@@ -533,6 +541,10 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
     case TProfileWarningKind::ThickFilm:
       return "Warning: the melt film grows thicker than the channel is deep (" + length(w.Value) + ", where it is " +
              length(w.Bound) + " deep) " + where + ": melting is shown as the model gives it, not cut to the channel.";
+    case TProfileWarningKind::BedHeldBack:
+      return "Warning: the melt pool's pressure holds the solid bed back harder than the film drags it from " +
+             length(w.Position) + " along the screw (zone " + std::to_string(w.Zone + 1) +
+             "): the bed's friction on the screw comes out below 0 there, and the pool gives up that heat.";
     case TProfileWarningKind::FeedNotModelled:
       return "Note: the feed section is not modelled without the solids' friction coefficients on the barrel and "
              "the screw: the pressure is held at the inlet's " +

@@ -94,6 +94,10 @@ enum class TProfileWarningKind {
   ThickFilm,    // the melt film is thicker than the channel is deep: Value is the film, Bound the depth, cm
   ColdBarrel,   // a zone where the bed melts has its barrel at or below the melting point (Value, Bound)
   Degradation,  // the melt above the material's degradation limit, or above kNoMeltSurvives without one
+  // The melt pool's gradient holds the solid bed back harder than the film
+  // drags it, so that the bed's friction on the screw comes out below 0:
+  // from Position (cm) on, in zone Zone.
+  BedHeldBack,
   // The feed section.
   FeedNotModelled,  // pellets fed without the plug's friction: the pressure held to where the bed melts
   FeedFriction,     // the plug's friction is most of the shaft power: Value its share, Bound the share noted
@@ -103,7 +107,7 @@ enum class TProfileWarningKind {
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation", "feed-not-modelled", "feed-friction",
+// "cold-barrel", "degradation", "bed-held-back", "feed-not-modelled", "feed-friction",
 // "motor-power", "torque-limit".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 
@@ -221,8 +225,13 @@ enum class TProfileFigure {
   SpecificEnergy,
   ResidenceTime,
   Torque,
+  // The shaft power by where it goes in (screw::TPowerSplit).
+  FeedFrictionPower,
+  MeltingPower,
+  ChannelPower,
+  ClearancePower,
 };
-inline constexpr std::size_t kProfileFigureCount = 15;
+inline constexpr std::size_t kProfileFigureCount = 19;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {

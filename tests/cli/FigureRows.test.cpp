@@ -192,9 +192,28 @@ TEST_P(FigureRowsTest, EveryAnalysisFigureWithAColumnAgreesInJsonAndSweep) {
 // agree across them, the CSV's and the table's in the chosen units.
 TEST_P(FigureRowsTest, EveryProfileRowColumnAgreesInJsonCsvAndTable) {
   const melt::TUnitSystem units = GetParam();
-  const std::vector<std::string> melting = {"--melting-point",       "115", "--solid-density",     "0.55",
-                                            "--solid-temperature",   "25",  "--heat-of-fusion",    "130",
-                                            "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25"};
+  // Melting data of the order of a polyethylene, in the system's units, a
+  // melting point below the barrels (190 and 210 in every system's unit) and
+  // an output every system's screw carries (5 kg/hr): the melt
+  // pool's energy needs a bed that the barrel melts and drags.
+  std::vector<std::string> melting;
+  const struct {
+    const char* Option;
+    melt::TQuantity Quantity;
+    double Legacy;
+  } data[] = {{"--melting-point", melt::TQuantity::Temperature, 80},
+              {"--solid-density", melt::TQuantity::Density, 0.55},
+              {"--solid-temperature", melt::TQuantity::Temperature, 25},
+              {"--heat-of-fusion", melt::TQuantity::SpecificEnthalpy, 130},
+              {"--solid-heat-capacity", melt::TQuantity::HeatCapacity, 2.3},
+              {"--melt-conductivity", melt::TQuantity::Conductivity, 0.25},
+              {"--output-rate", melt::TQuantity::MassFlow, 5}};
+  for (const auto& datum : data) {
+    std::ostringstream value;
+    value.precision(17);
+    value << melt::FromLegacy(datum.Quantity, units, datum.Legacy);
+    melting.insert(melting.end(), {datum.Option, value.str()});
+  }
   const std::vector<std::string> rises = {"--zone", "turns=6,depth=0.8", "--zone", "turns=6,depth=0.8:0.3",
                                           "--zone", "turns=8,depth=0.3"};
   // A capillary of about 2 mm radius and 2 cm length in each system's lengths.

@@ -79,12 +79,14 @@ const TArgs kMelting = {{"--melting-point", "110"},       {"--solid-density", "0
                         {"--solid-heat-capacity", "2.3"}, {"--melt-conductivity", "0.25"},
                         {"--barrel-temperature", "200"},  {"--heat-transfer", "500"}};
 
-// Pellets with the feed section's plug modelled, over the delay zone a clearance gives.
+// Pellets with the feed section's plug modelled, over the delay zone a clearance gives, against a
+// discharge pressure that holds the output below what the feed conveys (the melt pool builds
+// pressure too).
 const TArgs kConveying = {
     {"--melting-point", "110"},      {"--solid-density", "0.55"},      {"--heat-of-fusion", "130"},
     {"--solid-temperature", "25"},   {"--solid-heat-capacity", "2.3"}, {"--melt-conductivity", "0.25"},
     {"--barrel-temperature", "200"}, {"--heat-transfer", "500"},       {"--friction-barrel", "0.5"},
-    {"--friction-screw", "0.25"},    {"--flight-clearance", "0.02"}};
+    {"--friction-screw", "0.25"},    {"--flight-clearance", "0.02"},   {"--pressure-difference", "300"}};
 
 // A Cross-WLF fit of measurements at several temperatures.
 const TArgs kCrossWlfFit = {
@@ -160,8 +162,8 @@ const std::map<std::string, TProbe> kProbes = {
     {"--melt-density", {"0.8", kMelting}},
     {"--melting-start", {"2", kMelting}},
     {"--feed", {"melt", kMelting}},
-    {"--friction-barrel", {"0.4", kConveying}},
-    {"--friction-screw", {"0.3", kConveying}},
+    {"--friction-barrel", {"0.6", kConveying}},
+    {"--friction-screw", {"0.2", kConveying}},
     {"--throat-stress", {"0.1", kConveying}},
     {"--output-rate", {"50", {}}},
     {"--discharge-pressure", {"40", {}}},

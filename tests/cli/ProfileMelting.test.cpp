@@ -100,8 +100,10 @@ TEST(ProfileMeltingCli, TheJsonCarriesTheBedAndTheUsersUnitsGiveTheSameBed) {
 }
 
 TEST(ProfileMeltingCli, SolidsAtTheDischargeWarnWithTheSpeedThatMeltsThemAndExitZero) {
-  const TCliRun r =
-      RunArgs(Args(Args({"profile", "--json", "--points", "5", "--output-rate", "300"}, kScrew), kLegacy));
+  // The screw under a barrel 5 K above the melting point at 90 kg/hr.
+  std::vector<std::string> screw = kScrew;
+  screw.back() = "115";
+  const TCliRun r = RunArgs(Args(Args({"profile", "--json", "--points", "5", "--output-rate", "90"}, screw), kLegacy));
   ASSERT_EQ(r.Status, kExitComplete) << r.Err;
   const nlohmann::json p = nlohmann::json::parse(r.Out);
   EXPECT_TRUE(p["melting"]["complete_at"].is_null());
@@ -118,12 +120,11 @@ TEST(ProfileMeltingCli, SolidsAtTheDischargeWarnWithTheSpeedThatMeltsThemAndExit
   EXPECT_NE(r.Err.find(message), std::string::npos) << "on standard error too";
   EXPECT_NE(message.find("the run completes"), std::string::npos) << message;
 
-  // At that speed they melt (the pressure at the hopper keeps the short
-  // melt stretch above 0; melting does not depend on it).
+  // At that speed they melt.
   const TCliRun fixed =
-      RunArgs(Args(Args({"profile", "--json", "--points", "2", "--output-rate", "300", "--inlet-pressure", "10",
+      RunArgs(Args(Args({"profile", "--json", "--points", "2", "--output-rate", "90", "--inlet-pressure", "10",
                          "--screw-speed", std::to_string(solids["fix_screw_speed"].get<double>())},
-                        kScrew),
+                        screw),
                    kLegacy));
   ASSERT_EQ(fixed.Status, kExitComplete) << fixed.Err;
   EXPECT_TRUE(nlohmann::json::parse(fixed.Out)["melting"]["complete_at"].is_number());
@@ -188,11 +189,15 @@ TEST(ProfileMeltingCli, AMaterialsMeltingPointAloneLeavesTheProfileFedWithMelt) 
   ASSERT_EQ(melting.Status, kExitComplete) << melting.Err;
   const nlohmann::json p = nlohmann::json::parse(melting.Out);
   ASSERT_TRUE(p.contains("melting"));
-  // Melting completes where the film is at (200 + 115)/2.
-  bool sawFilm = false;
-  for (const nlohmann::json& row : p["profile"])
-    sawFilm = sawFilm || (row["solid_fraction"].get<double>() > 0 && row["temperature"] == 157.5);
-  EXPECT_TRUE(sawFilm) << "the library's melting point of 115 degC";
+  // The profile is the one with the library's melting point of 115 degC given.
+  const TCliRun given = RunArgs({"profile", "--json", "--material", "LDPE", "--barrel-temperature", "200",
+                                 "--solid-density", "0.55", "--solid-temperature", "25", "--heat-of-fusion", "130",
+                                 "--melt-conductivity", "0.25", "--melting-point", "115"});
+  ASSERT_EQ(given.Status, kExitComplete) << given.Err;
+  EXPECT_EQ(p["profile"], nlohmann::json::parse(given.Out)["profile"]) << "the library's melting point of 115 degC";
+  bool sawBed = false;
+  for (const nlohmann::json& row : p["profile"]) sawBed = sawBed || row["solid_fraction"].get<double>() > 0;
+  EXPECT_TRUE(sawBed);
 }
 
 }  // namespace

@@ -93,10 +93,16 @@ TEST(FeedMarch, ThePlugCarriesItsPressureToTheBedAfterTheDelay) {
     }
   }
   EXPECT_GE(solids, 2u);
-  // The bed starts under the plug's pressure at the end of the feed section.
+  // The bed starts under the plug's pressure at the end of the feed section,
+  // and the melt pool beside it builds on it.
+  ASSERT_TRUE(p.Melting);
   for (const TProfileRow& row : p.Rows) {
     if (row.Phase == TProfileRow::TPhase::Melting) {
-      EXPECT_EQ(row.Pressure, p.Feed->EndPressure);
+      if (row.Position == p.Melting->Start) {
+        EXPECT_EQ(row.Pressure, p.Feed->EndPressure);
+      } else {
+        EXPECT_GT(row.Pressure, p.Feed->EndPressure);
+      }
       break;
     }
   }

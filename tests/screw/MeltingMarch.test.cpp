@@ -1,7 +1,7 @@
 // Melting inside the march along the screw: where the bed is gone against
-// Tadmor's closed form, the melt marched on from there at the film's mean
-// temperature, solids that reach the discharge, a bed that a taper
-// squeezes, and the march's refusals. A Newtonian melt without a
+// Tadmor's closed form, the pressure the melt pool builds beside the bed and
+// the melt marched on from there at the pool's temperature, solids that
+// reach the discharge, a bed that a taper squeezes, and the march's refusals. A Newtonian melt without a
 // temperature shift keeps Phi constant, so the closed forms hold.
 #include <gtest/gtest.h>
 
@@ -44,6 +44,13 @@ struct TChannel {
   double Width = std::cos(Phi) * (Design.ScrewPitch - Design.FlightWidth);
   double Vb = kPi * Design.BarrelDiameter * Design.ScrewSpeed / 60;
 
+  // The melt pool's gradient beside a bed at constant depth H (Newtonian,
+  // no factors): its flow per unit width stays rho_s V_sz H / rho_m.
+  double PoolGradient(const TMeltingData& d, double depth, double massFlow) const {
+    const double bedSpeed = massFlow / (d.SolidDensity * Width * depth);
+    return 6 * kViscosity / (depth * depth) * (Vb * std::cos(Phi) - 2 * d.SolidDensity * bedSpeed / d.MeltDensity);
+  }
+
   // psi = Phi_m / (rho_s V_sz sqrt(W)) for a bed that starts at depth H.
   double Psi(const TMeltingData& d, const TChannelMelt& melt, double barrel, double depth, double massFlow) const {
     const double bedSpeed = massFlow / (d.SolidDensity * Width * depth);
@@ -77,6 +84,9 @@ TEST(MeltingMarch, CompletesWhereTheClosedFormSaysAndMarchesTheMeltOnFromThere) 
       {"one zone melts from its start", {{40, H, H, barrel}}, 0},
       {"two zones: from the second's start", {{4, H, H, barrel}, {36, H, H, barrel}}, 4 * c.Design.ScrewPitch},
   };
+  const double kgf = 100000.0 / 0.10197;
+  const double poolRise = c.PoolGradient(m.Data, H, massFlow) * zT / kgf;
+  ASSERT_GT(poolRise, 0) << "the pool builds pressure";
   for (const auto& k : cases) {
     SCOPED_TRACE(k.Name);
     const TScrewProfile p = MarchScrew(c.Design, k.Zones, melt, Options(m), TGivenOutput{massFlow * 3.6});
@@ -88,8 +98,11 @@ TEST(MeltingMarch, CompletesWhereTheClosedFormSaysAndMarchesTheMeltOnFromThere) 
     EXPECT_NEAR(*p.Melting->CompleteAt, xT, 1e-9 * xT);
     EXPECT_EQ(p.Melting->SolidFractionAtDischarge, 0);
     EXPECT_GT(p.Melting->FilmMax, 0);
-    // The bed over the rows, the solids before the start, the melt after.
+    // The bed over the rows, the solids before the start, the melt after;
+    // the pool's pressure rises at its closed-form gradient and its
+    // temperature with the heat it takes up.
     bool sawEnd = false;
+    double poolBefore = -1;
     for (const TProfileRow& row : p.Rows) {
       SCOPED_TRACE(row.Position);
       if (!row.HasMelt) {
@@ -100,7 +113,11 @@ TEST(MeltingMarch, CompletesWhereTheClosedFormSaysAndMarchesTheMeltOnFromThere) 
       } else if (row.Position < xT * (1 - 1e-12)) {
         const double z = (row.Position - k.Start) / std::sin(c.Phi);
         EXPECT_NEAR(row.SolidFraction, std::pow(1 - psi * z / (2 * H), 2), 1e-9);
-        EXPECT_EQ(row.Temperature, (barrel + m.Data.MeltingPoint) / 2);
+        EXPECT_NEAR(row.Pressure, poolRise * z / zT, 1e-8 * poolRise);
+        EXPECT_GT(row.Temperature, m.Data.MeltingPoint + 2 * (barrel - m.Data.MeltingPoint) / 3)
+            << "above the film's exit";
+        EXPECT_GT(row.Temperature, poolBefore);
+        poolBefore = row.Temperature;
         EXPECT_GT(row.MeltingRate, 0);
       } else {
         EXPECT_EQ(row.SolidFraction, 0);
@@ -112,10 +129,9 @@ TEST(MeltingMarch, CompletesWhereTheClosedFormSaysAndMarchesTheMeltOnFromThere) 
     // rises by 12 mu (Q0 - Q) / (W H^3) per cm down the channel.
     const double Q = massFlow / c.Design.Density;
     const double Q0 = c.Width * c.Vb * std::cos(c.Phi) * H / 2;
-    const double kgf = 100000.0 / 0.10197;
     const double rise = 12 * kViscosity * (Q0 - Q) / (c.Width * H * H * H) * (p.Length - xT) / std::sin(c.Phi) / kgf;
-    EXPECT_NEAR(p.DischargePressure, rise, 1e-8 * rise);
-    EXPECT_GT(p.DischargeTemperature, (barrel + m.Data.MeltingPoint) / 2) << "the melt heats by its dissipation";
+    EXPECT_NEAR(p.DischargePressure, poolRise + rise, 1e-8 * (poolRise + rise));
+    EXPECT_GT(p.DischargeTemperature, p.Melting->FilmTemperature) << "the melt heats by its dissipation";
   }
 }
 
@@ -132,10 +148,21 @@ TEST(MeltingMarch, SolidsAtTheDischargeAreReportedWithTheirFraction) {
   const double psi = c.Psi(m.Data, melt, 180, H, massFlow);
   const double z = (p.Length - 2 * c.Design.ScrewPitch) / std::sin(c.Phi);
   ASSERT_LT(psi * z / (2 * H), 1) << "the case must not melt";
-  EXPECT_NEAR(p.Melting->SolidFractionAtDischarge, std::pow(1 - psi * z / (2 * H), 2), 1e-9);
-  EXPECT_EQ(p.DischargePressure, 0);
-  EXPECT_EQ(p.DischargeTemperature, (180 + m.Data.MeltingPoint) / 2);
-  EXPECT_EQ(p.ShaftPower, 0);
+  const double left = std::pow(1 - psi * z / (2 * H), 2);
+  EXPECT_NEAR(p.Melting->SolidFractionAtDischarge, left, 1e-9);
+  // The discharge figures are the melt pool's: the pressure its gradient
+  // built, its temperature; the powers melted what has melted and heated
+  // that melt to the pool's temperature.
+  const double kgf = 100000.0 / 0.10197;
+  const double built = c.PoolGradient(m.Data, H, massFlow) * z / kgf;
+  EXPECT_NEAR(p.DischargePressure, built, 1e-8 * built);
+  EXPECT_EQ(p.DischargeTemperature, p.Melting->FilmTemperature);
+  EXPECT_GT(p.DischargeTemperature, m.Data.MeltingPoint + 2 * (180 - m.Data.MeltingPoint) / 3);
+  const double lambda =
+      m.Data.SolidHeatCapacity * (m.Data.MeltingPoint - m.Data.SolidTemperature) + m.Data.HeatOfFusion;
+  const double taken = massFlow * (1 - left) * (lambda + 2.0 * (p.DischargeTemperature - m.Data.MeltingPoint));
+  EXPECT_NEAR(p.Dissipation + p.BarrelHeat, taken, 1e-8 * taken);
+  EXPECT_GT(p.ShaftPower, p.Dissipation);
   EXPECT_NEAR(p.Rows.back().SolidFraction, p.Melting->SolidFractionAtDischarge, 1e-12);
   EXPECT_EQ(p.Rows.back().Position, p.Length);
 }
@@ -189,16 +216,16 @@ TEST(MeltingMarch, RefusesWhatItCannotMelt) {
 }
 
 TEST(MeltingMarch, ADischargePressureFindsTheFlowThroughTheMeltingZone) {
-  // The flow that builds 50 kgf/cm2 over what is left after melting: the
-  // march at that flow gives the pressure back.
+  // The flow that builds 150 kgf/cm2 through the melting zone and what is
+  // left after it: the march at that flow gives the pressure back.
   const TChannel c;
   const TNewtonianChannelMelt melt(kViscosity, 0, 0);
   const std::vector<TZone> zones = {{4, 0.6, 0.6, 220.0}, {16, 0.6, 0.6, 220.0}};
-  const TScrewProfile p = MarchScrew(c.Design, zones, melt, Options(Melting()), TGivenDischargePressure{50});
+  const TScrewProfile p = MarchScrew(c.Design, zones, melt, Options(Melting()), TGivenDischargePressure{150});
   ASSERT_TRUE(p.Melting && p.Melting->CompleteAt);
-  EXPECT_NEAR(p.DischargePressure, 50, 1e-9 * 50);
+  EXPECT_NEAR(p.DischargePressure, 150, 1e-9 * 150);
   const TScrewProfile again = MarchScrew(c.Design, zones, melt, Options(Melting()), TGivenOutput{p.Output});
-  EXPECT_NEAR(again.DischargePressure, 50, 1e-8 * 50);
+  EXPECT_NEAR(again.DischargePressure, 150, 1e-8 * 150);
 }
 
 // A Newtonian melt that asks to stop once it has been asked `after` times

@@ -71,7 +71,7 @@ TEST(PelletStarveFeed, TheFilledLengthBuildsTheDiesDropFromLoosePelletsAndAPlugF
   const double vb = g.BarrelSpeedAtRpm(50);
   const TFeedFriction friction{0.5, 0.25};
   for (const double perFlow : {1.0, 4.0}) {
-    for (const double rate : {20.0, 55.0}) {
+    for (const double rate : {20.0, 33.0, 55.0}) {
       SCOPED_TRACE(std::to_string(perFlow) + " per cm3/s at " + std::to_string(rate) + " kg/hr");
       const TScrewProfile p = MarchScrew(design, ThreeZones(), Melt(), Options(), TGivenFeedRate{rate, Die(perFlow)});
       ASSERT_TRUE(p.Fill);
@@ -95,7 +95,9 @@ TEST(PelletStarveFeed, TheFilledLengthBuildsTheDiesDropFromLoosePelletsAndAPlugF
         SCOPED_TRACE(row.Position);
         if (row.Position < xf) {
           EXPECT_LE(row.FillFactor, 1);
+          EXPECT_GT(row.FillFactor, 0);
           EXPECT_EQ(row.Pressure, 0) << "partly filled: the inlet pressure";
+          EXPECT_EQ(row.PressureGradient, 0);
           if (row.Phase == TProfileRow::TPhase::Solids) {
             // Loose pellets: no stress, their share of the plug's channel.
             EXPECT_FALSE(row.SolidsPressure);
@@ -125,6 +127,46 @@ TEST(PelletStarveFeed, TheFilledLengthBuildsTheDiesDropFromLoosePelletsAndAPlugF
       }
       EXPECT_GE(p.LowestPressure, 0);
     }
+  }
+}
+
+// The heat put in over the whole screw, the partly filled stretch's loose
+// pellets, pool and melt included, is what the stream takes up.
+TEST(PelletStarveFeed, AStarveFedPelletMarchKeepsTheEnergyBalance) {
+  const TScrewDesign design = SixCentimetreScrew();
+  const TPowerLawChannelMelt powerLaw(20000, 0.4, 200, 0.01);
+  const struct {
+    const char* Name;
+    const TChannelMelt& Melt;
+    double Rate;  // kg/hr
+  } cases[] = {
+      {"Newtonian, filled in the metering zone", Melt(), 20},
+      {"Newtonian, filled in the feed zone", Melt(), 55},
+      {"Newtonian, filled in the melting zone", Melt(), 33},
+      {"power law, filled in the metering zone", powerLaw, 25},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TMarchOptions o = Options();
+    const TScrewProfile p = MarchScrew(design, ThreeZones(), k.Melt, o, TGivenFeedRate{k.Rate, Die(4)});
+    ASSERT_TRUE(p.Fill);
+    ASSERT_TRUE(p.Melting && p.Melting->CompleteAt);
+    const TMeltingData& d = o.Melting->Data;
+    const double taken = p.MassFlow * (d.SolidHeatCapacity * (d.MeltingPoint - d.SolidTemperature) + d.HeatOfFusion +
+                                       o.HeatCapacity * (p.DischargeTemperature - d.MeltingPoint));
+    EXPECT_NEAR(p.Dissipation + p.BarrelHeat, taken, 1e-6 * taken);
+    EXPECT_NEAR(p.ShaftPower, p.Dissipation + p.PressureWork, 1e-9 * p.ShaftPower);
+    const TPowerSplit& split = p.Power;
+    EXPECT_NEAR(split.FeedFriction + split.Melting + split.Channel + split.Clearance, p.ShaftPower,
+                1e-9 * p.ShaftPower);
+    // Where it fills.
+    const double xf = p.Fill->FilledFrom;
+    if (k.Rate == 55) EXPECT_LT(xf, p.Melting->Start);
+    if (k.Rate == 33) {
+      EXPECT_GT(xf, p.Melting->Start);
+      EXPECT_LT(xf, *p.Melting->CompleteAt);
+    }
+    if (k.Rate <= 25) EXPECT_GT(xf, 84);
   }
 }
 

@@ -248,12 +248,13 @@ TEST(MeltingStudy, ABarrelAtOrBelowTheMeltingPointWhereTheBedMeltsIsAWarning) {
 }
 
 TEST(MeltingStudy, SolidsAtTheDischargeWarnAndTheFixIsTheEdgeOfMelting) {
-  // 300 kg/hr through this screw at 50 rpm: the bed reaches the discharge.
-  // The pressure at the hopper keeps the short melt stretch at the edge of
-  // melting above 0, which melting itself does not depend on.
+  // 90 kg/hr through this screw at 50 rpm under a barrel 5 K above the
+  // melting point: the bed reaches the discharge, the melt pool beside it
+  // having built pressure all the way.
   TStudyDesign d = Melting();
   d.Profile.InletPressure = 10;
-  const TProfileCondition condition{TProfileFlow::Output, 300};
+  d.Profile.BarrelTemperature = 115;
+  const TProfileCondition condition{TProfileFlow::Output, 90};
   const TProfileResult r = RunProfile(d, condition);
   ASSERT_TRUE(r.Profile.Melting);
   ASSERT_FALSE(r.Profile.Melting->CompleteAt) << "the case must not melt";
@@ -330,8 +331,9 @@ TEST(MeltingStudy, ASweepVariesAMeltingDatumAndShowsTheMeltingColumns) {
 // the speed that would melt the solids and a sweep's row all end with
 // TStopped, never a refusal, a gap, a fix not found or a row with a message.
 TEST(MeltingStudy, AStopIsNeverARefusalAFailedRowOrNoFix) {
-  const TStudyDesign d = Melting();
-  const TProfileCondition unmelted{TProfileFlow::Output, 300};
+  TStudyDesign d = Melting();
+  d.Profile.BarrelTemperature = 115;
+  const TProfileCondition unmelted{TProfileFlow::Output, 90};
   const std::atomic<bool> set{true};
   const TStopToken stop(set);
   EXPECT_THROW(RunProfile(d, {}, 101, stop), TStopped);

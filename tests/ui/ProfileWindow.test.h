@@ -445,7 +445,7 @@ class TestProfileWindow : public test::TWindowTest {
         ++shown;
       }
     }
-    QCOMPARE(shown, 36);  // twelve figures in three systems
+    QCOMPARE(shown, 48);  // sixteen figures in three systems
   }
 
   // Every row column of the profile is in the window: in the exported CSV
@@ -614,9 +614,14 @@ class TestProfileWindow : public test::TWindowTest {
     QVERIFY(State().Profile() == entered);
     QCOMPARE(w.MeltingEdits[2]->text(), QStringLiteral("110.0"));
 
-    // 300 kg/hr through this screw: the solids reach the discharge.
+    // 90 kg/hr through this screw under barrels 5 K above the melting
+    // point: the solids reach the discharge, the melt pool beside them
+    // having built pressure all the way.
+    w.BarrelEdit->setText(QStringLiteral("115"));
+    Q_EMIT w.BarrelEdit->textEdited(w.BarrelEdit->text());
+    SetCell(w, 2, 3, QStringLiteral("115"));
     w.FlowBox->setCurrentIndex(1);
-    w.FlowValueEdit->setText(QStringLiteral("300"));
+    w.FlowValueEdit->setText(QStringLiteral("90"));
     Q_EMIT w.FlowValueEdit->textEdited(w.FlowValueEdit->text());
     QVERIFY(Settled(w));
     QVERIFY(!w.BedChart->EndMark());
