@@ -106,6 +106,7 @@ nlohmann::ordered_json FillJson(const screw::TFillProfile& f) {
   nlohmann::ordered_json j;
   j["filled_from"] = f.FilledFrom;
   j["fill_factor"] = f.FillFactor;
+  j["feed_limited"] = f.FeedLimited;
   return j;
 }
 

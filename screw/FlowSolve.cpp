@@ -4,6 +4,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -22,9 +23,11 @@ constexpr double kFlowTolerance = 1e-13;
 constexpr double kFeedTolerance = 1e-9;
 
 // The mass flow where `residual` (falling with the flow) is 0, bracketed
-// from `start` by doubling up or halving down.
+// from `start` by doubling up, to at most `most` (the feed section's
+// capacity where the plug is modelled: above it no march runs), or halving
+// down.
 template <class Residual>
-double SolveMassFlow(const Residual& residual, double start) {
+double SolveMassFlow(const Residual& residual, double start, double most = std::numeric_limits<double>::infinity()) {
   double lo = start;
   double hi = start;
   double flo = residual(start);
@@ -35,9 +38,14 @@ double SolveMassFlow(const Residual& residual, double start) {
       if (i == kFlowExpansions) {
         throw TScrewError(TScrewErrorKind::NoSolution, "No output of this screw meets the condition", "output");
       }
+      if (!(hi < most)) {
+        throw TScrewError(TScrewErrorKind::NoSolution, "The feed conveys at most this rate", "feed capacity",
+                          melt::TQuantity::MassFlow)
+            .WithValue(KgPerHour(most));
+      }
       lo = hi;
       flo = fhi;
-      hi = 2 * hi;
+      hi = std::min(2 * hi, most);
       fhi = residual(hi);
     }
   } else {
@@ -100,6 +108,13 @@ double UnlessPlugged(F residual) {
   }
 }
 
+// The most a search for the flow tries: just below the feed section's
+// capacity where the plug is modelled, else no bound.
+double MostFlow(const TMarch& march) {
+  constexpr double kBelowCapacity = 1 - 1e-9;
+  return march.Conveyed() ? FloodCap(march) * kBelowCapacity : std::numeric_limits<double>::infinity();
+}
+
 template <class... F>
 struct TOverloaded : F... {
   using F::operator()...;
@@ -125,7 +140,7 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
                 [&](double m) {
                   return UnlessPlugged([&] { return run(m, false).DischargePressure - given.Pressure; });
                 },
-                StartFlow(march, options, run));
+                StartFlow(march, options, run), MostFlow(march));
           },
           [&](const TGivenFeedRate& feed) {
             RequireInput(std::isfinite(feed.Output) && feed.Output > 0, "The feed rate must be above 0", "feed rate",
@@ -143,7 +158,7 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
                     return end.DischargePressure - options.InletPressure - drop;
                   });
                 },
-                StartFlow(march, options, run));
+                StartFlow(march, options, run), MostFlow(march));
           },
       },
       condition);
