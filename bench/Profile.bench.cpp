@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "study/MeltingSettings.h"
 #include "study/ScrewProfile.h"
 #include "study/StudyDesign.h"
 #include "study/Sweep.h"
@@ -82,6 +83,45 @@ void BM_MeltingProfile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MeltingProfile)->Unit(benchmark::kMillisecond);
+
+// The melting screw fed with pellets whose plug is conveyed (barrel and
+// screw friction 0.3 and 0.25): the feed section's pressure, the delay zone,
+// the bed and the melt, at a given output (one march), 101 rows. Goal: 5 ms.
+void BM_PelletsProfile(benchmark::State& state) {
+  TStudyDesign d = ScrewBeforeADie();
+  d.Dies.clear();
+  TMeltingValues& m = d.Profile.Melting.Given;
+  m.SolidDensity = 0.55;
+  m.SolidTemperature = 25;
+  m.MeltingPoint = 110;
+  m.HeatOfFusion = 130;
+  m.SolidHeatCapacity = 2.3;
+  m.MeltConductivity = 0.25;
+  d.Profile.Melting.Feed = TFeedState::Pellets;
+  d.Profile.Melting.Conveying.FrictionBarrel = 0.3;
+  d.Profile.Melting.Conveying.FrictionScrew = 0.25;
+  for (auto _ : state) {
+    TProfileResult r = RunProfile(d, {TProfileFlow::Output, 60}, 101);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_PelletsProfile)->Unit(benchmark::kMillisecond);
+
+// The screw before its die fed with melt at half the rate the die takes at
+// flood feeding: starved, its filled length found where the march meets the
+// die. Goal: 15 ms.
+void BM_StarveFedProfile(benchmark::State& state) {
+  const TStudyDesign d = ScrewBeforeADie();
+  const double flood = RunProfile(d, {}, 2).Profile.Output;
+  std::int64_t marches = 0;
+  for (auto _ : state) {
+    TProfileResult r = RunProfile(d, {TProfileFlow::FeedRate, flood / 2}, 101);
+    marches += static_cast<std::int64_t>(r.Profile.Marches);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["marches"] = benchmark::Counter(static_cast<double>(marches), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StarveFedProfile)->Unit(benchmark::kMillisecond);
 
 // 16 screw speeds, each row a die-matched profile; the argument is the thread count.
 void BM_ProfileSweep(benchmark::State& state) {

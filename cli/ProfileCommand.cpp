@@ -3,7 +3,6 @@
 // pressure or the dies at the discharge.
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -58,25 +57,12 @@ nlohmann::ordered_json ProfileJsonRow(const screw::TProfileRow& row, bool withZo
   return r;
 }
 
-// The feed: its state, and with the plug modelled its figures (kgf/cm2, cm,
-// kg/hr, rad, W).
+// The feed: its state and whether the plug is modelled; its figures follow
+// from their rows (study::kProfileFigures, group "feed").
 nlohmann::ordered_json FeedJson(const screw::TScrewProfile& p) {
   nlohmann::ordered_json j;
   j["state"] = p.Melting ? "pellets" : "melt";
   j["modelled"] = p.Feed.has_value();
-  if (!p.Feed) return j;
-  const screw::TScrewProfile::TFeed& f = *p.Feed;
-  j["conveying_angle"] = f.ConveyingAngle;
-  j["capacity"] = f.Capacity;
-  j["capacity_at"] = f.CapacityAt;
-  j["start_pressure"] = f.StartPressure;
-  j["end_pressure"] = f.EndPressure;
-  j["delay_start"] = f.DelayStart;
-  j["end"] = f.End;
-  j["power"] = {{"shaft", f.ShaftPower},
-                {"barrel_friction", f.BarrelFriction},
-                {"screw_friction", f.ScrewFriction},
-                {"pressure_work", f.PressureWork}};
   return j;
 }
 
@@ -141,7 +127,9 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   doc["units"] = "legacy";
   // "rise": no temperature was stated, each one is a rise above the inlet's 0, K.
   doc["temperature_basis"] = r->TemperatureRise ? "rise" : "absolute";
+  // The figures every profile has; those of a block (the feed section's) follow with it.
   for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+    if (f.Present != nullptr) continue;
     const std::optional<double> value = f.Get(*r);
     nlohmann::ordered_json& slot =
         f.JsonGroup.empty() ? doc[std::string(f.JsonKey)] : doc[std::string(f.JsonGroup)][std::string(f.JsonKey)];
@@ -149,6 +137,10 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
   }
   if (p->Melting) doc["melting"] = MeltingJson(*p->Melting, pitch, p->Length);
   if (p->Melting) doc["feed"] = FeedJson(*p);
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures)
+    if (f.Present != nullptr && f.PresentIn(*r))
+      if (const std::optional<double> value = f.Get(*r))
+        doc[nlohmann::ordered_json::json_pointer(f.JsonPointer())] = *value;
   if (p->Fill) doc["fill"] = FillJson(*p->Fill);
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
@@ -203,7 +195,7 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
   if (r.TemperatureRise) out << "  " << study::kTemperatureRiseText << '\n';
   const study::TProfileFigureInfo& position = study::ProfileFigureInfo(study::TProfileFigure::PeakPosition);
   for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
-    if (f.Label.empty()) continue;
+    if (f.Label.empty() || f.Present != nullptr) continue;
     const std::string label(f.LabelOf(r.TemperatureRise));
     const std::optional<double> value = f.Get(r);
     if (!value) {
@@ -233,13 +225,14 @@ void PrintProfileTable(const study::TProfileResult& r, double pitch, melt::TUnit
       line("Solids at discharge", number(m.SolidFractionAtDischarge, 4), "X/W");
     }
     line("Thickest melt film", figure(TQuantity::Length, m.FilmMax, 5), unit(TQuantity::Length));
-    if (const std::optional<screw::TScrewProfile::TFeed>& f = p.Feed) {
-      line("Feed capacity", figure(TQuantity::MassFlow, f->Capacity, 3), unit(TQuantity::MassFlow));
-      line("Feed conveying angle", number(f->ConveyingAngle * 180 / std::numbers::pi, 3), "deg");
-      out << "  Feed section ends       at " << at(f->End) << '\n';
-      line("Feed end pressure", figure(TQuantity::Pressure, f->EndPressure, 3), unit(TQuantity::Pressure));
-      line("Feed shaft power", figure(TQuantity::Power, f->ShaftPower, 2), unit(TQuantity::Power));
-      line("Feed friction", figure(TQuantity::Power, f->Friction(), 2), unit(TQuantity::Power));
+    // The feed section's figures, where the plug is modelled.
+    for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+      if (f.Label.empty() || f.Present == nullptr || !f.PresentIn(r)) continue;
+      const std::optional<double> value = f.Get(r);
+      if (!value) continue;
+      const std::optional<TQuantity> q = f.UnitQuantity();
+      line(std::string(f.Label).c_str(), number(f.ShownIn(units, *value), f.DecimalsIn(units)),
+           q ? unit(*q) : std::string(f.Unit));
     }
   }
   const bool starved = p.Fill.has_value();

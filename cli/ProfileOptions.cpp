@@ -83,6 +83,20 @@ std::optional<TRejection> TProfileOptions::FeedUnused(const study::TStudyDesign&
   return std::nullopt;
 }
 
+std::optional<TRejection> FeedVariableUnused(const study::TVariable& variable, bool melts, std::string_view command) {
+  using study::TProfileVariable;
+  if (melts || variable.Kind != study::TVariable::TKind::Profile) return std::nullopt;
+  if (variable.ProfileOption != TProfileVariable::FrictionBarrel &&
+      variable.ProfileOption != TProfileVariable::FrictionScrew &&
+      variable.ProfileOption != TProfileVariable::ThroatStress)
+    return std::nullopt;
+  return TRejection{kExitUsage, OutcomeName(TRunOutcome::InputRejected),
+                    "morvane-cli " + std::string(command) + ": " + study::VariableName(variable) +
+                        " is not used: the screw is fed with melt (give --feed pellets and the melting data)\nRun "
+                        "'morvane-cli " +
+                        std::string(command) + " --help' for more."};
+}
+
 std::optional<TRejection> TProfileOptions::Apply(study::TStudyDesign& design, char sep, melt::TUnitSystem units) const {
   try {
     if (!ZoneTexts_.empty())

@@ -61,6 +61,12 @@ class TProfileOptions {
   study::TConveyingValues Conveying_;
 };
 
+// A varied or solved feed section's variable (friction-barrel,
+// friction-screw, throat-stress) where no row melts (`melts` false): a
+// usage rejection (status 2) naming it, as `command` words it; none for any
+// other variable.
+std::optional<TRejection> FeedVariableUnused(const study::TVariable& variable, bool melts, std::string_view command);
+
 // The warning for a melting datum given that the run does not use, named by
 // its option:
 //   "Warning: --solid-density is not used: without a melting point (--melting-point) the screw is fed with melt."

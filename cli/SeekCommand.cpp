@@ -82,7 +82,7 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   app.footer(std::string(kStudyExitStatusHelp) + " 130, 143: stopped by Ctrl+C or SIGTERM (no answer)." +
              "\nNAME: an input option without the dashes (channel-depth), a die's dimension (die1.radius), a melt "
              "option, a zone's value (zone2.turns, zone3.depth) or a condition along the screw (barrel-temperature, "
-             "heat-transfer, inlet-pressure).\n" +
+             "heat-transfer, inlet-pressure, and for pellets friction-barrel, friction-screw, throat-stress).\n" +
              std::string(kZoneHelp) +
              "\n"
              "VALUE, FROM and TO are read with the decimal separator of the input texts; with --units, VALUE "
@@ -156,6 +156,8 @@ int SeekCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   } catch (const TFault& e) {
     return reject(FaultRejection(e, units, sep));
   }
+  if (const auto rejected = FeedVariableUnused(variable, study::MeltingWanted(design.Profile.Melting), "seek"))
+    return reject(*rejected);
   WarnUnusedMelting(design, err);
   // A design that no value of the solved variable can make a screw.
   if (const auto rejected = NoScrewRejection(design, &variable)) return reject(*rejected);

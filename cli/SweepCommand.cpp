@@ -30,7 +30,8 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "NAME: an input option without the dashes (screw-speed), a die's dimension (die1.radius, die2.length; "
       "dies counted from 1), a melt option (flight-clearance, consistency, melt-temperature, ...), a zone's value "
       "(zone2.turns, zone3.depth, zone1.start-depth, zone1.end-depth, zone2.barrel; zones counted from 1 at the "
-      "hopper) or a condition along the screw (barrel-temperature, heat-transfer, inlet-pressure); each value of a "
+      "hopper) or a condition along the screw (barrel-temperature, heat-transfer, inlet-pressure, and for pellets "
+      "friction-barrel, friction-screw, throat-stress); each value of a "
       "quantity in the --units system (a length, a temperature, a pressure, ...; L/D, the screw speed, the flow "
       "index and a zone's turns are pure numbers).\n" +
       std::string(kZoneHelp) +
@@ -41,7 +42,9 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
       "DischargeTemperature, PeakTemperature, ProfileShaftPower (kg/hr, kgf/cm2, degC, degC, W: the march along "
       "the screw, its flow fixed by the dies or else the entered dP) and profile_message; with melting "
       "(--melting-point, or a varied melting-point) then MeltingLength (turns), MeltingCompleteAt (cm; empty where "
-      "solids reach the discharge) and SolidFractionAtDischarge (X/W). A melting datum (melting-point, "
+      "solids reach the discharge) and SolidFractionAtDischarge (X/W); with pellets and both friction coefficients "
+      "(given or varied) then FeedConveyingAngle (rad), FeedCapacity (kg/hr), FeedEndPressure (kgf/cm2), FeedEnd "
+      "(cm) and FeedFriction (W). A melting datum (melting-point, "
       "solid-density, ...) may be varied, in the --units system.\n"
       "Columns: in si or us units the varied variables and the operating point are in that system, the unit ending the "
       "column's name (OperatingPressure_bar); the report's fields keep their "
@@ -121,6 +124,11 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
     err << refused.Message << '\n';
     return refused.Status;
   }
+  for (const study::TRange& range : ranges)
+    if (const auto rejected = FeedVariableUnused(range.Variable, study::HasMelting(design, ranges), "sweep")) {
+      err << rejected->Message << '\n';
+      return rejected->Status;
+    }
   WarnUnusedMelting(design, err);
   // Every check runs before any output is opened: a sweep that is refused
   // touches no file.
@@ -143,6 +151,7 @@ int SweepCommand(const TArgs& args, std::ostream& out, std::ostream& err) {
   rowFormat.UnitsKey = study.UnitsGiven();
   rowFormat.MeltColumns = meltColumns || study::HasMeltBeyondReport(design, ranges);
   rowFormat.MeltingColumns = study::HasMelting(design, ranges);
+  rowFormat.FeedColumns = study::HasFeedSection(design, ranges);
   // The screw's zones or any condition along it (the melting data count
   // with a melting point only) are the profile's to use.
   study::TProfileSettings conditions = design.Profile;

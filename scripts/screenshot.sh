@@ -28,9 +28,16 @@
 # the same design fed with pellets that melt (the README's melting example,
 # its illustrative melting data in the design file), the solid bed drawn
 # under the chart.
+#
+# "profile-feed" takes OUT_DIR/profile-feed.png (docs/profile-feed.png): the
+# pellets of "profile-melting" with their friction on the barrel (0.3) and
+# the screw (0.25) and a flight clearance of 0.2 mm, so that the feed
+# section's plug is modelled: its figures in the summary and the solids'
+# pressure on the chart (the README's feed example), the inputs scrolled to
+# the feed's fields.
 set -euo pipefail
 mode=all
-if [ "${1:-}" = profile ] || [ "${1:-}" = profile-melting ]; then
+if [ "${1:-}" = profile ] || [ "${1:-}" = profile-melting ] || [ "${1:-}" = profile-feed ]; then
   mode=$1
   shift
 fi
@@ -87,13 +94,17 @@ if [ "$mode" != all ]; then
 }
 JSON
   name=profile
-  if [ "$mode" = profile-melting ]; then
-    name=profile-melting
-    python3 - "$work/extruder.json" <<'PY'
+  if [ "$mode" = profile-melting ] || [ "$mode" = profile-feed ]; then
+    name=$mode
+    python3 - "$work/extruder.json" "$mode" <<'PY'
 import json, sys
 design = json.load(open(sys.argv[1]))
 design["screw"]["melting"] = {"melting_point": 110, "solid_density": 0.5, "solid_temperature": 25,
                               "heat_of_fusion": 130, "solid_heat_capacity": 2.3, "melt_conductivity": 0.25}
+if sys.argv[2] == "profile-feed":
+    design["screw"]["feed"] = "pellets"
+    design["screw"]["conveying"] = {"friction_barrel": 0.3, "friction_screw": 0.25}
+    design["melt"]["flight-clearance"] = 0.02
 json.dump(design, open(sys.argv[1], "w"), indent=2)
 PY
   fi
@@ -119,6 +130,12 @@ PY
     xdotool key --clearmodifiers p
     profile=$(timeout 20 xdotool search --sync --onlyvisible --name "^Screw profile\$" | head -1)
     sleep 3   # the profile is computed on a worker thread
+    # The feed'"'"'s fields are at the foot of the inputs: scroll them into view.
+    if [ "${NAME%-2x}" = profile-feed ]; then
+      xdotool mousemove --window "$profile" $((200 * SCALE)) $((400 * SCALE))
+      for _ in $(seq 12); do xdotool click 5; done
+      sleep 0.5
+    fi
     import -window "$profile" "$OUT/$NAME.png"
     xdotool windowfocus --sync "$main"
     xdotool key --clearmodifiers alt+c

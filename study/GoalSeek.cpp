@@ -21,7 +21,7 @@
 
 namespace morvane::study {
 
-const std::array<TSeekTargetInfo, 11> kSeekTargets = {{
+const std::array<TSeekTargetInfo, 12> kSeekTargets = {{
     {TSeekTarget::Output, "output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (1)"},
     {TSeekTarget::MeanOutput, "mean-output", "", melt::TQuantity::MassFlow, "kg/hr", "Output (2)"},
     {TSeekTarget::OperatingPressure, "operating-pressure", kPointFigures[0].Column, melt::TQuantity::Pressure,
@@ -44,6 +44,9 @@ const std::array<TSeekTargetInfo, 11> kSeekTargets = {{
      "with melting: turns from where melting starts to where it ends"},
     {TSeekTarget::SolidFractionAtDischarge, "solid-fraction-at-discharge", kMeltingColumns[2].Column, std::nullopt, "",
      "with melting: X/W"},
+    {TSeekTarget::FeedCapacity, ProfileFigureInfo(TProfileFigure::FeedCapacity).Name,
+     ProfileFigureInfo(TProfileFigure::FeedCapacity).Column, melt::TQuantity::MassFlow, "kg/hr",
+     "with pellets and both friction coefficients: the most the feed section conveys"},
 }};
 namespace {
 
@@ -325,6 +328,15 @@ double SeekTargetValue(const TStudyDesign& design, TSeekTarget quantity, TStopTo
       if (!f.Melting)
         throw TStudyError("The profile is fed with melt: melting needs a melting point (--melting-point).");
       return quantity == TSeekTarget::MeltingLength ? f.MeltingLength : f.SolidFractionAtDischarge;
+    }
+    case TSeekTarget::FeedCapacity: {
+      const std::optional<double> capacity =
+          ProfileFigures(design, stop).Values[static_cast<std::size_t>(TProfileFigure::FeedCapacity)];
+      if (!capacity)
+        throw TStudyError(
+            "The feed section is not modelled: it needs pellets (--feed pellets) and both friction coefficients "
+            "(--friction-barrel, --friction-screw).");
+      return *capacity;
     }
   }
   throw TStudyError("Unknown quantity.");

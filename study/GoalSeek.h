@@ -30,6 +30,8 @@ enum class TSeekTarget {
   ProfileOutput,
   MeltingLength,
   SolidFractionAtDischarge,
+  // The feed section's plug.
+  FeedCapacity,
 };
 
 // A seek's target, one row each: its name, the sweep's column of the same
@@ -45,7 +47,7 @@ struct TSeekTargetInfo {
 };
 
 // In the order of TSeekTarget.
-extern const std::array<TSeekTargetInfo, 11> kSeekTargets;
+extern const std::array<TSeekTargetInfo, 12> kSeekTargets;
 const TSeekTargetInfo& SeekTargetInfo(TSeekTarget target);
 
 // A target by either of its names: "discharge-temperature" or

@@ -11,9 +11,11 @@
 
 #include <array>
 #include <cstddef>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "melt/Units.h"
 #include "study/ScrewProfile.h"
@@ -41,6 +43,35 @@ struct TProfileFigureInfo {
   // The figure in the report's units; none when the profile has none (the
   // specific energy without output).
   std::optional<double> (*Get)(const TProfileResult& result);
+  // Whether the profile has the figure at all; none: every profile has it.
+  // A figure a profile lacks is no line of its table or summary and no key
+  // of its --json (a melt-fed profile has no feed section).
+  bool (*Present)(const TProfileResult& result) = nullptr;
+  // A figure of no quantity of the unit systems (an angle): its unit, the
+  // same in every system, and the shown value per value of Get ("deg",
+  // 180/pi for an angle Get gives in rad). Empty: Quantity's units.
+  std::string_view Unit = {};
+  double Scale = 1;
+
+  constexpr bool PresentIn(const TProfileResult& result) const { return Present == nullptr || Present(result); }
+  // The quantity whose units convert it; none for a figure with a Unit of its own.
+  constexpr std::optional<melt::TQuantity> UnitQuantity() const {
+    return Unit.empty() ? std::optional<melt::TQuantity>(Quantity) : std::nullopt;
+  }
+  // The figure shown in `units`, and its decimals there.
+  double ShownIn(melt::TUnitSystem units, double value, bool rise = false) const {
+    return Unit.empty() ? melt::FromLegacy(QuantityOf(rise), units, value) : value * Scale;
+  }
+  int DecimalsIn(melt::TUnitSystem units, bool rise = false) const {
+    return Unit.empty() ? melt::ShownDecimals(QuantityOf(rise), units, Decimals) : Decimals;
+  }
+  // Where --json keeps it, as a JSON pointer: "/discharge/temperature",
+  // "/feed/power/shaft" (a group may hold a subgroup: "feed/power").
+  std::string JsonPointer() const {
+    std::string pointer;
+    if (!JsonGroup.empty()) pointer.append("/").append(JsonGroup);
+    return pointer.append("/").append(JsonKey);
+  }
 
   // The quantity shown: a temperature is a difference for a profile of rises.
   constexpr melt::TQuantity QuantityOf(bool rise) const {
@@ -48,6 +79,36 @@ struct TProfileFigureInfo {
   }
   constexpr std::string_view LabelOf(bool rise) const { return rise && !RiseLabel.empty() ? RiseLabel : Label; }
 };
+
+// The feed section's plug is modelled in the profile.
+constexpr bool FeedModelled(const TProfileResult& r) { return r.Profile.Feed.has_value(); }
+
+// A row of the feed section's figures: `of` reads it from the plug's
+// figures (in the report's units); present where the plug is modelled.
+// The angle has a unit of its own (`unit`, `scale`); the rest Quantity's.
+template <typename TOf>
+constexpr TProfileFigureInfo FeedFigure(TProfileFigure id, std::string_view name, std::string_view group,
+                                        std::string_view key, std::string_view column, std::string_view label,
+                                        melt::TQuantity quantity, int decimals, TOf, std::string_view unit = {},
+                                        double scale = 1) {
+  static_assert(std::is_empty_v<TOf>, "a capture-less lambda");
+  return TProfileFigureInfo{id,
+                            name,
+                            group,
+                            key,
+                            column,
+                            label,
+                            "",
+                            quantity,
+                            decimals,
+                            [](const TProfileResult& r) -> std::optional<double> {
+                              if (!r.Profile.Feed) return std::nullopt;
+                              return TOf{}(*r.Profile.Feed);
+                            },
+                            &FeedModelled,
+                            unit,
+                            scale};
+}
 
 // In the order of TProfileFigure: the order of --json, and of the table and
 // the window for the rows with a label.
@@ -105,6 +166,36 @@ inline constexpr std::array<TProfileFigureInfo, kProfileFigureCount> kProfileFig
     {TProfileFigure::ClearancePower, "clearance-power", "power", "clearance", "", "Shaft: flight clearance", "",
      melt::TQuantity::Power, 2,
      [](const TProfileResult& r) -> std::optional<double> { return r.Profile.Power.Clearance; }},
+    // The feed section's plug: figures of a profile fed with pellets whose
+    // friction coefficients model it (TScrewProfile::Feed), in its block of
+    // the table and the summary and in --json's "feed".
+    FeedFigure(
+        TProfileFigure::FeedConveyingAngle, "feed-conveying-angle", "feed", "conveying_angle", "FeedConveyingAngle",
+        "Feed conveying angle", melt::TQuantity::Length /* unused: its Unit */, 3,
+        [](const screw::TScrewProfile::TFeed& f) { return f.ConveyingAngle; }, "deg", 180 / std::numbers::pi),
+    FeedFigure(TProfileFigure::FeedCapacity, "feed-capacity", "feed", "capacity", "FeedCapacity", "Feed capacity",
+               melt::TQuantity::MassFlow, 3, [](const screw::TScrewProfile::TFeed& f) { return f.Capacity; }),
+    FeedFigure(TProfileFigure::FeedCapacityAt, "feed-capacity-at", "feed", "capacity_at", "", "",
+               melt::TQuantity::Length, 2, [](const screw::TScrewProfile::TFeed& f) { return f.CapacityAt; }),
+    FeedFigure(TProfileFigure::FeedStartPressure, "feed-start-pressure", "feed", "start_pressure", "", "",
+               melt::TQuantity::Pressure, 3, [](const screw::TScrewProfile::TFeed& f) { return f.StartPressure; }),
+    FeedFigure(TProfileFigure::FeedEndPressure, "feed-end-pressure", "feed", "end_pressure", "FeedEndPressure",
+               "Feed end pressure", melt::TQuantity::Pressure, 3,
+               [](const screw::TScrewProfile::TFeed& f) { return f.EndPressure; }),
+    FeedFigure(TProfileFigure::FeedDelayStart, "feed-delay-start", "feed", "delay_start", "", "",
+               melt::TQuantity::Length, 2, [](const screw::TScrewProfile::TFeed& f) { return f.DelayStart; }),
+    FeedFigure(TProfileFigure::FeedEnd, "feed-end", "feed", "end", "FeedEnd", "Feed section ends",
+               melt::TQuantity::Length, 2, [](const screw::TScrewProfile::TFeed& f) { return f.End; }),
+    FeedFigure(TProfileFigure::FeedShaftPower, "feed-shaft-power", "feed/power", "shaft", "", "Feed shaft power",
+               melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.ShaftPower; }),
+    FeedFigure(TProfileFigure::FeedFriction, "feed-friction", "feed/power", "friction", "FeedFriction", "Feed friction",
+               melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.Friction(); }),
+    FeedFigure(TProfileFigure::FeedBarrelFriction, "feed-barrel-friction", "feed/power", "barrel_friction", "", "",
+               melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.BarrelFriction; }),
+    FeedFigure(TProfileFigure::FeedScrewFriction, "feed-screw-friction", "feed/power", "screw_friction", "", "",
+               melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.ScrewFriction; }),
+    FeedFigure(TProfileFigure::FeedPressureWork, "feed-pressure-work", "feed/power", "pressure_work", "", "",
+               melt::TQuantity::Power, 2, [](const screw::TScrewProfile::TFeed& f) { return f.PressureWork; }),
 }};
 
 constexpr const TProfileFigureInfo& ProfileFigureInfo(TProfileFigure figure) {
@@ -115,6 +206,12 @@ constexpr const TProfileFigureInfo& ProfileFigureInfo(TProfileFigure figure) {
 inline constexpr std::array<TProfileFigure, 5> kProfileColumns = {
     TProfileFigure::Output, TProfileFigure::DischargePressure, TProfileFigure::DischargeTemperature,
     TProfileFigure::PeakTemperature, TProfileFigure::ShaftPower};
+
+// The sweep's feed columns, after the melting ones, for a screw whose feed
+// section's plug is modelled: the feed figures with a column, in their order.
+inline constexpr std::array<TProfileFigure, 5> kFeedColumns = {
+    TProfileFigure::FeedConveyingAngle, TProfileFigure::FeedCapacity, TProfileFigure::FeedEndPressure,
+    TProfileFigure::FeedEnd, TProfileFigure::FeedFriction};
 
 // The sweep's melting columns, after the profile's, for a screw that melts.
 struct TMeltingColumnInfo {

@@ -161,6 +161,12 @@ std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& range
       AppendColumnName(out, column.Column, column.Quantity, format.Units);
     }
   }
+  if (format.FeedColumns) {
+    for (const TProfileFigure id : kFeedColumns) {
+      out += ',';
+      AppendColumnName(out, ProfileFigureInfo(id).Column, ProfileFigureInfo(id).UnitQuantity(), format.Units);
+    }
+  }
   out += kLineEnd;
   return out;
 }
@@ -225,6 +231,16 @@ std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, cons
       AppendNumber(out, column.Quantity ? melt::FromLegacy(*column.Quantity, format.Units, *value) : *value);
     }
   }
+  if (format.FeedColumns) {
+    for (const TProfileFigure id : kFeedColumns) {
+      out += ',';
+      const std::optional<double> value =
+          row.Profile ? row.Profile->Values[static_cast<std::size_t>(id)] : std::optional<double>();
+      if (!value) continue;
+      const std::optional<melt::TQuantity> quantity = ProfileFigureInfo(id).UnitQuantity();
+      AppendNumber(out, quantity ? melt::FromLegacy(*quantity, format.Units, *value) : *value);
+    }
+  }
   out += kLineEnd;
   return out;
 }
@@ -257,6 +273,12 @@ std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, co
       for (const TMeltingColumnInfo& column : kMeltingColumns) {
         const std::optional<double> value = column.Get(*row.Profile);
         fields[std::string(column.Column)] = value ? nlohmann::ordered_json(*value) : nullptr;
+      }
+    }
+    if (format.FeedColumns) {
+      for (const TProfileFigure id : kFeedColumns) {
+        const std::optional<double>& value = row.Profile->Values[static_cast<std::size_t>(id)];
+        fields[std::string(ProfileFigureInfo(id).Column)] = value ? nlohmann::ordered_json(*value) : nullptr;
       }
     }
   }

@@ -232,8 +232,22 @@ enum class TProfileFigure {
   MeltingPower,
   ChannelPower,
   ClearancePower,
+  // The feed section's plug, present only where it is modelled (pellets with
+  // both friction coefficients).
+  FeedConveyingAngle,
+  FeedCapacity,
+  FeedCapacityAt,
+  FeedStartPressure,
+  FeedEndPressure,
+  FeedDelayStart,
+  FeedEnd,
+  FeedShaftPower,
+  FeedFriction,
+  FeedBarrelFriction,
+  FeedScrewFriction,
+  FeedPressureWork,
 };
-inline constexpr std::size_t kProfileFigureCount = 19;
+inline constexpr std::size_t kProfileFigureCount = 31;
 
 // The figures of a profile a study takes: sweep columns and seek quantities.
 struct TProfileFigures {

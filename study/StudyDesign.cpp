@@ -74,10 +74,13 @@ constexpr std::array<TNamed, 5> kZoneFields = {{
     {"end-depth", static_cast<int>(TZoneField::EndDepth)},
     {"barrel", static_cast<int>(TZoneField::Barrel)},
 }};
-constexpr std::array<TNamed, 3> kProfileVariables = {{
+constexpr std::array<TNamed, 6> kProfileVariables = {{
     {"barrel-temperature", static_cast<int>(TProfileVariable::BarrelTemperature)},
     {"heat-transfer", static_cast<int>(TProfileVariable::HeatTransfer)},
     {"inlet-pressure", static_cast<int>(TProfileVariable::InletPressure)},
+    {"friction-barrel", static_cast<int>(TProfileVariable::FrictionBarrel)},
+    {"friction-screw", static_cast<int>(TProfileVariable::FrictionScrew)},
+    {"throat-stress", static_cast<int>(TProfileVariable::ThroatStress)},
 }};
 
 template <std::size_t N>
@@ -182,6 +185,20 @@ double ProfileValue(const TStudyDesign& design, TProfileVariable variable) {
       return design.Profile.HeatTransfer;
     case TProfileVariable::InletPressure:
       return design.Profile.InletPressure;
+    case TProfileVariable::FrictionBarrel:
+    case TProfileVariable::FrictionScrew: {
+      const bool barrel = variable == TProfileVariable::FrictionBarrel;
+      const std::optional<double>& value =
+          barrel ? design.Profile.Melting.Conveying.FrictionBarrel : design.Profile.Melting.Conveying.FrictionScrew;
+      if (!value)
+        throw TStudyError(barrel ? "The feed has no barrel friction coefficient to vary from: give one "
+                                   "(--friction-barrel)."
+                                 : "The feed has no screw friction coefficient to vary from: give one "
+                                   "(--friction-screw).");
+      return *value;
+    }
+    case TProfileVariable::ThroatStress:
+      return design.Profile.Melting.Conveying.ThroatStress.value_or(screw::kDefaultThroatStress);
   }
   return 0;
 }
@@ -196,6 +213,15 @@ void SetProfileValue(TStudyDesign& design, TProfileVariable variable, double val
       return;
     case TProfileVariable::InletPressure:
       design.Profile.InletPressure = value;
+      return;
+    case TProfileVariable::FrictionBarrel:
+      design.Profile.Melting.Conveying.FrictionBarrel = value;
+      return;
+    case TProfileVariable::FrictionScrew:
+      design.Profile.Melting.Conveying.FrictionScrew = value;
+      return;
+    case TProfileVariable::ThroatStress:
+      design.Profile.Melting.Conveying.ThroatStress = value;
       return;
   }
 }
@@ -263,7 +289,8 @@ TVariable ParseVariable(std::string_view name) {
                               "), a die's dimension such as die1.radius, a melt option (" +
                               std::string(melt::MeltVariableNames()) +
                               "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, "
-                              "barrel-temperature, heat-transfer, inlet-pressure, or a melting datum such as "
+                              "barrel-temperature, heat-transfer, inlet-pressure, friction-barrel, friction-screw, "
+                              "throat-stress, or a melting datum such as "
                               "melting-point or solid-density.";
   if (name.starts_with(kZonePrefix)) {
     const std::optional<std::size_t> index = IndexAfter(name, kZonePrefix);
@@ -385,7 +412,12 @@ std::optional<melt::TQuantity> VariableQuantity(const TVariable& variable) {
       return variable.ZoneValue == TZoneField::Barrel ? melt::TQuantity::Temperature : melt::TQuantity::Length;
     case TVariable::TKind::Profile:
       if (variable.ProfileOption == TProfileVariable::BarrelTemperature) return melt::TQuantity::Temperature;
-      if (variable.ProfileOption == TProfileVariable::InletPressure) return melt::TQuantity::Pressure;
+      if (variable.ProfileOption == TProfileVariable::InletPressure ||
+          variable.ProfileOption == TProfileVariable::ThroatStress)
+        return melt::TQuantity::Pressure;
+      if (variable.ProfileOption == TProfileVariable::FrictionBarrel ||
+          variable.ProfileOption == TProfileVariable::FrictionScrew)
+        return std::nullopt;
       return melt::TQuantity::HeatTransferCoefficient;
     case TVariable::TKind::Melting:
       return MeltingVariableInfo(variable.MeltingOption).Quantity;

@@ -70,8 +70,17 @@ using melt::TMeltVariable;
 // zone), "start-depth", "end-depth", "barrel" (its barrel temperature).
 enum class TZoneField { Turns, Depth, StartDepth, EndDepth, Barrel };
 // A condition of the profile: "barrel-temperature" (over the zones that name
-// none), "heat-transfer", "inlet-pressure".
-enum class TProfileVariable { BarrelTemperature, HeatTransfer, InletPressure };
+// none), "heat-transfer", "inlet-pressure"; and the feed section's plug:
+// "friction-barrel", "friction-screw" (pure numbers), "throat-stress".
+enum class TProfileVariable {
+  BarrelTemperature,
+  HeatTransfer,
+  InletPressure,
+  // The feed section's plug.
+  FrictionBarrel,
+  FrictionScrew,
+  ThroatStress,
+};
 
 // What a study may vary: one of the nine inputs, one dimension of one die,
 // one of the melt's options, one value of a zone, a condition of the

@@ -617,6 +617,18 @@ bool HasMelting(const TStudyDesign& base, const std::vector<TRange>& ranges) {
   });
 }
 
+bool HasFeedSection(const TStudyDesign& base, const std::vector<TRange>& ranges) {
+  if (!HasMelting(base, ranges)) return false;
+  const auto given = [&](TProfileVariable option, const std::optional<double>& value) {
+    return value.has_value() || std::any_of(ranges.begin(), ranges.end(), [&](const TRange& range) {
+             return range.Variable.Kind == TVariable::TKind::Profile && range.Variable.ProfileOption == option;
+           });
+  };
+  const TConveyingValues& c = base.Profile.Melting.Conveying;
+  return given(TProfileVariable::FrictionBarrel, c.FrictionBarrel) &&
+         given(TProfileVariable::FrictionScrew, c.FrictionScrew);
+}
+
 bool HasProfileVariable(const std::vector<TRange>& ranges) {
   return std::any_of(ranges.begin(), ranges.end(), [](const TRange& range) {
     return range.Variable.Kind == TVariable::TKind::Zone || range.Variable.Kind == TVariable::TKind::Profile ||

@@ -193,17 +193,27 @@ bool HasMeltBeyondReport(const TStudyDesign& base, const std::vector<TRange>& ra
 // in MeltingLength (turns), MeltingCompleteAt (cm, or the system's; empty
 // where solids reach the discharge) and SolidFractionAtDischarge (X/W);
 // JSON Lines the same names in "fields", MeltingCompleteAt null.
+//
+// With FeedColumns as well (pellets whose feed section's plug is modelled),
+// the CSV ends its rows in kFeedColumns: FeedConveyingAngle (rad),
+// FeedCapacity (kg/hr), FeedEndPressure (kgf/cm2), FeedEnd (cm),
+// FeedFriction (W), or the system's; empty where a row has none; JSON Lines
+// the same names in "fields", null where a row has none.
 struct TRowFormat {
   melt::TUnitSystem Units = melt::TUnitSystem::Legacy;
   bool UnitsKey = false;
   bool MeltColumns = false;
   bool ProfileColumns = false;
   bool MeltingColumns = false;
+  bool FeedColumns = false;
 };
 
 // Whether a sweep's rows melt: the base design melts, or a range gives a
 // melting datum (a melting point makes the profile melt).
 bool HasMelting(const TStudyDesign& base, const std::vector<TRange>& ranges);
+// Whether a sweep's rows model the feed section's plug: they melt, and both
+// friction coefficients are given by the base design or a range.
+bool HasFeedSection(const TStudyDesign& base, const std::vector<TRange>& ranges);
 std::string CsvHeader(const TStudyDesign& base, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string CsvRow(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});
 std::string JsonLine(const TSweepRow& row, const std::vector<TRange>& ranges, const TRowFormat& format = {});

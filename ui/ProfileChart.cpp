@@ -27,6 +27,7 @@ const QColor kPressureColour(0x1f, 0x4e, 0xb4);
 const QColor kTemperatureColour(0xc0, 0x39, 0x2b);
 const QColor kBoundaryColour(0x90, 0x90, 0x90);
 const QColor kBedColour(0xd9, 0xa4, 0x41);
+const QColor kSolidsPressureColour(0x0b, 0x8a, 0x8a);
 
 QString Number(double value, int decimals, char separator) {
   QString text = QString::number(value, 'f', decimals);
@@ -232,6 +233,14 @@ TProfileChart::TProfileChart(QWidget* parent) : QChartView(parent) {
   chart->addSeries(Pressure_);
   Pressure_->attachAxis(PositionAxis_);
   Pressure_->attachAxis(PressureAxis_);
+  // The feed section's plug: its stress on the same pressure axis.
+  SolidsPressure_ = new QLineSeries;
+  SolidsPressure_->setName(QStringLiteral("Solids' pressure (feed section)"));
+  SolidsPressure_->setPen(QPen(kSolidsPressureColour, 2.5, Qt::DashLine));
+  chart->addSeries(SolidsPressure_);
+  SolidsPressure_->attachAxis(PositionAxis_);
+  SolidsPressure_->attachAxis(PressureAxis_);
+  SolidsPressure_->setVisible(false);
   for (QXYSeries* series : std::initializer_list<QXYSeries*>{Temperature_, Peak_}) {
     chart->addSeries(series);
     series->attachAxis(PositionAxis_);
@@ -281,6 +290,8 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
   if (result == nullptr || result->Profile.Rows.empty()) {
     Pressure_->clear();
     Temperature_->clear();
+    SolidsPressure_->clear();
+    SolidsPressure_->setVisible(false);
     Peak_->clear();
     PeakBox_->hide();
     PositionAxis_->setRange(0, 1);
@@ -308,6 +319,15 @@ void TProfileChart::Show(const study::TProfileResult* result, double pitch, char
     tLow = std::min(tLow, t);
     tHigh = std::max(tHigh, t);
   }
+  QList<QPointF> solids;
+  for (const screw::TProfileRow& row : p.Rows) {
+    if (!row.SolidsPressure) continue;
+    const double pr = melt::FromLegacy(TQuantity::Pressure, units, *row.SolidsPressure);
+    solids.append(QPointF(x(*position.Get(row)), pr));
+    pHigh = std::max(pHigh, pr);
+  }
+  SolidsPressure_->replace(solids);
+  SolidsPressure_->setVisible(!solids.isEmpty());
   Pressure_->replace(pressure);
   Temperature_->replace(temperature);
   const double end = x(p.Rows.back().Position);

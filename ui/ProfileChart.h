@@ -2,7 +2,9 @@
 // The screw profile's chart (Qt Charts): the pressure (left axis) and the
 // melt temperature (right axis) against the position along the screw, the
 // zone boundaries as dashed lines with the zones numbered above them, and
-// the peak temperature marked and labelled. Figures are drawn in the user's
+// the peak temperature marked and labelled; where the feed section's plug
+// is modelled, the solids' pressure along it as a dashed curve of its own
+// on the pressure axis. Figures are drawn in the user's
 // unit system; the profile stays in the report's units.
 
 #include <QString>
@@ -34,6 +36,9 @@ class TProfileChart : public QChartView {
 
   QLineSeries* Pressure() const { return Pressure_; }
   QLineSeries* Temperature() const { return Temperature_; }
+  // The plug's pressure over the feed section; empty and hidden where the
+  // feed is not modelled.
+  QLineSeries* SolidsPressure() const { return SolidsPressure_; }
   QValueAxis* PositionAxis() const { return PositionAxis_; }
   QValueAxis* PressureAxis() const { return PressureAxis_; }
   QValueAxis* TemperatureAxis() const { return TemperatureAxis_; }
@@ -50,6 +55,7 @@ class TProfileChart : public QChartView {
 
   QLineSeries* Pressure_ = nullptr;
   QLineSeries* Temperature_ = nullptr;
+  QLineSeries* SolidsPressure_ = nullptr;  // the feed section's plug
   QScatterSeries* Peak_ = nullptr;
   QValueAxis* PositionAxis_ = nullptr;
   QValueAxis* PressureAxis_ = nullptr;

@@ -27,7 +27,10 @@ std::string ProfileWarningText(const study::TProfileWarning& w, char separator, 
       separator);
 }
 
-std::string UnusedMeltingText(study::TMeltingVariable variable) {
+std::string UnusedMeltingText(study::TMeltingVariable variable, bool feedMelt) {
+  if (feedMelt)
+    return "Warning: " + std::string(study::MeltingVariableInfo(variable).Caption) +
+           " is not used: the screw is fed with melt (feed: melt).";
   return "Warning: " + std::string(study::MeltingVariableInfo(variable).Caption) +
          " is not used: without a melting point the screw is fed with melt.";
 }

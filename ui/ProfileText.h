@@ -31,7 +31,9 @@ std::string ProfileWarningText(const study::TProfileWarning& warning, char separ
 // A melting datum given that the profile does not use, named by its field's
 // caption (the command line's UnusedMeltingText names the option):
 //   "Warning: Solid bulk density is not used: without a melting point the screw is fed with melt."
-std::string UnusedMeltingText(study::TMeltingVariable variable);
+// With the feed set to melt that is the reason:
+//   "Warning: Bulk density is not used: the screw is fed with melt (feed: melt)."
+std::string UnusedMeltingText(study::TMeltingVariable variable, bool feedMelt = false);
 
 // Where the bed melted, for the window's summary:
 //   "Melting starts at 36 cm (turn 4) and is complete at 105.248 cm (turn 11.6944): 7.69418 turns."

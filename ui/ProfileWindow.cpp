@@ -149,7 +149,8 @@ std::optional<TQuantity> ColumnQuantity(int column) {
 
 const char* const kColumnNames[] = {"turns", "start depth", "end depth", "barrel temperature"};
 
-// The summary's figures: the profile's rows with a label, in their order.
+// The summary's figures: the profile's rows with a label, in their order
+// (those every profile has, then the feed section's).
 std::vector<const study::TProfileFigureInfo*> SummaryFigures() {
   std::vector<const study::TProfileFigureInfo*> figures;
   for (const study::TProfileFigureInfo& f : study::kProfileFigures)
@@ -332,6 +333,44 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   meltingGrid->setVerticalSpacing(1);
   sideLayout->addWidget(melting);
 
+  // The feed: melt or pellets, and the plug's friction that models the feed section.
+  auto* feed = new QGroupBox(QStringLiteral("Feed"));
+  feed->setObjectName(QStringLiteral("FeedGroup"));
+  auto* feedGrid = new QGridLayout(feed);
+  feedGrid->setColumnStretch(1, 1);
+  int feedRow = 0;
+  const auto addFeedRow = [&](const QString& caption, QWidget* field, QLabel* unit) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    feedGrid->addWidget(label, feedRow, 0);
+    feedGrid->addWidget(field, feedRow, 1);
+    if (unit != nullptr) feedGrid->addWidget(unit, feedRow, 2);
+    ++feedRow;
+  };
+  FeedBox = new QComboBox;
+  FeedBox->setObjectName(QStringLiteral("FeedBox"));
+  FeedBox->addItems({QStringLiteral("as the melting data say"), QStringLiteral("melt"), QStringLiteral("pellets")});
+  FeedBox->setToolTip(
+      QStringLiteral("Melt: the screw is fed with melt, whatever melting data are given. Pellets: solids that melt "
+                     "along the screw; they need the melting data. As the melting data say: pellets with a melting "
+                     "point, else melt."));
+  addFeedRow(QStringLiteral("Hopper feeds"), FeedBox, nullptr);
+  FrictionBarrelEdit = edit("FrictionBarrelEdit", QStringLiteral("none: the feed is not modelled"));
+  FrictionBarrelEdit->setToolTip(
+      QStringLiteral("Pellets: the solids' friction coefficient on the barrel. With the screw's, the feed section "
+                     "conveys them as a plug (Darnell-Mol) whose pressure rises to where melting starts."));
+  addFeedRow(QStringLiteral("Friction on barrel"), FrictionBarrelEdit, nullptr);
+  FrictionScrewEdit = edit("FrictionScrewEdit", QStringLiteral("none: the feed is not modelled"));
+  FrictionScrewEdit->setToolTip(
+      QStringLiteral("Pellets: the solids' friction coefficient on the screw's root and "
+                     "flanks."));
+  addFeedRow(QStringLiteral("Friction on screw"), FrictionScrewEdit, nullptr);
+  ThroatStressEdit = edit("ThroatStressEdit", QString());
+  ThroatStressEdit->setToolTip(QStringLiteral("Pellets: the bulk solids' stress at the hopper's throat."));
+  ThroatStressUnit_ = new QLabel;
+  addFeedRow(QStringLiteral("Throat stress"), ThroatStressEdit, ThroatStressUnit_);
+  sideLayout->addWidget(feed);
+
   auto* exports = new QGroupBox(QStringLiteral("Export"));
   auto* exportsLayout = new QHBoxLayout(exports);
   PngButton = new QPushButton(QStringLiteral("PNG..."));
@@ -360,11 +399,19 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
   summaryGrid->setVerticalSpacing(2);
   constexpr std::size_t kSummaryColumns = 3;
   const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
-  const std::size_t half = (figures.size() + kSummaryColumns - 1) / kSummaryColumns;
+  // The feed section's figures in a column of their own beside the others
+  // (rows under them would take height the window lacks); hidden where the
+  // plug is not modelled.
+  const auto always = static_cast<std::size_t>(
+      std::count_if(figures.begin(), figures.end(), [](const auto* f) { return f->Present == nullptr; }));
+  const std::size_t half = (always + kSummaryColumns - 1) / kSummaryColumns;
   for (std::size_t i = 0; i < figures.size(); ++i) {
-    const int r = static_cast<int>(i % half);
-    const int c = static_cast<int>(i / half) * 4;
-    summaryGrid->addWidget(new QLabel(Utf8(figures[i]->Label)), r, c);
+    const bool block = i >= always;
+    const std::size_t k = block ? i - always : i;
+    const int r = static_cast<int>(block ? k : k % half);
+    const int c = static_cast<int>(block ? kSummaryColumns : k / half) * 4;
+    auto* caption = new QLabel(Utf8(figures[i]->Label));
+    summaryGrid->addWidget(caption, r, c);
     auto* value = new QLabel(QStringLiteral("–"));
     value->setObjectName(Utf8(figures[i]->Name));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -375,16 +422,24 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
     summaryGrid->addWidget(unit, r, c + 2);
     Figures_.emplace_back(Utf8(figures[i]->Name), value);
     UnitLabels_.push_back(unit);
+    if (block) {
+      for (QLabel* shown : {caption, value, unit}) {
+        shown->hide();
+        FeedFigures_.push_back(shown);
+      }
+    }
   }
   summaryGrid->setColumnMinimumWidth(3, 30);
   summaryGrid->setColumnMinimumWidth(7, 30);
-  summaryGrid->setColumnStretch(11, 1);
+  summaryGrid->setColumnMinimumWidth(11, 30);
+  summaryGrid->setColumnStretch(15, 1);
   MeltingLabel = new QLabel;
   MeltingLabel->setObjectName(QStringLiteral("ProfileMelting"));
   MeltingLabel->setWordWrap(true);
   MeltingLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   MeltingLabel->hide();
-  summaryGrid->addWidget(MeltingLabel, static_cast<int>(half), 0, 1, 12);
+  summaryGrid->addWidget(MeltingLabel,
+                         static_cast<int>(std::max(half, static_cast<std::size_t>(figures.size() - always))), 0, 1, 16);
   layout->addWidget(summary);
   ErrorLabel = new QLabel;
   ErrorLabel->setObjectName(QStringLiteral("ProfileError"));
@@ -413,6 +468,9 @@ TProfileWindow::TProfileWindow(TStudyState& state, TDialogPresenter& presenter, 
     connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
   }
   for (QLineEdit* e : MeltingEdits) connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
+  for (QLineEdit* e : {FrictionBarrelEdit, FrictionScrewEdit, ThroatStressEdit})
+    connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
+  connect(FeedBox, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
   connect(FactorsBox, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
   connect(FlowBox, &QComboBox::currentIndexChanged, this, [this] {
     FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
@@ -469,6 +527,8 @@ QLabel* TProfileWindow::Figure(const QString& name) const {
   return nullptr;
 }
 
+bool TProfileWindow::FeedShown() const { return !FeedFigures_.empty() && !FeedFigures_.front()->isHidden(); }
+
 QString TProfileWindow::Warnings() const { return WarningsLabel->isHidden() ? QString() : WarningsLabel->text(); }
 
 QString TProfileWindow::Error() const { return ErrorLabel->isHidden() ? QString() : ErrorLabel->text(); }
@@ -491,6 +551,10 @@ void TProfileWindow::ShowUnits() {
     const std::optional<TQuantity> q = study::kMeltingVariables[i].Quantity;
     MeltingUnits_[i]->setText(q ? UnitSymbolText(*q, u) : QStringLiteral("turn"));
   }
+  ThroatStressUnit_->setText(UnitSymbolText(TQuantity::Pressure, u));
+  ThroatStressEdit->setPlaceholderText(
+      QStringLiteral("default %1")
+          .arg(ShownText(screw::kDefaultThroatStress, TQuantity::Pressure, u, State_.DecimalSeparator())));
   const int flow = FlowBox->currentIndex();
   FlowUnit_->setText(flow == 1   ? UnitSymbolText(TQuantity::MassFlow, u)
                      : flow == 2 ? UnitSymbolText(TQuantity::Pressure, u)
@@ -526,6 +590,11 @@ void TProfileWindow::Load() {
     MeltingEdits[i]->setPlaceholderText(
         material ? QStringLiteral("material: %1").arg(ShownText(*material, v.Quantity, Units_, sep)) : QString());
   }
+  const std::optional<study::TFeedState> feedState = p.Melting.Feed;
+  FeedBox->setCurrentIndex(!feedState ? 0 : *feedState == study::TFeedState::Melt ? 1 : 2);
+  SetFigure(EntryOf(FrictionBarrelEdit, std::nullopt), p.Melting.Conveying.FrictionBarrel, Units_, sep);
+  SetFigure(EntryOf(FrictionScrewEdit, std::nullopt), p.Melting.Conveying.FrictionScrew, Units_, sep);
+  SetFigure(EntryOf(ThroatStressEdit, TQuantity::Pressure), p.Melting.Conveying.ThroatStress, Units_, sep);
   const std::string flow = State_.Setting(kFlowSetting);
   FlowBox->setCurrentIndex(flow == "output" ? 1 : flow == "discharge-pressure" ? 2 : 0);
   FlowValueEdit->setEnabled(FlowBox->currentIndex() > 0);
@@ -576,6 +645,14 @@ void TProfileWindow::Edited() {
     const study::TMeltingVariableInfo& v = study::kMeltingVariables[i];
     read(EntryOf(MeltingEdits[i], v.Quantity), Utf8(v.Caption), p.Melting.Given.*v.Member);
   }
+  const int feedIndex = FeedBox->currentIndex();
+  if (feedIndex > 0) p.Melting.Feed = feedIndex == 1 ? study::TFeedState::Melt : study::TFeedState::Pellets;
+  read(EntryOf(FrictionBarrelEdit, std::nullopt), QStringLiteral("Friction on barrel"),
+       p.Melting.Conveying.FrictionBarrel);
+  read(EntryOf(FrictionScrewEdit, std::nullopt), QStringLiteral("Friction on screw"),
+       p.Melting.Conveying.FrictionScrew);
+  read(EntryOf(ThroatStressEdit, TQuantity::Pressure), QStringLiteral("Throat stress"),
+       p.Melting.Conveying.ThroatStress);
   const int flow = FlowBox->currentIndex();
   if (flow > 0) {
     read(EntryOf(FlowValueEdit, flow == 2 ? TQuantity::Pressure : TQuantity::MassFlow),
@@ -616,6 +693,7 @@ void TProfileWindow::UnitsChosen() {
   entries.push_back(EntryOf(FlowValueEdit, FlowBox->currentIndex() == 2 ? TQuantity::Pressure : TQuantity::MassFlow));
   for (std::size_t i = 0; i < study::kMeltingVariables.size(); ++i)
     entries.push_back(EntryOf(MeltingEdits[i], study::kMeltingVariables[i].Quantity));
+  entries.push_back(EntryOf(ThroatStressEdit, TQuantity::Pressure));
   Filling_ = true;
   for (const TEntry& entry : entries) {
     std::optional<double> legacy;
@@ -750,9 +828,12 @@ void TProfileWindow::Display() {
   const study::TProfileResult* r = Last_.Result ? &*Last_.Result : nullptr;
   const std::vector<const study::TProfileFigureInfo*> figures = SummaryFigures();
   for (std::size_t i = 0; i < figures.size(); ++i) {
-    UnitLabels_[i]->setText(UnitSymbolText(figures[i]->Quantity, units));
+    const std::optional<TQuantity> q = figures[i]->UnitQuantity();
+    UnitLabels_[i]->setText(q ? UnitSymbolText(*q, units) : Utf8(figures[i]->Unit));
     Figures_[i].second->setText(QStringLiteral("–"));
   }
+  const bool feedShown = r != nullptr && r->Profile.Feed.has_value();
+  for (QLabel* label : FeedFigures_) label->setVisible(feedShown);
   QStringList warnings;
   if (r != nullptr) {
     // No temperature stated: rises above the inlet, as differences.
@@ -762,6 +843,7 @@ void TProfileWindow::Display() {
     for (std::size_t i = 0; i < figures.size(); ++i) {
       const study::TProfileFigureInfo& f = *figures[i];
       QLabel* value = Figures_[i].second;
+      if (!f.PresentIn(*r)) continue;
       const std::optional<double> legacy = f.Get(*r);
       if (!legacy) {
         value->setText(QStringLiteral("none"));
@@ -769,8 +851,9 @@ void TProfileWindow::Display() {
         continue;
       }
       const TQuantity q = f.QuantityOf(r->TemperatureRise);
-      value->setText(QString::fromStdString(
-          FormatFixed(melt::FromLegacy(q, units, *legacy), 12, melt::ShownDecimals(q, units, f.Decimals), sep)));
+      value->setText(QString::fromStdString(FormatFixed(f.ShownIn(units, *legacy, r->TemperatureRise), 12,
+                                                        f.DecimalsIn(units, r->TemperatureRise), sep)));
+      if (!f.Unit.empty()) continue;
       if (f.Quantity != TQuantity::Temperature) continue;
       value->setToolTip(note);
       UnitLabels_[i]->setText(UnitSymbolText(q, units) + above);
@@ -783,7 +866,8 @@ void TProfileWindow::Display() {
                      UnitSymbolText(position.Quantity, units)));
     }
     for (const study::TProfileWarning& w : r->Warnings) warnings << Utf8(ProfileWarningText(w, sep, units));
-    for (const study::TMeltingVariable unused : r->Unused) warnings << Utf8(UnusedMeltingText(unused));
+    const bool feedMelt = State_.Profile().Melting.Feed == study::TFeedState::Melt;
+    for (const study::TMeltingVariable unused : r->Unused) warnings << Utf8(UnusedMeltingText(unused, feedMelt));
   }
   WarningsLabel->setText(warnings.join(QLatin1Char('\n')));
   WarningsLabel->setVisible(!warnings.isEmpty());

@@ -84,6 +84,14 @@ class TProfileWindow : public QWidget {
   // The melting data, one field per row of study::kMeltingVariables, in its order.
   std::vector<QLineEdit*> MeltingEdits;
   QLabel* MeltingLabel;  // where melting ends, or that it does not; hidden without melting
+  // The feed: what the hopper feeds (as the melting data say, melt,
+  // pellets), the plug's friction coefficients and the throat stress; the
+  // summary's feed figures (FeedShown), hidden where the plug is not
+  // modelled.
+  QComboBox* FeedBox;
+  QLineEdit* FrictionBarrelEdit;
+  QLineEdit* FrictionScrewEdit;
+  QLineEdit* ThroatStressEdit;
   QLabel* ErrorLabel;
   QLabel* WarningsLabel;
   QPushButton* PngButton;
@@ -93,8 +101,11 @@ class TProfileWindow : public QWidget {
 
   // The summary's figure by its name ("output", "flow", "discharge-pressure",
   // "discharge-temperature", "peak-temperature", "shaft-power", "dissipation",
-  // "pressure-work", "barrel-heat", "specific-energy", "residence-time").
+  // "pressure-work", "barrel-heat", "specific-energy", "residence-time"; the
+  // feed section's "feed-capacity", ...).
   QLabel* Figure(const QString& name) const;
+  // The summary shows the feed section's figures.
+  bool FeedShown() const;
   QString Warnings() const;
   QString Error() const;
   QString EntryMessage() const;
@@ -141,6 +152,8 @@ class TProfileWindow : public QWidget {
   QLabel* TemperatureLimitUnit_ = nullptr;
   QLabel* PressureLimitUnit_ = nullptr;
   std::vector<QLabel*> MeltingUnits_;
+  QLabel* ThroatStressUnit_ = nullptr;
+  std::vector<QLabel*> FeedFigures_;  // the feed section's captions, values and units in the summary
   melt::TUnitSystem Units_ = melt::TUnitSystem::Legacy;
   TProfileOutcome Last_;
   QTimer Debounce_;

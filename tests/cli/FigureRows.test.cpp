@@ -3,6 +3,7 @@
 // every unit system; a seek takes a target by its name or by its column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,17 @@ TEST_P(FigureRowsTest, EveryProfileFigureAgreesInJsonTableAndSweep) {
   int columns = 0;
   for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
     SCOPED_TRACE(std::string(f.Name));
+    // A melt-fed screw has no feed section: none of its figures anywhere.
+    if (f.Present != nullptr) {
+      EXPECT_FALSE(doc.contains(nlohmann::json::json_pointer(f.JsonPointer()))) << json.Out;
+      if (!f.Label.empty()) {
+        EXPECT_FALSE(TableNumber(table.Out, f.Label)) << table.Out;
+      }
+      if (!f.Column.empty()) {
+        EXPECT_FALSE(Cell(row, std::string(f.Column))) << sweep.Out;
+      }
+      continue;
+    }
     const nlohmann::json& slot =
         f.JsonGroup.empty() ? doc[std::string(f.JsonKey)] : doc[std::string(f.JsonGroup)][std::string(f.JsonKey)];
     ASSERT_TRUE(slot.is_number()) << json.Out;
@@ -125,6 +137,137 @@ TEST_P(FigureRowsTest, EveryProfileFigureAgreesInJsonTableAndSweep) {
     }
   }
   EXPECT_EQ(columns, 5);
+}
+
+// A 6 cm screw fed with pellets whose feed section's plug is modelled, into
+// a narrow capillary, in `units`: each quantity given in that system.
+std::string FormatDouble(double v) {
+  std::ostringstream text;
+  text.precision(17);
+  text << v;
+  return text.str();
+}
+
+std::vector<std::string> PelletScrew(melt::TUnitSystem units) {
+  using melt::TQuantity;
+  const auto shown = [&](TQuantity q, double legacy) {
+    std::ostringstream text;
+    text.precision(17);
+    text << melt::FromLegacy(q, units, legacy);
+    return text.str();
+  };
+  const auto length = [&](double cm) { return shown(TQuantity::Length, cm); };
+  return {"--barrel-diameter",
+          length(6),
+          "--screw-pitch",
+          length(6),
+          "--flight-width",
+          length(0.6),
+          "--zone",
+          "turns=2,depth=" + length(0.8),
+          "--zone",
+          "turns=6,depth=" + length(0.8) + ":" + length(0.4),
+          "--zone",
+          "turns=12,depth=" + length(0.4),
+          "--barrel-temperature",
+          shown(TQuantity::Temperature, 220),
+          "--flight-clearance",
+          length(0.02),
+          "--density",
+          shown(TQuantity::Density, 0.78),
+          "--die",
+          "capillary:radius=" + length(0.1) + ",length=" + length(2),
+          "--melting-point",
+          shown(TQuantity::Temperature, 110),
+          "--solid-density",
+          shown(TQuantity::Density, 0.5),
+          "--solid-temperature",
+          shown(TQuantity::Temperature, 25),
+          "--heat-of-fusion",
+          shown(TQuantity::SpecificEnthalpy, 130),
+          "--solid-heat-capacity",
+          shown(TQuantity::HeatCapacity, 2.3),
+          "--melt-conductivity",
+          shown(TQuantity::Conductivity, 0.25),
+          "--friction-barrel",
+          "0.5",
+          "--friction-screw",
+          "0.25",
+          "--throat-stress",
+          shown(TQuantity::Pressure, 0.05)};
+}
+
+// The feed section's figures of a pellet-fed screw: each present in --json
+// under its pointer, on its table line and in its sweep column, with the
+// same number; the sweep's row is the profile of the same design.
+TEST_P(FigureRowsTest, FeedFiguresAgreeInJsonTableAndSweep) {
+  const melt::TUnitSystem units = GetParam();
+  const std::vector<std::string> screw = PelletScrew(units);
+  const TCliRun json = RunArgs(With({"profile", "--json", "--units", Units()}, screw));
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(doc["feed"]["modelled"], true) << json.Out;
+  const TCliRun table = RunArgs(With({"profile", "--units", Units()}, screw));
+  ASSERT_EQ(table.Status, 0) << table.Err;
+  const TCliRun sweep = RunArgs(With({"sweep", "--units", Units(), "--vary", "screw-speed=50:50:1"}, screw));
+  ASSERT_EQ(sweep.Status, 0) << sweep.Err;
+  const auto row = SweepRow(sweep);
+  int figures = 0;
+  int columns = 0;
+  for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+    SCOPED_TRACE(std::string(f.Name));
+    const nlohmann::json::json_pointer pointer(f.JsonPointer());
+    ASSERT_TRUE(doc.contains(pointer)) << json.Out;
+    ASSERT_TRUE(doc[pointer].is_number()) << json.Out;
+    const double legacy = doc[pointer].get<double>();
+    if (!f.Label.empty()) {
+      const std::optional<double> number = TableNumber(table.Out, f.Label);
+      ASSERT_TRUE(number) << table.Out;
+      EXPECT_NEAR(*number, f.ShownIn(units, legacy), 0.51 * std::pow(10.0, -f.DecimalsIn(units)));
+    }
+    if (!f.Column.empty()) {
+      const std::optional<melt::TQuantity> q = f.UnitQuantity();
+      const std::optional<std::string> cell = Cell(row, melt::ColumnName(f.Column, q, units));
+      ASSERT_TRUE(cell) << sweep.Out;
+      const double shown = q ? melt::FromLegacy(*q, units, legacy) : legacy;
+      EXPECT_NEAR(std::stod(*cell), shown, 1e-9 * std::abs(shown));
+      ++columns;
+    }
+    if (f.Present != nullptr) ++figures;
+  }
+  EXPECT_EQ(figures, 12);
+  EXPECT_EQ(columns, 5 + 5);
+  // The plug's figures themselves: the angle in rad and degrees alike.
+  EXPECT_NEAR(*TableNumber(table.Out, "Feed conveying angle"),
+              doc["feed"]["conveying_angle"].get<double>() * 180 / 3.14159265358979323846, 0.0006);
+  EXPECT_NEAR(
+      doc["feed"]["power"]["friction"].get<double>(),
+      doc["feed"]["power"]["barrel_friction"].get<double>() + doc["feed"]["power"]["screw_friction"].get<double>(),
+      1e-9 * doc["feed"]["power"]["friction"].get<double>());
+}
+
+// A seek finds the barrel's friction coefficient at which the feed section
+// conveys a given capacity, by the target's name or its sweep column; the
+// profile at that coefficient conveys it.
+TEST(SeekFeedCapacity, FindsTheBarrelFrictionGivingACapacity) {
+  const std::vector<std::string> screw = PelletScrew(melt::TUnitSystem::Legacy);
+  for (const char* target : {"feed-capacity=72", "FeedCapacity=72"}) {
+    SCOPED_TRACE(target);
+    const TCliRun seek = RunArgs(
+        With({"seek", "--json", "--solve", "friction-barrel", "--target", target, "--within", "0.3:0.52"}, screw));
+    ASSERT_EQ(seek.Status, 0) << seek.Err << seek.Out;
+    const nlohmann::json answer = nlohmann::json::parse(seek.Out);
+    const double friction = answer["value"].get<double>();
+    EXPECT_GT(friction, 0.3);
+    EXPECT_LT(friction, 0.5);  // 72 kg/hr is below the 72.97 kg/hr at 0.5
+    std::vector<std::string> at = With({"profile", "--json", "--points", "3"}, screw);
+    const auto option = std::find(at.begin(), at.end(), "--friction-barrel");
+    ASSERT_NE(option, at.end());
+    *std::next(option) = FormatDouble(friction);
+    const TCliRun profile = RunArgs(at);
+    ASSERT_EQ(profile.Status, 0) << profile.Err;
+    EXPECT_NEAR(nlohmann::json::parse(profile.Out)["feed"]["capacity"].get<double>(), 72, 1e-5);
+  }
 }
 
 TEST_P(FigureRowsTest, EveryPointFigureAgreesInJsonTableAndSweep) {
@@ -383,11 +526,29 @@ TEST(SeekTargetNames, EachTargetWithAColumnGivesTheSameAnswerByBothNames) {
 
 // A target's other name is a column the sweep writes for the same figure.
 TEST(SeekTargetNames, EachTargetsColumnIsASweepColumn) {
-  const TCliRun sweep =
-      RunArgs(With({"sweep", "--profile-columns", "--die", kDie, "--vary", "screw-speed=50:50:1", "--melting-point",
-                    "115", "--solid-density", "0.55", "--solid-temperature", "25", "--heat-of-fusion", "130",
-                    "--solid-heat-capacity", "2.3", "--melt-conductivity", "0.25"},
-                   kScrew));
+  const TCliRun sweep = RunArgs(With({"sweep",
+                                      "--profile-columns",
+                                      "--die",
+                                      kDie,
+                                      "--vary",
+                                      "screw-speed=50:50:1",
+                                      "--melting-point",
+                                      "115",
+                                      "--solid-density",
+                                      "0.55",
+                                      "--solid-temperature",
+                                      "25",
+                                      "--heat-of-fusion",
+                                      "130",
+                                      "--solid-heat-capacity",
+                                      "2.3",
+                                      "--melt-conductivity",
+                                      "0.25",
+                                      "--friction-barrel",
+                                      "0.5",
+                                      "--friction-screw",
+                                      "0.25"},
+                                     kScrew));
   ASSERT_EQ(sweep.Status, 0) << sweep.Err;
   const auto row = SweepRow(sweep);
   for (const study::TSeekTargetInfo& target : study::kSeekTargets) {

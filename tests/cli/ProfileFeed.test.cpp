@@ -234,4 +234,38 @@ TEST(ProfileFeed, DiesThatWouldTakeMoreThanTheFeedConveysRunItStarvedWithANote) 
 }
 
 }  // namespace
+// A sweep or a seek of the feed section's variables on a screw fed with
+// melt would vary nothing: refused (status 2), naming the variable; with
+// pellets each row's plug takes the value.
+TEST(ProfileFeed, TheFeedsVariablesAreRefusedWhereTheScrewIsFedWithMelt) {
+  const std::vector<std::string> screw(kScrew.begin() + 1, kScrew.end() - 2);  // no --points
+  for (const char* variable : {"friction-barrel", "friction-screw", "throat-stress"}) {
+    SCOPED_TRACE(variable);
+    const TCliRun sweep = RunArgs(Args({"sweep", "--vary", std::string(variable) + "=0.2:0.4:2"}, screw));
+    EXPECT_EQ(sweep.Status, kExitUsage) << sweep.Err;
+    EXPECT_NE(sweep.Err.find(std::string(variable) + " is not used: the screw is fed with melt"), std::string::npos)
+        << sweep.Err;
+    EXPECT_TRUE(sweep.Out.empty()) << sweep.Out;
+    const TCliRun seek =
+        RunArgs(Args({"seek", "--solve", variable, "--within", "0.2:0.4", "--target", "output=10"}, screw));
+    EXPECT_EQ(seek.Status, kExitUsage) << seek.Err;
+    EXPECT_NE(seek.Err.find(std::string(variable) + " is not used: the screw is fed with melt"), std::string::npos)
+        << seek.Err;
+  }
+  // With pellets the varied coefficient is each row's: the capacity rises with the barrel's friction.
+  const TCliRun pellets = RunArgs(Args(Args({"sweep", "--format", "jsonl", "--vary", "friction-barrel=0.4,0.5",
+                                             "--friction-screw", "0.25", "--die", "capillary:radius=0.1,length=2"},
+                                            screw),
+                                       kPellets));
+  ASSERT_EQ(pellets.Status, kExitComplete) << pellets.Err;
+  std::vector<double> capacities;
+  for (std::size_t at = 0, end = 0; (end = pellets.Out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const nlohmann::json line = nlohmann::json::parse(pellets.Out.substr(at, end - at));
+    ASSERT_EQ(line["outcome"], "complete") << line.dump();
+    capacities.push_back(line["fields"]["FeedCapacity"].get<double>());
+  }
+  ASSERT_EQ(capacities.size(), 2U) << pellets.Out;
+  EXPECT_LT(capacities[0], capacities[1]);
+}
+
 }  // namespace morvane::cli

@@ -61,6 +61,9 @@ TEST(ProfileVariableTest, NamesReadBackAndValuesLandInTheDesign) {
       {"barrel-temperature", 210, [](const TStudyDesign& d) { return *d.Profile.BarrelTemperature; }},
       {"heat-transfer", 500, [](const TStudyDesign& d) { return d.Profile.HeatTransfer; }},
       {"inlet-pressure", 5, [](const TStudyDesign& d) { return d.Profile.InletPressure; }},
+      {"friction-barrel", 0.4, [](const TStudyDesign& d) { return *d.Profile.Melting.Conveying.FrictionBarrel; }},
+      {"friction-screw", 0.2, [](const TStudyDesign& d) { return *d.Profile.Melting.Conveying.FrictionScrew; }},
+      {"throat-stress", 0.05, [](const TStudyDesign& d) { return *d.Profile.Melting.Conveying.ThroatStress; }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -91,6 +94,16 @@ TEST(ProfileVariableTest, TheReportsScrewIsZoneOneAndNothingElse) {
             "Zone 1 names no barrel temperature to vary from: give it one.");
   EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("barrel-temperature")); }),
             "The screw has no barrel temperature to vary from: give one (--barrel-temperature).");
+  // The feed's friction has no value of its own to start from; the throat
+  // stress has its default. The coefficients are pure numbers, the stress a pressure.
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("friction-barrel")); }),
+            "The feed has no barrel friction coefficient to vary from: give one (--friction-barrel).");
+  EXPECT_EQ(MessageOf([&] { GetVariable(three, ParseVariable("friction-screw")); }),
+            "The feed has no screw friction coefficient to vary from: give one (--friction-screw).");
+  EXPECT_EQ(GetVariable(three, ParseVariable("throat-stress")), screw::kDefaultThroatStress);
+  EXPECT_EQ(VariableQuantity(ParseVariable("friction-barrel")), std::nullopt);
+  EXPECT_EQ(VariableQuantity(ParseVariable("friction-screw")), std::nullopt);
+  EXPECT_EQ(VariableQuantity(ParseVariable("throat-stress")), std::optional(melt::TQuantity::Pressure));
 }
 
 TEST(ProfileVariableTest, ASweepRefusesAZoneTheScrewLacksAndADepthVariedTwice) {

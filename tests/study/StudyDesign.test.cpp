@@ -62,7 +62,8 @@ TEST(VariableTest, UnknownNamesSayWhatExists) {
       "wlf-d2, wlf-a1, wlf-a2";
   const std::string rest =
       "), a zone's turns, depth, start-depth, end-depth or barrel such as zone2.turns, barrel-temperature, "
-      "heat-transfer, inlet-pressure, or a melting datum such as melting-point or solid-density.";
+      "heat-transfer, inlet-pressure, friction-barrel, friction-screw, throat-stress, or a melting datum such as "
+      "melting-point or solid-density.";
   struct TCase {
     const char* Name;
     std::string Message;

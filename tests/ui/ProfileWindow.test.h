@@ -16,7 +16,10 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "cli/CliApp.h"
 #include "model/NumberReader.h"
 #include "report/FormatFixed.h"
 #include "screw/Zones.h"
@@ -101,7 +104,7 @@ class TestProfileWindow : public test::TWindowTest {
     m.Melt.ReferenceTemperature = 200;
     m.Melt.TemperatureSensitivity = 0.01;
     State().SetMelt(m);
-    State().SetDies({study::ParseDieText("capillary:radius=0.1,length=3")});
+    State().SetDies({study::ParseDieText("capillary:radius=0.15,length=3")});
     study::TProfileSettings p = State().Profile();
     p.Zones = {{2, 0.8, 0.8, std::nullopt}, {1, 0.8, 0.8, std::nullopt}};
     p.BarrelTemperature = 200;
@@ -432,6 +435,11 @@ class TestProfileWindow : public test::TWindowTest {
       QVERIFY(Settled(w));
       for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
         if (f.Label.empty()) continue;
+        // A melt-fed screw has no feed section: its figures are the next test's.
+        if (f.Present != nullptr) {
+          QVERIFY(!f.PresentIn(r));
+          continue;
+        }
         const QString name = QString::fromLatin1(f.Name.data(), static_cast<qsizetype>(f.Name.size()));
         QVERIFY2(captions.contains(QString::fromLatin1(f.Label.data(), static_cast<qsizetype>(f.Label.size()))),
                  qPrintable(name));
@@ -446,6 +454,125 @@ class TestProfileWindow : public test::TWindowTest {
       }
     }
     QCOMPARE(shown, 48);  // sixteen figures in three systems
+  }
+
+  // Pellets fed through the window's feed fields, their friction typed in:
+  // the feed section's figures in the summary (from their rows), in each
+  // unit system, are those of 'morvane-cli profile --json' for the same
+  // design; the chart draws the plug's pressure on the pressure axis; the
+  // feed's note is among the warnings; the design file keeps the fields.
+  void pelletsFedWithFrictionShowTheFeedSection() {
+    TProfileWindow& w = OpenWindow();
+    State().SetDies({study::ParseDieText("capillary:radius=0.15,length=3")});
+    EnterThreeZones(w);
+    EnterPellets(w);
+    QVERIFY(Settled(w));
+    QVERIFY(!w.FeedShown());
+    QVERIFY(!w.Chart->SolidsPressure()->isVisible());
+    w.FeedBox->setCurrentIndex(2);
+    QCOMPARE(State().Profile().Melting.Feed, std::optional(study::TFeedState::Pellets));
+    // Pellets without their friction: the feed is not modelled, and a note says so.
+    QVERIFY(Settled(w));
+    QVERIFY2(w.Warnings().contains(QStringLiteral("Note: the feed section is not modelled")), qPrintable(w.Warnings()));
+    QVERIFY(!w.FeedShown());
+    const std::array<std::pair<QLineEdit*, const char*>, 3> typed = {
+        {{w.FrictionBarrelEdit, "0.3"}, {w.FrictionScrewEdit, "0.25"}, {w.ThroatStressEdit, "0.05"}}};
+    for (const auto& [edit, text] : typed) {
+      edit->setText(QString::fromLatin1(text));
+      Q_EMIT edit->textEdited(edit->text());
+    }
+    const study::TConveyingValues& c = State().Profile().Melting.Conveying;
+    QCOMPARE(c.FrictionBarrel, std::optional(0.3));
+    QCOMPARE(c.FrictionScrew, std::optional(0.25));
+    QCOMPARE(c.ThroatStress, std::optional(0.05));
+    QVERIFY(Settled(w));
+    QCOMPARE(w.Error(), QString());
+    QVERIFY(w.FeedShown());
+
+    const QString path = Dir_->FilePath(QStringLiteral("pellets.json"));
+    QVERIFY(Form_->Menu->SaveDesign(path));
+    const std::array<melt::TUnitSystem, 3> systems = {melt::TUnitSystem::Legacy, melt::TUnitSystem::Si,
+                                                      melt::TUnitSystem::Us};
+    int shown = 0;
+    for (std::size_t u = 0; u < systems.size(); ++u) {
+      std::ostringstream out, err;
+      QCOMPARE(cli::RunCli({"profile", "--design", path.toStdString(), "--json", "--units",
+                            std::string(melt::UnitSystemName(systems[u]))},
+                           out, err),
+               0);
+      const nlohmann::json doc = nlohmann::json::parse(out.str());
+      QCOMPARE(doc["feed"]["modelled"].get<bool>(), true);
+      QCOMPARE(doc["feed"]["start_pressure"].get<double>(), 0.05);
+      w.UnitsBox->setCurrentIndex(static_cast<int>(u));
+      QVERIFY(Settled(w));
+      for (const study::TProfileFigureInfo& f : study::kProfileFigures) {
+        if (f.Label.empty()) continue;
+        const QString name = QString::fromLatin1(f.Name.data(), static_cast<qsizetype>(f.Name.size()));
+        const nlohmann::json::json_pointer pointer(f.JsonPointer());
+        QVERIFY2(doc.contains(pointer), qPrintable(name));
+        QLabel* value = w.Figure(name);
+        QVERIFY2(value != nullptr, qPrintable(name));
+        QCOMPARE(value->text(), QString::fromStdString(FormatFixed(f.ShownIn(systems[u], doc[pointer].get<double>()),
+                                                                   12, f.DecimalsIn(systems[u]))));
+        if (f.Present != nullptr) ++shown;
+      }
+      // The plug's pressure: the rows of the feed section, in the user's units.
+      QLineSeries* solids = w.Chart->SolidsPressure();
+      QVERIFY(solids->isVisible());
+      QList<QPointF> expected;
+      for (const nlohmann::json& row : doc["profile"])
+        if (!row["solids_pressure"].is_null())
+          expected.append(
+              QPointF(melt::FromLegacy(melt::TQuantity::Length, systems[u], row["position"].get<double>()),
+                      melt::FromLegacy(melt::TQuantity::Pressure, systems[u], row["solids_pressure"].get<double>())));
+      QVERIFY(expected.size() > 1);
+      QCOMPARE(solids->points(), expected);
+      QVERIFY(w.Chart->PressureAxis()->max() >= expected.back().y());
+    }
+    QCOMPARE(shown, 18);  // six feed figures in three systems
+    QVERIFY2(!w.Warnings().contains(QStringLiteral("Note: the feed section is not modelled")),
+             qPrintable(w.Warnings()));
+
+    // The design file keeps the feed's fields: cleared, then opened again, they come back.
+    w.UnitsBox->setCurrentIndex(0);
+    QVERIFY(Settled(w));
+    w.FeedBox->setCurrentIndex(0);
+    w.FrictionBarrelEdit->setText(QString());
+    Q_EMIT w.FrictionBarrelEdit->textEdited(QString());
+    QVERIFY(!State().Profile().Melting.Conveying.FrictionBarrel);
+    QVERIFY(!State().Profile().Melting.Feed);
+    QVERIFY(Settled(w));
+    QVERIFY(!w.FeedShown());
+    QVERIFY(Form_->Menu->OpenDesign(path));
+    QCOMPARE(w.FeedBox->currentIndex(), 2);
+    QCOMPARE(w.FrictionBarrelEdit->text(), QStringLiteral("0.3"));
+    QCOMPARE(w.ThroatStressEdit->text(), QStringLiteral("0.05"));
+    QVERIFY(Settled(w));
+    QVERIFY(w.FeedShown());
+
+    // Everything shown, the window still fits a 1366 x 768 screen.
+    const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 698,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+  }
+
+  // The feed set to melt beside the melting data: the screw is fed with
+  // melt, and each datum given is unused for that reason, not for a
+  // missing melting point (one is given).
+  void feedMeltLeavesTheMeltingDataUnused() {
+    TProfileWindow& w = OpenWindow();
+    EnterThreeZones(w);
+    EnterPellets(w);
+    QVERIFY(Settled(w));
+    QVERIFY(w.BedChart->isVisible());
+    w.FeedBox->setCurrentIndex(1);
+    QCOMPARE(State().Profile().Melting.Feed, std::optional(study::TFeedState::Melt));
+    QVERIFY(Settled(w));
+    QVERIFY(!w.BedChart->isVisible());
+    QVERIFY2(
+        w.Warnings().contains(QStringLiteral("Melting point is not used: the screw is fed with melt (feed: melt).")),
+        qPrintable(w.Warnings()));
+    QVERIFY2(!w.Warnings().contains(QStringLiteral("without a melting point")), qPrintable(w.Warnings()));
   }
 
   // Every row column of the profile is in the window: in the exported CSV
