@@ -161,12 +161,16 @@ TEST(PelletStarveFeed, AStarveFedPelletMarchKeepsTheEnergyBalance) {
                 1e-9 * p.ShaftPower);
     // Where it fills.
     const double xf = p.Fill->FilledFrom;
-    if (k.Rate == 55) EXPECT_LT(xf, p.Melting->Start);
+    if (k.Rate == 55) {
+      EXPECT_LT(xf, p.Melting->Start);
+    }
     if (k.Rate == 33) {
       EXPECT_GT(xf, p.Melting->Start);
       EXPECT_LT(xf, *p.Melting->CompleteAt);
     }
-    if (k.Rate <= 25) EXPECT_GT(xf, 84);
+    if (k.Rate <= 25) {
+      EXPECT_GT(xf, 84);
+    }
   }
 }
 
