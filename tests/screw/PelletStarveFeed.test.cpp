@@ -15,19 +15,12 @@
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "screw/SolidsConveying.h"
+#include "tests/support/Screws.h"
 
 namespace morvane::screw {
 namespace {
 
-TScrewDesign SixCentimetreScrew() {
-  TScrewDesign d;
-  d.BarrelDiameter = 6;
-  d.ScrewPitch = 6;
-  d.FlightWidth = 0.6;
-  d.ScrewSpeed = 50;
-  d.Density = 0.78;
-  return d;
-}
+using test::SixCentimetreScrew;
 
 // Six turns of feed, eight of compression, ten of metering, under a barrel at 220 degC.
 std::vector<TZone> ThreeZones() { return {{6, 0.8, 0.8, 220}, {8, 0.8, 0.4, 220}, {10, 0.4, 0.4, 220}}; }
