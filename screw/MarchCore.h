@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "melt/NumericFailure.h"
+#include "melt/Power.h"
 #include "model/ChannelGeometry.h"
 #include "screw/ChannelMelt.h"
 #include "screw/GradientSolver.h"
@@ -149,6 +150,8 @@ class TMarch {
   std::size_t ZoneIndexAt(double x) const;
   // The march's derivative where the channel runs partly filled.
   void PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
+  // The channel's section at depth H for the power terms (melt/Power.h).
+  melt::TChannelSection Section(double H, const TFactors& factors) const;
   // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
   // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
   // thins as it heats (at `depth` and `temperature`): its dissipation then
