@@ -19,10 +19,7 @@ namespace {
 using test::RunArgs;
 using test::TCliRun;
 
-std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
+using test::Args;
 
 // A 6 cm screw: feed, compression, metering under a barrel at 220 degC.
 const std::vector<std::string> kScrew = {"profile",
