@@ -30,6 +30,21 @@ TStudyDesign ScrewBeforeADie() {
   return d;
 }
 
+// The same screw without its die, fed with pellets that melt from the start
+// of its second zone (data of the order of a polyethylene, for the arithmetic).
+TStudyDesign ScrewFedWithPellets() {
+  TStudyDesign d = ScrewBeforeADie();
+  d.Dies.clear();
+  TMeltingValues& m = d.Profile.Melting.Given;
+  m.SolidDensity = 0.55;
+  m.SolidTemperature = 25;
+  m.MeltingPoint = 110;
+  m.HeatOfFusion = 130;
+  m.SolidHeatCapacity = 2.3;
+  m.MeltConductivity = 0.25;
+  return d;
+}
+
 void BM_DieMatchedProfile(benchmark::State& state) {
   const TStudyDesign d = ScrewBeforeADie();
   std::int64_t marches = 0;
@@ -68,15 +83,7 @@ BENCHMARK(BM_InfiniteShearProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // marched to where it is gone, then the melt to the discharge, at a given
 // output (one march), 101 rows.
 void BM_MeltingProfile(benchmark::State& state) {
-  TStudyDesign d = ScrewBeforeADie();
-  d.Dies.clear();
-  TMeltingValues& m = d.Profile.Melting.Given;
-  m.SolidDensity = 0.55;
-  m.SolidTemperature = 25;
-  m.MeltingPoint = 110;
-  m.HeatOfFusion = 130;
-  m.SolidHeatCapacity = 2.3;
-  m.MeltConductivity = 0.25;
+  const TStudyDesign d = ScrewFedWithPellets();
   for (auto _ : state) {
     TProfileResult r = RunProfile(d, {TProfileFlow::Output, 60}, 101);
     benchmark::DoNotOptimize(r);
@@ -88,15 +95,7 @@ BENCHMARK(BM_MeltingProfile)->Unit(benchmark::kMillisecond);
 // screw friction 0.3 and 0.25): the feed section's pressure, the delay zone,
 // the bed and the melt, at a given output (one march), 101 rows. Goal: 5 ms.
 void BM_PelletsProfile(benchmark::State& state) {
-  TStudyDesign d = ScrewBeforeADie();
-  d.Dies.clear();
-  TMeltingValues& m = d.Profile.Melting.Given;
-  m.SolidDensity = 0.55;
-  m.SolidTemperature = 25;
-  m.MeltingPoint = 110;
-  m.HeatOfFusion = 130;
-  m.SolidHeatCapacity = 2.3;
-  m.MeltConductivity = 0.25;
+  TStudyDesign d = ScrewFedWithPellets();
   d.Profile.Melting.Feed = TFeedState::Pellets;
   d.Profile.Melting.Conveying.FrictionBarrel = 0.3;
   d.Profile.Melting.Conveying.FrictionScrew = 0.25;

@@ -133,6 +133,8 @@ void PrintProfileJson(const std::string& outcome, const std::string& message, co
     if (f.Present != nullptr && f.PresentIn(*r))
       if (const std::optional<double> value = f.Get(*r))
         doc[nlohmann::ordered_json::json_pointer(f.JsonPointer())] = *value;
+  // Whether the dies were feed-limited: a fact of the fill beside its figures.
+  if (p->Fill) doc["fill"]["feed_limited"] = p->Fill->FeedLimited;
   nlohmann::ordered_json zs = nlohmann::ordered_json::array();
   double start = 0;
   for (const screw::TZone& z : zones) {

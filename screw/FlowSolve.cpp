@@ -4,6 +4,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -22,9 +23,11 @@ constexpr double kFlowTolerance = 1e-13;
 constexpr double kFeedTolerance = 1e-9;
 
 // The mass flow where `residual` (falling with the flow) is 0, bracketed
-// from `start` by doubling up or halving down.
+// from `start` by doubling up, to at most `most` (the feed section's
+// capacity where the plug is modelled: above it no march runs), or halving
+// down.
 template <class Residual>
-double SolveMassFlow(const Residual& residual, double start) {
+double SolveMassFlow(const Residual& residual, double start, double most = std::numeric_limits<double>::infinity()) {
   double lo = start;
   double hi = start;
   double flo = residual(start);
@@ -35,9 +38,14 @@ double SolveMassFlow(const Residual& residual, double start) {
       if (i == kFlowExpansions) {
         throw TScrewError(TScrewErrorKind::NoSolution, "No output of this screw meets the condition", "output");
       }
+      if (!(hi < most)) {
+        throw TScrewError(TScrewErrorKind::NoSolution, "The feed conveys at most this rate", "feed capacity",
+                          melt::TQuantity::MassFlow)
+            .WithValue(KgPerHour(most));
+      }
       lo = hi;
       flo = fhi;
-      hi = 2 * hi;
+      hi = std::min(2 * hi, most);
       fhi = residual(hi);
     }
   } else {
@@ -78,11 +86,33 @@ double StartFlow(const TMarch& march, const TMarchOptions& options, const TRunMa
       run(start, false);
       return start;
     } catch (const TScrewError& e) {
+      // A plug that reaches the pressure stop runs far below the feed's
+      // capacity: the search starts just below the capacity and falls.
+      if (e.Field() == "feed pressure") return FloodCap(march) * kBelowCapacity;
       if (e.Field() != "feed capacity" || !e.Value() || !(*e.Value() > 0)) throw;
       start = std::min(start, *e.Value() / kKgPerHourPerGramPerSecond) * kBelowCapacity;
     }
   }
   return start;
+}
+
+// The discharge's residual of a march, or the plug's pressure stop where it
+// reaches it (more than any die or discharge needs).
+template <class F>
+double UnlessPlugged(F residual) {
+  try {
+    return residual();
+  } catch (const TScrewError& e) {
+    if (e.Field() != "feed pressure") throw;
+    return kFeedPressureLimit;
+  }
+}
+
+// The most a search for the flow tries: just below the feed section's
+// capacity where the plug is modelled, else no bound.
+double MostFlow(const TMarch& march) {
+  constexpr double kBelowCapacity = 1 - 1e-9;
+  return march.Conveyed() ? FloodCap(march) * kBelowCapacity : std::numeric_limits<double>::infinity();
 }
 
 template <class... F>
@@ -106,8 +136,11 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
           [&](const TGivenDischargePressure& given) {
             RequireInput(std::isfinite(given.Pressure), "The discharge pressure must be a finite number",
                          "discharge pressure", given.Pressure);
-            return SolveMassFlow([&](double m) { return run(m, false).DischargePressure - given.Pressure; },
-                                 StartFlow(march, options, run));
+            return SolveMassFlow(
+                [&](double m) {
+                  return UnlessPlugged([&] { return run(m, false).DischargePressure - given.Pressure; });
+                },
+                StartFlow(march, options, run), MostFlow(march));
           },
           [&](const TGivenFeedRate& feed) {
             RequireInput(std::isfinite(feed.Output) && feed.Output > 0, "The feed rate must be above 0", "feed rate",
@@ -118,15 +151,38 @@ double MassFlowFor(const TMarch& march, const TScrewDesign& design, const TMarch
             RequireInput(static_cast<bool>(dies.PressureDrop), "The dies need their pressure drop", "dies", 0);
             return SolveMassFlow(
                 [&](double m) {
-                  const TScrewProfile end = run(m, false);
-                  const double drop =
-                      Finite(dies.PressureDrop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
-                  return end.DischargePressure - options.InletPressure - drop;
+                  return UnlessPlugged([&] {
+                    const TScrewProfile end = run(m, false);
+                    const double drop =
+                        Finite(dies.PressureDrop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
+                    return end.DischargePressure - options.InletPressure - drop;
+                  });
                 },
-                StartFlow(march, options, run));
+                StartFlow(march, options, run), MostFlow(march));
           },
       },
       condition);
+}
+
+double FloodCap(const TMarch& march) {
+  constexpr int kTries = 30;
+  double cap = march.FloodLimit(march.DragMassFlow());
+  for (int i = 0; i < kTries; ++i) {
+    const double next = march.FloodLimit(cap);
+    if (std::abs(next - cap) <= 1e-13 * cap) return std::min(cap, next);
+    cap = next;
+  }
+  return cap;
+}
+
+bool DiesTakeMore(const TScrewDesign& design, const TMarchOptions& options, const TDiesPressureDrop& drop, double cap,
+                  const TRunMarch& flooded) {
+  const double m = cap * (1 - kFeedTolerance);
+  return UnlessPlugged([&] {
+           const TScrewProfile end = flooded(m, false);
+           return end.DischargePressure - options.InletPressure -
+                  Finite(drop(m / design.Density, end.DischargeTemperature), "dies' pressure drop");
+         }) >= 0;
 }
 
 TStarveFed StarveFeed(const TMarch& march, const TScrewDesign& design, const TMarchOptions& options,
@@ -140,28 +196,36 @@ TStarveFed StarveFeed(const TMarch& march, const TScrewDesign& design, const TMa
   };
   // P(X) - P_in less the dies' drop falls as the filled length shortens
   // (at x_f = X the channel builds nothing) and as the rate rises.
+  // A plug that reaches the feed's pressure stop builds more than any die needs.
   const auto residual = [&](double filledFrom) {
-    const TScrewProfile end = run(massFlow, filledFrom, false);
-    return end.DischargePressure - options.InletPressure - drop(massFlow, end);
+    return UnlessPlugged([&] {
+      const TScrewProfile end = run(massFlow, filledFrom, false);
+      return end.DischargePressure - options.InletPressure - drop(massFlow, end);
+    });
   };
   TStarveFed s;
   s.MassFlow = massFlow;
-  const double inlet = march.DragMassFlowAt(march.DepthAtInlet());
-  s.Fill.FillFactor = massFlow / inlet;
+  const bool pellets = march.Conveyed();
+  const double inlet = pellets ? FloodCap(march) : march.FloodLimit(massFlow);
+  s.Fill.FillFactor = massFlow / (pellets ? march.SolidsCapacityAt(march.DepthAtInlet()) : inlet);
   // Filled from the hopper the screw would take more than the rate: it
   // runs starved. Otherwise the rate is at most the flood-fed one, the
   // dies' flow with the channel full from the hopper, which is then found:
   // at most what the full channel drags in at the inlet with no gradient.
   const double atHopper = massFlow > inlet * (1 + kFeedTolerance) ? -1 : residual(0);
   if (!(atHopper >= 0)) {
-    const double dies = MassFlowFor(march, design, options, TGivenDies{feed.PressureDrop},
-                                    [&](double m, bool withRows) { return run(m, 0, withRows); });
+    const auto flooded = [&](double m, bool withRows) { return run(m, 0, withRows); };
+    const double dies = pellets && DiesTakeMore(design, options, feed.PressureDrop, inlet, flooded)
+                            ? inlet
+                            : MassFlowFor(march, design, options, TGivenDies{feed.PressureDrop}, flooded);
     const double flood = std::min(dies, inlet);
     if (massFlow > flood * (1 + kFeedTolerance)) {
-      throw CannotDeliver(dies > inlet ? "The screw cannot deliver this feed rate: its channel, full at the inlet, "
-                                         "drags in at most the largest output"
-                                       : "The screw cannot deliver this feed rate through the dies: flood fed it "
-                                         "delivers at most the largest output",
+      throw CannotDeliver(dies >= inlet ? pellets ? "The screw cannot deliver this feed rate: its feed section, full "
+                                                    "at the hopper, conveys at most the largest output"
+                                                  : "The screw cannot deliver this feed rate: its channel, full at the "
+                                                    "inlet, drags in at most the largest output"
+                                        : "The screw cannot deliver this feed rate through the dies: flood fed it "
+                                          "delivers at most the largest output",
                           Finite(KgPerHour(flood), "output"));
     }
   }

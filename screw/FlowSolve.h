@@ -35,6 +35,16 @@ struct TStarveFed {
 // TScrewError: a rate out of range or no dies (Input), a rate above the
 // flood-fed one (CannotDeliver), a fill factor above 1 before x_f
 // (NoSolution); what `run` or the dies throw passes through.
+// Whether the dies, flood fed, would take more than `cap` (g/s): the
+// screw at just below it builds at least their drop.
+bool DiesTakeMore(const TScrewDesign& design, const TMarchOptions& options, const TDiesPressureDrop& drop, double cap,
+                  const TRunMarch& flooded);
+
+// The most the full channel takes in at the hopper (g/s): TMarch::FloodLimit
+// at its own rate (the feed section's capacity falls as its delay zone
+// lengthens with the rate).
+double FloodCap(const TMarch& march);
+
 TStarveFed StarveFeed(const TMarch& march, const TScrewDesign& design, const TMarchOptions& options,
                       const TGivenFeedRate& feed, const TRunStarved& run);
 

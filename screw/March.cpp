@@ -4,6 +4,7 @@
 #include <numbers>
 #include <variant>
 
+#include "model/OutputRate.h"
 #include "screw/FlowSolve.h"
 #include "screw/MarchCore.h"
 
@@ -68,24 +69,49 @@ TScrewProfile MarchScrew(const TScrewDesign& design, std::span<const TZone> zone
     ++marches;
     return march.Run(massFlow, withRows);
   };
+  const auto starved = [&](double massFlow, double filledFrom, bool withRows) {
+    options.Stop.ThrowIfRequested();
+    ++marches;
+    return options.Melting ? march.RunMelting(massFlow, withRows, filledFrom)
+                           : march.RunStarved(massFlow, filledFrom, withRows);
+  };
+  const auto starveFed = [&](const TGivenFeedRate& feed) {
+    const march::TStarveFed fed = march::StarveFeed(march, design, options, feed, starved);
+    TScrewProfile p = starved(fed.MassFlow, fed.Fill.FilledFrom, true);
+    p.Fill = fed.Fill;
+    return p;
+  };
   TScrewProfile profile;
+  const auto* dies = std::get_if<TGivenDies>(&condition);
   if (const auto* feed = std::get_if<TGivenFeedRate>(&condition)) {
-    // The pellets' plug forming where the channel fills is the feed
-    // section's; a screw fed with melt runs starved here.
-    if (options.Melting)
-      throw march::InputError("Starve feeding is modelled for a screw fed with melt, not with solids", "feed rate",
-                              feed->Output, melt::TQuantity::MassFlow);
-    const auto starved = [&](double massFlow, double filledFrom, bool withRows) {
-      options.Stop.ThrowIfRequested();
-      ++marches;
-      return march.RunStarved(massFlow, filledFrom, withRows);
-    };
-    const march::TStarveFed fed = march::StarveFeed(march, design, options, *feed, starved);
-    profile = starved(fed.MassFlow, fed.Fill.FilledFrom, true);
-    profile.Fill = fed.Fill;
+    // Loose pellets take no fill without the plug's capacity.
+    if (options.Melting && !march.Conveyed())
+      throw march::InputError(
+          "Starve feeding with pellets needs the feed section's friction coefficients on the barrel and the screw",
+          "feed rate", feed->Output, melt::TQuantity::MassFlow);
+    profile = starveFed(*feed);
+  } else if (dies && march.Conveyed() && dies->PressureDrop &&
+             march::DiesTakeMore(design, options, dies->PressureDrop, march::FloodCap(march), run)) {
+    // The dies and the melt would take more than the feed section conveys:
+    // the screw runs starved at its capacity.
+    profile = starveFed(TGivenFeedRate{KgPerHour(march::FloodCap(march) * (1 - 1e-9)), dies->PressureDrop});
+    profile.Fill->FeedLimited = true;
   } else {
-    const double massFlow = march::MassFlowFor(march, design, options, condition, run);
-    profile = run(massFlow, true);
+    try {
+      const double massFlow = march::MassFlowFor(march, design, options, condition, run);
+      profile = run(massFlow, true);
+    } catch (const TScrewError& e) {
+      // A given output far below the feed's capacity builds the plug's
+      // pressure past any die's.
+      if (!std::holds_alternative<TGivenOutput>(condition) || e.Field() != "feed pressure") throw;
+      TScrewError refusal(TScrewErrorKind::NoSolution,
+                          "This output needs more pressure than any die: the screw runs starve fed; give the dies "
+                          "or a discharge pressure",
+                          "feed pressure", melt::TQuantity::Pressure);
+      if (e.Value()) refusal.WithValue(*e.Value());
+      if (e.Position()) refusal.AtPosition(*e.Position());
+      throw refusal;
+    }
   }
   TakeRowsIntoPeak(profile);
   for (const TProfileRow& row : profile.Rows) TakeLowestPressure(row.Pressure * kDynPerKgf, row.Position, profile);

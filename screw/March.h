@@ -152,7 +152,7 @@ using TDiesPressureDrop = std::function<double(double flow, double temperature)>
 struct TGivenDies {
   TDiesPressureDrop PressureDrop;
 };
-// Starve feeding: a feeder meters melt at this rate into a screw with dies
+// Starve feeding: a feeder meters melt (or pellets) at this rate into a screw with dies
 // at the discharge. Over the filled length from x_f to the discharge the
 // screw builds what the dies need: x_f solves P(X) - P_in = the dies' drop
 // at (mdot, T(X)); before it the channel runs partly filled at the inlet
@@ -163,7 +163,13 @@ struct TGivenDies {
 // channel's drag flow at the inlet (feed-limited above it): a rate above it
 // cannot be delivered (CannotDeliver, NoSolution), nor one the channel
 // cannot carry partly filled somewhere before x_f (f above 1 there:
-// NoSolution, "fill factor").
+// NoSolution, "fill factor"). Fed with pellets (the plug modelled, else
+// refused), the pellets before x_f lie loose, with no stress and no
+// friction, their f the rate over the plug's mdot0 at the depth; a plug
+// forming at x_f starts at P1; the pool and the melt before it run partly
+// filled as the melt does; the most the screw takes is at most the feed
+// section's least mdot0. Dies alone (TGivenDies) that would take more than
+// that run the screw starved at it (TFillProfile::FeedLimited).
 struct TGivenFeedRate {
   double Output = 0;  // kg/hr
   TDiesPressureDrop PressureDrop;
@@ -211,7 +217,10 @@ std::string_view RowPhaseName(TProfileRow::TPhase phase);
 // A starve-fed screw's fill (TGivenFeedRate).
 struct TFillProfile {
   double FilledFrom = 0;  // x_f, cm from the hopper: the channel is full from here to the discharge
-  double FillFactor = 1;  // at the inlet, mdot / (rho f_d Q0)
+  double FillFactor = 1;  // at the inlet, mdot / (rho f_d Q0), or over the plug's mdot0 fed with pellets
+  // Dies that would take more than the feed section conveys (TGivenDies
+  // with the plug modelled): the screw runs starved at the feed's mdot0.
+  bool FeedLimited = false;
 };
 
 // Where and how the bed melted, axial positions in cm from the hopper.

@@ -245,12 +245,45 @@ double TMarch::DragMassFlowAt(double depth) const {
   return Density_ * f.Drag * Geometry_.Width * DownSpeed_ * depth / 2;
 }
 
+std::size_t TMarch::ZoneIndexAt(double x) const {
+  for (std::size_t i = 0; i < Zones_.size(); ++i)
+    if (Zones_[i].End > x) return i;
+  return Zones_.size() - 1;
+}
+
+double TMarch::SolidsCapacityAt(double depth) const {
+  const TMeltingOptions& m = *Options_.Melting;
+  return FeedCapacityAt(PlugSectionAt(Geometry_, depth, m.Conveying->Friction), BarrelSpeed_, m.Data.SolidDensity)
+      .MassFlow;
+}
+
+double TMarch::FloodLimit(double massFlow) const {
+  if (!Conveyed()) return DragMassFlowAt(DepthAtInlet());
+  const double end = MeltingStartFor(massFlow);
+  double least = SolidsCapacityAt(DepthAtInlet());
+  for (const TZoneSpan& zone : Zones_) {
+    if (zone.Start >= end) break;
+    least = std::min(least, SolidsCapacityAt(DepthAt(zone, std::min(zone.End, end))));
+  }
+  return least;
+}
+
 double TMarch::MostFillBefore(double massFlow, double filledFrom) const {
+  // Fed with pellets, the plug's solids up to where melting starts, melt
+  // (the pool's channel, then the melt's) from there.
+  const bool pellets = Conveyed() && filledFrom > 0;
+  const double meltFrom = pellets ? MeltingStartFor(massFlow) : 0;
   double most = 0;
   for (const TZoneSpan& zone : Zones_) {
     if (!(zone.Start < filledFrom)) break;
     const double end = std::min(zone.End, filledFrom);
-    for (const double x : {zone.Start, end}) most = std::max(most, massFlow / DragMassFlowAt(DepthAt(zone, x)));
+    std::vector<double> at{zone.Start, end};
+    if (zone.Start < meltFrom && meltFrom < end) at.push_back(meltFrom);
+    for (const double x : at) {
+      const double depth = DepthAt(zone, x);
+      if (pellets && x <= meltFrom) most = std::max(most, massFlow / SolidsCapacityAt(depth));
+      if (x >= meltFrom) most = std::max(most, massFlow / DragMassFlowAt(depth));
+    }
   }
   return most;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "melt/NumericFailure.h"
+#include "melt/Power.h"
 #include "model/ChannelGeometry.h"
 #include "screw/ChannelMelt.h"
 #include "screw/GradientSolver.h"
@@ -84,19 +85,32 @@ class TMarch {
   // One march at a mass flow (g/s); the profile's rows and its peak only
   // when asked for (the flow's searches need neither).
   TScrewProfile Run(double massFlow, bool withRows) const;
-  // With melting: the bed, then the melt from where it is gone.
-  TScrewProfile RunMelting(double massFlow, bool withRows) const;
-  // Starve fed with melt: partly filled from the hopper to `filledFrom`
-  // (cm), filled from there to the discharge. (Fed with solids, the loose
-  // pellets before x_f and the plug forming there at P1 are the feed
-  // section's to march: MarchScrew refuses a feed rate with melting.)
+  // With melting: the bed, then the melt from where it is gone. Starve
+  // fed (`filledFrom` above 0, cm), the pellets before it lie loose, with
+  // no stress and no friction, and a plug forming there starts at P1; the
+  // melt and the pool before it run partly filled at the inlet pressure.
+  TScrewProfile RunMelting(double massFlow, bool withRows, double filledFrom = 0) const;
+  // Starve fed: partly filled from the hopper to `filledFrom` (cm), filled
+  // from there to the discharge (fed with solids: RunMelting).
   TScrewProfile RunStarved(double massFlow, double filledFrom, bool withRows) const;
   // rho f_d W Vz H / 2 at the depth: the full channel's mass flow with no gradient.
   double DragMassFlowAt(double depth) const;
-  // The highest fill factor mdot / DragMassFlowAt over the partly filled
-  // stretch up to `filledFrom` (0 for none): the depth is linear over each
-  // zone, so the ends of the stretch's zones hold it.
+  // The highest fill factor over the partly filled stretch up to
+  // `filledFrom` (0 for none): mdot / DragMassFlowAt where melt fills the
+  // channel, and mdot / SolidsCapacityAt over the feed section's solids
+  // where the plug is modelled. The depth is linear over each zone, so the
+  // ends of the stretch's zones (and of the feed section) hold it.
   double MostFillBefore(double massFlow, double filledFrom) const;
+  // Fed with pellets whose plug is modelled: the plug's mdot0 at the depth
+  // (g/s), the full channel's rate with no gradient.
+  double SolidsCapacityAt(double depth) const;
+  // The most the full channel takes in at the hopper at this mass flow
+  // (g/s): the least of SolidsCapacityAt over the feed section (to where
+  // melting starts) where the plug is modelled, else DragMassFlowAt the
+  // inlet's depth.
+  double FloodLimit(double massFlow) const;
+  // Fed with pellets whose plug is modelled.
+  bool Conveyed() const { return Options_.Melting && Options_.Melting->Conveying; }
   double Length() const { return Length_; }
   double DepthAtInlet() const { return Zones_.front().StartDepth; }
   // rho f_d Q0 at the discharge depth: the flow with no gradient there.
@@ -132,8 +146,12 @@ class TMarch {
   double StarvedResidenceTime(double massFlow, std::span<const TZoneSpan> zones) const;
   // Zones_ split at `filledFrom`, the spans before it partly filled.
   std::vector<TZoneSpan> SplitAt(double filledFrom) const;
+  // The zone holding `x` (cm): the first that ends after it, else the last.
+  std::size_t ZoneIndexAt(double x) const;
   // The march's derivative where the channel runs partly filled.
   void PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, const TState& s, TState& ds, double x) const;
+  // The channel's section at depth H for the power terms (melt/Power.h).
+  melt::TChannelSection Section(double H, const TFactors& factors) const;
   // The rate (1/cm of the axis) at which the barrel's heat pulls the melt's
   // temperature towards its own, h W / (mdot c_p sin(phi)), where the melt
   // thins as it heats (at `depth` and `temperature`): its dissipation then
@@ -187,7 +205,9 @@ class TMarch {
     double EndPressure = 0;
     TScrewProfile::TFeed Feed;
   };
-  TFeedRun RunFeed(double massFlow, double end, std::span<const double> positions) const;
+  // Starve fed, the plug forms at `from` (cm): the rows before it are the
+  // loose pellets', at the inlet pressure, and the feed's powers start there.
+  TFeedRun RunFeed(double massFlow, double end, std::span<const double> positions, double from = 0) const;
   // The gradient at every station. Each march (Run) starts it cold, so a
   // march's figures do not depend on the march before it, and the march
   // itself holds no state between its runs.

@@ -138,22 +138,13 @@ void TMarch::Derivative(const TZoneSpan& zone, double massFlow, const TState& s,
 
     // The channel's power terms (melt/Power.h), as the melt's analysis takes them.
     const melt::TChannelPowers powers =
-        melt::ChannelPowers(melt::TChannelSection{.Width = Geometry_.Width,
-                                                  .Depth = H,
-                                                  .BarrelSpeed = BarrelSpeed_,
-                                                  .DownSpeed = DownSpeed_,
-                                                  .CrossSpeed = CrossSpeed_,
-                                                  .FlightWidth = Geometry_.FlightWidth,
-                                                  .CosHelix = Geometry_.Cos,
-                                                  .DragFactor = factors.Drag,
-                                                  .PressureFactor = factors.Pressure},
-                            melt::TChannelPoint{.PlateFlow = plate.Flow,
-                                                .BarrelStress = plate.BarrelStress,
-                                                .Gradient = G,
-                                                .CrossViscosity = eta,
-                                                .Clearance = delta,
-                                                .ClearanceViscosity = clearanceViscosity,
-                                                .Leakage = leakage * G});
+        melt::ChannelPowers(Section(H, factors), melt::TChannelPoint{.PlateFlow = plate.Flow,
+                                                                     .BarrelStress = plate.BarrelStress,
+                                                                     .Gradient = G,
+                                                                     .CrossViscosity = eta,
+                                                                     .Clearance = delta,
+                                                                     .ClearanceViscosity = clearanceViscosity,
+                                                                     .Leakage = leakage * G});
     const double heat = zone.BarrelTemperature ? HeatTransfer_ * Geometry_.Width * (*zone.BarrelTemperature - T) : 0;
     const double dissipation = powers.Heat();
     const double shaft = powers.Shaft();
@@ -186,22 +177,13 @@ void TMarch::PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, cons
     const TPlate plate = GuardedPlate([&] { return Melt_.Plate(DownSpeed_, H, 0, T); });
     const double eta = Melt_.Viscosity(BarrelSpeed_ / H, T);
     const melt::TChannelPowers powers =
-        melt::ChannelPowers(melt::TChannelSection{.Width = Geometry_.Width,
-                                                  .Depth = H,
-                                                  .BarrelSpeed = BarrelSpeed_,
-                                                  .DownSpeed = DownSpeed_,
-                                                  .CrossSpeed = CrossSpeed_,
-                                                  .FlightWidth = Geometry_.FlightWidth,
-                                                  .CosHelix = Geometry_.Cos,
-                                                  .DragFactor = factors.Drag,
-                                                  .PressureFactor = factors.Pressure},
-                            melt::TChannelPoint{.PlateFlow = plate.Flow,
-                                                .BarrelStress = plate.BarrelStress,
-                                                .Gradient = 0,
-                                                .CrossViscosity = eta,
-                                                .Clearance = delta,
-                                                .ClearanceViscosity = clearanceViscosity,
-                                                .Leakage = 0});
+        melt::ChannelPowers(Section(H, factors), melt::TChannelPoint{.PlateFlow = plate.Flow,
+                                                                     .BarrelStress = plate.BarrelStress,
+                                                                     .Gradient = 0,
+                                                                     .CrossViscosity = eta,
+                                                                     .Clearance = delta,
+                                                                     .ClearanceViscosity = clearanceViscosity,
+                                                                     .Leakage = 0});
     const double heat =
         zone.BarrelTemperature ? fill * HeatTransfer_ * Geometry_.Width * (*zone.BarrelTemperature - T) : 0;
     const double dissipation = fill * (powers.DownHeat + powers.Cross) + powers.Clearance;
@@ -215,6 +197,18 @@ void TMarch::PartlyFilledDerivative(const TZoneSpan& zone, double massFlow, cons
     if (!error.Position()) error.AtPosition(x);
     throw;
   }
+}
+
+melt::TChannelSection TMarch::Section(double H, const TFactors& factors) const {
+  return melt::TChannelSection{.Width = Geometry_.Width,
+                               .Depth = H,
+                               .BarrelSpeed = BarrelSpeed_,
+                               .DownSpeed = DownSpeed_,
+                               .CrossSpeed = CrossSpeed_,
+                               .FlightWidth = Geometry_.FlightWidth,
+                               .CosHelix = Geometry_.Cos,
+                               .DragFactor = factors.Drag,
+                               .PressureFactor = factors.Pressure};
 }
 
 TProfileRow TMarch::Row(std::size_t zoneIndex, const TZoneSpan& zone, double x, const TState& s, double massFlow,

@@ -212,6 +212,7 @@ struct TPoolRates {
   double BarrelHeat = 0;
   double Clearance = 0;
   double BedFriction = 0;  // E_bd
+  double Fill = 1;         // partly filled: the pool's fill factor
 };
 
 TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<const TBedStretch> path, double W,
@@ -268,7 +269,9 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
     const double clearanceViscosity = delta > 0 ? melt.Viscosity(vb / delta, temperature) : 0;
     const double leakage = delta > 0 ? pool->LeakageScale / clearanceViscosity : 0;
     TPlate plate;
-    if (poolWidth > 0) {
+    if (p.PartlyFilled) {
+      plate = solver->Plate(gradientStart, H, 0, temperature);
+    } else if (poolWidth > 0) {
       const double scale = W / poolWidth;
       r.Gradient =
           solver->Solve(gradientStart, H, temperature, scale * s[kMeltMade] / d.MeltDensity, {}, scale * leakage);
@@ -299,12 +302,19 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
                                                 .Clearance = delta,
                                                 .ClearanceViscosity = clearanceViscosity,
                                                 .Leakage = leakage * r.Gradient});
-    const double barrel = pool->HeatTransfer * std::max(poolWidth, 0.0) * (Tb - temperature);
+    // Partly filled: the share f of the pool's width its melt fills (where
+    // it has none yet, the whole flow's share of the channel).
+    const double fill = !p.PartlyFilled ? 1
+                        : poolWidth > 0 ? s[kMeltMade] / (d.MeltDensity * poolWidth * plate.Flow)
+                                        : massFlow / (d.MeltDensity * W * plate.Flow);
+    const double channelHeat = fill * (powers.Heat() - powers.Clearance) + powers.Clearance;
+    const double channelShaft = fill * (powers.Shaft() - powers.Clearance) + powers.Clearance;
+    const double barrel = fill * pool->HeatTransfer * std::max(poolWidth, 0.0) * (Tb - temperature);
+    r.Fill = fill;
     r.BedFriction = film.Drag * bedSpeed - bedSpeed * H * X * r.Gradient;
-    r.Enthalpy =
-        film.MeltingRate * cm * (film.ExitTemperature - d.MeltingPoint) + powers.Heat() + r.BedFriction + barrel;
-    r.Shaft = film.Shaft + powers.Shaft();
-    r.Dissipation = film.Dissipation + r.BedFriction + powers.Heat();
+    r.Enthalpy = film.MeltingRate * cm * (film.ExitTemperature - d.MeltingPoint) + channelHeat + r.BedFriction + barrel;
+    r.Shaft = film.Shaft + channelShaft;
+    r.Dissipation = film.Dissipation + r.BedFriction + channelHeat;
     r.BarrelHeat = film.BarrelHeat + barrel;
     r.Clearance = powers.Clearance;
     return r;
@@ -439,7 +449,9 @@ TSolidBed MarchBed(const TMeltingData& d, const TChannelMelt& melt, std::span<co
     if (pool) {
       row.Pressure = s[kPoolPressure];
       row.PoolTemperature = poolTemperature(s);
-      row.PressureGradient = notePool(p, depth, slope, zAbs, s).Gradient;
+      const TPoolRates r = notePool(p, depth, slope, zAbs, s);
+      row.PressureGradient = r.Gradient;
+      row.PoolFill = r.Fill;
     }
     bed.FilmMax = std::max(bed.FilmMax, row.Film);
     noteThickness(row.Film, depth, zAbs, static_cast<std::size_t>(&p - path.data()));

@@ -146,6 +146,11 @@ struct TBedStretch {
   double StartDepth = 0;  // H at its start, cm
   double EndDepth = 0;    // H at its end, cm
   TMeltingSection Section;
+  // Starve fed: the pool runs partly filled over the stretch, with no
+  // gradient, as a filled pool f times as wide (f its melt over the full
+  // pool's flow with no gradient): its channel's dissipation and barrel heat
+  // scale with f, the clearance's drag does not; the film is as when filled.
+  bool PartlyFilled = false;
 };
 
 struct TBedRow {
@@ -160,6 +165,8 @@ struct TBedRow {
   double Pressure = 0;
   double PressureGradient = 0;
   double PoolTemperature = 0;
+  // Over a partly filled stretch: the pool's fill factor (1 where filled).
+  double PoolFill = 1;
 };
 
 // The melt pool where the bed's path ends (at the end of melting or of the

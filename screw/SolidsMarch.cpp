@@ -49,18 +49,32 @@ double TMarch::MeltingStartFor(double massFlow) const {
   return end;
 }
 
-TMarch::TFeedRun TMarch::RunFeed(double massFlow, double end, std::span<const double> positions) const {
+TMarch::TFeedRun TMarch::RunFeed(double massFlow, double end, std::span<const double> positions, double from) const {
   const TMeltingOptions::TConveying& c = *Options_.Melting->Conveying;
   const double bulk = Options_.Melting->Data.SolidDensity;
+  const double plugFrom = std::min(from, end);
   std::vector<TFeedStretch> path;
   for (const TZoneSpan& zone : Zones_) {
     if (zone.Start >= end) break;
+    if (zone.End <= plugFrom) continue;
+    const double at = std::max(zone.Start, plugFrom);
     const double to = std::min(zone.End, end);
-    path.push_back({Geometry_.DownChannelLength(to - zone.Start), DepthAt(zone, zone.Start), DepthAt(zone, to)});
+    if (!(to > at)) continue;
+    path.push_back({Geometry_.DownChannelLength(to - at), DepthAt(zone, at), DepthAt(zone, to)});
   }
+  // The rows on the plug, down the channel from where it forms; the loose
+  // pellets' before it.
   std::vector<double> rows;
+  std::size_t loose = 0;
   rows.reserve(positions.size());
-  for (const double x : positions) rows.push_back(Geometry_.DownChannelLength(std::min(x, end)));
+  for (const double x : positions) {
+    if (x < plugFrom) {
+      ++loose;
+      continue;
+    }
+    rows.push_back(Geometry_.DownChannelLength(std::min(x, end) - plugFrom));
+  }
+  const double inlet = Options_.InletPressure * kDynPerKgf;
   const double start = (Options_.InletPressure + c.ThroatStress) * kDynPerKgf;
   TFeedRun run;
   TScrewProfile::TFeed& feed = run.Feed;
@@ -68,8 +82,11 @@ TMarch::TFeedRun TMarch::RunFeed(double massFlow, double end, std::span<const do
   feed.End = end;
   feed.DelayStart = DelayStart_.value_or(end);
   if (path.empty()) {
-    // Melting from the hopper: the plug has no length, its capacity that of the first depth.
-    const TPlugSection section = PlugSectionAt(Geometry_, Zones_.front().StartDepth, c.Friction);
+    // Melting from where the plug would form: the plug has no length, its
+    // capacity that of the depth there (where it forms past the feed
+    // section, the loose pellets' up to melting, at the inlet pressure).
+    const double depthAt = from > 0 ? DepthAt(Zones_[ZoneIndexAt(end)], end) : Zones_.front().StartDepth;
+    const TPlugSection section = PlugSectionAt(Geometry_, depthAt, c.Friction);
     const TFeedCapacity capacity = FeedCapacityAt(section, BarrelSpeed_, bulk);
     const std::optional<double> theta = ConveyingAngle(section, BarrelSpeed_, bulk, massFlow);
     if (massFlow > capacity.MassFlow || !theta) {
@@ -77,11 +94,15 @@ TMarch::TFeedRun TMarch::RunFeed(double massFlow, double end, std::span<const do
                         melt::TQuantity::MassFlow)
           .WithValue(KgPerHour(capacity.MassFlow));
     }
+    const double held = from > 0 && from >= end ? inlet : start;
     feed.ConveyingAngle = *theta;
     feed.Capacity = KgPerHour(capacity.MassFlow);
+    feed.CapacityAt = from > 0 ? end : 0;
+    feed.StartPressure = held / kDynPerKgf;
     feed.EndPressure = feed.StartPressure;
-    run.RowPressures.assign(positions.size(), start);
-    run.EndPressure = start;
+    run.RowPressures.assign(positions.size(), held);
+    for (std::size_t k = 0; k < loose; ++k) run.RowPressures[k] = inlet;
+    run.EndPressure = held;
     return run;
   }
   const TFeedMarch m = MarchFeed(Geometry_, c.Friction, bulk, BarrelSpeed_, massFlow, path, start, rows, Options_.Stop);
@@ -94,18 +115,19 @@ TMarch::TFeedRun TMarch::RunFeed(double massFlow, double end, std::span<const do
   }
   feed.ConveyingAngle = m.InletAngle;
   feed.Capacity = KgPerHour(m.Capacity.MassFlow);
-  feed.CapacityAt = m.CapacityAt * Geometry_.Sin;
+  feed.CapacityAt = plugFrom + m.CapacityAt * Geometry_.Sin;
   feed.EndPressure = Finite(m.EndPressure / kDynPerKgf, "feed pressure");
   feed.ShaftPower = Finite(m.ShaftPower / kErgPerJoule, "feed power");
   feed.BarrelFriction = m.BarrelFriction / kErgPerJoule;
   feed.ScrewFriction = m.ScrewFriction / kErgPerJoule;
   feed.PressureWork = m.PressureWork / kErgPerJoule;
-  run.RowPressures = m.RowPressures;
+  run.RowPressures.assign(loose, inlet);
+  run.RowPressures.insert(run.RowPressures.end(), m.RowPressures.begin(), m.RowPressures.end());
   run.EndPressure = m.EndPressure;
   return run;
 }
 
-TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
+TScrewProfile TMarch::RunMelting(double massFlow, bool withRows, double filledFrom) const {
   TGradientStart start;
   const TMeltingData& data = Options_.Melting->Data;
   const double xs = MeltingStartFor(massFlow);
@@ -123,14 +145,29 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
       break;
     }
     const double from = std::max(zone.Start, xs);
-    TBedStretch stretch;
-    stretch.Length = Geometry_.DownChannelLength(zone.End - from);
-    stretch.StartDepth = DepthAt(zone, from);
-    stretch.EndDepth = zone.EndDepth;
-    stretch.Section = {
-        .BarrelSpeed = BarrelSpeed_, .HelixAngle = Geometry_.HelixAngle, .BarrelTemperature = *zone.BarrelTemperature};
-    path.push_back(stretch);
-    pathZones.push_back(i);
+    const auto stretchOf = [&](double a, double b, bool partly) {
+      TBedStretch stretch;
+      stretch.Length = Geometry_.DownChannelLength(b - a);
+      stretch.StartDepth = DepthAt(zone, a);
+      stretch.EndDepth = b == zone.End ? zone.EndDepth : DepthAt(zone, b);
+      stretch.Section = {.BarrelSpeed = BarrelSpeed_,
+                         .HelixAngle = Geometry_.HelixAngle,
+                         .BarrelTemperature = *zone.BarrelTemperature};
+      stretch.PartlyFilled = partly;
+      path.push_back(stretch);
+      pathZones.push_back(i);
+    };
+    // Starve fed, the stretch before the filled length runs partly filled
+    // (a split within rounding of an end is at that end).
+    const double nearEnd = 1e-12 * Length_;
+    if (zone.End - filledFrom <= nearEnd) {
+      stretchOf(from, zone.End, filledFrom > 0);
+    } else if (filledFrom - from <= nearEnd) {
+      stretchOf(from, zone.End, false);
+    } else {
+      stretchOf(from, filledFrom, true);
+      stretchOf(filledFrom, zone.End, false);
+    }
   }
   const auto noBarrel = [&] {
     return TScrewError(TScrewErrorKind::Input,
@@ -161,7 +198,7 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
     if (withRows) {
       for (std::size_t k = 0; k < feedRows; ++k) positions.push_back(Slots_[k].Position);
     }
-    feed = RunFeed(massFlow, xs, positions);
+    feed = RunFeed(massFlow, xs, positions, filledFrom);
   }
 
   // The melt pool beside the bed: its pressure from the plug's where the
@@ -228,12 +265,17 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
         row.SolidFraction = b.SolidFraction;
         row.MeltingRate = b.MeltingRate;
         row.Phase = b.SolidFraction > 0 ? TProfileRow::TPhase::Melting : TProfileRow::TPhase::Melt;
+        row.FillFactor = Finite(b.PoolFill, "fill factor");
       } else {
         row.Temperature = data.SolidTemperature;
         row.SolidFraction = 1;
         row.HasMelt = false;
         row.Phase = TProfileRow::TPhase::Solids;
-        if (feed && k < feed->RowPressures.size()) {
+        if (slot.Position < filledFrom) {
+          // Loose pellets: no stress, the channel's share they fill.
+          row.Pressure = Options_.InletPressure;
+          if (Conveyed()) row.FillFactor = Finite(massFlow / SolidsCapacityAt(row.Depth), "fill factor");
+        } else if (feed && k < feed->RowPressures.size()) {
           row.Pressure = feed->RowPressures[k] / kDynPerKgf;
           row.SolidsPressure = row.Pressure;
         }
@@ -266,13 +308,20 @@ TScrewProfile TMarch::RunMelting(double massFlow, bool withRows) const {
   std::size_t zc = pathZones.front();
   while (zc < pathZones.back() && Zones_[zc].End <= xc) ++zc;
   TState state = poolState;
+  // Starve fed, the melt runs partly filled from the end of melting up to
+  // where the channel fills.
+  const std::vector<TZoneSpan> split = filledFrom > 0 ? SplitAt(filledFrom) : std::vector<TZoneSpan>{};
+  const std::span<const TZoneSpan> zones = filledFrom > 0 ? std::span<const TZoneSpan>(split) : Zones_;
   if (withRows) {
-    TProfileRow end = Row(zc, Zones_[zc], xc, state, massFlow, start);
+    const auto holding = std::find_if(zones.begin(), zones.end(), [&](const TZoneSpan& z) { return z.End > xc; });
+    const TZoneSpan& at = holding == zones.end() ? zones.back() : *holding;
+    TProfileRow end = Row(at.Index, at, xc, state, massFlow, start);
     end.MeltingRate = bed.Rows.back().MeltingRate;
     p.Rows.push_back(end);
   }
-  state = MarchMelt(massFlow, withRows, xc, state, p, start);
+  state = MarchMelt(massFlow, withRows, xc, state, p, start, zones);
   Finish(state, melting.FilmTemperature, massFlow, p);
+  if (filledFrom > 0) p.ResidenceTime = Finite(StarvedResidenceTime(massFlow, zones), "residence time");
   AddMeltingPowers(poolEnd, p);
   if (feed) AddFeed(feed->Feed, p);
   return p;

@@ -42,6 +42,8 @@ std::string_view ProfileWarningKindName(TProfileWarningKind kind) {
       return "feed-not-modelled";
     case TProfileWarningKind::FeedFriction:
       return "feed-friction";
+    case TProfileWarningKind::FeedLimited:
+      return "feed-limited";
     case TProfileWarningKind::MotorPower:
       return "motor-power";
     case TProfileWarningKind::TorqueLimit:
@@ -412,6 +414,13 @@ TProfileResult MarchProfile(const TStudyDesign& design, const TProfileCondition&
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::FeedNotModelled, 0, 0, 0, m->Start, 0,
                                            ZoneAt(r.Zones, pitch, m->Start), std::nullopt});
     }
+    // Dies that would take more than the feed conveys: the screw runs
+    // starved at the feed's capacity.
+    if (const std::optional<screw::TFillProfile>& fill = r.Profile.Fill; fill && fill->FeedLimited) {
+      r.Warnings.push_back(TProfileWarning{TProfileWarningKind::FeedLimited, r.Profile.Output, 0, fill->FilledFrom,
+                                           fill->FilledFrom, ZoneAt(r.Zones, pitch, fill->FilledFrom),
+                                           ZoneAt(r.Zones, pitch, fill->FilledFrom), std::nullopt});
+    }
     if (const std::optional<screw::TScrewProfile::TFeed>& f = r.Profile.Feed;
         f && r.Profile.ShaftPower > 0 && f->Friction() > kFeedFrictionShare * r.Profile.ShaftPower) {
       r.Warnings.push_back(TProfileWarning{TProfileWarningKind::FeedFriction, f->Friction() / r.Profile.ShaftPower,
@@ -557,6 +566,10 @@ std::string ProfileWarningText(const TProfileWarning& w, const TFigureText& figu
     case TProfileWarningKind::FeedFriction:
       return "Note: the feed section's friction takes " + number(100 * w.Value) + " % of the shaft power " + where +
              ": isothermal Darnell-Mol conveying with constant friction overstates the feed's pressure and power.";
+    case TProfileWarningKind::FeedLimited:
+      return "Note: the dies would take more than the feed section conveys: the screw runs starve fed at its "
+             "capacity, " +
+             figure(TQuantity::MassFlow, w.Value) + ", filled " + where + " on.";
     case TProfileWarningKind::BackFlow:
     case TProfileWarningKind::Solids:
     case TProfileWarningKind::MotorPower:

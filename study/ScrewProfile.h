@@ -105,13 +105,15 @@ enum class TProfileWarningKind {
   // The feed section.
   FeedNotModelled,  // pellets fed without the plug's friction: the pressure held to where the bed melts
   FeedFriction,     // the plug's friction is most of the shaft power: Value its share, Bound the share noted
+  FeedLimited,      // the dies would take more than the feed conveys: starved at its capacity (Value, kg/hr),
+                    // filled from Position
   // The drive.
   MotorPower,   // the shaft power (Value, W) above the motor's power (Bound)
   TorqueLimit,  // the drive's torque (Value, N m) above its limit (Bound)
 };
 
 // "temperature-limit", "pressure-limit", "back-flow", "unmelted-solids", "squeezed-bed", "thick-film",
-// "cold-barrel", "degradation", "bed-held-back", "feed-not-modelled", "feed-friction",
+// "cold-barrel", "degradation", "bed-held-back", "feed-not-modelled", "feed-friction", "feed-limited",
 // "motor-power", "torque-limit".
 std::string_view ProfileWarningKindName(TProfileWarningKind kind);
 

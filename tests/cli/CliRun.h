@@ -21,4 +21,10 @@ inline TCliRun RunArgs(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
+// The arguments `head` followed by `tail`.
+inline std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
 }  // namespace morvane::test

@@ -30,10 +30,7 @@ namespace {
 using test::RunArgs;
 using test::TCliRun;
 
-std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
+using test::Args;
 
 // An option that takes a number, with the subcommand it belongs to
 // ("profile", "materials fit").

@@ -19,10 +19,7 @@ namespace {
 using test::RunArgs;
 using test::TCliRun;
 
-std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
+using test::Args;
 
 // A 6 cm screw: feed, compression, metering under a barrel at 220 degC.
 const std::vector<std::string> kScrew = {"profile",
@@ -136,6 +133,101 @@ TEST(ProfileFeed, ARateAboveTheCapacityIsRefusedWithTheCapacity) {
       EXPECT_EQ(nlohmann::json::parse(r.Out)["outcome"], "no-solution");
     }
   }
+}
+
+TEST(ProfileFeed, PelletsAtAFeedRateRunStarvedThroughTheDies) {
+  const std::vector<std::string> base =
+      Args(Args(kScrew, Args({"--feed", "pellets", "--die", "capillary:radius=0.2,length=2"}, kPellets)), kFriction);
+  const TCliRun r = RunArgs(Args(base, {"--feed-rate", "20", "--json"}));
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json doc = nlohmann::json::parse(r.Out);
+  const nlohmann::json& fill = doc["fill"];
+  const double xf = fill["filled_from"];
+  EXPECT_GT(xf, 0);
+  EXPECT_LT(fill["fill_factor"].get<double>(), 1);
+  EXPECT_EQ(fill["feed_limited"], false);
+  bool loose = false;
+  for (const nlohmann::json& row : doc["profile"]) {
+    SCOPED_TRACE(row.dump());
+    if (row["position"].get<double>() >= xf) continue;
+    EXPECT_EQ(row["pressure"], 0);
+    EXPECT_LT(row["fill_factor"].get<double>(), 1);
+    if (row["phase"] == "solids") {
+      loose = true;
+      EXPECT_TRUE(row["solids_pressure"].is_null()) << "loose pellets bear no stress";
+    }
+  }
+  EXPECT_TRUE(loose);
+  // A rate above the flood-fed one cannot be delivered: status 5 with the most.
+  const TCliRun above = RunArgs(Args(base, {"--feed-rate", "70"}));
+  EXPECT_EQ(above.Status, kExitNoSolution) << above.Err;
+  EXPECT_NE(above.Err.find("cannot deliver"), std::string::npos) << above.Err;
+  EXPECT_NE(above.Err.find("largest output = "), std::string::npos) << above.Err;
+}
+
+TEST(ProfileFeed, AnOutputFarBelowTheCapacityAsksForTheDiesOrADischargePressure) {
+  // Six turns of feed: the plug at 25 kg/hr reaches the pressure stop.
+  const std::vector<std::string> screw = {"profile",
+                                          "--barrel-diameter",
+                                          "6",
+                                          "--screw-pitch",
+                                          "6",
+                                          "--flight-width",
+                                          "0.6",
+                                          "--zone",
+                                          "turns=6,depth=0.8",
+                                          "--zone",
+                                          "turns=8,depth=0.8:0.4",
+                                          "--zone",
+                                          "turns=10,depth=0.4",
+                                          "--barrel-temperature",
+                                          "220",
+                                          "--flight-clearance",
+                                          "0.02",
+                                          "--density",
+                                          "0.78",
+                                          "--output-rate",
+                                          "25"};
+  const TCliRun r = RunArgs(Args(Args(screw, kPellets), kFriction));
+  EXPECT_EQ(r.Status, kExitNoSolution) << r.Err;
+  EXPECT_NE(r.Err.find("This output needs more pressure than any die: the screw runs starve fed; give the dies or a "
+                       "discharge pressure"),
+            std::string::npos)
+      << r.Err;
+}
+
+TEST(ProfileFeed, DiesThatWouldTakeMoreThanTheFeedConveysRunItStarvedWithANote) {
+  // A screw as deep as its feed throughout, before a wide open die.
+  const std::vector<std::string> deep = {"profile",
+                                         "--barrel-diameter",
+                                         "6",
+                                         "--screw-pitch",
+                                         "6",
+                                         "--flight-width",
+                                         "0.6",
+                                         "--zone",
+                                         "turns=6,depth=0.8",
+                                         "--zone",
+                                         "turns=40,depth=0.8",
+                                         "--barrel-temperature",
+                                         "220",
+                                         "--flight-clearance",
+                                         "0.02",
+                                         "--density",
+                                         "0.78",
+                                         "--points",
+                                         "7",
+                                         "--die",
+                                         "capillary:radius=2,length=0.5"};
+  const TCliRun r = RunArgs(Args(Args(deep, Args({"--json"}, kPellets)), kFriction));
+  ASSERT_EQ(r.Status, kExitComplete) << r.Err;
+  const nlohmann::json doc = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(doc["fill"]["feed_limited"], true);
+  EXPECT_GT(doc["fill"]["filled_from"].get<double>(), 0);
+  bool noted = false;
+  for (const nlohmann::json& w : doc["warnings"]) noted = noted || w["kind"] == "feed-limited";
+  EXPECT_TRUE(noted);
+  EXPECT_NE(r.Err.find("Note: the dies would take more than the feed section conveys"), std::string::npos) << r.Err;
 }
 
 }  // namespace

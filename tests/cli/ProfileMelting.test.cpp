@@ -18,10 +18,7 @@ namespace {
 using test::RunArgs;
 using test::TCliRun;
 
-std::vector<std::string> Args(std::vector<std::string> head, const std::vector<std::string>& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
+using test::Args;
 
 // Feed, compression, metering under a barrel at 200 degC; data of the
 // order of a polyethylene (for the arithmetic, not a grade), legacy units.

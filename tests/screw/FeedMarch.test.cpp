@@ -13,19 +13,12 @@
 #include "screw/March.h"
 #include "screw/ScrewError.h"
 #include "screw/SolidsConveying.h"
+#include "tests/support/Screws.h"
 
 namespace morvane::screw {
 namespace {
 
-TScrewDesign SixCentimetreScrew() {
-  TScrewDesign d;
-  d.BarrelDiameter = 6;
-  d.ScrewPitch = 6;
-  d.FlightWidth = 0.6;
-  d.ScrewSpeed = 50;
-  d.Density = 0.78;
-  return d;
-}
+using test::SixCentimetreScrew;
 
 // Feed, compression and metering under a barrel at 220 degC.
 std::vector<TZone> ThreeZones(double feedBarrel = 220) {

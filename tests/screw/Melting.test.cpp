@@ -13,22 +13,12 @@
 
 #include "screw/ChannelMelt.h"
 #include "screw/ScrewError.h"
+#include "tests/support/Screws.h"
 
 namespace morvane::screw {
 namespace {
 
-// Values of the order of a polyethylene (for the arithmetic, not a grade).
-TMeltingData Polymer() {
-  TMeltingData d;
-  d.SolidDensity = 0.55;
-  d.MeltDensity = 0.78;
-  d.SolidHeatCapacity = 2.3;
-  d.MeltConductivity = 0.25;
-  d.MeltingPoint = 110;
-  d.HeatOfFusion = 130;
-  d.SolidTemperature = 25;
-  return d;
-}
+TMeltingData Polymer() { return test::PolymerPellets(); }
 
 // A 6 cm screw at 60 rpm, square pitch, barrel at 200 degC.
 TMeltingSection Section(double barrel = 200) {

@@ -11,6 +11,7 @@
 
 #include "screw/ChannelMelt.h"
 #include "screw/Melting.h"
+#include "tests/support/Screws.h"
 
 namespace morvane::screw {
 namespace {
@@ -20,17 +21,7 @@ constexpr double kWidth = 5.0;       // W, cm
 constexpr double kMassFlow = 8.0;    // g/s
 constexpr double kMeltHeat = 2.0e7;  // c_m, erg/(g K)
 
-TMeltingData Polymer() {
-  TMeltingData d;
-  d.SolidDensity = 0.55;
-  d.MeltDensity = 0.78;
-  d.SolidHeatCapacity = 2.3;
-  d.MeltConductivity = 0.25;
-  d.MeltingPoint = 110;
-  d.HeatOfFusion = 130;
-  d.SolidTemperature = 25;
-  return d;
-}
+TMeltingData Polymer() { return test::PolymerPellets(); }
 
 TMeltingSection Section(double barrel) {
   return {.BarrelSpeed = std::numbers::pi * 6 * 50 / 60,

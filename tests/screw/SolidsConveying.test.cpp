@@ -17,6 +17,7 @@
 #include "screw/Melting.h"
 #include "screw/ScrewError.h"
 #include "screw/SolidsConveying.h"
+#include "tests/support/Screws.h"
 
 namespace morvane::screw {
 namespace {
@@ -233,18 +234,8 @@ TEST(SolidsConveying, BadFrictionAndThroatStressAreRefused) {
   }
 }
 
-// Values of the order of a polyethylene (for the arithmetic, not a grade).
-TMeltingData Polymer() {
-  TMeltingData d;
-  d.SolidDensity = 0.5;
-  d.MeltDensity = 0.78;
-  d.SolidHeatCapacity = 2.3;
-  d.MeltConductivity = 0.25;
-  d.MeltingPoint = 110;
-  d.HeatOfFusion = 130;
-  d.SolidTemperature = 25;
-  return d;
-}
+// The pellets of the delay zone's figure: a bulk density of 0.5.
+TMeltingData Polymer() { return test::PolymerPellets(0.5); }
 
 TEST(DelayZone, ItsFilmIsTheMeltingFilmOverTheWidthItsLengthGives) {
   const TFeedCase c;
